@@ -1,0 +1,23 @@
+# Shared target helpers: every library is the sources of one folder, so a new file needs no CMake edit.
+set(SORVEL_WARNINGS -Wall -Wextra)
+if(SORVEL_WERROR)
+  list(APPEND SORVEL_WARNINGS -Werror)
+endif()
+
+if(SORVEL_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+if(SORVEL_FUZZ)
+  add_compile_options(-fsanitize=address,undefined,fuzzer-no-link -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+# sorvel_library(<target> <folder> <link deps...>)
+function(sorvel_library name dir)
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${dir}/*.cpp)
+  add_library(${name} STATIC ${srcs})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${ARGN})
+  target_compile_options(${name} PRIVATE ${SORVEL_WARNINGS})
+endfunction()

@@ -1,0 +1,108 @@
+// Byte streams: the abstract stream the engine reads and writes archives through, a file stream with
+// emulated share modes, and a memory stream for in-memory archives.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace sorvel {
+
+// A failure of the runtime's stream layer (short read or write, seek or truncate failure).
+class EStreamError : public std::runtime_error {
+public:
+    explicit EStreamError(const std::string& message, int osError = 0)
+        : std::runtime_error(message), m_osError(osError) {}
+    int OsError() const { return m_osError; }
+private:
+    int m_osError;
+};
+
+enum class TSeekOrigin { soBeginning, soCurrent, soEnd };
+
+class TStream {
+public:
+    virtual ~TStream() = default;
+    TStream() = default;
+    TStream(const TStream&) = delete;
+    TStream& operator=(const TStream&) = delete;
+
+    // Reads up to n bytes; returns how many were read (fewer only at the end of the stream).
+    virtual size_t Read(void* buffer, size_t n) = 0;
+    // Writes up to n bytes; returns how many were written (fewer when the device is full).
+    virtual size_t Write(const void* buffer, size_t n) = 0;
+    // Moves the position; returns the new position. Throws EStreamError on failure.
+    virtual int64_t Seek(int64_t offset, TSeekOrigin origin) = 0;
+    virtual int64_t Size() = 0;
+    // Truncates or extends; the position is clamped to the new size.
+    virtual void SetSize(int64_t size) = 0;
+    // Pushes written data to the device (no-op where there is none).
+    virtual void Flush() {}
+
+    int64_t Position() { return Seek(0, TSeekOrigin::soCurrent); }
+    void SetPosition(int64_t pos) { Seek(pos, TSeekOrigin::soBeginning); }
+    // Read or write exactly n bytes or throw EStreamError.
+    void ReadBuffer(void* buffer, size_t n);
+    void WriteBuffer(const void* buffer, size_t n);
+    // Copies count bytes from src's position (count < 0: all that is left); returns the bytes copied.
+    int64_t CopyFrom(TStream& src, int64_t count);
+};
+
+// Delphi-style open modes: low two bits access, next bits share mode; 0xFFFF creates (replacing).
+namespace fm {
+constexpr uint16_t OpenRead = 0x0000;
+constexpr uint16_t OpenWrite = 0x0001;
+constexpr uint16_t OpenReadWrite = 0x0002;
+constexpr uint16_t ShareCompat = 0x0000;
+constexpr uint16_t ShareExclusive = 0x0010;
+constexpr uint16_t ShareDenyWrite = 0x0020;
+constexpr uint16_t ShareDenyRead = 0x0030;
+constexpr uint16_t ShareDenyNone = 0x0040;
+constexpr uint16_t Create = 0xFFFF;
+}  // namespace fm
+
+// A file opened with a mode of fm. Share modes are enforced between all openers that use this class
+// (in this and other processes) with open-file-description locks on bytes far beyond any data.
+class TFileStream final : public TStream {
+public:
+    // Throws EStreamError (with errno) when the file cannot be opened or the share mode conflicts.
+    TFileStream(const std::string& path, uint16_t mode);
+    ~TFileStream() override;
+    TFileStream(TFileStream&& other) noexcept;
+
+    size_t Read(void* buffer, size_t n) override;
+    size_t Write(const void* buffer, size_t n) override;
+    int64_t Seek(int64_t offset, TSeekOrigin origin) override;
+    int64_t Size() override;
+    void SetSize(int64_t size) override;
+    void Flush() override;  // fsync
+
+    const std::string& Path() const { return m_path; }
+    int Handle() const { return m_fd; }
+    bool CanWrite() const { return m_canWrite; }
+
+private:
+    void AcquireShareLocks(uint16_t mode);
+    std::string m_path;
+    int m_fd = -1;
+    bool m_canWrite = false;
+};
+
+class TMemoryStream final : public TStream {
+public:
+    size_t Read(void* buffer, size_t n) override;
+    size_t Write(const void* buffer, size_t n) override;
+    int64_t Seek(int64_t offset, TSeekOrigin origin) override;
+    int64_t Size() override { return int64_t(m_data.size()); }
+    void SetSize(int64_t size) override;
+
+    std::vector<uint8_t>& Data() { return m_data; }
+    const std::vector<uint8_t>& Data() const { return m_data; }
+
+private:
+    std::vector<uint8_t> m_data;
+    int64_t m_pos = 0;
+};
+
+}  // namespace sorvel
