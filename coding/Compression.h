@@ -1,0 +1,29 @@
+// Block compression dispatch: one call compresses or decompresses one whole block into one independent
+// codec stream. The per-mode table (levels, block sizes, zlib header words, PPM parameters).
+#pragma once
+#include <cstdint>
+#include <vector>
+
+namespace sorvel {
+
+enum TDZVCompressionAlgorithm : uint8_t { caZLIB = 0, caBZIP = 1, caPPM = 2 };
+enum TDZVCompressionLevel : uint8_t { clNone = 0, clFastest = 1, clNormal = 2, clMax = 3 };
+
+// Compresses InSize bytes into OutBuf (resized to the compressed size). True when OutBuf holds a block of
+// more than 0 bytes. Never throws; on failure OutBuf is empty (and left untouched when InSize is 0).
+bool CompressBuffer(uint8_t Algorithm, uint8_t Mode, const void* InBuf, int32_t InSize, std::vector<uint8_t>& OutBuf);
+// OutSize on entry: the expected uncompressed size; on exit the size produced (OutBuf is resized to it).
+// True when OutSize > 0. Never throws; on failure OutBuf is empty and OutSize 0.
+bool DecompressBuffer(uint8_t Algorithm, const void* InBuf, int32_t InSize, std::vector<uint8_t>& OutBuf,
+                      int32_t& OutSize);
+
+uint32_t CompressionBlockSize(uint8_t Mode);
+TDZVCompressionLevel LevelForMode(uint8_t Mode);
+uint8_t ModeForLevel(TDZVCompressionLevel Level);
+uint16_t ZlibHeaderForMode(uint8_t Mode);
+
+// PPM parameters by mode 1..9 (index 0 unused).
+extern const uint8_t PpmMaxOrderByMode[10];
+extern const uint8_t PpmMemoryByMode[10];
+
+}  // namespace sorvel
