@@ -33,10 +33,7 @@ struct TDZVArchiveItem {
     TInternalSearchRec Handle;
 };
 
-// The separator of names handed to callers.
-constexpr char kCallerPathDelim = '/';
-
-// Fills every field but Handle from Item.
+// Fills every field but Handle from Item; names use PathDelim as separator.
 void FillArchiveItem(const TDirItem& Item, TDZVArchiveItem& Out);
 
 }  // namespace sorvel

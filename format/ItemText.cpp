@@ -6,7 +6,6 @@
 #include "format/FormatConstants.h"
 #include "format/NameEncryption.h"
 #include "format/StoredNames.h"
-#include "platform/CodePage.h"
 
 namespace sorvel {
 
@@ -43,9 +42,7 @@ std::string DecodeItemName(std::string bytes, bool oemFileNames, uint16_t flags,
 }
 
 std::string DecodeComment(std::string_view bytes) {
-    std::string text = UpToZero(bytes);
-    if (IsValidUtf8(text)) return text;
-    return CodePageToUtf8(text, TCodePage::Ansi1252);
+    return CommentFromStored(UpToZero(bytes));
 }
 
 std::string LimitUtf8(const std::string& text, size_t maxBytes) {
