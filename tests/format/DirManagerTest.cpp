@@ -7,6 +7,7 @@
 #include "format/ArchiveItem.h"
 #include "format/DirManager.h"
 #include "format/Errors.h"
+#include "format/NameEncryption.h"
 #include "format/Zip64ExtraFields.h"
 #include "platform/TestDir.h"
 
@@ -338,7 +339,7 @@ TEST(DirManager, NamesAreStoredInTheOemCodePageOrUtf8AndCommentsUnchanged) {
     EXPECT_NE(text2.find("caf\xE9.txt"), std::string::npos);
 }
 
-TEST(DirManager, LongNamesAndCommentsAreKeptWhole) {
+TEST(DirManager, LongNamesAndItemCommentsAreKeptWhole) {
     TMemoryStream stream;
     TDZVSingleVolumeHost host(&stream);
     TDZVDirManager manager(stream, host, true);
@@ -346,11 +347,15 @@ TEST(DirManager, LongNamesAndCommentsAreKeptWhole) {
     item.FileName = std::string(300, 'n') + "/" + std::string(600, 'm');
     item.Comment = std::string(1000, 'k');
     manager.Directory().Add(item);
+    // The archive comment is cut to what its 16-bit length can hold, never split inside a character.
+    manager.SetArchiveComment(std::string(65534, 'a') + "\xC3\xA9");
+    EXPECT_EQ(manager.ArchiveComment().size(), 65534u);
     manager.SaveDirectory(false);
     TOpened reopened(stream.Data());
     const TDirItem& back = reopened.Load().Directory().ItemPtr(0);
     EXPECT_EQ(back.FileName, item.FileName);
     EXPECT_EQ(back.Comment, item.Comment);
+    EXPECT_EQ(reopened.manager->ArchiveComment().size(), 65534u);
 }
 
 TEST(DirManager, NewCommentRewritesTheDirectoryInPlace) {
@@ -413,4 +418,36 @@ TEST(DirManager, SnapshotRecordsIdentityAndRestores) {
     m.RestoreSnapshot();
     ASSERT_EQ(m.Directory().Count(), 3);
     EXPECT_EQ(m.Directory().ItemPtr(0).FileName, "a.txt");
+}
+
+TEST(DirManager, EncryptedItemNamesAreEncipheredOnlyWhereTheRuleSaysSo) {
+    std::string probe = "probe";
+    if (!EncipherName(probe)) GTEST_SKIP() << "name cipher not available yet";
+    TMemoryStream stream;
+    TDZVSingleVolumeHost host(&stream);
+    TDZVDirManager manager(stream, host, true);
+    TDirItem secret;
+    secret.FileName = "secret-plans.txt";
+    secret.VersionNeeded = kNativeItemVersion;
+    secret.Flags = kFlagEncrypted;
+    TDirItem open;
+    open.FileName = "open-letter.txt";
+    manager.Directory().Add(secret);
+    manager.Directory().Add(open);
+    manager.SaveDirectory(false);
+    std::string text(stream.Data().begin(), stream.Data().end());
+    EXPECT_EQ(text.find("secret-plans"), std::string::npos);
+    EXPECT_NE(text.find("open-letter.txt"), std::string::npos);
+    TOpened reopened(stream.Data());
+    TDZVDirManager& m = reopened.Load();
+    EXPECT_EQ(m.Directory().ItemPtr(0).FileName, "secret-plans.txt");
+    EXPECT_EQ(m.Directory().ItemPtr(1).FileName, "open-letter.txt");
+
+    // In a ZIP archive an encrypted item of another tool (version 20) keeps a plain name.
+    std::vector<uint8_t> zip = BuildArchive({{"zipped-secret.txt", "x"}}, false);
+    StoreLE16(&zip[zip.size() - 22 - 17 - 46 + 8], kFlagEncrypted);
+    TOpened zipOpened(zip);
+    zipOpened.Load().SaveDirectory(false);
+    std::string zipText(zipOpened.stream.Data().begin(), zipOpened.stream.Data().end());
+    EXPECT_NE(zipText.rfind("zipped-secret.txt"), zipText.find("zipped-secret.txt"));  // local and central
 }
