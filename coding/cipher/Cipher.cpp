@@ -12,6 +12,19 @@ namespace {
 
 constexpr int32_t kMaxBlockSize = 32;  // bounds the stack copy of one ciphertext block in DecryptBytes
 
+// Dest := A xor B over N bytes; eight bytes at a time, since every block size here is a multiple of 8.
+inline void Xor(uint8_t* Dest, const uint8_t* A, const uint8_t* B, size_t N) {
+    size_t i = 0;
+    for (; i + 8 <= N; i += 8) {
+        uint64_t x, y;
+        std::memcpy(&x, A + i, 8);
+        std::memcpy(&y, B + i, 8);
+        x ^= y;
+        std::memcpy(Dest + i, &x, 8);
+    }
+    for (; i < N; ++i) Dest[i] = A[i] ^ B[i];
+}
+
 }  // namespace
 
 TCipher::TCipher(const TCipherContext& Info)
@@ -116,17 +129,17 @@ void TCipher::EncryptBytes(const void* Source, void* Dest, int32_t Size) {
     uint8_t* f = m_feedback.data();
     size_t left = size_t(Size);
     for (; left >= b; src += b, dst += b, left -= b) {
-        for (size_t i = 0; i < b; ++i) dst[i] = src[i] ^ f[i];
+        Xor(dst, src, f, b);
         EncryptBlock(dst);
-        for (size_t i = 0; i < b; ++i) f[i] ^= dst[i];
+        Xor(f, f, dst, b);
     }
     if (left) {
         // A last partial block is coded as a stream: keystream E(F), and the chain still moves by it.
         uint8_t* s = m_scratch.data();
         std::memcpy(s, f, b);
         EncryptBlock(s);
-        for (size_t i = 0; i < left; ++i) dst[i] = src[i] ^ s[i];
-        for (size_t i = 0; i < b; ++i) f[i] ^= s[i];
+        Xor(dst, src, s, left);
+        Xor(f, f, s, b);
     }
 }
 
@@ -144,17 +157,15 @@ void TCipher::DecryptBytes(const void* Source, void* Dest, int32_t Size) {
         std::memcpy(c, src, b);
         std::memcpy(dst, c, b);
         DecryptBlock(dst);
-        for (size_t i = 0; i < b; ++i) {
-            dst[i] ^= f[i];
-            f[i] ^= c[i];
-        }
+        Xor(dst, dst, f, b);
+        Xor(f, f, c, b);
     }
     if (left) {
         uint8_t* s = m_scratch.data();
         std::memcpy(s, f, b);
         EncryptBlock(s);  // the keystream is the encryption in both directions
-        for (size_t i = 0; i < left; ++i) dst[i] = src[i] ^ s[i];
-        for (size_t i = 0; i < b; ++i) f[i] ^= s[i];
+        Xor(dst, src, s, left);
+        Xor(f, f, s, b);
     }
 }
 

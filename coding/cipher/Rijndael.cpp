@@ -19,17 +19,21 @@ constexpr uint8_t Mul(uint8_t a, uint8_t b) {  // product in GF(2^8) modulo x^8 
     return p;
 }
 
-struct TTables {
+constexpr uint8_t Inverse(uint8_t x) {  // x^254 = x^-1, and 0 for 0
+    uint8_t r = 1;
+    for (int e = 254; e; e >>= 1, x = Mul(x, x))
+        if (e & 1) r = Mul(r, x);
+    return r;
+}
+
+struct TSBoxes {
     uint8_t S[256], Si[256];
-    uint32_t Te[4][256], Td[4][256];  // round tables; word = bytes b0..b3 read big-endian
 };
 
-constexpr TTables MakeTables() {
-    TTables t{};
+constexpr TSBoxes MakeSBoxes() {
+    TSBoxes t{};
     for (int x = 0; x < 256; ++x) {
-        uint8_t inv = 0;  // multiplicative inverse, 0 for 0
-        for (int y = 1; y < 256 && x; ++y)
-            if (Mul(uint8_t(x), uint8_t(y)) == 1) { inv = uint8_t(y); break; }
+        const uint8_t inv = Inverse(uint8_t(x));
         uint8_t s = 0x63;  // the FIPS-197 affine map
         for (int i = 0; i < 8; ++i) {
             const int bit = ((inv >> i) ^ (inv >> ((i + 4) % 8)) ^ (inv >> ((i + 5) % 8)) ^ (inv >> ((i + 6) % 8)) ^
@@ -39,31 +43,43 @@ constexpr TTables MakeTables() {
         t.S[x] = s;
         t.Si[s] = uint8_t(x);
     }
+    return t;
+}
+
+constexpr TSBoxes kS = MakeSBoxes();
+static_assert(kS.S[0x00] == 0x63 && kS.S[0x53] == 0xED && kS.Si[0x63] == 0x00);
+
+// Round tables; a word holds bytes b0..b3 read big-endian. Te: SubBytes then the MixColumns column
+// (2, 1, 1, 3); Td: InvSubBytes then the InvMixColumns column (14, 9, 13, 11); table k is rotated by 8k.
+struct TTables {
+    uint32_t T[4][256];
+};
+
+constexpr TTables MakeRoundTables(const uint8_t (&S)[256], const uint8_t (&Col)[4]) {
+    TTables t{};
     for (int x = 0; x < 256; ++x) {
-        const uint8_t s = t.S[x], si = t.Si[x];
-        const uint32_t e = (uint32_t(Mul(s, 2)) << 24) | (uint32_t(s) << 16) | (uint32_t(s) << 8) | Mul(s, 3);
-        const uint32_t d = (uint32_t(Mul(si, 14)) << 24) | (uint32_t(Mul(si, 9)) << 16) |
-                           (uint32_t(Mul(si, 13)) << 8) | Mul(si, 11);
-        for (int k = 0; k < 4; ++k) {
-            t.Te[k][x] = std::rotr(e, 8 * k);
-            t.Td[k][x] = std::rotr(d, 8 * k);
-        }
+        const uint8_t s = S[x];
+        const uint32_t w = (uint32_t(Mul(s, Col[0])) << 24) | (uint32_t(Mul(s, Col[1])) << 16) |
+                           (uint32_t(Mul(s, Col[2])) << 8) | Mul(s, Col[3]);
+        for (int k = 0; k < 4; ++k) t.T[k][x] = std::rotr(w, 8 * k);
     }
     return t;
 }
 
-constexpr TTables kT = MakeTables();
-static_assert(kT.S[0x00] == 0x63 && kT.S[0x53] == 0xED && kT.Si[0x63] == 0x00);
+constexpr uint8_t kMixColumn[4] = {2, 1, 1, 3};
+constexpr uint8_t kInvMixColumn[4] = {14, 9, 13, 11};
+constexpr TTables kTe = MakeRoundTables(kS.S, kMixColumn);
+constexpr TTables kTd = MakeRoundTables(kS.Si, kInvMixColumn);
 
 uint32_t SubWord(uint32_t w) {
-    return (uint32_t(kT.S[w >> 24]) << 24) | (uint32_t(kT.S[(w >> 16) & 0xFF]) << 16) |
-           (uint32_t(kT.S[(w >> 8) & 0xFF]) << 8) | kT.S[w & 0xFF];
+    return (uint32_t(kS.S[w >> 24]) << 24) | (uint32_t(kS.S[(w >> 16) & 0xFF]) << 16) |
+           (uint32_t(kS.S[(w >> 8) & 0xFF]) << 8) | kS.S[w & 0xFF];
 }
 
 uint32_t InvMixColumn(uint32_t w) {
     // Td applies InvSubBytes first, so feed it S[b] to get the plain InvMixColumns of the word.
-    return kT.Td[0][kT.S[w >> 24]] ^ kT.Td[1][kT.S[(w >> 16) & 0xFF]] ^ kT.Td[2][kT.S[(w >> 8) & 0xFF]] ^
-           kT.Td[3][kT.S[w & 0xFF]];
+    return kTd.T[0][kS.S[w >> 24]] ^ kTd.T[1][kS.S[(w >> 16) & 0xFF]] ^ kTd.T[2][kS.S[(w >> 8) & 0xFF]] ^
+           kTd.T[3][kS.S[w & 0xFF]];
 }
 
 }  // namespace
@@ -116,16 +132,16 @@ void TCipher_Rijndael::EncryptBlock(uint8_t* Block) const {
     uint32_t s2 = LoadBE32(Block + 8) ^ rk[2], s3 = LoadBE32(Block + 12) ^ rk[3];
     for (int r = 1; r < m_rounds; ++r) {
         rk += 4;
-        const uint32_t t0 = kT.Te[0][s0 >> 24] ^ kT.Te[1][(s1 >> 16) & 0xFF] ^ kT.Te[2][(s2 >> 8) & 0xFF] ^ kT.Te[3][s3 & 0xFF] ^ rk[0];
-        const uint32_t t1 = kT.Te[0][s1 >> 24] ^ kT.Te[1][(s2 >> 16) & 0xFF] ^ kT.Te[2][(s3 >> 8) & 0xFF] ^ kT.Te[3][s0 & 0xFF] ^ rk[1];
-        const uint32_t t2 = kT.Te[0][s2 >> 24] ^ kT.Te[1][(s3 >> 16) & 0xFF] ^ kT.Te[2][(s0 >> 8) & 0xFF] ^ kT.Te[3][s1 & 0xFF] ^ rk[2];
-        const uint32_t t3 = kT.Te[0][s3 >> 24] ^ kT.Te[1][(s0 >> 16) & 0xFF] ^ kT.Te[2][(s1 >> 8) & 0xFF] ^ kT.Te[3][s2 & 0xFF] ^ rk[3];
+        const uint32_t t0 = kTe.T[0][s0 >> 24] ^ kTe.T[1][(s1 >> 16) & 0xFF] ^ kTe.T[2][(s2 >> 8) & 0xFF] ^ kTe.T[3][s3 & 0xFF] ^ rk[0];
+        const uint32_t t1 = kTe.T[0][s1 >> 24] ^ kTe.T[1][(s2 >> 16) & 0xFF] ^ kTe.T[2][(s3 >> 8) & 0xFF] ^ kTe.T[3][s0 & 0xFF] ^ rk[1];
+        const uint32_t t2 = kTe.T[0][s2 >> 24] ^ kTe.T[1][(s3 >> 16) & 0xFF] ^ kTe.T[2][(s0 >> 8) & 0xFF] ^ kTe.T[3][s1 & 0xFF] ^ rk[2];
+        const uint32_t t3 = kTe.T[0][s3 >> 24] ^ kTe.T[1][(s0 >> 16) & 0xFF] ^ kTe.T[2][(s1 >> 8) & 0xFF] ^ kTe.T[3][s2 & 0xFF] ^ rk[3];
         s0 = t0; s1 = t1; s2 = t2; s3 = t3;
     }
     rk += 4;
     auto last = [](uint32_t a, uint32_t b, uint32_t c, uint32_t d) {  // SubBytes and ShiftRows of one column
-        return (uint32_t(kT.S[a >> 24]) << 24) | (uint32_t(kT.S[(b >> 16) & 0xFF]) << 16) |
-               (uint32_t(kT.S[(c >> 8) & 0xFF]) << 8) | kT.S[d & 0xFF];
+        return (uint32_t(kS.S[a >> 24]) << 24) | (uint32_t(kS.S[(b >> 16) & 0xFF]) << 16) |
+               (uint32_t(kS.S[(c >> 8) & 0xFF]) << 8) | kS.S[d & 0xFF];
     };
     StoreBE32(Block, last(s0, s1, s2, s3) ^ rk[0]);
     StoreBE32(Block + 4, last(s1, s2, s3, s0) ^ rk[1]);
@@ -139,16 +155,16 @@ void TCipher_Rijndael::DecryptBlock(uint8_t* Block) const {
     uint32_t s2 = LoadBE32(Block + 8) ^ rk[2], s3 = LoadBE32(Block + 12) ^ rk[3];
     for (int r = 1; r < m_rounds; ++r) {
         rk += 4;
-        const uint32_t t0 = kT.Td[0][s0 >> 24] ^ kT.Td[1][(s3 >> 16) & 0xFF] ^ kT.Td[2][(s2 >> 8) & 0xFF] ^ kT.Td[3][s1 & 0xFF] ^ rk[0];
-        const uint32_t t1 = kT.Td[0][s1 >> 24] ^ kT.Td[1][(s0 >> 16) & 0xFF] ^ kT.Td[2][(s3 >> 8) & 0xFF] ^ kT.Td[3][s2 & 0xFF] ^ rk[1];
-        const uint32_t t2 = kT.Td[0][s2 >> 24] ^ kT.Td[1][(s1 >> 16) & 0xFF] ^ kT.Td[2][(s0 >> 8) & 0xFF] ^ kT.Td[3][s3 & 0xFF] ^ rk[2];
-        const uint32_t t3 = kT.Td[0][s3 >> 24] ^ kT.Td[1][(s2 >> 16) & 0xFF] ^ kT.Td[2][(s1 >> 8) & 0xFF] ^ kT.Td[3][s0 & 0xFF] ^ rk[3];
+        const uint32_t t0 = kTd.T[0][s0 >> 24] ^ kTd.T[1][(s3 >> 16) & 0xFF] ^ kTd.T[2][(s2 >> 8) & 0xFF] ^ kTd.T[3][s1 & 0xFF] ^ rk[0];
+        const uint32_t t1 = kTd.T[0][s1 >> 24] ^ kTd.T[1][(s0 >> 16) & 0xFF] ^ kTd.T[2][(s3 >> 8) & 0xFF] ^ kTd.T[3][s2 & 0xFF] ^ rk[1];
+        const uint32_t t2 = kTd.T[0][s2 >> 24] ^ kTd.T[1][(s1 >> 16) & 0xFF] ^ kTd.T[2][(s0 >> 8) & 0xFF] ^ kTd.T[3][s3 & 0xFF] ^ rk[2];
+        const uint32_t t3 = kTd.T[0][s3 >> 24] ^ kTd.T[1][(s2 >> 16) & 0xFF] ^ kTd.T[2][(s1 >> 8) & 0xFF] ^ kTd.T[3][s0 & 0xFF] ^ rk[3];
         s0 = t0; s1 = t1; s2 = t2; s3 = t3;
     }
     rk += 4;
     auto last = [](uint32_t a, uint32_t b, uint32_t c, uint32_t d) {  // InvSubBytes and InvShiftRows
-        return (uint32_t(kT.Si[a >> 24]) << 24) | (uint32_t(kT.Si[(b >> 16) & 0xFF]) << 16) |
-               (uint32_t(kT.Si[(c >> 8) & 0xFF]) << 8) | kT.Si[d & 0xFF];
+        return (uint32_t(kS.Si[a >> 24]) << 24) | (uint32_t(kS.Si[(b >> 16) & 0xFF]) << 16) |
+               (uint32_t(kS.Si[(c >> 8) & 0xFF]) << 8) | kS.Si[d & 0xFF];
     };
     StoreBE32(Block, last(s0, s3, s2, s1) ^ rk[0]);
     StoreBE32(Block + 4, last(s1, s0, s3, s2) ^ rk[1]);

@@ -24,41 +24,57 @@ constexpr uint8_t Mul(uint8_t a, uint8_t b) {  // product in GF(2^8) modulo 0x1F
 constexpr uint8_t kTheta[4] = {0x02, 0x01, 0x01, 0x03};
 constexpr uint8_t kInvTheta[4] = {0x0E, 0x09, 0x0D, 0x0B};
 
-struct TTables {
-    uint8_t Se[256], Sd[256];
-    uint32_t Te[4][256], Td[4][256];  // S-box, then the column times theta (or its inverse), rotated by 8i
-};
-
 constexpr uint32_t Column(const uint8_t (&c)[4], uint8_t b) {
     return uint32_t(Mul(c[0], b)) | (uint32_t(Mul(c[1], b)) << 8) | (uint32_t(Mul(c[2], b)) << 16) |
            (uint32_t(Mul(c[3], b)) << 24);
 }
 
-constexpr TTables MakeTables() {
-    TTables t{};
+constexpr uint8_t Inverse(uint8_t x) {  // x^254 = x^-1, and 0 for 0
+    uint8_t r = 1;
+    for (int e = 254; e; e >>= 1, x = Mul(x, x))
+        if (e & 1) r = Mul(r, x);
+    return r;
+}
+
+struct TSBoxes {
+    uint8_t Se[256], Sd[256];
+};
+
+constexpr TSBoxes MakeSBoxes() {
     // Se(x) = A * x^-1 + 0xB1 over GF(2): A given by the images of the bits 0..7 of its input.
     constexpr uint8_t kAffine[8] = {0x7F, 0xDA, 0xBC, 0x78, 0xF0, 0x60, 0xC0, 0x80};
+    TSBoxes t{};
     for (int x = 0; x < 256; ++x) {
-        uint8_t inv = 0;
-        for (int y = 1; y < 256 && x; ++y)
-            if (Mul(uint8_t(x), uint8_t(y)) == 1) { inv = uint8_t(y); break; }
+        const uint8_t inv = Inverse(uint8_t(x));
         uint8_t s = 0xB1;
         for (int i = 0; i < 8; ++i)
             if ((inv >> i) & 1) s ^= kAffine[i];
         t.Se[x] = s;
         t.Sd[s] = uint8_t(x);
     }
-    for (int x = 0; x < 256; ++x)
-        for (int i = 0; i < 4; ++i) {
-            t.Te[i][x] = std::rotl(Column(kTheta, t.Se[x]), 8 * i);
-            t.Td[i][x] = std::rotl(Column(kInvTheta, t.Sd[x]), 8 * i);
-        }
     return t;
 }
 
-constexpr TTables kT = MakeTables();
-static_assert(kT.Se[0] == 0xB1 && kT.Se[1] == 0xCE && kT.Se[2] == 0xC3 && kT.Se[3] == 0x95 && kT.Se[4] == 0x5A &&
-              kT.Se[5] == 0xAD && kT.Se[6] == 0xE7 && kT.Se[7] == 0x02);
+constexpr TSBoxes kS = MakeSBoxes();
+static_assert(kS.Se[0] == 0xB1 && kS.Se[1] == 0xCE && kS.Se[2] == 0xC3 && kS.Se[3] == 0x95 && kS.Se[4] == 0x5A &&
+              kS.Se[5] == 0xAD && kS.Se[6] == 0xE7 && kS.Se[7] == 0x02);
+
+// Round tables: S-box, then the column times theta (or its inverse), rotated by 8i for input word i.
+struct TTables {
+    uint32_t T[4][256];
+};
+
+constexpr TTables MakeRoundTables(const uint8_t (&S)[256], const uint8_t (&Col)[4]) {
+    TTables t{};
+    for (int x = 0; x < 256; ++x) {
+        const uint32_t c = Column(Col, S[x]);
+        for (int i = 0; i < 4; ++i) t.T[i][x] = std::rotl(c, 8 * i);
+    }
+    return t;
+}
+
+constexpr TTables kTe = MakeRoundTables(kS.Se, kTheta);
+constexpr TTables kTd = MakeRoundTables(kS.Sd, kInvTheta);
 
 constexpr uint32_t Theta(uint32_t x) {
     uint32_t y = 0;
@@ -125,10 +141,10 @@ void TCipher_Square::SetupKey(const uint8_t* Key, int32_t Size) {
     SecureZero(k, sizeof(k));
 }
 
-void TCipher_Square::EncryptBlock(uint8_t* Block) const { Crypt(kT.Te, kT.Se, ContextWords(), Block); }
+void TCipher_Square::EncryptBlock(uint8_t* Block) const { Crypt(kTe.T, kS.Se, ContextWords(), Block); }
 
 void TCipher_Square::DecryptBlock(uint8_t* Block) const {
-    Crypt(kT.Td, kT.Sd, ContextWords() + kDecryptOffset, Block);
+    Crypt(kTd.T, kS.Sd, ContextWords() + kDecryptOffset, Block);
 }
 
 }  // namespace sorvel
