@@ -102,7 +102,7 @@ inline uint32_t F(uint32_t R, const uint32_t* k) {
 }  // namespace
 
 void TCipher_1DES::MakeSchedules(const uint8_t* Key8, uint32_t* Encrypt, uint32_t* Decrypt) {
-    const uint64_t key = (uint64_t(LoadBE32(Key8)) << 32) | LoadBE32(Key8 + 4);
+    uint64_t key = (uint64_t(LoadBE32(Key8)) << 32) | LoadBE32(Key8 + 4);
     uint64_t cd = 0;  // C in bits 55..28, D in bits 27..0
     for (int j = 0; j < 56; ++j) cd |= ((key >> (64 - kPC1[j])) & 1) << (55 - j);
     uint32_t c = uint32_t(cd >> 28), d = uint32_t(cd & 0x0FFFFFFF);
@@ -123,6 +123,7 @@ void TCipher_1DES::MakeSchedules(const uint8_t* Key8, uint32_t* Encrypt, uint32_
         Decrypt[2 * (15 - round) + 1] = odd;
         SecureZero(group, sizeof(group));
     }
+    SecureZero(&key, sizeof(key));
     SecureZero(&cd, sizeof(cd));
     SecureZero(&c, sizeof(c));
     SecureZero(&d, sizeof(d));

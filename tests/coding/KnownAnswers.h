@@ -1,5 +1,6 @@
 // Reading of the known-answer files in tests/data/coding and the class lookup by name that they need.
 #pragma once
+#include <cctype>
 #include <cstdint>
 #include <fstream>
 #include <memory>
