@@ -136,7 +136,8 @@ TEST(Compression, DeflateBlockIsAZlibStreamWithAdlerTrailer) {
         ASSERT_GT(block.size(), 6u);
         EXPECT_EQ(block[0], 0x78);
         EXPECT_LT(block.size(), text.size() / 2);
-        EXPECT_EQ(LoadBE32(block.data() + block.size() - 4), adler32(adler32(0, nullptr, 0), text.data(), uInt(text.size())));
+        const uLong adler = adler32(adler32(0, nullptr, 0), text.data(), uInt(text.size()));
+        EXPECT_EQ(LoadBE32(block.data() + block.size() - 4), adler);
 
         std::vector<uint8_t> plain(text.size());
         uLongf plainSize = uLongf(plain.size());
