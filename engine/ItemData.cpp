@@ -12,36 +12,6 @@
 
 namespace sorvel {
 
-std::array<uint8_t, kItemDataHeaderSize> TItemDataHeader::Encode() const {
-    std::array<uint8_t, kItemDataHeaderSize> b{};
-    StoreLE32(&b[0], BlockSize);
-    StoreLE32(&b[4], StoredSize);
-    StoreLE32(&b[8], PlainSize);
-    StoreLE32(&b[12], DataCrc);
-    StoreLE32(&b[16], BlockCount);
-    b[20] = Algorithm;
-    b[21] = Mode;
-    StoreLE16(&b[22], uint16_t(Crypto));
-    StoreLE32(&b[24], CheckCrc);
-    std::memcpy(&b[28], CheckBlock.data(), 16);
-    return b;
-}
-
-TItemDataHeader TItemDataHeader::Decode(const uint8_t* b) {
-    TItemDataHeader h;
-    h.BlockSize = LoadLE32(&b[0]);
-    h.StoredSize = LoadLE32(&b[4]);
-    h.PlainSize = LoadLE32(&b[8]);
-    h.DataCrc = LoadLE32(&b[12]);
-    h.BlockCount = LoadLE32(&b[16]);
-    h.Algorithm = b[20];
-    h.Mode = b[21];
-    h.Crypto = int16_t(LoadLE16(&b[22]));
-    h.CheckCrc = LoadLE32(&b[24]);
-    std::memcpy(h.CheckBlock.data(), &b[28], 16);
-    return h;
-}
-
 namespace {
 
 uint32_t Crc16(const std::array<uint8_t, 16>& bytes) { return ~CalcCRC32(0xFFFFFFFFu, bytes.data(), 16); }
@@ -86,7 +56,7 @@ bool EncodeBlock(const TItemCoding& coding, const uint8_t* plain, uint32_t size,
 
 bool DecodeBlock(const TItemDataHeader& header, const std::string& password, std::vector<uint8_t>& stored,
                  uint32_t expected, std::vector<uint8_t>& plain) {
-    if (header.Encrypted() &&
+    if (header.IsEncrypted() &&
         !DecryptBuffer(uint8_t(header.Crypto), stored.data(), int32_t(stored.size()), password))
         return false;
     if (header.Mode == 0) {
@@ -116,7 +86,7 @@ TItemWriteResult WriteItemData(TStream& source, TStream& dest, const TItemCoding
     header.Mode = coding.Mode;
 
     const int64_t start = dest.Position();
-    auto bytes = header.Encode();
+    auto bytes = RecordBytes(header);
     if (dest.Write(bytes.data(), bytes.size()) != bytes.size()) return result;
     result.BytesWritten = kItemDataHeaderSize;
 
@@ -146,7 +116,7 @@ TItemWriteResult WriteItemData(TStream& source, TStream& dest, const TItemCoding
     header.StoredSize = uint32_t(result.BytesWritten);
     header.PlainSize = uint32_t(sourceSize);
     header.DataCrc = result.Crc;
-    bytes = header.Encode();
+    bytes = RecordBytes(header);
     dest.SetPosition(start);
     dest.WriteBuffer(bytes.data(), bytes.size());
     dest.SetPosition(end);
@@ -158,17 +128,18 @@ TItemReadResult ReadNativeItemData(const TStoredReader& read, uint64_t compresse
     TItemReadResult result;
     uint8_t raw[kItemDataHeaderSize];
     if (compressedSize < kItemDataHeaderSize || !read(raw, sizeof raw)) return result;
-    const TItemDataHeader h = TItemDataHeader::Decode(raw);
+    TLEReader headerReader(raw, sizeof raw);
+    const TItemDataHeader h = TItemDataHeader::Read(headerReader);
     uint64_t consumed = kItemDataHeaderSize;
 
     // The header is hostile until proven otherwise: every field is checked against the directory's sizes.
-    if (h.Algorithm > caPPM || h.Mode > 9 || h.Crypto < kNotEncrypted || h.Crypto > caSquare) return result;
+    if (h.Algorithm > caPPM || h.Mode > 9 || h.Crypto < TItemDataHeader::kNotEncrypted || h.Crypto > caSquare) return result;
     if (h.BlockSize == 0 || h.BlockSize > kMaxItemBlockSize) return result;
     if (h.StoredSize != uint32_t(compressedSize) || h.PlainSize != uint32_t(plainSize)) return result;
     if (h.BlockCount != (plainSize + h.BlockSize - 1) / h.BlockSize) return result;
     if (uint64_t(h.BlockCount) * 4 > compressedSize - consumed) return result;
 
-    if (h.Encrypted()) {
+    if (h.IsEncrypted()) {
         while (!PasswordMatches(h, password)) {
             if (!events.AskPassword || !events.AskPassword(password)) {
                 result.Skipped = true;

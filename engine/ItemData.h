@@ -8,30 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "format/ItemDataHeader.h"
 #include "platform/Stream.h"
 
 namespace sorvel {
 
-constexpr size_t kItemDataHeaderSize = 50;
 constexpr uint32_t kMaxItemBlockSize = 0x180000;
-constexpr int16_t kNotEncrypted = -1;
-
-struct TItemDataHeader {
-    uint32_t BlockSize = 0;
-    uint32_t StoredSize = 0;
-    uint32_t PlainSize = 0;
-    uint32_t DataCrc = 0;
-    uint32_t BlockCount = 0;
-    uint8_t Algorithm = 0;
-    uint8_t Mode = 0;
-    int16_t Crypto = kNotEncrypted;
-    uint32_t CheckCrc = 0;
-    std::array<uint8_t, 16> CheckBlock{};
-
-    bool Encrypted() const { return Crypto != kNotEncrypted; }
-    std::array<uint8_t, kItemDataHeaderSize> Encode() const;
-    static TItemDataHeader Decode(const uint8_t* bytes);
-};
 
 // What an item is written with.
 struct TItemCoding {
@@ -48,7 +30,7 @@ bool MakePasswordCheck(TItemDataHeader& header, uint8_t crypto, const std::strin
 bool PasswordMatches(const TItemDataHeader& header, const std::string& password);
 
 // One block, plain -> stored (compress when mode > 0, then encrypt). False on a codec or cipher failure.
-// scratch is reused across blocks; the result is in stored.
+// stored is reused across blocks.
 bool EncodeBlock(const TItemCoding& coding, const uint8_t* plain, uint32_t size, std::vector<uint8_t>& stored);
 // One block, stored -> plain with exactly expected bytes; stored is modified in place (decrypted).
 bool DecodeBlock(const TItemDataHeader& header, const std::string& password, std::vector<uint8_t>& stored,

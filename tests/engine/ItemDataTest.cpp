@@ -45,13 +45,18 @@ TItemReadResult Read(TMemoryStream& data, uint64_t plainSize, std::string passwo
     return r;
 }
 
+TItemDataHeader HeaderOf(TMemoryStream& s) {
+    TLEReader r(s.Data().data(), 50);
+    return TItemDataHeader::Read(r);
+}
+
 }  // namespace
 
 TEST(ItemData, EmptySourceIsExactlyTheHeaderWithAWorkingPasswordCheck) {
     Written plain;
     Write(plain, {}, {caZLIB, 1, caRijndael_128, ""});
     ASSERT_EQ(plain.data.Size(), 50);
-    auto h = TItemDataHeader::Decode(plain.data.Data().data());
+    auto h = HeaderOf(plain.data);
     EXPECT_EQ(h.BlockCount, 0u);
     EXPECT_EQ(h.StoredSize, 50u);
     EXPECT_EQ(h.PlainSize, 0u);
@@ -61,7 +66,7 @@ TEST(ItemData, EmptySourceIsExactlyTheHeaderWithAWorkingPasswordCheck) {
     Written enc;
     Write(enc, {}, {caZLIB, 1, caTwofish_256, "secret"});
     ASSERT_EQ(enc.data.Size(), 50);
-    auto he = TItemDataHeader::Decode(enc.data.Data().data());
+    auto he = HeaderOf(enc.data);
     EXPECT_EQ(he.Crypto, caTwofish_256);
     EXPECT_TRUE(PasswordMatches(he, "secret"));
     EXPECT_FALSE(PasswordMatches(he, "Secret"));
@@ -74,7 +79,7 @@ TEST(ItemData, TwiceTheBlockSizeGivesTwoFramesAndReadsBack) {
     Written w;
     Write(w, plain, {caZLIB, 1, caRijndael_128, ""});
     EXPECT_EQ(w.result.BytesRead, plain.size());
-    auto h = TItemDataHeader::Decode(w.data.Data().data());
+    auto h = HeaderOf(w.data);
     EXPECT_EQ(h.BlockCount, 2u);
     EXPECT_EQ(h.BlockSize, bs);
     size_t pos = 50;  // walk the frames: two of them, ending exactly at the end
