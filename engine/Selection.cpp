@@ -32,6 +32,11 @@ std::string DirectoryPart(std::string name) {
     return cut == std::string::npos ? std::string() : name.substr(0, cut + 1);
 }
 
+std::vector<std::string> WithBackslashes(std::vector<std::string> masks) {
+    for (std::string& m : masks) std::replace(m.begin(), m.end(), '/', '\\');
+    return masks;
+}
+
 }  // namespace
 
 bool TBaseArchiver::AttributesMatch(uint32_t Attributes, uint32_t SearchAttr) {
@@ -61,11 +66,14 @@ bool TBaseArchiver::SearchStep(TDZVArchiveItem& Item) {
     if (!m_dirManager) return false;
     const TDZVDirArray& directory = std::as_const(*m_dirManager).Directory();
     TInternalSearchRec& handle = Item.Handle;
+    // The engine masks accept both separators; the selection rule compares names with backslashes.
+    const std::vector<std::string> fileMasks = WithBackslashes(m_fileMasks);
+    const std::vector<std::string> exclusionMasks = WithBackslashes(m_exclusionMasks);
     TMaskSelection selection;
     selection.UseEngineMasks = handle.UseEngineMasks;
     selection.SearchMask = handle.SearchMask;
-    selection.FileMasks = m_fileMasks;
-    selection.ExclusionMasks = m_exclusionMasks;
+    selection.FileMasks = fileMasks;
+    selection.ExclusionMasks = exclusionMasks;
     // Without Recurse only the items in the mask's own directory are found; the engine's own selection
     // (engine masks) is never restricted this way.
     const bool sameDirectoryOnly = !m_options.Recurse() && !handle.UseEngineMasks;

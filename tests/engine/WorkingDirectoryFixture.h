@@ -19,6 +19,7 @@ namespace sorvel::test {
 // An engine subclass that lets the tests run the internal operations.
 class TTestEngine : public TDidoZovuvora {
 public:
+    using TBaseArchiver::AttributesMatch;
     using TBaseArchiver::MarkItemsByMasks;
     using TBaseArchiver::ProcessItems;
     int32_t ProcessedCount() const { return m_processedCount; }
