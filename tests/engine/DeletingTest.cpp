@@ -44,8 +44,6 @@ TEST(Deleting, DeclinedItemsStayAndTheOthersLeaveTheArchive) {
     a.engine.DeleteFiles();
     EXPECT_EQ(asked, (List{"a/", "b/", "keep/", "c/"}));
     EXPECT_EQ(a.Names(), (List{"keep/", "d/"}));
-    EXPECT_EQ(a.engine.ProcessedCount(), 3);
-    EXPECT_EQ(a.engine.TotalCount(), 4);
     EXPECT_EQ(a.engine.UpdateCount(), 0);
 
     a.engine.CloseArchive();
@@ -64,10 +62,28 @@ TEST(Deleting, InsideAnOuterUpdateTheCommitWaitsAndCancelRestores) {
     a.engine.SetFileMasks({"?/"});
     a.engine.DeleteFiles();
     EXPECT_EQ(a.Names(), (List{"keep/"}));
+    EXPECT_EQ(a.engine.ProcessedCount(), 4);
+    EXPECT_EQ(a.engine.TotalCount(), 4);
     EXPECT_EQ(a.engine.UpdateCount(), 1);
     EXPECT_EQ(ReadAll(a.name), before);
     a.engine.CancelUpdate();
     EXPECT_EQ(a.Names(), (List{"a/", "b/", "keep/", "c/", "d/"}));
+}
+
+TEST(Deleting, ACommitThatOnlyDeletesReportsPoDeleteWithoutFileProgress) {
+    TArchiveWithDirectories a;
+    List events;
+    a.engine.OnOverallProgress = [&](TBaseArchiver&, double p, TDZVProcessOperation op, TDZVProgressPhase phase,
+                                     bool&) {
+        events.push_back("overall " + std::to_string(int(p)) + " " + std::to_string(op) + " " +
+                         std::to_string(phase));
+    };
+    a.engine.OnFileProgress = [&](TBaseArchiver&, const std::string& name, double, TDZVProcessOperation,
+                                  TDZVProgressPhase, bool&) { events.push_back("file " + name); };
+    a.engine.SetFileMasks({"b/", "c/"});
+    a.engine.DeleteFiles();
+    EXPECT_EQ(events, (List{"overall 0 2 0", "overall 100 2 2"}));
+    EXPECT_EQ(a.Names(), (List{"a/", "keep/", "d/"}));
 }
 
 TEST(Deleting, AHandlerThatRaisesCancelsTheUpdateAndPreconditionsRaise) {

@@ -5,6 +5,7 @@
 #include <utime.h>
 
 #include <algorithm>
+#include <map>
 #include <ctime>
 #include <filesystem>
 #include <set>
@@ -24,6 +25,15 @@ public:
     using TBaseArchiver::ProcessItems;
     int32_t ProcessedCount() const { return m_processedCount; }
     int32_t TotalCount() const { return m_totalCount; }
+    // The decoded bytes of working item index, read from the archive file ("<failed>" when they cannot be).
+    std::string ReadItem(int32_t index) {
+        TDirItem& item = DirManager()->Directory().ItemPtr(index);
+        ArchiveStream()->SetPosition(int64_t(item.LocalHeaderOffset64()));
+        m_cancelled = false;
+        TMemoryStream out;
+        if (!ExtractItemData(*ArchiveStream(), out, item)) return "<failed>";
+        return std::string(out.Data().begin(), out.Data().end());
+    }
 };
 
 // A source tree in one temporary directory and an archive in another; the engine's BaseDir is the tree.
