@@ -116,6 +116,7 @@ void TDZVDirArray::SyncNameIndex() const {
         was = now;
     }
     m_touched.clear();
+    if (m_indexedNames.empty()) m_nameIndex.reserve(size_t(m_count));
     // Positions not indexed yet are all behind the indexed ones, so appending keeps each list ascending.
     for (size_t i = m_indexedNames.size(); i < size_t(m_count); ++i) {
         const std::string& name = m_items[i].FileName;

@@ -237,7 +237,7 @@ TEST(Adding, ExclusionsByNameAnywhereAndByPathBelowBaseDir) {
     EXPECT_EQ(s.Names(), (Names{"a.txt", "deep/", "deep/x.txt"}));
 }
 
-TEST(Adding, StorePathModesAndReaddingTheSameTree) {
+TEST(Adding, StorePathModesFormTheStoredNames) {
     struct TCase {
         TDZVStorePathMode mode;
         std::string expected;
