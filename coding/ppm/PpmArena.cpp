@@ -1,5 +1,6 @@
 #include "coding/ppm/PpmArena.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -47,6 +48,17 @@ int ClassOf(uint32_t units) {
 }  // namespace
 
 bool TPpmArena::Allocate(uint32_t SizeBytes) {
+    if (m_mem && m_size == SizeBytes) {
+        // Everything the last call wrote lies below the highest low mark or above the lowest high mark.
+        m_touchedLow = std::max(m_touchedLow, m_lowMark);
+        m_touchedHigh = std::min(m_touchedHigh, m_highMark);
+        std::memset(m_mem.get() + kBase, 0, m_touchedLow - kBase);
+        std::memset(m_mem.get() + m_touchedHigh, 0, m_end - m_touchedHigh);
+        m_touchedLow = kBase;
+        m_touchedHigh = m_end;
+        Reset();
+        return true;
+    }
     Release();
     if (SizeBytes < kReserveBytes + 256 * kUnitSize || SizeBytes > 0xFFFFFFFFu - 2 * kBase) return false;
     // calloc: large blocks arrive as fresh zero pages, so only the part the model touches costs anything.
@@ -54,6 +66,10 @@ bool TPpmArena::Allocate(uint32_t SizeBytes) {
     if (!m_mem) return false;
     m_size = SizeBytes;
     m_end = kBase + SizeBytes;
+    m_touchedLow = kBase;
+    m_touchedHigh = m_end;
+    m_lowMark = kBase;
+    m_highMark = m_end;
     Reset();
     return true;
 }
@@ -64,6 +80,8 @@ void TPpmArena::Release() {
 }
 
 void TPpmArena::Reset() {
+    m_touchedLow = std::max(m_touchedLow, m_lowMark);
+    m_touchedHigh = std::min(m_touchedHigh, m_highMark);
     for (auto& h : m_freeHead) h = 0;
     m_reserve = true;
     m_lowMark = kBase + kReserveBytes;

@@ -16,7 +16,8 @@ struct TPpmFault {};
 
 class TPpmArena {
 public:
-    // Allocates a zero-filled arena of SizeBytes; false when the memory is not available.
+    // Provides a zero-filled arena of SizeBytes; false when the memory is not available. An arena of the same
+    // size from an earlier call is reused after zeroing the part that call touched.
     bool Allocate(uint32_t SizeBytes);
     void Release();
     bool Allocated() const { return m_mem != nullptr; }
@@ -55,6 +56,9 @@ private:
     uint32_t m_size = 0;
     uint32_t m_lowMark = 0;
     uint32_t m_highMark = 0;
+    // The extent written since the arena was last zero: [kBase, m_touchedLow) and [m_touchedHigh, m_end).
+    uint32_t m_touchedLow = 0;
+    uint32_t m_touchedHigh = 0;
     bool m_reserve = false;
     uint32_t m_freeHead[kClassCount] = {};
 };

@@ -11,12 +11,6 @@ namespace {
 constexpr int32_t kHeaderSize = 4;
 constexpr int kMaxMemoryMB = 256;
 
-// Frees the arena however the call ends.
-struct TModelScope {
-    ppm::TPpmModel& Model;
-    ~TModelScope() { Model.End(); }
-};
-
 }  // namespace
 
 int32_t TPpmCodec::Compress(const uint8_t* In, int32_t InSize, uint8_t* Out, int32_t OutCapacity, int MemoryMB,
@@ -26,7 +20,6 @@ int32_t TPpmCodec::Compress(const uint8_t* In, int32_t InSize, uint8_t* Out, int
     try {
         StoreLE32(Out, PpmHeaderWord(Order, MemoryMB));
         if (!m_model.Begin(Order, uint32_t(MemoryMB) << 20)) return 0;
-        TModelScope scope{m_model};
         ppm::TPpmRangeEncoder rc(Out + kHeaderSize, size_t(OutCapacity - kHeaderSize));
         for (int32_t i = 0;; ++i) {
             const int c = i < InSize ? In[i] : ppm::kEndSymbol;
@@ -58,7 +51,6 @@ int32_t TPpmCodec::Decompress(const uint8_t* In, int32_t InSize, uint8_t* Out, i
     if (order < ppm::kMinOrder) return 0;
     try {
         if (!m_model.Begin(order, uint32_t(memoryMB) << 20)) return 0;
-        TModelScope scope{m_model};
         ppm::TPpmRangeDecoder rc(In + kHeaderSize, size_t(InSize - kHeaderSize));
         int32_t produced = 0;
         for (;;) {

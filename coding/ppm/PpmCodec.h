@@ -1,5 +1,6 @@
 // PPM block codec: one block in, one self-contained stream out (a 4-byte header with order, memory size and
-// variant, then the range-coder bytes). Each instance owns its model, so instances may run on different threads.
+// variant, then the range-coder bytes). Each instance owns its model, so instances may run on different threads;
+// an instance keeps its arena for its next call (zeroed again before use) until it is destroyed.
 #pragma once
 #include <cstdint>
 
@@ -16,6 +17,8 @@ public:
     // Returns the number of bytes produced, or 0 when the header is not a PPM header, the arena cannot be
     // allocated or the output would pass OutCapacity. A damaged stream gives wrong bytes or 0; never throws.
     int32_t Decompress(const uint8_t* In, int32_t InSize, uint8_t* Out, int32_t OutCapacity);
+    // How often the model of the last call was restarted because its arena was full.
+    uint32_t Restarts() const { return m_model.Restarts(); }
 
 private:
     ppm::TPpmModel m_model;

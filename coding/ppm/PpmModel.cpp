@@ -69,6 +69,7 @@ bool TPpmModel::Begin(int order, uint32_t memoryBytes) {
     if (!m_arena.Allocate(memoryBytes)) return false;
     m_order = order;
     m_escInit = 0;
+    m_restarts = 0;
     StartModel();
     return true;
 }
@@ -122,6 +123,7 @@ void TPpmModel::StartModel() {
 }
 
 void TPpmModel::Restart() {
+    ++m_restarts;
     StartModel();
     m_maskStamp = 0;
 }

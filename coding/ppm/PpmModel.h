@@ -14,9 +14,10 @@ constexpr int kEndSymbol = 256;  // the end-of-block pass codes a value that equ
 
 class TPpmModel {
 public:
-    // Allocates the arena (false when that fails) and starts the model.
+    // Provides a zero-filled arena (false when that fails) and starts the model.
     bool Begin(int order, uint32_t memoryBytes);
-    void End() { m_arena.Release(); }
+    // Restarts since Begin (the arena ran out); for tests and diagnostics.
+    uint32_t Restarts() const { return m_restarts; }
 
     // One coding step in CurContext: binary or full context, per the context's symbol count.
     void EncodeFirst(TPpmRangeEncoder& rc, int c);
@@ -58,6 +59,7 @@ private:
 
     TPpmArena m_arena;
     int m_order = 0;
+    uint32_t m_restarts = 0;
     uint32_t m_curContext = 0;
     uint32_t m_topContext = 0;
     uint32_t m_hitState = 0;
