@@ -49,7 +49,10 @@ bool LockByte(int fd, off_t at, short type) {
     fl.l_whence = SEEK_SET;
     fl.l_start = at;
     fl.l_len = 1;
-    return fcntl(fd, F_OFD_SETLK, &fl) == 0;
+    if (fcntl(fd, F_OFD_SETLK, &fl) == 0) return true;
+    // Only a conflicting holder is a refusal; a descriptor or file system that cannot carry the lock
+    // (a write-only file, no lock support) opens unguarded, as where there are no locks at all.
+    return errno != EAGAIN && errno != EACCES;
 }
 
 // True when nobody holds a shared lock on the byte (probe with an exclusive lock, then let go).
@@ -72,12 +75,16 @@ TFileStream::TFileStream(const std::string& path, uint16_t mode) : m_path(path) 
         m_canWrite = true;
     } else {
         switch (mode & 3) {
-            case fm::OpenWrite: flags |= O_WRONLY; m_canWrite = true; break;
+            // Read access as well where the file allows it: the shared lock that announces a writer
+            // needs a descriptor open for reading.
+            case fm::OpenWrite: flags |= O_RDWR; m_canWrite = true; break;
             case fm::OpenReadWrite: flags |= O_RDWR; m_canWrite = true; break;
             default: flags |= O_RDONLY; break;
         }
     }
     m_fd = ::open(path.c_str(), flags, 0666);
+    if (m_fd < 0 && errno == EACCES && mode != fm::Create && (mode & 3) == fm::OpenWrite)
+        m_fd = ::open(path.c_str(), (flags & ~O_RDWR) | O_WRONLY, 0666);
     if (m_fd < 0) {
         int err = errno;
         throw EStreamError("Cannot open file \"" + path + "\". " + std::strerror(err), err);

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <filesystem>
 
 #include "platform/Stream.h"
@@ -36,4 +39,71 @@ TEST(TMemoryStream, WriteSeekTruncate) {
     EXPECT_EQ(m.Size(), 2);
     EXPECT_EQ(m.Position(), 2);
     EXPECT_THROW(m.ReadBuffer(&c, 1), EStreamError);
+}
+
+namespace {
+bool CanOpen(const std::string& path, uint16_t mode) {
+    try {
+        TFileStream s(path, mode);
+        return true;
+    } catch (const EStreamError&) {
+        return false;
+    }
+}
+}  // namespace
+
+// The archive open sequence: an exclusive read/write probe first, a read-only deny-none open when it fails.
+TEST(TFileStream, SecondOpenAgainstAHolder) {
+    std::string path = TempPath("holder.bin");
+    { TFileStream create(path, fm::Create); }
+    const uint16_t probe = fm::OpenReadWrite | fm::ShareExclusive;
+    const uint16_t readOnly = fm::OpenRead | fm::ShareDenyNone;
+    struct Case { uint16_t holder; bool probeOpens; bool readOnlyOpens; };
+    const Case cases[] = {
+        {fm::OpenReadWrite | fm::ShareExclusive, false, false},
+        {fm::OpenReadWrite | fm::ShareCompat, false, false},
+        {fm::OpenReadWrite | fm::ShareDenyWrite, false, true},
+        {fm::OpenReadWrite | fm::ShareDenyNone, false, true},
+        {fm::OpenRead | fm::ShareDenyNone, false, true},
+        {fm::OpenWrite | fm::ShareDenyNone, false, true},
+        {fm::OpenRead | fm::ShareDenyWrite, false, true},
+        {fm::OpenRead | fm::ShareDenyRead, false, false},
+    };
+    for (const Case& c : cases) {
+        TFileStream holder(path, c.holder);
+        EXPECT_EQ(CanOpen(path, probe), c.probeOpens) << std::hex << c.holder;
+        EXPECT_EQ(CanOpen(path, readOnly), c.readOnlyOpens) << std::hex << c.holder;
+    }
+    EXPECT_TRUE(CanOpen(path, probe));  // every holder has gone
+}
+
+TEST(TFileStream, ShareModesHoldAcrossProcesses) {
+    std::string path = TempPath("process.bin");
+    { TFileStream create(path, fm::Create); }
+    TFileStream holder(path, fm::OpenReadWrite | fm::ShareDenyWrite);
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // 1: the probe failed and the read-only open worked, as expected.
+        bool expected = !CanOpen(path, fm::OpenReadWrite | fm::ShareExclusive) &&
+                        CanOpen(path, fm::OpenRead | fm::ShareDenyNone);
+        ::_exit(expected ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+}
+
+TEST(TFileStream, WriteOnlyOpenWritesAndTakesPartInSharing) {
+    std::string path = TempPath("writeonly.bin");
+    { TFileStream create(path, fm::Create); }
+    {
+        TFileStream w(path, fm::OpenWrite | fm::ShareDenyWrite);
+        w.WriteBuffer("xyz", 3);
+        EXPECT_FALSE(CanOpen(path, fm::OpenReadWrite | fm::ShareDenyNone));
+        EXPECT_TRUE(CanOpen(path, fm::OpenRead | fm::ShareDenyNone));
+    }
+    TFileStream r(path, fm::OpenRead | fm::ShareDenyNone);
+    EXPECT_EQ(r.Size(), 3);
 }

@@ -1,0 +1,24 @@
+// Listing one directory's entries with their attributes, sizes and times, filtered by an attribute set
+// in the manner of a Windows file search. The current directory is never changed.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace sorvel {
+
+struct TSearchEntry {
+    std::string Name;     // the entry's name, without directory
+    uint32_t Attr = 0;    // external attributes: Windows form in the low 16 bits, POSIX mode in the high
+    int64_t Size = 0;     // bytes (0 for directories)
+    uint32_t Time = 0;    // last write, DOS date-time
+    bool IsLink = false;  // reached through a symbolic link (a recursive search may loop through one)
+};
+
+// The entries of dir, sorted by name. An entry is left out when its attributes have a bit among hidden,
+// system, volume label and directory that attrFilter lacks; "." and ".." are never listed; nor are
+// devices, pipes, sockets and dangling links, which cannot be archived. A directory that cannot be read
+// gives an empty list.
+std::vector<TSearchEntry> ListDirectory(const std::string& dir, uint32_t attrFilter);
+
+}  // namespace sorvel

@@ -1,0 +1,35 @@
+#include "platform/FileAttributes.h"
+
+#include <sys/stat.h>
+
+#include "platform/Paths.h"
+
+namespace sorvel {
+
+uint32_t AttributesFromMode(mode_t mode, std::string_view name) {
+    uint32_t attr;
+    if (S_ISDIR(mode)) attr = faDirectory;
+    else if (S_ISREG(mode)) attr = faArchive;
+    else attr = faSysFile;
+    if ((mode & S_IWUSR) == 0) attr |= faReadOnly;
+    if (!name.empty() && name.front() == '.' && name != "." && name != "..") attr |= faHidden;
+    return attr | ((uint32_t(mode) & 0xFFFF) << 16);
+}
+
+std::optional<uint32_t> FileGetAttr(const std::string& path) {
+    struct stat st {};
+    if (path.empty() || ::stat(path.c_str(), &st) != 0) return std::nullopt;
+    return AttributesFromMode(st.st_mode, ExtractFileName(ExcludeTrailingPathDelimiter(path)));
+}
+
+bool FileSetAttr(const std::string& path, uint32_t attributes) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return false;
+    bool hasPosix = (attributes >> 16) != 0;
+    mode_t mode = hasPosix ? mode_t(attributes >> 16) & 0777 : st.st_mode & 07777;
+    if (attributes & faReadOnly) mode &= ~mode_t(0222);
+    else if (!hasPosix) mode |= S_IWUSR;
+    return ::chmod(path.c_str(), mode) == 0;
+}
+
+}  // namespace sorvel

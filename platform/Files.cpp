@@ -1,0 +1,53 @@
+#include "platform/Files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
+#include "platform/Paths.h"
+
+namespace sorvel {
+
+bool FileExists(const std::string& path) {
+    struct stat st {};
+    return !path.empty() && ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+bool DirectoryExists(const std::string& path) {
+    struct stat st {};
+    return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool ForceDirectories(const std::string& path) {
+    std::string dir = ExcludeTrailingPathDelimiter(ToPlatformSeparators(path));
+    if (dir.empty()) return false;
+    if (DirectoryExists(dir)) return true;
+    std::string parent = ExcludeTrailingPathDelimiter(ExtractFilePath(dir));
+    if (!parent.empty() && parent != dir && !ForceDirectories(parent)) return false;
+    // Another process may create it between the test and mkdir; what counts is that it exists.
+    return ::mkdir(dir.c_str(), 0777) == 0 || DirectoryExists(dir);
+}
+
+bool RemoveDir(const std::string& path) { return ::rmdir(path.c_str()) == 0; }
+
+bool DeleteFile(const std::string& path) { return ::unlink(path.c_str()) == 0; }
+
+bool RenameFile(const std::string& oldPath, const std::string& newPath) {
+    if (::renameat2(AT_FDCWD, oldPath.c_str(), AT_FDCWD, newPath.c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (errno != EINVAL && errno != ENOSYS) return false;
+    // File systems without the no-replace flag: test first (a race here only replaces, never loses the source).
+    struct stat st {};
+    if (::lstat(newPath.c_str(), &st) == 0) return false;
+    return ::rename(oldPath.c_str(), newPath.c_str()) == 0;
+}
+
+int64_t FileSize(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return -1;
+    return int64_t(st.st_size);
+}
+
+}  // namespace sorvel

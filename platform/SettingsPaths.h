@@ -1,0 +1,19 @@
+// Where settings, data and caches live: the XDG base directories and the program's own directory.
+// Every result ends with a separator.
+#pragma once
+#include <string>
+
+namespace sorvel {
+
+// $XDG_CONFIG_HOME, else $HOME/.config (an unset or relative variable counts as absent).
+std::string ConfigHome();
+// $XDG_DATA_HOME, else $HOME/.local/share.
+std::string DataHome();
+// $XDG_CACHE_HOME, else $HOME/.cache.
+std::string CacheHome();
+// $HOME, else the home directory of the user's account entry, else the system's temporary directory.
+std::string HomeDirectory();
+// The directory of the running program's file (from /proc/self/exe); "" when it cannot be found.
+std::string ProgramDirectory();
+
+}  // namespace sorvel
