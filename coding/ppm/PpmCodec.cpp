@@ -1,5 +1,6 @@
 #include "coding/ppm/PpmCodec.h"
 
+#include <algorithm>
 #include <new>
 
 #include "platform/ByteOrder.h"
@@ -10,6 +11,7 @@ namespace {
 
 constexpr int32_t kHeaderSize = 4;
 constexpr int kMaxMemoryMB = 256;
+constexpr size_t kFirstGrowth = 64 * 1024;
 
 }  // namespace
 
@@ -42,8 +44,9 @@ int32_t TPpmCodec::Compress(const uint8_t* In, int32_t InSize, uint8_t* Out, int
     return 0;
 }
 
-int32_t TPpmCodec::Decompress(const uint8_t* In, int32_t InSize, uint8_t* Out, int32_t OutCapacity) {
-    if (!In || InSize < kHeaderSize || (!Out && OutCapacity != 0) || OutCapacity < 0) return 0;
+template <typename TSink>
+int32_t TPpmCodec::Decode(const uint8_t* In, int32_t InSize, TSink& sink) {
+    if (!In || InSize < kHeaderSize) return 0;
     const uint32_t header = LoadLE32(In);
     if ((header >> 12) != kPpmVariant) return 0;
     const int order = int(header & 0x0F) + 1;
@@ -60,8 +63,8 @@ int32_t TPpmCodec::Decompress(const uint8_t* In, int32_t InSize, uint8_t* Out, i
                 if (!m_model.EscapeToParent()) return produced;
                 m_model.DecodeMasked(rc);
             }
-            if (produced == OutCapacity) return 0;
-            Out[produced++] = m_model.HitSymbol();
+            if (!sink.Put(produced, m_model.HitSymbol())) return 0;
+            ++produced;
             m_model.Update();
             rc.Normalise();
         }
@@ -69,6 +72,40 @@ int32_t TPpmCodec::Decompress(const uint8_t* In, int32_t InSize, uint8_t* Out, i
     } catch (const std::bad_alloc&) {
     }
     return 0;
+}
+
+int32_t TPpmCodec::Decompress(const uint8_t* In, int32_t InSize, uint8_t* Out, int32_t OutCapacity) {
+    if ((!Out && OutCapacity != 0) || OutCapacity < 0) return 0;
+    struct TFixedSink {
+        uint8_t* Out;
+        int32_t Capacity;
+        bool Put(int32_t at, uint8_t b) {
+            if (at >= Capacity) return false;
+            Out[at] = b;
+            return true;
+        }
+    } sink{Out, OutCapacity};
+    return Decode(In, InSize, sink);
+}
+
+int32_t TPpmCodec::Decompress(const uint8_t* In, int32_t InSize, std::vector<uint8_t>& Out, int32_t OutCapacity) {
+    Out.clear();
+    if (OutCapacity < 0) return 0;
+    // Grows with the output instead of committing the whole capacity up front: a damaged block that claims
+    // a huge size costs only what it really decodes.
+    struct TGrowingSink {
+        std::vector<uint8_t>& Out;
+        int32_t Capacity;
+        bool Put(int32_t at, uint8_t b) {
+            if (at >= Capacity) return false;
+            if (size_t(at) == Out.size()) Out.resize(std::min(size_t(Capacity), std::max(Out.size() * 2, kFirstGrowth)));
+            Out[size_t(at)] = b;
+            return true;
+        }
+    } sink{Out, OutCapacity};
+    const int32_t n = Decode(In, InSize, sink);
+    Out.resize(size_t(n));
+    return n;
 }
 
 int32_t PpmCompress(const void* In, int32_t InSize, void* Out, int32_t OutCapacity, int MemoryMB, int Order) {

@@ -3,6 +3,7 @@
 // an instance keeps its arena for its next call (zeroed again before use) until it is destroyed.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "coding/ppm/PpmModel.h"
 
@@ -17,10 +18,15 @@ public:
     // Returns the number of bytes produced, or 0 when the header is not a PPM header, the arena cannot be
     // allocated or the output would pass OutCapacity. A damaged stream gives wrong bytes or 0; never throws.
     int32_t Decompress(const uint8_t* In, int32_t InSize, uint8_t* Out, int32_t OutCapacity);
+    // The same into a vector that grows with the output up to OutCapacity; resized to the result.
+    int32_t Decompress(const uint8_t* In, int32_t InSize, std::vector<uint8_t>& Out, int32_t OutCapacity);
     // How often the model of the last call was restarted because its arena was full.
     uint32_t Restarts() const { return m_model.Restarts(); }
 
 private:
+    template <typename TSink>
+    int32_t Decode(const uint8_t* In, int32_t InSize, TSink& sink);
+
     ppm::TPpmModel m_model;
 };
 
