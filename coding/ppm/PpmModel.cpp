@@ -65,7 +65,7 @@ void TPpmModel::StartModel() {
         for (uint32_t k = 0; k < 16; ++k) m_binaryProb[i][k] = uint16_t(0x4000 - kBinEscInit[k] / (i + 2));
     for (uint32_t i = 0; i < 43; ++i)
         for (uint32_t k = 0; k < 8; ++k) m_escapeStat[i][k] = {uint16_t((4 * i + 10) << 3), 3, 3};
-    m_escapeStatNone.Shift = 7;
+    m_escapeStatNone = {0, 7, 0};  // never adapts: its Shift keeps the update off
     std::memset(m_symbolMask, 0, sizeof m_symbolMask);
     m_maskStamp = 1;
 }
