@@ -42,7 +42,8 @@ void BM_PpmCompress(benchmark::State& state) {
     sorvel::TPpmCodec codec;
     int32_t n = 0;
     for (auto _ : state) {
-        n = codec.Compress(in.data(), int32_t(in.size()), out.data(), int32_t(out.size()), kMemoryMB[mode], kOrder[mode]);
+        n = codec.Compress(in.data(), int32_t(in.size()), out.data(), int32_t(out.size()), kMemoryMB[mode],
+                           kOrder[mode]);
         benchmark::DoNotOptimize(n);
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(in.size()));
@@ -54,8 +55,8 @@ void BM_PpmDecompress(benchmark::State& state) {
     const auto& in = TextBlock();
     std::vector<uint8_t> packed(in.size() + in.size() / 20 + 50);
     sorvel::TPpmCodec codec;
-    const int32_t n =
-        codec.Compress(in.data(), int32_t(in.size()), packed.data(), int32_t(packed.size()), kMemoryMB[mode], kOrder[mode]);
+    const int32_t n = codec.Compress(in.data(), int32_t(in.size()), packed.data(), int32_t(packed.size()),
+                                     kMemoryMB[mode], kOrder[mode]);
     std::vector<uint8_t> out(in.size());
     for (auto _ : state) {
         const int32_t m = codec.Decompress(packed.data(), n, out.data(), int32_t(out.size()));

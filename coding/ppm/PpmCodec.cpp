@@ -98,7 +98,8 @@ int32_t TPpmCodec::Decompress(const uint8_t* In, int32_t InSize, std::vector<uin
         int32_t Capacity;
         bool Put(int32_t at, uint8_t b) {
             if (at >= Capacity) return false;
-            if (size_t(at) == Out.size()) Out.resize(std::min(size_t(Capacity), std::max(Out.size() * 2, kFirstGrowth)));
+            if (size_t(at) == Out.size())
+                Out.resize(std::min(size_t(Capacity), std::max(Out.size() * 2, kFirstGrowth)));
             Out[size_t(at)] = b;
             return true;
         }
