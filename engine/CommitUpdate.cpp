@@ -2,6 +2,8 @@
 // rest of the file is saved to a temporary file, the archive is truncated there and rebuilt item by
 // item (new items written, unchanged ones copied back), then a new directory. Cancel, abort or an
 // exception put the archive back byte for byte.
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 
 #include "engine/BaseArchiver.h"
@@ -16,7 +18,35 @@ namespace sorvel {
 namespace {
 constexpr int kNativeNoSavedTail = 6;
 constexpr int kNativeNoSnapshotItem = 7;
+constexpr int kNativeInvalidArchive = 35;
 constexpr uint32_t kDataDescriptorSignature = 0x08074B50;
+
+// Where an item's bytes end at the least (its local name and extra may be longer than the central ones).
+uint64_t LeastItemEnd(const TDirItem& item) {
+    const uint64_t offset = item.LocalHeaderOffset64();
+    const uint64_t length = kLocalHeaderSize + item.FileNameLength + std::min<uint64_t>(item.CompressedSize64(), UINT32_MAX * 65536ull);
+    return offset > UINT64_MAX - length ? UINT64_MAX : offset + length;
+}
+
+// The truncation point for a commit that rewrites the snapshot's items from position `first` on, moving
+// `first` back while an item in front of it would be cut: an archive whose items lie out of order or
+// overlap is rewritten from further ahead rather than damaged.
+int64_t TruncationPoint(const TDZVDirArray& snap, int32_t& first, int64_t directoryStart, int64_t stubOffset) {
+    for (;;) {
+        uint64_t t = uint64_t(directoryStart);
+        if (snap.Count() == 0) t = uint64_t(stubOffset);
+        for (int32_t j = first; j < snap.Count(); ++j) t = std::min(t, snap.ItemPtr(j).LocalHeaderOffset64());
+        int32_t cut = first;
+        for (int32_t i = 0; i < first; ++i) {
+            if (LeastItemEnd(snap.ItemPtr(i)) > t) {
+                cut = i;
+                break;
+            }
+        }
+        if (cut == first) return int64_t(std::min<uint64_t>(t, uint64_t(INT64_MAX)));
+        first = cut;
+    }
+}
 }  // namespace
 
 // The saved tail of the archive: its bytes from the truncation point to the old end, in the commit
@@ -65,7 +95,8 @@ void TBaseArchiver::CommitUpdate() {
     const int32_t shorter = std::min(work.Count(), snap.Count());
     int32_t first = shorter;
     for (int32_t i = 0; i < shorter; ++i) {
-        if (work.ItemPtr(i).IsNew || work.ItemPtr(i).FileName != snap.ItemPtr(i).FileName) {
+        const TDirItem& w = work.ItemPtr(i);
+        if (w.IsNew || w.SnapshotIndex != i || w.FileName != snap.ItemPtr(i).FileName) {
             first = i;
             break;
         }
@@ -82,12 +113,10 @@ void TBaseArchiver::CommitUpdate() {
 
     TStream& archive = *m_archiveStream;
     TCommitState state;
-    if (first < snap.Count())
-        state.Truncation = int64_t(snap.ItemPtr(first).LocalHeaderOffset64());
-    else if (snap.Count() > 0)
-        state.Truncation = dir.ExistingDirectoryStart();
-    else
-        state.Truncation = std::min(dir.StubOffset(), archive.Size());
+    const int64_t directoryStart = snap.Count() > 0 ? dir.ExistingDirectoryStart() : archive.Size();
+    state.Truncation = TruncationPoint(snap, first, directoryStart, std::min(dir.StubOffset(), archive.Size()));
+    // Offsets beyond the file belong to a damaged directory; nothing is touched for it.
+    if (state.Truncation > archive.Size()) throw EDZVException(kNativeInvalidArchive, m_fileName);
 
     // The old tail (at least the old directory) is saved before the archive is truncated, so that a
     // failure can put it back whatever the archive's flavour or origin; beside a file archive it is a
@@ -103,13 +132,13 @@ void TBaseArchiver::CommitUpdate() {
         archive.SetPosition(state.Truncation);
         state.Tail->CopyFrom(archive, oldSize - state.Truncation);
     }
-    archive.SetSize(state.Truncation);
-    archive.SetPosition(state.Truncation);
-    m_currentVolume.SetFirst(true);
 
     TDZVAction action = fxaIgnore;
     m_commit = &state;
     try {
+        archive.SetSize(state.Truncation);
+        archive.SetPosition(state.Truncation);
+        m_currentVolume.SetFirst(true);
         int32_t i = first;
         while (i < work.Count() && !m_cancelled) {
             const bool isNew = work.ItemPtr(i).IsNew;
@@ -139,20 +168,30 @@ void TBaseArchiver::CommitUpdate() {
         if (!m_cancelled && action != fxaAbort) {
             archive.SetPosition(archive.Size());
             dir.SaveDirectory(true, m_archiveStream.get());
+            // The new directory reaches the disk before the journal goes: that deletion is the commit
+            // point. A flush that fails rolls back like any other failure.
+            if (journaled || m_options.FlushBuffers()) archive.Flush();
         }
     } catch (...) {
         m_commit = nullptr;
-        RollBack(state);
+        try {
+            RollBack(state);
+        } catch (...) {
+            AbandonArchive(state);
+        }
         throw;
     }
     m_commit = nullptr;
 
     if (m_cancelled || action == fxaAbort) {
-        RollBack(state);
+        try {
+            RollBack(state);
+        } catch (...) {
+            AbandonArchive(state);
+            throw;
+        }
         return;
     }
-    // The new directory reaches the disk before the journal goes: that deletion is the commit point.
-    if (journaled || m_options.FlushBuffers()) archive.Flush();
     state.Discard();
     cancel = false;
     DoOverallProgress(100, op, ppEnd, cancel);
@@ -161,6 +200,10 @@ void TBaseArchiver::CommitUpdate() {
 
 void TBaseArchiver::RollBack(TCommitState& State) {
     m_dirManager->RestoreSnapshot();
+    RestoreSavedTail(State);
+}
+
+void TBaseArchiver::RestoreSavedTail(TCommitState& State) {
     TStream& archive = *m_archiveStream;
     archive.SetSize(State.Truncation);
     archive.SetPosition(State.Truncation);
@@ -170,6 +213,43 @@ void TBaseArchiver::RollBack(TCommitState& State) {
     }
     if (State.Journal || m_options.FlushBuffers()) archive.Flush();
     State.Discard();
+}
+
+void TBaseArchiver::RewriteDirectory() {
+    TDZVDirManager& dir = *m_dirManager;
+    if (m_inMemory) {
+        dir.SaveDirectory(false);
+        return;
+    }
+    // The old directory is journaled like the tail of a commit: a kill while the new one is written
+    // leaves the way back.
+    TCommitState state;
+    state.Truncation = dir.ExistingDirectoryStart();
+    state.Journal = TCommitJournal::Write(m_fileName, *m_archiveStream, state.Truncation);
+    state.TailBase = TCommitJournal::kHeaderSize;
+    try {
+        m_archiveStream->SetSize(state.Truncation);
+        m_archiveStream->SetPosition(state.Truncation);
+        dir.SaveDirectory(true);
+        m_archiveStream->Flush();
+    } catch (...) {
+        try {
+            RestoreSavedTail(state);
+        } catch (...) {
+            AbandonArchive(state);
+        }
+        throw;
+    }
+    state.Discard();
+}
+
+void TBaseArchiver::AbandonArchive(TCommitState& State) noexcept {
+    // The journal is the only whole copy of the old tail now: it stays, and the archive is closed so that
+    // nothing writes to it before the next open puts the old bytes back.
+    if (State.Journal) State.Journal->Keep();
+    State.Discard();
+    m_active = false;
+    ReleaseArchive();
 }
 
 void TBaseArchiver::CopyItem(int Index) {
@@ -205,6 +285,9 @@ void TBaseArchiver::CopyItem(int Index) {
         const bool signed_ = tail.Read(sig, 4) == 4 && LoadLE32(sig) == kDataDescriptorSignature;
         length += (signed_ ? 4 : 0) + (s.HasZip64 ? 20 : 12);
     }
+    // A size from a damaged directory never copies beyond the saved tail.
+    if (s.CompressedSize64() > uint64_t(INT64_MAX / 2) || at + length > tail.Size())
+        throw EDZVException(kNativeInvalidArchive, m_fileName);
     item.SetLocalHeaderOffset64(uint64_t(archive.Position()), item.LocalHeaderOffset == kZip64Marker32);
     tail.SetPosition(at);
     archive.CopyFrom(tail, length);
