@@ -83,14 +83,18 @@ void TBaseArchiver::OpenVolume(TDZVVolumeNumberInfo& Volume) {
         m_currentVolume.SetKind(Volume.Kind());
         if (Volume.LastVolumeNumber() >= 0) m_currentVolume.SetLastVolumeNumber(Volume.LastVolumeNumber());
     };
-    auto takeStream = [&](std::unique_ptr<TStream> stream, const std::string& name) {
-        m_archiveStream = std::move(stream);
+    // The new volume is opened before the current one is let go, so that a refused or failed volume
+    // leaves the engine on the volume it had. Only the same file is closed first (its share lock would
+    // refuse the second opening).
+    auto takeVolume = [&](const std::string& name, uint16_t mode) {
+        if (name == m_currentVolumeFileName) m_archiveStream.reset();
+        m_archiveStream = std::make_unique<TFileStream>(name, mode);
         m_currentVolumeFileName = name;
         if (m_dirManager) m_dirManager->RebindStream(*m_archiveStream);
     };
 
     if (m_spanningMode == smNone) {
-        if (!m_archiveStream) takeStream(std::make_unique<TFileStream>(m_fileName, m_openMode), m_fileName);
+        if (!m_archiveStream) takeVolume(m_fileName, m_openMode);
         makeCurrent();
         return;
     }
@@ -102,7 +106,6 @@ void TBaseArchiver::OpenVolume(TDZVVolumeNumberInfo& Volume) {
         if (limit == 0 || (Volume.IsFirst() && LaterVolumeLimit(m_spanningOptions) == 0))
             throw EDZVPlainError(kZeroVolumeLimit);
         if (Volume.IsFirst()) m_createdVolumes.clear();
-        m_archiveStream.reset();
         for (;;) {
             try {
                 name = m_fileName;
@@ -118,7 +121,7 @@ void TBaseArchiver::OpenVolume(TDZVVolumeNumberInfo& Volume) {
             }
         }
         if (!cancel) {
-            takeStream(std::make_unique<TFileStream>(name, fm::Create), name);
+            takeVolume(name, fm::Create);
             if (std::find(m_createdVolumes.begin(), m_createdVolumes.end(), name) == m_createdVolumes.end())
                 m_createdVolumes.push_back(name);
             makeCurrent();
@@ -135,8 +138,7 @@ void TBaseArchiver::OpenVolume(TDZVVolumeNumberInfo& Volume) {
                 DoRequestMiddleVolume(Volume.VolumeNumber(), name, cancel);
             if (cancel) break;
             if (FileExists(name)) {
-                m_archiveStream.reset();
-                takeStream(std::make_unique<TFileStream>(name, m_openMode), name);
+                if (name != m_currentVolumeFileName || !m_archiveStream) takeVolume(name, m_openMode);
                 makeCurrent();
                 break;
             }

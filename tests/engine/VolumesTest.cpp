@@ -1,0 +1,451 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+
+#include "engine/EngineFixture.h"
+#include "engine/VolumeEngine.h"
+#include "platform/ByteOrder.h"
+#include "platform/Files.h"
+
+using namespace sorvel;
+using namespace sorvel::test;
+
+namespace {
+
+constexpr int64_t kLimit = 65536;
+
+int NativeErrorOf(const std::function<void()>& call) {
+    try {
+        call();
+    } catch (const EDZVException& e) {
+        return e.NativeError();
+    }
+    return -1;
+}
+
+class TScriptedPrompt final : public IDZVPrompt {
+public:
+    std::function<TPromptButton(const std::string&)> Answer = [](const std::string&) { return TPromptButton::Ok; };
+    std::vector<std::string> Texts;
+
+    std::optional<TPromptButton> Confirm(const std::string& text, const std::vector<TPromptButton>& buttons) override {
+        EXPECT_EQ(buttons, (std::vector<TPromptButton>{TPromptButton::Ok, TPromptButton::Cancel}));
+        Texts.push_back(text);
+        return Answer(text);
+    }
+    bool Input(const std::string&, const std::string&, std::string&) override { return false; }
+};
+
+// A tree of items of mixed sizes and kinds: incompressible ones stored, text ones deflated.
+std::vector<std::pair<std::string, std::string>> Tree() {
+    std::vector<std::pair<std::string, std::string>> items;
+    const size_t sizes[] = {0, 1, 100, 30000, 65536, 70000, 200000, 1 << 20, 5, 131072, 400000, 12345};
+    uint32_t seed = 1;
+    for (int round = 0; round < 3; ++round)
+        for (size_t n : sizes) {
+            std::string name = "dir" + std::to_string(round) + "/file" + std::to_string(seed) + ".bin";
+            items.emplace_back(name, seed % 2 ? RandomBytes(n, seed) : TextBytes(n, seed));
+            ++seed;
+        }
+    return items;
+}
+
+// Creates a split archive of items under name with the engine's settings, as one commit would.
+void WriteSplit(TVolumeEngine& engine, const std::vector<std::pair<std::string, std::string>>& items) {
+    engine.OpenArchive(fm::Create);
+    uint32_t i = 0;
+    for (auto& [name, data] : items) {
+        engine.SetCompressionMode(i++ % 2 ? 1 : 0);
+        engine.AppendItem(name, data);
+    }
+    engine.DirManager()->SaveDirectory(true);
+    engine.CloseArchive();
+}
+
+void SetSplit(TBaseArchiver& engine, const std::string& file, int64_t limit = kLimit) {
+    engine.SetFileName(file);
+    engine.SetSpanningMode(smSplitting);
+    engine.SpanningOptions().SetVolumeSize(vsCustom);
+    engine.SpanningOptions().SetCustomVolumeSize(limit);
+}
+
+std::vector<std::string> VolumeFiles(const TTestDir& dir) {
+    std::vector<std::string> names;
+    for (auto& e : std::filesystem::directory_iterator(dir.Path())) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+void ExpectReadsBack(TVolumeEngine& engine, const std::vector<std::pair<std::string, std::string>>& items) {
+    ASSERT_EQ(engine.DirManager()->Directory().Count(), int(items.size()));
+    for (size_t i = 0; i < items.size(); ++i) {
+        int index = engine.IndexOf(items[i].first);
+        ASSERT_GE(index, 0) << items[i].first;
+        std::optional<std::string> data = engine.ReadItem(index);
+        ASSERT_TRUE(data.has_value()) << items[i].first;
+        EXPECT_TRUE(*data == items[i].second) << items[i].first;
+    }
+}
+
+}  // namespace
+
+TEST(VolumeNames, SplittingNamesWithAndWithoutAdvancedNaming) {
+    TDidoZovuvora engine;
+    engine.SetSpanningMode(smSplitting);
+    const std::string name = "/b/arc.kvx";
+    EXPECT_EQ(engine.BuildVolumeName(name, 0), "/b/arc_001.kvx");
+    EXPECT_EQ(engine.BuildVolumeName(name, 1), "/b/arc_002.kvx");
+    EXPECT_EQ(engine.BuildVolumeName(name, 999), "/b/arc_1000.kvx");
+    EXPECT_EQ(engine.BuildVolumeName(name, -1), name);
+    EXPECT_EQ(engine.BuildVolumeName("/b.d/arc", 2), "/b.d/arc_003");
+
+    engine.SpanningOptions().SetAdvancedNaming(false);
+    EXPECT_EQ(engine.BuildVolumeName(name, 0), "/b/arc.F01");
+    EXPECT_EQ(engine.BuildVolumeName(name, 1), "/b/arc.F02");
+    EXPECT_EQ(engine.BuildVolumeName(name, 99), "/b/arc.F100");
+    EXPECT_EQ(engine.BuildVolumeName(name, -1), name);
+
+    // Spanning over removable disks uses the same names here.
+    engine.SetSpanningMode(smSpanning);
+    EXPECT_EQ(engine.BuildVolumeName(name, 1), "/b/arc.F02");
+    engine.SetSpanningMode(smNone);
+    EXPECT_EQ(engine.BuildVolumeName(name, 1), name);
+    EXPECT_EQ(engine.BuildVolumeName(name, -1), name);
+
+    // An engine without a native method code names ZIP volumes.
+    TBaseArchiver base;
+    base.SetSpanningMode(smSplitting);
+    base.SpanningOptions().SetAdvancedNaming(false);
+    EXPECT_EQ(base.BuildVolumeName("/b/arc.zip", 0), "/b/arc.Z01");
+    EXPECT_EQ(base.BuildVolumeName("/b/arc.exe", -1), "/b/arc.ZIP");
+}
+
+TEST(VolumeNames, AStubMakesTheFirstVolumeExeAndTheLastDzv) {
+    TDidoZovuvora engine;
+    engine.SetSpanningMode(smSplitting);
+    engine.SetSFXStub("/stubs/sfx.bin");
+    EXPECT_EQ(engine.BuildVolumeName("/b/arc.kvx", 0), "/b/arc.exe");
+    EXPECT_EQ(engine.BuildVolumeName("/b/arc.kvx", 1), "/b/arc_002.kvx");
+    EXPECT_EQ(engine.BuildVolumeName("/b/arc.kvx", -1), "/b/arc.DZV");
+
+    engine.SetSFXStub("");
+    for (const char* exe : {"/b/arc.exe", "/b/arc.EXE"}) {
+        std::string ext = std::string(exe).substr(6);
+        EXPECT_EQ(engine.BuildVolumeName(exe, 0), "/b/arc.exe");
+        EXPECT_EQ(engine.BuildVolumeName(exe, 2), "/b/arc_003" + ext);
+        EXPECT_EQ(engine.BuildVolumeName(exe, -1), "/b/arc.DZV");
+    }
+}
+
+TEST(Volumes, ATreeSplitAt65536FillsVolumesAndReadsBackAcrossThem) {
+    TTestDir dir;
+    auto items = Tree();
+    TVolumeEngine writer;
+    SetSplit(writer, dir / "arc.kvx");
+    WriteSplit(writer, items);
+
+    std::vector<std::string> files = VolumeFiles(dir);
+    ASSERT_GT(files.size(), 40u);
+    std::vector<std::string> expected = {"arc.kvx"};
+    for (size_t i = 1; i < files.size(); ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "arc_%03zu.kvx", i);
+        expected.push_back(name);
+    }
+    EXPECT_EQ(files, expected);
+    std::vector<std::string> volumes;
+    for (size_t i = 1; i < files.size(); ++i) volumes.push_back(ReadAll(dir / files[i]));
+    volumes.push_back(ReadAll(dir / "arc.kvx"));
+
+    // Every volume but the last keeps the limit; one that ends early does so because the record that
+    // follows (a local or a central header) had to start on the next volume.
+    for (size_t v = 0; v + 1 < volumes.size(); ++v) {
+        ASSERT_LE(volumes[v].size(), size_t(kLimit)) << v;
+        if (volumes[v].size() < size_t(kLimit)) {
+            uint32_t sig = LoadLE32(reinterpret_cast<const uint8_t*>(volumes[v + 1].data()));
+            EXPECT_TRUE(sig == kNativeLocalSignature || sig == kNativeCentralSignature) << v;
+        }
+    }
+    size_t full = std::count_if(volumes.begin(), volumes.end() - 1, [](auto& s) { return s.size() == size_t(kLimit); });
+    EXPECT_GT(full, volumes.size() / 2);
+
+    TVolumeEngine reader;
+    reader.SetFileName(dir / "arc.kvx");
+    reader.OpenArchive();
+    EXPECT_EQ(reader.SpanningMode(), smSplitting);
+    EXPECT_TRUE(reader.SpanningOptions().AdvancedNaming());
+    EXPECT_EQ(reader.DirManager()->EndRecord().DiskNumber, volumes.size() - 1);
+    // No local header straddles two volumes.
+    for (int i = 0; i < reader.DirManager()->Directory().Count(); ++i) {
+        const TDirItem& item = reader.DirManager()->Directory().ItemPtr(i);
+        const std::string& vol = volumes[item.VolumeNumber()];
+        ASSERT_LE(item.LocalHeaderOffset + kLocalHeaderSize + item.FileName.size(), vol.size()) << item.FileName;
+        EXPECT_EQ(LoadLE32(reinterpret_cast<const uint8_t*>(vol.data()) + item.LocalHeaderOffset), kNativeLocalSignature);
+    }
+    ExpectReadsBack(reader, items);
+    // An item read out of order brings its own volume back.
+    std::optional<std::string> first = reader.ReadItem(reader.IndexOf(items[1].first));
+    ASSERT_TRUE(first.has_value());
+    EXPECT_EQ(*first, items[1].second);
+}
+
+TEST(Volumes, FirstVolumeSizeThenVolumesOf1_44MB) {
+    TTestDir dir;
+    TVolumeEngine writer;
+    writer.SetFileName(dir / "big.kvx");
+    writer.SetSpanningMode(smSplitting);
+    writer.SpanningOptions().SetVolumeSize(vs1_44MB);
+    writer.SpanningOptions().SetFirstVolumeSize(2000000);
+    std::vector<std::pair<std::string, std::string>> items = {{"big.bin", RandomBytes(4200000, 9)}};
+    WriteSplit(writer, items);
+    EXPECT_EQ(FileSize(dir / "big_001.kvx"), 2000000);
+    EXPECT_EQ(FileSize(dir / "big_002.kvx"), 1457664);
+    EXPECT_FALSE(FileExists(dir / "big_003.kvx"));
+    EXPECT_GT(FileSize(dir / "big.kvx"), 0);
+
+    TVolumeEngine reader;
+    reader.SetFileName(dir / "big.kvx");
+    reader.OpenArchive();
+    EXPECT_EQ(reader.SpanningMode(), smSplitting);
+    ExpectReadsBack(reader, items);
+}
+
+TEST(Volumes, TheOtherNamingOnDiskIsFoundByTogglingAdvancedNaming) {
+    TTestDir dir;
+    std::vector<std::pair<std::string, std::string>> items = {{"a", RandomBytes(150000, 3)}, {"b", TextBytes(9000, 4)}};
+    TVolumeEngine writer;
+    SetSplit(writer, dir / "arc.kvx");
+    writer.SpanningOptions().SetAdvancedNaming(false);
+    WriteSplit(writer, items);
+    EXPECT_EQ(VolumeFiles(dir), (std::vector<std::string>{"arc.F01", "arc.F02", "arc.kvx"}));
+
+    TVolumeEngine reader;  // AdvancedNaming on, as every new engine
+    reader.SetFileName(dir / "arc.kvx");
+    reader.OpenArchive();
+    EXPECT_EQ(reader.SpanningMode(), smSplitting);
+    EXPECT_FALSE(reader.SpanningOptions().AdvancedNaming());
+    ExpectReadsBack(reader, items);
+    reader.CloseArchive();
+
+    ASSERT_TRUE(RenameFile(dir / "arc.F01", dir / "arc_001.kvx"));
+    ASSERT_TRUE(RenameFile(dir / "arc.F02", dir / "arc_002.kvx"));
+    reader.OpenArchive();
+    EXPECT_EQ(reader.SpanningMode(), smSplitting);
+    EXPECT_TRUE(reader.SpanningOptions().AdvancedNaming());
+    ExpectReadsBack(reader, items);
+}
+
+TEST(Volumes, AMissingMiddleVolumeEndsWithNativeError45) {
+    TTestDir dir;
+    auto items = Tree();
+    TVolumeEngine writer;
+    SetSplit(writer, dir / "arc.kvx");
+    WriteSplit(writer, items);
+    ASSERT_TRUE(DeleteFile(dir / "arc_005.kvx"));
+
+    TVolumeEngine reader;
+    reader.SetFileName(dir / "arc.kvx");
+    reader.OpenArchive();
+    EXPECT_EQ(reader.SpanningMode(), smSplitting);
+    int refused = 0, read = 0;
+    for (int i = 0; i < reader.DirManager()->Directory().Count(); ++i) {
+        const TDirItem& item = reader.DirManager()->Directory().ItemPtr(i);
+        int err = NativeErrorOf([&] {
+            std::optional<std::string> data = reader.ReadItem(i);
+            ASSERT_TRUE(data.has_value());
+        });
+        if (err == 45)
+            ++refused;
+        else if (err == -1)
+            ++read;
+        if (item.VolumeNumber() == 4) {
+            EXPECT_EQ(err, 45) << item.FileName;
+        }
+    }
+    EXPECT_GT(refused, 0);
+    EXPECT_GT(read, 0);
+}
+
+TEST(Volumes, WithoutTheVolumeBeforeTheLastTheArchiveOpensSpannedAndAsksThroughThePrompt) {
+    TTestDir dir;
+    std::vector<std::pair<std::string, std::string>> items = {{"a", RandomBytes(270000, 5)}, {"b", RandomBytes(10, 6)}};
+    TVolumeEngine writer;
+    SetSplit(writer, dir / "arc.kvx");
+    WriteSplit(writer, items);
+    ASSERT_EQ(VolumeFiles(dir), (std::vector<std::string>{"arc.kvx", "arc_001.kvx", "arc_002.kvx", "arc_003.kvx", "arc_004.kvx"}));
+    ASSERT_TRUE(RenameFile(dir / "arc_004.kvx", dir / "away"));
+
+    TVolumeEngine reader;
+    reader.SetFileName(dir / "arc.kvx");
+    reader.OpenArchive();
+    EXPECT_EQ(reader.SpanningMode(), smSpanning);
+    EXPECT_TRUE(reader.SpanningOptions().AdvancedNaming());
+    // Without a prompt the disk request is cancelled.
+    EXPECT_EQ(NativeErrorOf([&] { reader.ReadItem(0); }), 45);
+
+    auto prompt = std::make_shared<TScriptedPrompt>();
+    prompt->Answer = [&](const std::string& text) {
+        if (text == "Please insert disk #4") RenameFile(dir / "away", dir / "arc_004.kvx");
+        return TPromptButton::Ok;
+    };
+    reader.SetPrompt(prompt);
+    ExpectReadsBack(reader, items);
+    EXPECT_EQ(prompt->Texts.front(), "Please insert the first disk");
+    EXPECT_NE(std::find(prompt->Texts.begin(), prompt->Texts.end(), "Please insert disk #4"), prompt->Texts.end());
+}
+
+TEST(Volumes, AnEndRecordOfDisk0OpensAsSingleFile) {
+    TTestDir dir;
+    TDidoZovuvora engine;
+    engine.SetFileName(dir / "one.kvx");
+    engine.OpenArchive();
+    EnterDirectoryItem(engine, "d/");
+    engine.DirManager()->SaveDirectory(false);
+    engine.CloseArchive();
+
+    engine.SetSpanningMode(smSplitting);
+    engine.OpenArchive();
+    EXPECT_EQ(engine.SpanningMode(), smNone);
+    EXPECT_EQ(engine.DirManager()->Directory().Count(), 1);
+}
+
+TEST(Volumes, ASplitSelfExtractorStartsWithTheStubAndEndsInDzv) {
+    TTestDir dir;
+    std::string stub = "MZ" + RandomBytes(3000, 8);
+    std::vector<std::pair<std::string, std::string>> items = {{"x", RandomBytes(200000, 10)}, {"y", TextBytes(70000, 11)}};
+    TVolumeEngine writer;
+    SetSplit(writer, dir / "arc.exe");
+    writer.SetSFXStub(dir.Write("stub.bin", stub));
+    WriteSplit(writer, items);
+    std::vector<std::string> files = VolumeFiles(dir);
+    EXPECT_EQ(files.front(), "arc.DZV");
+    EXPECT_EQ(files[1], "arc.exe");
+    EXPECT_EQ(files[2], "arc_002.exe");
+    EXPECT_EQ(ReadAll(dir / "arc.exe").substr(0, stub.size()), stub);
+
+    TVolumeEngine reader;
+    reader.SetFileName(dir / "arc.exe");
+    reader.OpenArchive();
+    EXPECT_EQ(reader.SpanningMode(), smSplitting);
+    EXPECT_EQ(reader.CurrentVolumeFileName(), dir / "arc.DZV");
+    ExpectReadsBack(reader, items);
+}
+
+TEST(Volumes, AVolumeSizeLimitOf0IsRefusedBeforeAnyVolumeIsMade) {
+    TTestDir dir;
+    TVolumeEngine engine;
+    engine.SetFileName(dir / "arc.kvx");
+    engine.SetSpanningMode(smSplitting);
+    engine.SpanningOptions().SetVolumeSize(vsCustom);  // CustomVolumeSize never set
+    EXPECT_THROW(engine.OpenArchive(), EDZVPlainError);
+    engine.SpanningOptions().SetFirstVolumeSize(100000);  // the later volumes would still have none
+    EXPECT_THROW(engine.OpenArchive(), EDZVPlainError);
+    EXPECT_FALSE(engine.Active());
+    EXPECT_TRUE(VolumeFiles(dir).empty());
+}
+
+TEST(Volumes, BlankVolumeRequestsCountFrom1AndACancelEndsWithNativeError45) {
+    TTestDir dir;
+    TVolumeEngine engine;
+    SetSplit(engine, dir / "arc.kvx");
+    std::vector<std::pair<int, std::string>> asked;
+    engine.OnRequestBlankVolume = [&](TBaseArchiver&, int number, std::string& name, bool& cancel) {
+        asked.emplace_back(number, name);
+        cancel = number == 3;
+    };
+    engine.OpenArchive();
+    EXPECT_EQ(NativeErrorOf([&] { engine.AppendItem("big", RandomBytes(200000, 12)); }), 45);
+    ASSERT_EQ(asked.size(), 3u);
+    EXPECT_EQ(asked[0], std::make_pair(1, dir / "arc_001.kvx"));
+    EXPECT_EQ(asked[1], std::make_pair(2, dir / "arc_002.kvx"));
+    EXPECT_EQ(asked[2], std::make_pair(3, dir / "arc_003.kvx"));
+    EXPECT_FALSE(FileExists(dir / "arc_003.kvx"));
+}
+
+TEST(Volumes, AFullDiskCancelsUnlessAHandlerFindsRoom) {
+    TTestDir dir;
+    TVolumeEngine engine;
+    SetSplit(engine, dir / "arc.kvx", int64_t(1) << 60);  // more than any disk has
+    EXPECT_EQ(NativeErrorOf([&] { engine.OpenArchive(); }), 45);
+
+    int calls = 0;
+    engine.OnDiskFull = [&](TBaseArchiver&, int number, std::string& name, bool& cancel) {
+        EXPECT_EQ(number, 1);
+        EXPECT_EQ(name, dir / "arc_001.kvx");
+        cancel = ++calls == 2;
+    };
+    EXPECT_EQ(NativeErrorOf([&] { engine.OpenArchive(); }), 45);
+    EXPECT_EQ(calls, 2);
+    EXPECT_TRUE(VolumeFiles(dir).empty());
+}
+
+TEST(Volumes, SpannedVolumesAreAskedForThroughThePrompt) {
+    TTestDir dir;
+    TVolumeEngine engine;
+    SetSplit(engine, dir / "arc.kvx");
+    engine.SetSpanningMode(smSpanning);
+    EXPECT_EQ(NativeErrorOf([&] { engine.OpenArchive(); }), 45);  // nobody to insert a disk
+
+    auto prompt = std::make_shared<TScriptedPrompt>();
+    engine.SetPrompt(prompt);
+    engine.OpenArchive();
+    engine.AppendItem("a", RandomBytes(100000, 13));
+    engine.DirManager()->SaveDirectory(true);
+    engine.CloseArchive();
+    EXPECT_EQ(prompt->Texts, (std::vector<std::string>{"Please insert a blank disk #1", "Please insert a blank disk #2"}));
+    EXPECT_EQ(VolumeFiles(dir), (std::vector<std::string>{"arc.kvx", "arc_001.kvx"}));
+
+    prompt->Answer = [](const std::string&) { return TPromptButton::Cancel; };
+    EXPECT_EQ(NativeErrorOf([&] { engine.OpenArchive(fm::Create); }), 45);
+}
+
+TEST(Volumes, AMultiVolumeArchiveWithItemsIsNotModifiedEvenInsideAnUpdate) {
+    TTestDir dir;
+    TVolumeEngine writer;
+    SetSplit(writer, dir / "arc.kvx");
+    writer.OpenArchive();
+    writer.BeginUpdate();
+    EnterDirectoryItem(writer, "d/");
+    writer.CheckMultiVolumeModification();  // a new archive is written in this one update
+    writer.CancelUpdate();
+    writer.AppendItem("a", RandomBytes(100000, 14));
+    writer.DirManager()->SaveDirectory(true);
+    writer.CloseArchive();
+
+    TVolumeEngine engine;
+    engine.SetFileName(dir / "arc.kvx");
+    engine.OpenArchive();
+    ASSERT_EQ(engine.SpanningMode(), smSplitting);
+    EXPECT_EQ(NativeErrorOf([&] { engine.SetArchiveComment("x"); }), 52);
+    engine.BeginUpdate();
+    EXPECT_EQ(NativeErrorOf([&] { engine.SetArchiveComment("x"); }), 52);
+    engine.CancelUpdate();
+}
+
+TEST(Volumes, ReadingPastTheEndOfASingleFileFails) {
+    TTestDir dir;
+    TVolumeEngine engine;
+    engine.SetFileName(dir / "one.kvx");
+    engine.OpenArchive();
+    engine.CloseArchive();
+    engine.OpenArchive();
+    TDZVVolumeNumberInfo v;
+    v.SetNumber(0);
+    engine.ArchiveStream()->SetPosition(10);
+    uint8_t buf[20];
+    EXPECT_FALSE(engine.ReadAcrossVolumes(buf, sizeof buf, v));
+}
+
+TEST(Volumes, AnEmptySplitArchiveBecomesOneFile) {
+    TTestDir dir;
+    TVolumeEngine engine;
+    SetSplit(engine, dir / "arc.kvx");
+    engine.OpenArchive();
+    EXPECT_EQ(engine.CurrentVolumeFileName(), dir / "arc_001.kvx");
+    engine.CloseArchive();
+    EXPECT_EQ(VolumeFiles(dir), std::vector<std::string>{"arc.kvx"});
+    engine.OpenArchive();
+    EXPECT_EQ(engine.SpanningMode(), smNone);
+}
