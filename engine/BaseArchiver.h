@@ -218,8 +218,10 @@ protected:
     bool WriteChangedItem(int Index, TDZVAction& Action);
     // Copies the old bytes of working item Index from the saved tail.
     void CopyItem(int Index);
-    // Copies Count bytes of Source into the volumes of a multi-volume archive; KeepTogether 0 keeps the
-    // whole piece on one volume, -1 lets it continue on the next.
+    // Copies Count bytes (-1: to the end) of Source from its position into the volumes of a multi-volume
+    // archive, in pieces of at most 1,000,000 bytes; KeepTogether 0 keeps each piece on one volume, -1 lets
+    // it continue on the next. The archive stream may be replaced (the old object is gone): afterwards
+    // CurrentVolume() and ArchiveStream() name the volume the last byte went to.
     void CopyToVolumes(TStream& Source, int64_t Count, int64_t KeepTogether);
 
     // A new, empty, unique temporary file with prefix "DZ" in TempDir (or the system's temporary
@@ -240,10 +242,6 @@ protected:
     // WriteSpanned that raises native error 46 when fewer than Count bytes were written.
     void WriteOrFail(const void* Buffer, size_t Count, int64_t KeepTogether, TDZVVolumeNumberInfo& Volume,
                      TStream*& Stream);
-    // Copies Count bytes (-1: to the end) of Source from its position to the end of the current volume
-    // and on into new volumes, in pieces of at most 1,000,000 bytes, each written with KeepTogether.
-    // Afterwards CurrentVolume() and ArchiveStream() name the volume the last byte went to.
-    void CopyToVolumes(TStream& Source, int64_t Count, int64_t KeepTogether);
     // After the end record of a multi-volume archive: the last volume gets its final name
     // (BuildVolumeName(FileName, -1)) and is reopened for reading and writing.
     void FinishVolumes();

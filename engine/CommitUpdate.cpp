@@ -15,6 +15,7 @@ namespace sorvel {
 namespace {
 constexpr int kNativeNoSavedTail = 6;
 constexpr int kNativeNoSnapshotItem = 7;
+constexpr int kNativeMultiVolumeModification = 52;
 constexpr uint32_t kDataDescriptorSignature = 0x08074B50;
 }  // namespace
 
@@ -63,6 +64,15 @@ void TBaseArchiver::CommitUpdate() {
             first = i;
             break;
         }
+    }
+
+    // A multi-volume archive that holds items is never rewritten: its unchanged items could only be
+    // copied to the current volume. Whatever entered them, the changes are dropped and refused.
+    if (m_spanningMode != smNone && snap.Count() > 0) {
+        const bool unchanged = first == work.Count() && first == snap.Count();
+        dir.RestoreSnapshot();
+        if (unchanged) return;
+        throw EDZVException(kNativeMultiVolumeModification, m_fileName);
     }
 
     bool cancel = false;
@@ -126,7 +136,8 @@ void TBaseArchiver::CommitUpdate() {
             }
         }
         if (!m_cancelled && action != fxaAbort) {
-            archive.SetPosition(archive.Size());
+            // Items written into volumes may have replaced the archive stream: it is asked afresh.
+            m_archiveStream->SetPosition(m_archiveStream->Size());
             dir.SaveDirectory(true, m_archiveStream.get());
         }
     } catch (...) {
@@ -144,11 +155,13 @@ void TBaseArchiver::CommitUpdate() {
     cancel = false;
     DoOverallProgress(100, op, ppEnd, cancel);
     if (cancel) m_cancelled = true;
-    if (m_options.FlushBuffers()) archive.Flush();
+    if (m_options.FlushBuffers()) m_archiveStream->Flush();
 }
 
 void TBaseArchiver::RollBack(TCommitState& State) {
     m_dirManager->RestoreSnapshot();
+    // A multi-volume archive being created loses the volumes this commit added.
+    if (m_spanningMode != smNone) ReturnToFirstVolume();
     TStream& archive = *m_archiveStream;
     archive.SetSize(State.Truncation);
     archive.SetPosition(State.Truncation);

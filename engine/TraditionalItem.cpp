@@ -112,13 +112,8 @@ bool TBaseArchiver::ReadTraditionalItem(TDirItem& Item, TStream& Output, uint64_
 
     uint64_t consumed = 0;
     while (consumed < toRead) {
-        m_itemBytesDone = (long double)consumed;
-        double fileProgress = m_itemBytesTotal > 0 ? double(m_itemBytesDone / m_itemBytesTotal * 100) : 0;
-        DoFileProgress(Item.FileName, fileProgress, poExtract, ppProcess, m_cancelled);
-        if (m_cancelled) return true;
-        double overall = m_totalCount > 0 ? (fileProgress / 100 + m_processedCount) / m_totalCount * 100 : 0;
-        DoOverallProgress(overall, poExtract, ppProcess, m_cancelled);
-        if (m_cancelled) return true;
+        // A cancel ends the item here; the size check of the caller tells it from a complete one.
+        if (!ReportBlockProgress(Item.FileName, poExtract, double(consumed), double(compressed))) return true;
 
         const size_t n = size_t(std::min<uint64_t>(kChunk, toRead - consumed));
         if (!ReadAcrossVolumes(input.data(), n, Volume)) return false;

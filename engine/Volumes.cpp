@@ -238,21 +238,6 @@ void TBaseArchiver::ReturnToFirstVolume() {
     if (m_dirManager) m_dirManager->RebindStream(*m_archiveStream);
 }
 
-bool TBaseArchiver::ReadAcrossVolumes(void* Buffer, size_t Count, TDZVVolumeNumberInfo& Volume) {
-    uint8_t* p = static_cast<uint8_t*>(Buffer);
-    size_t got = m_archiveStream->Read(p, Count);
-    while (got < Count) {
-        // Nothing lies behind a single file or behind the last volume.
-        if (m_spanningMode == smNone) return false;
-        if (Volume.LastVolumeNumber() >= 0 && Volume.VolumeNumber() >= Volume.LastVolumeNumber()) return false;
-        Volume.SetNumber(std::max(Volume.VolumeNumber(), -1) + 1);
-        OpenVolume(Volume);
-        m_archiveStream->SetPosition(0);
-        got += m_archiveStream->Read(p + got, Count - got);
-    }
-    return true;
-}
-
 void TBaseArchiver::DetectSpanningMode() {
     const TEndRecord& end = m_dirManager->EndRecord();
     if (end.Signature == 0) {

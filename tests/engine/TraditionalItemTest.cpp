@@ -82,7 +82,7 @@ void ExpectAllExtract(const std::string& archive, const TFiles& files, const std
     for (auto& [name, data] : files.Items) {
         int index = engine.IndexOf(name);
         ASSERT_GE(index, 0) << name;
-        std::optional<std::string> got = engine.ReadItem(index);
+        std::optional<std::string> got = engine.Extract(index);  // through ExtractItemData
         ASSERT_TRUE(got.has_value()) << archive << ": " << name;
         EXPECT_TRUE(*got == data) << archive << ": " << name;
     }

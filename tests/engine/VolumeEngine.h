@@ -126,6 +126,37 @@ public:
         return std::string(out.Data().begin(), out.Data().end());
     }
 
+    // Reads item Index through the engine's own ExtractItemData, its volume made current first.
+    std::optional<std::string> Extract(int Index) {
+        TDirItem item = DirManager()->Directory().ItemPtr(Index);
+        TDZVVolumeNumberInfo v = VolumeOf(Index);
+        OpenVolume(v);
+        ArchiveStream()->SetPosition(int64_t(item.LocalHeaderOffset64()));
+        m_cancelled = false;
+        TMemoryStream out;
+        if (!ExtractItemData(*ArchiveStream(), out, item)) return std::nullopt;
+        return std::string(out.Data().begin(), out.Data().end());
+    }
+
+    // Enters a new item whose bytes come from memory, as adding would; the commit writes it.
+    void EnterBytes(const std::string& name, const std::string& data, uint8_t mode) {
+        TDirItem item;
+        item.FileName = name;
+        item.Method = MethodCode();
+        item.ItemCompressionMode = mode;
+        item.Password = Password();
+        item.Crc32 = 0xFFFFFFFF;
+        item.ExternalAttributes = kAttrArchive;
+        item.IsNew = true;
+        item.Operation = poAdd;
+        item.SourceFileName = name;
+        auto source = std::make_shared<TMemoryStream>();
+        if (!data.empty()) source->WriteBuffer(data.data(), data.size());
+        item.SourceStream = source;
+        item.OwnsSourceStream = true;
+        DirManager()->Directory().Add(item);
+    }
+
     // Index of the item named Name, -1 when none.
     int IndexOf(const std::string& Name) {
         auto& dir = DirManager()->Directory();

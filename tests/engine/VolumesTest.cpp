@@ -89,6 +89,46 @@ void ExpectReadsBack(TVolumeEngine& engine, const std::vector<std::pair<std::str
     }
 }
 
+// The volumes arc_001.kvx ... and the last one arc.kvx of a split archive in dir, their contents in volume
+// order. Every volume but the last keeps the limit; one that ends early does so because the record that
+// follows (a local or a central header) had to start on the next volume.
+std::vector<std::string> ExpectSplitLayout(const TTestDir& dir) {
+    std::vector<std::string> files = VolumeFiles(dir);
+    EXPECT_GT(files.size(), 40u);
+    std::vector<std::string> expected = {"arc.kvx"};
+    for (size_t i = 1; i < files.size(); ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "arc_%03zu.kvx", i);
+        expected.push_back(name);
+    }
+    EXPECT_EQ(files, expected);
+    std::vector<std::string> volumes;
+    for (size_t i = 1; i < files.size(); ++i) volumes.push_back(ReadAll(dir / files[i]));
+    volumes.push_back(ReadAll(dir / "arc.kvx"));
+    for (size_t v = 0; v + 1 < volumes.size(); ++v) {
+        EXPECT_LE(volumes[v].size(), size_t(kLimit)) << v;
+        if (volumes[v].size() < size_t(kLimit)) {
+            uint32_t sig = LoadLE32(reinterpret_cast<const uint8_t*>(volumes[v + 1].data()));
+            EXPECT_TRUE(sig == kNativeLocalSignature || sig == kNativeCentralSignature) << v;
+        }
+    }
+    size_t full = std::count_if(volumes.begin(), volumes.end() - 1, [](auto& s) { return s.size() == size_t(kLimit); });
+    EXPECT_GT(full, volumes.size() / 2);
+    return volumes;
+}
+
+// No local header with its name straddles two volumes.
+void ExpectHeadersWithinVolumes(TVolumeEngine& reader, const std::vector<std::string>& volumes) {
+    EXPECT_EQ(reader.DirManager()->EndRecord().DiskNumber, volumes.size() - 1);
+    for (int i = 0; i < reader.DirManager()->Directory().Count(); ++i) {
+        const TDirItem& item = reader.DirManager()->Directory().ItemPtr(i);
+        ASSERT_LT(item.VolumeNumber(), volumes.size());
+        const std::string& vol = volumes[item.VolumeNumber()];
+        ASSERT_LE(item.LocalHeaderOffset + kLocalHeaderSize + item.FileNameLength, vol.size()) << item.FileName;
+        EXPECT_EQ(LoadLE32(reinterpret_cast<const uint8_t*>(vol.data()) + item.LocalHeaderOffset), kNativeLocalSignature);
+    }
+}
+
 }  // namespace
 
 TEST(VolumeNames, SplittingNamesWithAndWithoutAdvancedNaming) {
@@ -146,44 +186,14 @@ TEST(Volumes, ATreeSplitAt65536FillsVolumesAndReadsBackAcrossThem) {
     SetSplit(writer, dir / "arc.kvx");
     WriteSplit(writer, items);
 
-    std::vector<std::string> files = VolumeFiles(dir);
-    ASSERT_GT(files.size(), 40u);
-    std::vector<std::string> expected = {"arc.kvx"};
-    for (size_t i = 1; i < files.size(); ++i) {
-        char name[32];
-        std::snprintf(name, sizeof name, "arc_%03zu.kvx", i);
-        expected.push_back(name);
-    }
-    EXPECT_EQ(files, expected);
-    std::vector<std::string> volumes;
-    for (size_t i = 1; i < files.size(); ++i) volumes.push_back(ReadAll(dir / files[i]));
-    volumes.push_back(ReadAll(dir / "arc.kvx"));
-
-    // Every volume but the last keeps the limit; one that ends early does so because the record that
-    // follows (a local or a central header) had to start on the next volume.
-    for (size_t v = 0; v + 1 < volumes.size(); ++v) {
-        ASSERT_LE(volumes[v].size(), size_t(kLimit)) << v;
-        if (volumes[v].size() < size_t(kLimit)) {
-            uint32_t sig = LoadLE32(reinterpret_cast<const uint8_t*>(volumes[v + 1].data()));
-            EXPECT_TRUE(sig == kNativeLocalSignature || sig == kNativeCentralSignature) << v;
-        }
-    }
-    size_t full = std::count_if(volumes.begin(), volumes.end() - 1, [](auto& s) { return s.size() == size_t(kLimit); });
-    EXPECT_GT(full, volumes.size() / 2);
-
+    std::vector<std::string> volumes = ExpectSplitLayout(dir);
     TVolumeEngine reader;
     reader.SetFileName(dir / "arc.kvx");
     reader.OpenArchive();
     EXPECT_EQ(reader.SpanningMode(), smSplitting);
     EXPECT_TRUE(reader.SpanningOptions().AdvancedNaming());
     EXPECT_EQ(reader.DirManager()->EndRecord().DiskNumber, volumes.size() - 1);
-    // No local header straddles two volumes.
-    for (int i = 0; i < reader.DirManager()->Directory().Count(); ++i) {
-        const TDirItem& item = reader.DirManager()->Directory().ItemPtr(i);
-        const std::string& vol = volumes[item.VolumeNumber()];
-        ASSERT_LE(item.LocalHeaderOffset + kLocalHeaderSize + item.FileName.size(), vol.size()) << item.FileName;
-        EXPECT_EQ(LoadLE32(reinterpret_cast<const uint8_t*>(vol.data()) + item.LocalHeaderOffset), kNativeLocalSignature);
-    }
+    ExpectHeadersWithinVolumes(reader, volumes);
     ExpectReadsBack(reader, items);
     // An item read out of order brings its own volume back.
     std::optional<std::string> first = reader.ReadItem(reader.IndexOf(items[1].first));
@@ -448,4 +458,72 @@ TEST(Volumes, AnEmptySplitArchiveBecomesOneFile) {
     EXPECT_EQ(VolumeFiles(dir), std::vector<std::string>{"arc.kvx"});
     engine.OpenArchive();
     EXPECT_EQ(engine.SpanningMode(), smNone);
+}
+
+TEST(Volumes, ACommitWritesANewSplitArchiveThatExtractionReadsBack) {
+    TTestDir dir;
+    auto items = Tree();
+    TVolumeEngine writer;
+    SetSplit(writer, dir / "arc.kvx");
+    writer.OpenArchive();
+    writer.BeginUpdate();
+    for (size_t i = 0; i < items.size(); ++i) writer.EnterBytes(items[i].first, items[i].second, uint8_t(i % 3 == 0 ? 0 : 6));
+    writer.EndUpdate();
+    EXPECT_EQ(writer.CurrentVolumeFileName(), dir / "arc.kvx");
+    // Once written, the archive takes no further update, not even in the same session.
+    writer.BeginUpdate();
+    writer.EnterBytes("late.txt", "late", 1);
+    EXPECT_EQ(NativeErrorOf([&] { writer.EndUpdate(); }), 52);
+    writer.CloseArchive();
+
+    std::vector<std::string> volumes = ExpectSplitLayout(dir);
+    TVolumeEngine reader;
+    reader.SetFileName(dir / "arc.kvx");
+    reader.OpenArchive();
+    EXPECT_EQ(reader.SpanningMode(), smSplitting);
+    ExpectHeadersWithinVolumes(reader, volumes);
+    ASSERT_EQ(reader.DirManager()->Directory().Count(), int(items.size()));
+    for (auto& [name, data] : items) {
+        std::optional<std::string> got = reader.Extract(reader.IndexOf(name));
+        ASSERT_TRUE(got.has_value()) << name;
+        EXPECT_TRUE(*got == data) << name;
+    }
+
+    // An update of the existing archive is refused and leaves every volume as it was.
+    reader.BeginUpdate();
+    reader.EnterBytes("late.txt", "late", 1);
+    EXPECT_EQ(NativeErrorOf([&] { reader.EndUpdate(); }), 52);
+    EXPECT_EQ(reader.DirManager()->Directory().Count(), int(items.size()));
+    reader.CloseArchive();
+    std::vector<std::string> after = ExpectSplitLayout(dir);
+    EXPECT_TRUE(after == volumes);
+}
+
+TEST(Volumes, ACancelledFirstCommitTakesItsVolumesBack) {
+    TTestDir dir;
+    TVolumeEngine engine;
+    SetSplit(engine, dir / "arc.kvx");
+    engine.OpenArchive();
+    std::vector<std::pair<std::string, std::string>> items;
+    for (int i = 0; i < 6; ++i) items.emplace_back("f" + std::to_string(i), RandomBytes(50000, 30 + i));
+    auto enter = [&] {
+        engine.BeginUpdate();
+        for (auto& [name, data] : items) engine.EnterBytes(name, data, 0);
+        engine.EndUpdate();
+    };
+    engine.OnFileProgress = [&](TBaseArchiver&, const std::string& name, double, TDZVProcessOperation,
+                                TDZVProgressPhase phase, bool& cancel) { cancel = phase == ppStart && name == "f4"; };
+    enter();
+    EXPECT_EQ(engine.DirManager()->Directory().Count(), 0);
+    EXPECT_EQ(VolumeFiles(dir), std::vector<std::string>{"arc_001.kvx"});
+    EXPECT_EQ(FileSize(dir / "arc_001.kvx"), 0);
+
+    engine.OnFileProgress = nullptr;
+    enter();
+    engine.CloseArchive();
+    EXPECT_EQ(VolumeFiles(dir).size(), 5u);  // 300 kB in volumes of 64 KiB
+    TVolumeEngine reader;
+    reader.SetFileName(dir / "arc.kvx");
+    reader.OpenArchive();
+    ExpectReadsBack(reader, items);
 }
