@@ -6,6 +6,7 @@
 
 #include "engine/EngineFixture.h"
 #include "engine/VolumeEngine.h"
+#include "platform/ByteOrder.h"
 
 using namespace sorvel;
 using namespace sorvel::test;
@@ -264,4 +265,53 @@ TEST(TraditionalItems, DamagedDeflateDataFailTheItem) {
     engine.SetFileName(dir / "bad.zip");
     engine.OpenArchive();
     EXPECT_FALSE(engine.ReadItem(0).has_value());
+}
+
+TEST(TraditionalItems, AZipArchiveExtendedByTheEngineKeepsItsFlavourAndItsOldItems) {
+    TTestDir dir;
+    TFiles files(dir);
+    Zip(dir, "-9 ext.zip" + files.Names());
+    const std::string before = ReadAll(dir / "ext.zip");
+    {
+        TVolumeEngine engine;
+        engine.SetFileName(dir / "ext.zip");
+        engine.OpenArchive();
+        engine.SetPassword("engine-pw");
+        engine.BeginUpdate();
+        engine.EnterBytes("added/new.txt", TextBytes(5000, 26), 6);
+        engine.EndUpdate();
+    }
+    const std::string after = ReadAll(dir / "ext.zip");
+    auto u32 = [&](size_t at) { return LoadLE32(reinterpret_cast<const uint8_t*>(after.data()) + at); };
+    EXPECT_EQ(u32(0), kZipLocalSignature);
+    EXPECT_EQ(u32(after.size() - kEndRecordSize), kZipEndSignature);
+
+    TVolumeEngine engine;
+    engine.SetFileName(dir / "ext.zip");
+    engine.SetPassword("engine-pw");
+    engine.OpenArchive();
+    const TDirItem& added = engine.DirManager()->Directory().ItemPtr(engine.IndexOf("added/new.txt"));
+    EXPECT_EQ(added.Signature, kZipCentralSignature);
+    EXPECT_TRUE(added.IsEncrypted());
+    // The old items keep their bytes; the new one follows them with a plain name, in its local header
+    // as in the central directory.
+    const size_t at = added.LocalHeaderOffset;
+    EXPECT_EQ(after.substr(0, at), before.substr(0, at));
+    EXPECT_EQ(u32(at), kZipLocalSignature);
+    EXPECT_EQ(after.substr(at + kLocalHeaderSize, 13), "added/new.txt");
+    EXPECT_NE(after.find("added/new.txt", at + kLocalHeaderSize + 13), std::string::npos);
+    std::optional<std::string> got = engine.Extract(engine.IndexOf("added/new.txt"));
+    ASSERT_TRUE(got.has_value());
+    EXPECT_EQ(*got, TextBytes(5000, 26));
+    for (auto& [name, data] : files.Items) EXPECT_EQ(engine.Extract(engine.IndexOf(name)), data) << name;
+
+    // Other tools still test every old item as good.
+    std::string command = "cd '" + dir.Path() + "' && unzip -t ext.zip < /dev/null > unzip.log 2>&1";
+    (void)std::system(command.c_str());
+    std::string log = ReadAll(dir / "unzip.log");
+    for (auto& [name, data] : files.Items)
+        EXPECT_NE(log.find("testing: " + name), std::string::npos) << log;
+    size_t oks = 0;
+    for (size_t p = log.find(" OK"); p != std::string::npos; p = log.find(" OK", p + 1)) ++oks;
+    EXPECT_EQ(oks, files.Items.size()) << log;
 }
