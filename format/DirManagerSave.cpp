@@ -120,7 +120,9 @@ void TDZVDirManager::SaveDirectory(bool AtEnd, TStream* Stream) {
         fixed.clear();
         TLEWriter fw(fixed);
         static_cast<const TCentralHeader&>(item).Write(fw);
-        writer.Write(fixed.data(), fixed.size(), int64_t(item.FileNameLength) + item.ExtraFieldLength);
+        // The whole entry stays on one volume: the reader moves to the next volume only between entries.
+        writer.Write(fixed.data(), fixed.size(),
+                     int64_t(item.FileNameLength) + item.ExtraFieldLength + item.CommentLength);
         writer.Write(name.Bytes.data(), name.Bytes.size(), -1);
         if (item.ExtraFieldLength) {
             extra.clear();

@@ -527,3 +527,30 @@ TEST(Volumes, ACancelledFirstCommitTakesItsVolumesBack) {
     reader.OpenArchive();
     ExpectReadsBack(reader, items);
 }
+
+TEST(Volumes, ADirectoryWithCommentsSpreadOverSeveralVolumesLoads) {
+    TTestDir dir;
+    std::vector<std::pair<std::string, std::string>> items;
+    for (int i = 0; i < 150; ++i) items.emplace_back("item" + std::to_string(i), TextBytes(size_t(i) * 7, uint32_t(40 + i)));
+    TVolumeEngine writer;
+    SetSplit(writer, dir / "arc.kvx");
+    writer.OpenArchive();
+    writer.BeginUpdate();
+    for (auto& [name, data] : items) {
+        writer.EnterBytes(name, data, 1);
+        writer.DirManager()->Directory().ItemPtr(writer.DirManager()->Directory().Count() - 1).Comment =
+            "comment of " + name + std::string(1000, '.');
+    }
+    writer.EndUpdate();
+    writer.CloseArchive();
+
+    TVolumeEngine reader;
+    reader.SetFileName(dir / "arc.kvx");
+    reader.OpenArchive();
+    const TEndRecord& end = reader.DirManager()->EndRecord();
+    EXPECT_GE(end.DiskNumber - end.CentralDirDisk, 2);  // more than 150 kB of directory
+    ExpectReadsBack(reader, items);
+    for (auto& [name, data] : items)
+        EXPECT_EQ(reader.DirManager()->Directory().ItemPtr(reader.IndexOf(name)).Comment,
+                  "comment of " + name + std::string(1000, '.'));
+}
