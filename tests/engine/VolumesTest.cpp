@@ -83,7 +83,7 @@ void ExpectReadsBack(TVolumeEngine& engine, const std::vector<std::pair<std::str
     for (size_t i = 0; i < items.size(); ++i) {
         int index = engine.IndexOf(items[i].first);
         ASSERT_GE(index, 0) << items[i].first;
-        std::optional<std::string> data = engine.ReadItem(index);
+        std::optional<std::string> data = engine.Extract(index);
         ASSERT_TRUE(data.has_value()) << items[i].first;
         EXPECT_TRUE(*data == items[i].second) << items[i].first;
     }
@@ -263,7 +263,7 @@ TEST(Volumes, AMissingMiddleVolumeEndsWithNativeError45) {
     for (int i = 0; i < reader.DirManager()->Directory().Count(); ++i) {
         const TDirItem& item = reader.DirManager()->Directory().ItemPtr(i);
         int err = NativeErrorOf([&] {
-            std::optional<std::string> data = reader.ReadItem(i);
+            std::optional<std::string> data = reader.Extract(i);
             ASSERT_TRUE(data.has_value());
         });
         if (err == 45)
@@ -293,7 +293,7 @@ TEST(Volumes, WithoutTheVolumeBeforeTheLastTheArchiveOpensSpannedAndAsksThroughT
     EXPECT_EQ(reader.SpanningMode(), smSpanning);
     EXPECT_TRUE(reader.SpanningOptions().AdvancedNaming());
     // Without a prompt the disk request is cancelled.
-    EXPECT_EQ(NativeErrorOf([&] { reader.ReadItem(0); }), 45);
+    EXPECT_EQ(NativeErrorOf([&] { reader.Extract(0); }), 45);
 
     auto prompt = std::make_shared<TScriptedPrompt>();
     prompt->Answer = [&](const std::string& text) {
