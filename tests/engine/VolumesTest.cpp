@@ -92,9 +92,9 @@ void ExpectReadsBack(TVolumeEngine& engine, const std::vector<std::pair<std::str
 // The volumes arc_001.kvx ... and the last one arc.kvx of a split archive in dir, their contents in volume
 // order. Every volume but the last keeps the limit; one that ends early does so because the record that
 // follows (a local or a central header) had to start on the next volume.
-std::vector<std::string> ExpectSplitLayout(const TTestDir& dir) {
+std::vector<std::string> ExpectSplitLayout(const TTestDir& dir, size_t minVolumes = 40) {
     std::vector<std::string> files = VolumeFiles(dir);
-    EXPECT_GT(files.size(), 40u);
+    EXPECT_GT(files.size(), minVolumes);
     std::vector<std::string> expected = {"arc.kvx"};
     for (size_t i = 1; i < files.size(); ++i) {
         char name[32];
@@ -553,4 +553,51 @@ TEST(Volumes, ADirectoryWithCommentsSpreadOverSeveralVolumesLoads) {
     for (auto& [name, data] : items)
         EXPECT_EQ(reader.DirManager()->Directory().ItemPtr(reader.IndexOf(name)).Comment,
                   "comment of " + name + std::string(1000, '.'));
+}
+
+TEST(Volumes, ATreeOfSeveralMiBAddedIntoANewSplitArchiveComesBackWhole) {
+    TTestDir tree;
+    TTestDir dir;
+    std::map<std::string, std::string> files;
+    uint32_t seed = 100;
+    for (const char* sub : {"a", "a/b", "c"}) {
+        std::filesystem::create_directories(tree / sub);
+        for (size_t n : {size_t(0), size_t(900), size_t(70000), size_t(300000), size_t(1100000)}) {
+            std::string name = std::string(sub) + "/f" + std::to_string(seed) + ".dat";
+            files[name] = seed % 2 ? RandomBytes(n, seed) : TextBytes(n, seed);
+            tree.Write(name, files[name]);
+            ++seed;
+        }
+    }
+    TVolumeEngine writer;
+    SetSplit(writer, dir / "arc.kvx");
+    writer.SetBaseDir(tree.Path());
+    writer.FileMasks() = {"*"};
+    writer.SetCompressionLevel(clNormal);
+    writer.OpenArchive();
+    writer.AddFiles();
+    writer.CloseArchive();
+    EXPECT_GT(VolumeFiles(dir).size(), 25u);
+    // Adding once more to the written archive is refused before anything is searched.
+    writer.OpenArchive();
+    EXPECT_EQ(NativeErrorOf([&] { writer.AddFiles(); }), 52);
+    EXPECT_EQ(NativeErrorOf([&] { writer.AddFromString("late.txt", "late"); }), 52);
+    writer.CloseArchive();
+
+    std::vector<std::string> volumes = ExpectSplitLayout(dir, 25);
+    TVolumeEngine reader;
+    reader.SetFileName(dir / "arc.kvx");
+    reader.OpenArchive();
+    ExpectHeadersWithinVolumes(reader, volumes);
+    size_t found = 0;
+    for (int i = 0; i < reader.DirManager()->Directory().Count(); ++i) {
+        const TDirItem& item = reader.DirManager()->Directory().ItemPtr(i);
+        if (item.IsDirectory()) continue;
+        ASSERT_TRUE(files.count(item.FileName)) << item.FileName;
+        std::optional<std::string> got = reader.Extract(i);
+        ASSERT_TRUE(got.has_value()) << item.FileName;
+        EXPECT_TRUE(*got == files[item.FileName]) << item.FileName;
+        ++found;
+    }
+    EXPECT_EQ(found, files.size());
 }
