@@ -601,3 +601,23 @@ TEST(Volumes, ATreeOfSeveralMiBAddedIntoANewSplitArchiveComesBackWhole) {
     }
     EXPECT_EQ(found, files.size());
 }
+
+TEST(Volumes, ASplitArchiveInsideTheTreeDoesNotTakeInItsOwnVolumes) {
+    TTestDir tree;
+    tree.Write("one.txt", TextBytes(100000, 50));
+    tree.Write("two.bin", RandomBytes(150000, 51));
+    TVolumeEngine writer;
+    SetSplit(writer, tree / "arc.kvx");
+    writer.SetBaseDir(tree.Path());
+    writer.FileMasks() = {"*"};
+    writer.OpenArchive();
+    writer.AddFiles();
+    writer.CloseArchive();
+
+    TVolumeEngine reader;
+    reader.SetFileName(tree / "arc.kvx");
+    reader.OpenArchive();
+    ASSERT_EQ(reader.DirManager()->Directory().Count(), 2);
+    EXPECT_EQ(reader.Extract(reader.IndexOf("one.txt")), TextBytes(100000, 50));
+    EXPECT_EQ(reader.Extract(reader.IndexOf("two.bin")), RandomBytes(150000, 51));
+}
