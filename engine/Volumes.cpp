@@ -150,7 +150,8 @@ void TBaseArchiver::OpenVolume(TDZVVolumeNumberInfo& Volume) {
 size_t TBaseArchiver::WriteSpanned(const void* Buffer, size_t Count, int64_t KeepTogether,
                                    TDZVVolumeNumberInfo& Volume, TStream*& Stream) {
     // A stream other than the engine's own (a caller's) is never split into volumes.
-    if (m_spanningMode == smNone || Stream != m_archiveStream.get()) return Count == 0 ? 0 : Stream->Write(Buffer, Count);
+    if (m_spanningMode == smNone || Stream != m_archiveStream.get())
+        return Count == 0 ? 0 : Stream->Write(Buffer, Count);
     const uint8_t* p = static_cast<const uint8_t*>(Buffer);
     size_t written = 0;
     while (written < Count) {

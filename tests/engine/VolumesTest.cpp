@@ -125,7 +125,8 @@ void ExpectHeadersWithinVolumes(TVolumeEngine& reader, const std::vector<std::st
         ASSERT_LT(item.VolumeNumber(), volumes.size());
         const std::string& vol = volumes[item.VolumeNumber()];
         ASSERT_LE(item.LocalHeaderOffset + kLocalHeaderSize + item.FileNameLength, vol.size()) << item.FileName;
-        EXPECT_EQ(LoadLE32(reinterpret_cast<const uint8_t*>(vol.data()) + item.LocalHeaderOffset), kNativeLocalSignature);
+        EXPECT_EQ(LoadLE32(reinterpret_cast<const uint8_t*>(vol.data()) + item.LocalHeaderOffset),
+                  kNativeLocalSignature);
     }
 }
 
@@ -284,7 +285,8 @@ TEST(Volumes, WithoutTheVolumeBeforeTheLastTheArchiveOpensSpannedAndAsksThroughT
     TVolumeEngine writer;
     SetSplit(writer, dir / "arc.kvx");
     WriteSplit(writer, items);
-    ASSERT_EQ(VolumeFiles(dir), (std::vector<std::string>{"arc.kvx", "arc_001.kvx", "arc_002.kvx", "arc_003.kvx", "arc_004.kvx"}));
+    ASSERT_EQ(VolumeFiles(dir),
+              (std::vector<std::string>{"arc.kvx", "arc_001.kvx", "arc_002.kvx", "arc_003.kvx", "arc_004.kvx"}));
     ASSERT_TRUE(RenameFile(dir / "arc_004.kvx", dir / "away"));
 
     TVolumeEngine reader;
@@ -324,7 +326,8 @@ TEST(Volumes, AnEndRecordOfDisk0OpensAsSingleFile) {
 TEST(Volumes, ASplitSelfExtractorStartsWithTheStubAndEndsInDzv) {
     TTestDir dir;
     std::string stub = "MZ" + RandomBytes(3000, 8);
-    std::vector<std::pair<std::string, std::string>> items = {{"x", RandomBytes(200000, 10)}, {"y", TextBytes(70000, 11)}};
+    std::vector<std::pair<std::string, std::string>> items = {{"x", RandomBytes(200000, 10)},
+                                                              {"y", TextBytes(70000, 11)}};
     TVolumeEngine writer;
     SetSplit(writer, dir / "arc.exe");
     writer.SetSFXStub(dir.Write("stub.bin", stub));
@@ -404,7 +407,8 @@ TEST(Volumes, SpannedVolumesAreAskedForThroughThePrompt) {
     engine.AppendItem("a", RandomBytes(100000, 13));
     engine.DirManager()->SaveDirectory(true);
     engine.CloseArchive();
-    EXPECT_EQ(prompt->Texts, (std::vector<std::string>{"Please insert a blank disk #1", "Please insert a blank disk #2"}));
+    EXPECT_EQ(prompt->Texts,
+              (std::vector<std::string>{"Please insert a blank disk #1", "Please insert a blank disk #2"}));
     EXPECT_EQ(VolumeFiles(dir), (std::vector<std::string>{"arc.kvx", "arc_001.kvx"}));
 
     prompt->Answer = [](const std::string&) { return TPromptButton::Cancel; };
@@ -467,7 +471,8 @@ TEST(Volumes, ACommitWritesANewSplitArchiveThatExtractionReadsBack) {
     SetSplit(writer, dir / "arc.kvx");
     writer.OpenArchive();
     writer.BeginUpdate();
-    for (size_t i = 0; i < items.size(); ++i) writer.EnterBytes(items[i].first, items[i].second, uint8_t(i % 3 == 0 ? 0 : 6));
+    for (size_t i = 0; i < items.size(); ++i)
+        writer.EnterBytes(items[i].first, items[i].second, uint8_t(i % 3 == 0 ? 0 : 6));
     writer.EndUpdate();
     EXPECT_EQ(writer.CurrentVolumeFileName(), dir / "arc.kvx");
     // Once written, the archive takes no further update, not even in the same session.
@@ -531,7 +536,8 @@ TEST(Volumes, ACancelledFirstCommitTakesItsVolumesBack) {
 TEST(Volumes, ADirectoryWithCommentsSpreadOverSeveralVolumesLoads) {
     TTestDir dir;
     std::vector<std::pair<std::string, std::string>> items;
-    for (int i = 0; i < 150; ++i) items.emplace_back("item" + std::to_string(i), TextBytes(size_t(i) * 7, uint32_t(40 + i)));
+    for (int i = 0; i < 150; ++i)
+        items.emplace_back("item" + std::to_string(i), TextBytes(size_t(i) * 7, uint32_t(40 + i)));
     TVolumeEngine writer;
     SetSplit(writer, dir / "arc.kvx");
     writer.OpenArchive();
