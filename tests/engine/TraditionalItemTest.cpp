@@ -7,6 +7,7 @@
 #include "engine/EngineFixture.h"
 #include "engine/VolumeEngine.h"
 #include "platform/ByteOrder.h"
+#include "platform/Files.h"
 
 using namespace sorvel;
 using namespace sorvel::test;
@@ -112,6 +113,23 @@ TEST(TraditionalItems, EncryptedItemsWithTheRightPassword) {
     Zip(dir, "-0 -P secret enc0.zip" + files.Names());
     ExpectAllExtract(dir / "enc.zip", files, "secret");
     ExpectAllExtract(dir / "enc0.zip", files, "secret");
+
+    // The same through ExtractFiles, with the password given when asked.
+    TTestDir out;
+    TVolumeEngine engine;
+    engine.SetFileName(dir / "enc.zip");
+    engine.OpenArchive();
+    engine.SetBaseDir(out.Path());
+    engine.FileMasks() = {"*"};
+    int asked = 0;
+    engine.OnPassword = [&](TBaseArchiver&, const std::string&, std::string& password, bool& skip) {
+        ++asked;
+        password = "secret";
+        skip = false;
+    };
+    engine.ExtractFiles();
+    EXPECT_EQ(asked, 1);
+    for (auto& [name, data] : files.Items) EXPECT_TRUE(ReadAll(out / name) == data) << name;
 }
 
 TEST(TraditionalItems, AWrongPasswordAsksAgainFromTheSamePlaceOrSkips) {
@@ -145,6 +163,13 @@ TEST(TraditionalItems, AWrongPasswordAsksAgainFromTheSamePlaceOrSkips) {
     engine.OnPassword = nullptr;  // nobody to ask: skipped as well
     EXPECT_FALSE(engine.ReadItem(index).has_value());
     EXPECT_TRUE(engine.SkipRequested());
+
+    // A skipped item leaves no file behind and no error.
+    TTestDir out;
+    engine.SetBaseDir(out.Path());
+    engine.FileMasks() = {"text.txt"};
+    engine.ExtractFiles();
+    EXPECT_FALSE(FileExists(out / "text.txt"));
 }
 
 TEST(TraditionalItems, TheCheckByteIsTheCrcHighByteOrWithADataDescriptorTheTimeHighByte) {

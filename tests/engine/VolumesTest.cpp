@@ -606,6 +606,30 @@ TEST(Volumes, ATreeOfSeveralMiBAddedIntoANewSplitArchiveComesBackWhole) {
         ++found;
     }
     EXPECT_EQ(found, files.size());
+
+    // The whole tree through ExtractFiles: blocks that straddle volumes are read whole.
+    TTestDir out;
+    reader.SetBaseDir(out.Path());
+    reader.FileMasks() = {"*"};
+    reader.ExtractFiles();
+    for (auto& [name, data] : files) EXPECT_TRUE(ReadAll(out / name) == data) << name;
+
+    // Without its fifth volume the items on it fail with native error 45; the others are extracted.
+    ASSERT_TRUE(DeleteFile(dir / "arc_005.kvx"));
+    TTestDir partial;
+    reader.SetBaseDir(partial.Path());
+    std::vector<int> errors;
+    reader.OnProcessFileFailure = [&](TBaseArchiver&, const std::string&, TDZVProcessOperation, int native, int,
+                                      const std::string&, TDZVAction& action) {
+        errors.push_back(native);
+        action = fxaIgnore;
+    };
+    reader.ExtractFiles();
+    EXPECT_FALSE(errors.empty());
+    EXPECT_TRUE(std::all_of(errors.begin(), errors.end(), [](int e) { return e == 45; }));
+    size_t whole = 0;
+    for (auto& [name, data] : files) whole += FileExists(partial / name) && ReadAll(partial / name) == data;
+    EXPECT_EQ(whole + errors.size(), files.size());
 }
 
 TEST(Volumes, ASplitArchiveInsideTheTreeDoesNotTakeInItsOwnVolumes) {
