@@ -19,12 +19,14 @@ namespace {
 constexpr int kNativeNoSavedTail = 6;
 constexpr int kNativeNoSnapshotItem = 7;
 constexpr int kNativeInvalidArchive = 35;
+constexpr int kNativeMultiVolumeModification = 52;
 constexpr uint32_t kDataDescriptorSignature = 0x08074B50;
 
 // Where an item's bytes end at the least (its local name and extra may be longer than the central ones).
 uint64_t LeastItemEnd(const TDirItem& item) {
     const uint64_t offset = item.LocalHeaderOffset64();
-    const uint64_t length = kLocalHeaderSize + item.FileNameLength + std::min<uint64_t>(item.CompressedSize64(), UINT32_MAX * 65536ull);
+    const uint64_t data = std::min<uint64_t>(item.CompressedSize64(), uint64_t(INT64_MAX) / 2);
+    const uint64_t length = kLocalHeaderSize + item.FileNameLength + data;
     return offset > UINT64_MAX - length ? UINT64_MAX : offset + length;
 }
 
@@ -102,6 +104,15 @@ void TBaseArchiver::CommitUpdate() {
         }
     }
 
+    // A multi-volume archive that holds items is never rewritten: its unchanged items could only be
+    // copied to the current volume. Whatever entered them, the changes are dropped and refused.
+    if (m_spanningMode != smNone && snap.Count() > 0) {
+        const bool unchanged = first == work.Count() && first == snap.Count();
+        dir.RestoreSnapshot();
+        if (unchanged) return;
+        throw EDZVException(kNativeMultiVolumeModification, m_fileName);
+    }
+
     bool cancel = false;
     DoOverallProgress(0, op, ppStart, cancel);
     if (cancel) {
@@ -166,11 +177,12 @@ void TBaseArchiver::CommitUpdate() {
             }
         }
         if (!m_cancelled && action != fxaAbort) {
-            archive.SetPosition(archive.Size());
+            // Items written into volumes may have replaced the archive stream: it is asked afresh.
+            m_archiveStream->SetPosition(m_archiveStream->Size());
             dir.SaveDirectory(true, m_archiveStream.get());
-            // The new directory reaches the disk before the journal goes: that deletion is the commit
-            // point. A flush that fails rolls back like any other failure.
-            if (journaled || m_options.FlushBuffers()) archive.Flush();
+            // The new directory (in the last volume, when there are several) reaches the disk before the
+            // journal goes: that deletion is the commit point. A failing flush rolls back like any failure.
+            if (journaled || m_options.FlushBuffers()) m_archiveStream->Flush();
         }
     } catch (...) {
         m_commit = nullptr;
@@ -200,6 +212,8 @@ void TBaseArchiver::CommitUpdate() {
 
 void TBaseArchiver::RollBack(TCommitState& State) {
     m_dirManager->RestoreSnapshot();
+    // A multi-volume archive being created loses the volumes this commit added.
+    if (m_spanningMode != smNone) ReturnToFirstVolume();
     RestoreSavedTail(State);
 }
 
