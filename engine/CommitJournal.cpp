@@ -75,7 +75,8 @@ std::unique_ptr<TCommitJournal> TCommitJournal::Write(const std::string& archive
                                                       int64_t truncation) {
     const std::string name = NameFor(archiveName);
     // The archive is held for writing, so nobody else makes this name appear meanwhile.
-    if (FileExists(name)) throw EStreamError("Cannot create the commit journal \"" + name + "\". The file exists", EEXIST);
+    if (FileExists(name))
+        throw EStreamError("Cannot create the commit journal \"" + name + "\". The file exists", EEXIST);
     auto stream = std::make_unique<TFileStream>(name, fm::Create);
     std::unique_ptr<TCommitJournal> journal(new TCommitJournal(name, std::move(stream)));
     TFileStream& out = *journal->m_stream;

@@ -291,7 +291,10 @@ void TBaseArchiver::CopyItem(int Index) {
     tail.ReadBuffer(raw, sizeof raw);
     TLEReader r(raw, sizeof raw);
     const TLocalHeader local = TLocalHeader::Read(r);
-    int64_t length = int64_t(sizeof raw) + local.FileNameLength + local.ExtraFieldLength + int64_t(s.CompressedSize64());
+    // A size from a damaged directory never copies beyond the saved tail.
+    if (s.CompressedSize64() > uint64_t(INT64_MAX / 2)) throw EDZVException(kNativeInvalidArchive, m_fileName);
+    int64_t length = int64_t(sizeof raw) + local.FileNameLength + local.ExtraFieldLength;
+    length += int64_t(s.CompressedSize64());
     // Items that other tools wrote with a trailing data descriptor keep it.
     if (local.Flags & 0x0008) {
         uint8_t sig[4] = {};
@@ -299,9 +302,7 @@ void TBaseArchiver::CopyItem(int Index) {
         const bool signed_ = tail.Read(sig, 4) == 4 && LoadLE32(sig) == kDataDescriptorSignature;
         length += (signed_ ? 4 : 0) + (s.HasZip64 ? 20 : 12);
     }
-    // A size from a damaged directory never copies beyond the saved tail.
-    if (s.CompressedSize64() > uint64_t(INT64_MAX / 2) || at + length > tail.Size())
-        throw EDZVException(kNativeInvalidArchive, m_fileName);
+    if (at + length > tail.Size()) throw EDZVException(kNativeInvalidArchive, m_fileName);
     item.SetLocalHeaderOffset64(uint64_t(archive.Position()), item.LocalHeaderOffset == kZip64Marker32);
     tail.SetPosition(at);
     archive.CopyFrom(tail, length);
