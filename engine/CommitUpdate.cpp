@@ -126,8 +126,16 @@ void TBaseArchiver::CommitUpdate() {
     TCommitState state;
     const int64_t directoryStart = snap.Count() > 0 ? dir.ExistingDirectoryStart() : archive.Size();
     state.Truncation = TruncationPoint(snap, first, directoryStart, std::min(dir.StubOffset(), archive.Size()));
-    // Offsets beyond the file belong to a damaged directory; nothing is touched for it.
+    // Offsets beyond the file belong to a damaged directory: nothing is touched for it, neither for an item
+    // that would have to be copied from there.
     if (state.Truncation > archive.Size()) throw EDZVException(kNativeInvalidArchive, m_fileName);
+    for (int32_t i = first; i < work.Count(); ++i) {
+        const TDirItem& w = work.ItemPtr(i);
+        if (w.IsNew || w.SnapshotIndex < 0 || w.SnapshotIndex >= snap.Count()) continue;
+        const uint64_t offset = snap.ItemPtr(w.SnapshotIndex).LocalHeaderOffset64();
+        if (offset > uint64_t(archive.Size()) || archive.Size() - int64_t(offset) < int64_t(kLocalHeaderSize))
+            throw EDZVException(kNativeInvalidArchive, m_fileName);
+    }
 
     // The old tail (at least the old directory) is saved before the archive is truncated, so that a
     // failure can put it back whatever the archive's flavour or origin; beside a file archive it is a
