@@ -5,6 +5,7 @@
 #include <zlib.h>
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -186,7 +187,7 @@ private:
     }
 
     bool m_zip;
-    std::vector<TBuiltItem> m_items;
+    std::deque<TBuiltItem> m_items;  // references to items stay valid as more are added
 };
 
 }  // namespace sorvel::test
