@@ -32,8 +32,11 @@ TEST_F(SplitArchiveTest, AdvancedNamingNumbersTheVolumes) {
     EXPECT_TRUE(fs::exists(Path("arc_001.kvx")));
     EXPECT_TRUE(fs::exists(Path("arc_002.kvx")));
     EXPECT_TRUE(fs::exists(Path("arc.kvx")));
-    for (const auto& entry : fs::directory_iterator(Dir()))
-        if (entry.is_regular_file()) EXPECT_LE(entry.file_size(), 65536u) << entry.path();
+    for (const auto& entry : fs::directory_iterator(Dir())) {
+        if (entry.is_regular_file()) {
+            EXPECT_LE(entry.file_size(), 65536u) << entry.path();
+        }
+    }
 
     r = Cli({"info", "arc.kvx", "-p", "pw", "--json"});
     ASSERT_EQ(r.Code, 0) << Explain(r);

@@ -25,7 +25,9 @@ TEST_F(ZipInteropTest, ListsTheItemsAsZip) {
     std::vector<std::string> names;
     for (const auto& item : list["items"]) {
         names.push_back(item["path"].get<std::string>() + item["name"].get<std::string>());
-        if (!(item["attributes"].get<uint32_t>() & 0x10)) EXPECT_TRUE(item["encrypted"].get<bool>());
+        if (!(item["attributes"].get<uint32_t>() & 0x10)) {
+            EXPECT_TRUE(item["encrypted"].get<bool>());
+        }
     }
     for (const char* expected : {"a.txt", "b.log", "docs/c.txt", "docs/sub/d.bin"})
         EXPECT_NE(std::find(names.begin(), names.end(), expected), names.end()) << expected;
