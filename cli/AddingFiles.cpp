@@ -1,5 +1,7 @@
 #include "cli/AddingFiles.h"
 
+#include <algorithm>
+
 #include "cli/CliArchiver.h"
 #include "cli/OptionValues.h"
 #include "cli/Session.h"
@@ -37,21 +39,24 @@ int AddPaths(TSession& Session, TCliArchiver& Engine, const TAddSettings& Settin
     Engine.SetNoCompressionMasks(options.Store);
     for (const std::string& mask : options.Exclude) Engine.ExclusionMasks().push_back(mask);
 
-    // Counts what the search finds; removed again however AddFiles ends.
+    // Counts what the search finds, and its bytes for the progress line; removed again however AddFiles ends.
     struct TFoundCounter {
         TCliArchiver& Engine;
         int Found = 0;
-        explicit TFoundCounter(TCliArchiver& e) : Engine(e) {
-            Engine.OnConfirmProcessFile = [this](TBaseArchiver&, const std::string&, TDZVProcessOperation,
-                                                 bool& Confirm) {
+        TFoundCounter(TCliArchiver& e, TProgressLine& progress) : Engine(e) {
+            const bool measure = progress.Enabled();
+            Engine.OnConfirmProcessFile = [this, measure, &progress](TBaseArchiver&, const std::string& path,
+                                                                     TDZVProcessOperation, bool& Confirm) {
                 ++Found;
                 Confirm = true;
+                if (measure && FileExists(path))
+                    progress.AddTotalBytes(uint64_t(std::max<int64_t>(0, FileSize(path))));
             };
         }
         ~TFoundCounter() { Engine.OnConfirmProcessFile = nullptr; }
         TFoundCounter(const TFoundCounter&) = delete;
         TFoundCounter& operator=(const TFoundCounter&) = delete;
-    } counter(Engine);
+    } counter(Engine, Session.Progress());
     const std::string baseDir = options.BaseDir;
     Session.Progress().SetSizeLookup([baseDir](const std::string& name) -> uint64_t {
         int64_t size = FileSize(name);

@@ -10,7 +10,8 @@ namespace sorvel::cli {
 
 TExitCode RunDelete(TSession& Session) {
     const TCliOptions& options = Session.Options();
-    if (options.Paths.empty()) throw UsageError("delete needs the names or masks of the items to delete (\"*\" for all)");
+    if (options.Paths.empty())
+        throw UsageError("delete needs the names or masks of the items to delete (\"*\" for all)");
 
     TCliArchiver engine;
     Session.Prepare(engine);

@@ -9,6 +9,7 @@
 #include "cli/ItemText.h"
 #include "cli/JsonOutput.h"
 #include "cli/Session.h"
+#include "platform/FileAttributes.h"
 
 namespace sorvel::cli {
 
@@ -21,13 +22,16 @@ void PrintTable(const std::vector<TListedItem>& items) {
     for (const TListedItem& listed : items) {
         const TDZVArchiveItem& item = listed.Item;
         std::string name = ItemPathName(item);
-        if (item.ExternalFileAttributes & 0x10) name += "/";
-        std::printf("%-19s  %12llu  %12llu  %3.0f%%  %-7s  %-3s  %-8s  %s\n",
+        const bool directory = (item.ExternalFileAttributes & faDirectory) != 0;
+        if (directory) name += "/";
+        char rate[16] = "";
+        if (!directory) std::snprintf(rate, sizeof rate, "%3.0f%%", item.CompressionRate);
+        std::printf("%-19s  %12llu  %12llu  %4s  %-7s  %-3s  %-8s  %s\n",
                     DosDateTimeText(item.LastModFileDate, item.LastModFileTime, ' ').c_str(),
                     static_cast<unsigned long long>(item.UncompressedSize),
-                    static_cast<unsigned long long>(item.CompressedSize), item.CompressionRate,
-                    MethodName(listed.Method).c_str(), item.Encrypted ? "*" : "", CrcText(item.CRC).c_str(),
-                    name.c_str());
+                    static_cast<unsigned long long>(item.CompressedSize), rate,
+                    directory ? "" : MethodName(listed.Method).c_str(), item.Encrypted && !directory ? "*" : "",
+                    directory ? "" : CrcText(item.CRC).c_str(), name.c_str());
         size += item.UncompressedSize;
         packed += item.CompressedSize;
     }

@@ -13,7 +13,9 @@ public:
         return n;
     }
     int64_t Seek(int64_t offset, TSeekOrigin origin) override {
-        const int64_t base = origin == TSeekOrigin::soBeginning ? 0 : origin == TSeekOrigin::soCurrent ? m_position : m_size;
+        const int64_t base = origin == TSeekOrigin::soBeginning ? 0
+                             : origin == TSeekOrigin::soCurrent ? m_position
+                                                                : m_size;
         if (base + offset < 0) throw EStreamError("seek before the start of the stream");
         m_position = base + offset;
         return m_position;

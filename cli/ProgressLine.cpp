@@ -7,6 +7,7 @@
 
 #include "cli/Terminal.h"
 #include "engine/BaseArchiver.h"
+#include "engine/PasswordCheck.h"
 
 namespace sorvel::cli {
 
@@ -43,7 +44,9 @@ void TProgressLine::Attach(TBaseArchiver& Engine) {
     Engine.OnOverallProgress = [this](TBaseArchiver&, double Progress, TDZVProcessOperation, TDZVProgressPhase,
                                       bool&) { Overall(Progress); };
     Engine.OnFileProgress = [this](TBaseArchiver&, const std::string& Name, double Progress, TDZVProcessOperation,
-                                   TDZVProgressPhase Phase, bool&) { File(Name, Progress, Phase); };
+                                   TDZVProgressPhase Phase, bool&) {
+        File(Name == PasswordCheckEntryName ? std::string() : Name, Progress, Phase);
+    };
 }
 
 void TProgressLine::Overall(double Percent) {

@@ -27,8 +27,10 @@ public:
     // When the whole amount is known beforehand, the percent follows the bytes instead of the engine's
     // overall progress.
     void SetTotalBytes(uint64_t Total) { m_totalBytes = Total; }
+    void AddTotalBytes(uint64_t Bytes) { m_totalBytes += Bytes; }
 
-    // Follows the engine's OnOverallProgress and OnFileProgress (only when enabled).
+    // Follows the engine's OnOverallProgress and OnFileProgress (only when enabled). The hidden password
+    // check entry is shown without its name.
     void Attach(TBaseArchiver& Engine);
 
     void Overall(double Percent);

@@ -18,10 +18,10 @@ public:
         termios quiet = m_saved;
         quiet.c_lflag &= ~tcflag_t(ECHO);
         quiet.c_lflag |= ECHONL;
-        m_active = tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet) == 0;
+        m_active = tcsetattr(STDIN_FILENO, TCSANOW, &quiet) == 0;
     }
     ~TEchoOff() {
-        if (m_active) tcsetattr(STDIN_FILENO, TCSAFLUSH, &m_saved);
+        if (m_active) tcsetattr(STDIN_FILENO, TCSANOW, &m_saved);
     }
     TEchoOff(const TEchoOff&) = delete;
     TEchoOff& operator=(const TEchoOff&) = delete;
@@ -45,9 +45,10 @@ bool IsInteractive() { return isatty(STDIN_FILENO) && isatty(STDERR_FILENO); }
 bool StderrIsTerminal() { return isatty(STDERR_FILENO); }
 
 std::optional<std::string> ReadAnswer(const std::string& Prompt, bool Echo) {
+    // Echo goes off before the prompt shows, so that nothing typed after it is ever echoed.
+    std::optional<TEchoOff> echoOff;
+    if (!Echo) echoOff.emplace();
     std::cerr << Prompt << std::flush;
-    if (Echo) return ReadLine();
-    TEchoOff echoOff;
     return ReadLine();
 }
 

@@ -53,7 +53,8 @@ inline std::string SampleBytes(size_t size, unsigned seed) {
 // Runs Program with Args in Dir; stdin is /dev/null unless Input names a file. SORVEL_PASSWORD is taken
 // out of the environment unless Env sets it.
 inline TCliResult RunProgram(const std::string& program, const std::vector<std::string>& args, const fs::path& dir,
-                             const std::map<std::string, std::string>& env = {}, const std::string& input = "/dev/null") {
+                             const std::map<std::string, std::string>& env = {},
+                             const std::string& input = "/dev/null") {
     // Kept beside the directory, so that nothing the tool searches sees them.
     const fs::path out = dir.string() + ".stdout";
     const fs::path err = dir.string() + ".stderr";

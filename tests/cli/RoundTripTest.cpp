@@ -20,7 +20,8 @@ class RoundTripTest : public CliTest, public ::testing::WithParamInterface<TRoun
 
 std::vector<std::string> ItemNames(const json& list) {
     std::vector<std::string> names;
-    for (const json& item : list["items"]) names.push_back(item["path"].get<std::string>() + item["name"].get<std::string>());
+    for (const json& item : list["items"])
+        names.push_back(item["path"].get<std::string>() + item["name"].get<std::string>());
     return names;
 }
 
