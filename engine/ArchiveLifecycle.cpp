@@ -1,0 +1,192 @@
+// Opening, creating and closing the archive, Active and in-memory archives.
+#include "engine/BaseArchiver.h"
+#include "engine/EngineDirHost.h"
+#include "format/Errors.h"
+#include "platform/Files.h"
+#include "platform/Paths.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace sorvel {
+
+namespace {
+
+constexpr int kNativeBlankNameAuto = 9;
+constexpr int kNativeBlankName = 10;
+constexpr int kNativeFileNotFound = 12;
+constexpr int kNativeInMemoryCreateOnly = 28;
+constexpr int kNativeInMemoryBlankName = 29;
+
+// The probe for write access: read/write, denying others the right to write.
+constexpr uint16_t kProbeMode = fm::OpenReadWrite | fm::ShareDenyWrite;  // 0x22
+// The fallback when someone else holds the archive: read only, deny none.
+constexpr uint16_t kReadOnlyMode = fm::OpenRead | fm::ShareDenyNone;  // 0x40
+
+bool HasFileNamePart(const std::string& name) { return !ExtractFileName(name).empty(); }
+
+bool IsSelfExtractorName(const std::string& name) {
+    std::string ext = ExtractFileExt(name);
+    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return ext.find(".exe") != std::string::npos;
+}
+
+// Clears AcceptMissingEndRecord for the recognition of an existing archive and sets it back after.
+class TMissingEndRecordScope {
+public:
+    explicit TMissingEndRecordScope(bool& flag) : m_flag(flag) { m_flag = false; }
+    ~TMissingEndRecordScope() { m_flag = true; }
+    TMissingEndRecordScope(const TMissingEndRecordScope&) = delete;
+    TMissingEndRecordScope& operator=(const TMissingEndRecordScope&) = delete;
+
+private:
+    bool& m_flag;
+};
+
+}  // namespace
+
+void TBaseArchiver::OpenArchive() {
+    if (!m_inMemory && !HasFileNamePart(m_fileName)) throw EDZVException(kNativeBlankNameAuto, m_fileName);
+    // Our own handle on the file would make the probe fail, so a reopen closes first.
+    CloseArchive();
+    uint16_t mode = fm::Create;
+    if (!m_inMemory && FileExists(m_fileName)) {
+        try {
+            TFileStream probe(m_fileName, kProbeMode);
+            mode = kProbeMode;
+        } catch (const EStreamError&) {
+            mode = kReadOnlyMode;
+        }
+    }
+    OpenArchive(mode);
+}
+
+void TBaseArchiver::OpenArchive(uint16_t Mode) {
+    if (!m_inMemory && !HasFileNamePart(m_fileName)) throw EDZVException(kNativeBlankName, m_fileName);
+    if (Mode != fm::Create && !FileExists(m_fileName) && m_spanningMode != smSpanning)
+        throw EDZVException(kNativeFileNotFound, m_fileName, {m_fileName});
+    if (Mode != fm::Create && m_inMemory) throw EDZVException(kNativeInMemoryCreateOnly, m_fileName);
+    CloseArchive();
+    m_openMode = Mode;
+    try {
+        if (Mode == fm::Create || m_inMemory)
+            CreateNewArchive();
+        else
+            OpenExistingArchive();
+    } catch (...) {
+        ReleaseArchive();
+        throw;
+    }
+    m_active = true;
+    if (AfterOpen) AfterOpen(*this);
+}
+
+std::unique_ptr<TDZVDirManager> TBaseArchiver::MakeDirManager(bool IsNew) {
+    return std::make_unique<TDZVDirManager>(*m_archiveStream, *m_dirHost, IsNew);
+}
+
+void TBaseArchiver::CreateNewArchive() {
+    m_currentVolume.Reset();
+    if (m_inMemory) {
+        m_archiveStream = std::make_unique<TMemoryStream>();
+    } else {
+        TDZVVolumeNumberInfo first;
+        first.SetFirst(true);
+        OpenVolume(first);
+    }
+    m_dirManager = MakeDirManager(true);
+}
+
+void TBaseArchiver::OpenExistingArchive() {
+    m_spanningMode = smNone;
+    m_currentVolume.Reset();
+    TMissingEndRecordScope scope(m_acceptMissingEndRecord);
+    bool recognised = false;
+    if (IsSelfExtractorName(m_fileName)) {
+        TDZVVolumeNumberInfo last;
+        last.SetLast(true);
+        OpenVolume(last);
+        m_dirManager = MakeDirManager(false);
+        if (m_dirManager->IsEndRecordPresent()) {
+            DetectSpanningMode();
+            recognised = true;
+        } else {
+            // A split self-extractor continues with its last volume once volume naming exists; a
+            // single file is recognised like any other below.
+            m_dirManager.reset();
+            m_spanningMode = smNone;
+        }
+    }
+    if (!recognised) {
+        bool found = false;
+        do {
+            m_dirManager.reset();
+            m_currentVolume.Reset();
+            TDZVVolumeNumberInfo last;
+            last.SetLast(true);
+            OpenVolume(last);
+            m_dirManager = MakeDirManager(false);
+            found = m_dirManager->IsEndRecordPresent();
+            DetectSpanningMode();
+        } while (!found && m_spanningMode != smNone);
+    }
+    m_acceptMissingEndRecord = true;
+    m_dirManager->LoadDirectory();
+}
+
+void TBaseArchiver::ReleaseArchive() noexcept {
+    m_dirManager.reset();
+    m_archiveStream.reset();
+    m_updateCount = 0;
+}
+
+void TBaseArchiver::CloseArchive() noexcept {
+    if (!m_active) {
+        ReleaseArchive();
+        return;
+    }
+    try {
+        CommitUpdate();
+        // A new archive that never got a directory (empty, or only its stub) receives the empty one.
+        if (m_archiveStream->Size() <= m_dirManager->StubOffset()) m_dirManager->SaveDirectory(false);
+    } catch (...) {
+        // Closing always succeeds; an interrupted commit has already put the archive back.
+    }
+    m_active = false;
+    ReleaseArchive();
+}
+
+void TBaseArchiver::SetActive(bool Value) {
+    if (Value && !m_active)
+        OpenArchive();
+    else if (!Value && m_active)
+        CloseArchive();
+}
+
+void TBaseArchiver::SetInMemory(bool Value) {
+    if (Value == m_inMemory || !m_active) {
+        m_inMemory = Value;
+        return;
+    }
+    if (!Value) {
+        if (m_fileName.empty()) throw EDZVException(kNativeInMemoryBlankName, m_fileName);
+        // Pending changes and the directory of a still empty archive are put into memory first, so
+        // that the file written is a complete archive.
+        CommitUpdate();
+        if (m_archiveStream->Size() <= m_dirManager->StubOffset()) m_dirManager->SaveDirectory(false);
+        {
+            TFileStream file(m_fileName, fm::Create);
+            m_archiveStream->SetPosition(0);
+            file.CopyFrom(*m_archiveStream, -1);
+        }
+        CloseArchive();
+        m_inMemory = false;
+        OpenArchive();
+    } else {
+        CloseArchive();
+        m_inMemory = true;
+        OpenArchive();
+    }
+}
+
+}  // namespace sorvel

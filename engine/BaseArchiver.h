@@ -1,0 +1,214 @@
+// The engine object: settings, events, the open archive with its directory manager, and the update
+// transaction. A facade: the work lives in focused units (lifecycle, properties, events, volumes, commit).
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/Events.h"
+#include "format/DirManager.h"
+#include "format/Options.h"
+#include "format/SpanningOptions.h"
+#include "format/Types.h"
+#include "format/VolumeNumberInfo.h"
+#include "platform/Stream.h"
+
+namespace sorvel {
+
+class TEngineDirHost;
+
+class TBaseArchiver {
+public:
+    TBaseArchiver();
+    // Closes the archive (never raises).
+    virtual ~TBaseArchiver();
+    TBaseArchiver(const TBaseArchiver&) = delete;
+    TBaseArchiver& operator=(const TBaseArchiver&) = delete;
+
+    // ---- operations ----
+    // Opens FileName: a missing file (or InMemory) is created, an existing one opened for reading and
+    // writing when no one else has it, else read-only. Raises native errors 9, 12, 35, 40, 44, 45.
+    void OpenArchive();
+    // Opens with a file mode (0xFFFF creates, replacing any file; 2 reads and writes). Raises native
+    // errors 10, 12, 28 and those of loading; a failed open leaves the engine closed.
+    void OpenArchive(uint16_t Mode);
+    // Commits a pending update and closes; never raises.
+    void CloseArchive() noexcept;
+    // The update transaction; the file is rewritten once, at the outermost EndUpdate. BeginUpdate
+    // opens the archive when needed and raises native error 32 on a read-only archive.
+    void BeginUpdate();
+    void EndUpdate();
+    // Ends the transaction without writing; the working directory is restored from the snapshot.
+    void CancelUpdate();
+
+    // ---- public properties ----
+    bool Active() const { return m_active; }
+    void SetActive(bool Value);
+    // The open archive's comment ("" when closed). Setting raises native errors 13 and 52; outside an
+    // update on a single-file archive it is written at once.
+    std::string ArchiveComment() const;
+    void SetArchiveComment(const std::string& Value);
+    TDZVZip64Mode Zip64Mode() const { return m_zip64Mode; }
+    void SetZip64Mode(TDZVZip64Mode Value) { m_zip64Mode = Value; }
+    int32_t UpdateCount() const { return m_updateCount; }
+    uint16_t OpenMode() const { return m_openMode; }
+    // The compression method code new items get (UpdateMethodCode).
+    uint16_t MethodCode() const { return m_methodCode; }
+    // The directory manager and the archive stream of the open archive (null when closed).
+    TDZVDirManager* DirManager() { return m_dirManager.get(); }
+    TStream* ArchiveStream() { return m_archiveStream.get(); }
+
+    // ---- published properties ----
+    bool ExtractCorruptedFiles() const { return m_extractCorruptedFiles; }
+    void SetExtractCorruptedFiles(bool Value) { m_extractCorruptedFiles = Value; }
+    TDZVCompressionLevel CompressionLevel() const { return m_compressionLevel; }
+    void SetCompressionLevel(TDZVCompressionLevel Value);
+    uint8_t CompressionMode() const { return m_compressionMode; }
+    // Raises native error 5 above 9, before anything changes.
+    void SetCompressionMode(uint8_t Value);
+    // "2.51 ", whatever the locale; setting it has no effect.
+    std::string CurrentVersion() const;
+    void SetCurrentVersion(const std::string& Value) { (void)Value; }
+    const std::string& Password() const { return m_password; }
+    void SetPassword(const std::string& Value) { m_password = Value; }
+    const std::string& FileName() const { return m_fileName; }
+    void SetFileName(const std::string& Value) { m_fileName = Value; }
+    const std::string& BaseDir() const { return m_baseDir; }
+    void SetBaseDir(const std::string& Value) { m_baseDir = Value; }
+    const std::string& TempDir() const { return m_tempDir; }
+    void SetTempDir(const std::string& Value) { m_tempDir = Value; }
+    TDZVSpanningMode SpanningMode() const { return m_spanningMode; }
+    // Raises the plain exception "Cannot set spanning mode on open archive" while Active.
+    void SetSpanningMode(TDZVSpanningMode Value);
+    TDZVSpanningOptions& SpanningOptions() { return m_spanningOptions; }
+    const TDZVSpanningOptions& SpanningOptions() const { return m_spanningOptions; }
+    void SetSpanningOptions(const TDZVSpanningOptions& Value) { m_spanningOptions.Assign(Value); }
+    const std::string& SFXStub() const { return m_sfxStub; }
+    void SetSFXStub(const std::string& Value) { m_sfxStub = Value; }
+    TDZVOptions& Options() { return m_options; }
+    const TDZVOptions& Options() const { return m_options; }
+    void SetOptions(const TDZVOptions& Value) { m_options.Assign(Value); }
+    std::vector<std::string>& FileMasks() { return m_fileMasks; }
+    void SetFileMasks(const std::vector<std::string>& Value) { m_fileMasks = Value; }
+    std::vector<std::string>& ExclusionMasks() { return m_exclusionMasks; }
+    void SetExclusionMasks(const std::vector<std::string>& Value) { m_exclusionMasks = Value; }
+    std::vector<std::string>& NoCompressionMasks() { return m_noCompressionMasks; }
+    void SetNoCompressionMasks(const std::vector<std::string>& Value) { m_noCompressionMasks = Value; }
+    bool InMemory() const { return m_inMemory; }
+    // While open, switching writes the memory archive to FileName (True -> False) or starts an empty
+    // in-memory archive (False -> True). Raises native error 29 without a FileName.
+    void SetInMemory(bool Value);
+
+    // ---- events ----
+    TDZVFileProgressEvent OnFileProgress;
+    TDZVProgressEvent OnOverallProgress;
+    TDZVConfirmOverwriteEvent OnConfirmOverwrite;
+    TDZVConfirmProcessFileEvent OnConfirmProcessFile;
+    TNotifyEvent AfterOpen;
+    TDZVOnPasswordEvent OnPassword;
+    TDZVProcessFileFailureEvent OnProcessFileFailure;
+    TDZVRequestVolumeEvent OnRequestFirstVolume;
+    TDZVRequestVolumeEvent OnRequestLastVolume;
+    TDZVRequestVolumeNumberEvent OnRequestMiddleVolume;
+    TDZVRequestVolumeNumberEvent OnRequestBlankVolume;
+    TDZVRequestVolumeNumberEvent OnDiskFull;
+    TDZVOnStoreFileEvent OnStoreFile;
+    TDZVOnExtractFileEvent OnExtractFile;
+
+protected:
+    // Sets MethodCode from the compression settings; here 0xFFFF.
+    virtual void UpdateMethodCode();
+
+    // Event dispatchers: the handler when one is assigned, else the default. Until the prompt interface
+    // exists, the questions take their non-destructive answer.
+    virtual void DoOverallProgress(double Progress, TDZVProcessOperation Operation, TDZVProgressPhase Phase,
+                                   bool& Cancel);
+    virtual void DoFileProgress(const std::string& FileName, double Progress, TDZVProcessOperation Operation,
+                                TDZVProgressPhase Phase, bool& Cancel);
+    virtual void DoConfirmOverwrite(const std::string& SourceFileName, std::string& DestFileName, bool& Confirm);
+    virtual void DoConfirmProcessFile(const std::string& FileName, TDZVProcessOperation Operation, bool& Confirm);
+    virtual void DoPassword(const std::string& FileName, std::string& NewPassword, bool& SkipFile);
+    virtual void DoProcessFileFailure(const std::string& FileName, TDZVProcessOperation Operation, int NativeError,
+                                      int ErrorCode, const std::string& ErrorMessage, TDZVAction& Action);
+    virtual void DoRequestBlankVolume(int VolumeNumber, std::string& VolumeFileName, bool& Cancel);
+    virtual void DoRequestFirstVolume(std::string& VolumeFileName, bool& Cancel);
+    virtual void DoRequestLastVolume(std::string& VolumeFileName, bool& Cancel);
+    virtual void DoRequestMiddleVolume(int VolumeNumber, std::string& VolumeFileName, bool& Cancel);
+    virtual void DoDiskFull(int VolumeNumber, std::string& VolumeFileName, bool& Cancel);
+    virtual void DoStoreFile(std::string& FileName, uint32_t& FileAttr, std::string& Comment);
+    virtual void DoExtractFile(std::string& FileName, uint32_t& FileAttr, const std::string& Comment);
+
+    // ---- checks shared by the operations ----
+    void CheckActive() const;                     // native error 13
+    void CheckNoUpdate() const;                   // native error 26
+    void CheckMultiVolumeModification() const;    // native error 52
+
+    // Brings the archive file in line with the working directory; run by the outermost EndUpdate and
+    // by CloseArchive. Nothing happens when UpdateCount <= 0.
+    virtual void CommitUpdate();
+
+    // A new, empty, unique temporary file with prefix "DZ" in TempDir (or the system's temporary
+    // directory); returns its name.
+    std::string MakeTempFileName() const;
+
+    // ---- volumes ----
+    // Makes the volume Volume names the archive stream (a single file outside multi-volume modes).
+    void OpenVolume(TDZVVolumeNumberInfo& Volume);
+    // Sets SpanningMode of an archive being opened from its end record.
+    void DetectSpanningMode();
+    TDZVVolumeNumberInfo& CurrentVolume() { return m_currentVolume; }
+    const std::string& CurrentVolumeFileName() const { return m_currentVolumeFileName; }
+    bool AcceptMissingEndRecord() const { return m_acceptMissingEndRecord; }
+
+    void SetMethodCode(uint16_t Value) { m_methodCode = Value; }
+
+    // Compression and crypto settings recorded in new items; published by TDidoZovuvora.
+    TDZVCompressionAlgorithm m_compressionAlgorithm = caZLIB;
+    TDZVCryptoAlgorithm m_cryptoAlgorithm = caRijndael_128;
+
+    // Progress and cancellation state of the running operation.
+    int32_t m_processedCount = 0;
+    int32_t m_totalCount = 0;
+    bool m_cancelled = false;
+    bool m_skipRequested = false;
+    long double m_itemBytesDone = 0;
+    long double m_itemBytesTotal = 0;
+
+private:
+    friend class TEngineDirHost;
+
+    void CreateNewArchive();
+    void OpenExistingArchive();
+    std::unique_ptr<TDZVDirManager> MakeDirManager(bool IsNew);
+    void ReleaseArchive() noexcept;
+
+    int32_t m_updateCount = 0;
+    bool m_active = false;
+    std::string m_fileName;
+    std::string m_currentVolumeFileName;
+    TDZVVolumeNumberInfo m_currentVolume;
+    uint16_t m_openMode = 0;
+    std::string m_tempDir;
+    std::string m_baseDir;
+    std::string m_password;
+    std::string m_sfxStub;
+    TDZVOptions m_options;
+    std::vector<std::string> m_fileMasks;
+    std::vector<std::string> m_exclusionMasks;
+    std::vector<std::string> m_noCompressionMasks;
+    bool m_inMemory = false;
+    TDZVSpanningMode m_spanningMode = smNone;
+    TDZVSpanningOptions m_spanningOptions;
+    bool m_extractCorruptedFiles = false;
+    bool m_acceptMissingEndRecord = true;
+    std::unique_ptr<TEngineDirHost> m_dirHost;
+    std::unique_ptr<TDZVDirManager> m_dirManager;
+    uint16_t m_methodCode = 0xFFFF;
+    TDZVCompressionLevel m_compressionLevel = clFastest;
+    uint8_t m_compressionMode = 1;
+    std::unique_ptr<TStream> m_archiveStream;
+    TDZVZip64Mode m_zip64Mode = zmAuto;
+};
+
+}  // namespace sorvel

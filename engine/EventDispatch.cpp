@@ -1,0 +1,110 @@
+// The event dispatchers: the assigned handler, or the default. The questions answer without a prompt
+// for now, always in the way that destroys nothing.
+#include <algorithm>
+
+#include "engine/BaseArchiver.h"
+#include "platform/Files.h"
+#include "platform/Paths.h"
+
+namespace sorvel {
+
+void TBaseArchiver::DoOverallProgress(double Progress, TDZVProcessOperation Operation, TDZVProgressPhase Phase,
+                                      bool& Cancel) {
+    Cancel = false;
+    if (OnOverallProgress) OnOverallProgress(*this, Progress, Operation, Phase, Cancel);
+}
+
+void TBaseArchiver::DoFileProgress(const std::string& FileName, double Progress, TDZVProcessOperation Operation,
+                                   TDZVProgressPhase Phase, bool& Cancel) {
+    Cancel = false;
+    if (OnFileProgress) OnFileProgress(*this, ToPlatformSeparators(FileName), Progress, Operation, Phase, Cancel);
+}
+
+void TBaseArchiver::DoConfirmOverwrite(const std::string& SourceFileName, std::string& DestFileName, bool& Confirm) {
+    if (OnConfirmOverwrite) {
+        OnConfirmOverwrite(*this, SourceFileName, DestFileName, Confirm);
+        return;
+    }
+    Confirm = false;  // keep the existing file
+}
+
+void TBaseArchiver::DoConfirmProcessFile(const std::string& FileName, TDZVProcessOperation Operation, bool& Confirm) {
+    if (OnConfirmProcessFile) {
+        OnConfirmProcessFile(*this, FileName, Operation, Confirm);
+        return;
+    }
+    Confirm = true;
+}
+
+void TBaseArchiver::DoPassword(const std::string& FileName, std::string& NewPassword, bool& SkipFile) {
+    if (OnPassword) {
+        OnPassword(*this, FileName, NewPassword, SkipFile);
+        return;
+    }
+    SkipFile = true;  // nobody to ask: the item is skipped
+}
+
+void TBaseArchiver::DoProcessFileFailure(const std::string& FileName, TDZVProcessOperation Operation, int NativeError,
+                                         int ErrorCode, const std::string& ErrorMessage, TDZVAction& Action) {
+    Action = fxaIgnore;
+    if (OnProcessFileFailure) {
+        OnProcessFileFailure(*this, FileName, Operation, NativeError, ErrorCode, ErrorMessage, Action);
+        return;
+    }
+    Action = fxaAbort;  // nobody to ask: the operation is undone as a whole
+}
+
+void TBaseArchiver::DoRequestBlankVolume(int VolumeNumber, std::string& VolumeFileName, bool& Cancel) {
+    Cancel = false;
+    if (OnRequestBlankVolume) OnRequestBlankVolume(*this, VolumeNumber, VolumeFileName, Cancel);
+}
+
+void TBaseArchiver::DoRequestFirstVolume(std::string& VolumeFileName, bool& Cancel) {
+    Cancel = false;
+    if (OnRequestFirstVolume)
+        OnRequestFirstVolume(*this, VolumeFileName, Cancel);
+    else
+        Cancel = m_openMode != fm::Create && !FileExists(VolumeFileName);
+}
+
+void TBaseArchiver::DoRequestLastVolume(std::string& VolumeFileName, bool& Cancel) {
+    Cancel = false;
+    if (OnRequestLastVolume)
+        OnRequestLastVolume(*this, VolumeFileName, Cancel);
+    else
+        Cancel = !FileExists(VolumeFileName);
+}
+
+void TBaseArchiver::DoRequestMiddleVolume(int VolumeNumber, std::string& VolumeFileName, bool& Cancel) {
+    Cancel = false;
+    if (OnRequestMiddleVolume)
+        OnRequestMiddleVolume(*this, VolumeNumber, VolumeFileName, Cancel);
+    else
+        Cancel = !FileExists(VolumeFileName);
+}
+
+void TBaseArchiver::DoDiskFull(int VolumeNumber, std::string& VolumeFileName, bool& Cancel) {
+    Cancel = false;
+    if (OnDiskFull)
+        OnDiskFull(*this, VolumeNumber, VolumeFileName, Cancel);
+    else
+        Cancel = true;
+}
+
+void TBaseArchiver::DoStoreFile(std::string& FileName, uint32_t& FileAttr, std::string& Comment) {
+    if (!OnStoreFile) return;
+    std::string name = ToPlatformSeparators(FileName);
+    OnStoreFile(*this, name, FileAttr, Comment);
+    std::replace(name.begin(), name.end(), '\\', '/');
+    FileName = name;
+}
+
+void TBaseArchiver::DoExtractFile(std::string& FileName, uint32_t& FileAttr, const std::string& Comment) {
+    if (!OnExtractFile) return;
+    std::string name = ToPlatformSeparators(FileName);
+    OnExtractFile(*this, name, FileAttr, Comment);
+    std::replace(name.begin(), name.end(), '\\', '/');
+    FileName = name;
+}
+
+}  // namespace sorvel

@@ -1,0 +1,63 @@
+// The update transaction (BeginUpdate/EndUpdate/CancelUpdate), the archive comment and the checks the
+// operations share.
+#include "engine/BaseArchiver.h"
+#include "format/Errors.h"
+
+namespace sorvel {
+
+namespace {
+constexpr int kNativeNotOpen = 13;
+constexpr int kNativeUpdateRunning = 26;
+constexpr int kNativeReadOnly = 32;
+constexpr int kNativeMultiVolumeModification = 52;
+}  // namespace
+
+void TBaseArchiver::CheckActive() const {
+    if (!m_active) throw EDZVException(kNativeNotOpen, m_fileName);
+}
+
+void TBaseArchiver::CheckNoUpdate() const {
+    if (m_updateCount > 0) throw EDZVException(kNativeUpdateRunning, m_fileName);
+}
+
+void TBaseArchiver::CheckMultiVolumeModification() const {
+    if (m_spanningMode != smNone && m_updateCount == 0 && m_dirManager && m_dirManager->Directory().Count() > 0)
+        throw EDZVException(kNativeMultiVolumeModification, m_fileName);
+}
+
+void TBaseArchiver::BeginUpdate() {
+    if (m_updateCount == 0) {
+        if (!m_active) OpenArchive();
+        if ((m_openMode & 3) == 0) throw EDZVException(kNativeReadOnly, m_fileName);
+        m_dirManager->TakeSnapshot();
+    }
+    ++m_updateCount;
+}
+
+void TBaseArchiver::EndUpdate() {
+    if (m_updateCount <= 0) return;
+    if (m_updateCount == 1)
+        CommitUpdate();
+    else
+        --m_updateCount;
+}
+
+void TBaseArchiver::CancelUpdate() {
+    if (m_updateCount <= 0) return;
+    m_updateCount = 0;
+    // Whatever the failed operation entered is dropped, so that no later commit writes half of it.
+    if (m_dirManager) m_dirManager->RestoreSnapshot();
+}
+
+std::string TBaseArchiver::ArchiveComment() const {
+    return m_active && m_dirManager ? m_dirManager->ArchiveComment() : std::string();
+}
+
+void TBaseArchiver::SetArchiveComment(const std::string& Value) {
+    CheckActive();
+    CheckMultiVolumeModification();
+    m_dirManager->SetArchiveComment(Value);
+    if (m_updateCount == 0 && m_spanningMode == smNone) m_dirManager->SaveDirectory(false);
+}
+
+}  // namespace sorvel

@@ -1,0 +1,49 @@
+// The growable item array of a directory: a doubling growth step capped at 10,000 items.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "format/DirItem.h"
+
+namespace sorvel {
+
+class TDZVDirArray {
+public:
+    static constexpr int32_t kInitialGrowthStep = 500;
+    static constexpr int32_t kMaxGrowthStep = 10000;
+
+    int32_t Count() const { return m_count; }
+    int32_t Capacity() const { return int32_t(m_items.size()); }
+    int32_t GrowthStep() const { return m_growthStep; }
+
+    // Makes N items valid. Above the capacity the step doubles (at most 10,000) and the capacity becomes
+    // max(capacity + step, N); 0 releases all storage. Items that become valid are always empty.
+    void SetCount(int32_t N);
+
+    // Copies item Index out; raises native error 2 when Index is outside 0..Count-1.
+    void GetItem(int32_t Index, TDirItem& Item) const;
+    // Copies Item in (the copy owns its extra-field data); raises native error 1 outside 0..Count-1.
+    void SetItem(int32_t Index, const TDirItem& Item);
+    // Direct access for changes in place; raises native error 3 outside 0..Count-1.
+    TDirItem& ItemPtr(int32_t Index);
+    const TDirItem& ItemPtr(int32_t Index) const;
+    // Removes item Index, moving the later items down; raises native error 4 outside 0..Count-1.
+    void Delete(int32_t Index);
+    // Appends Item (SetCount(Count + 1)) and returns its index.
+    int32_t Add(TDirItem Item);
+
+    void Assign(const TDZVDirArray& Source);
+    void ClearMarks();
+    // The first item whose FileName equals Name ignoring case; Name uses "/" separators.
+    bool FindByName(const std::string& Name, int32_t& Index) const;
+
+private:
+    bool InRange(int32_t Index) const { return Index >= 0 && Index < m_count; }
+
+    std::vector<TDirItem> m_items;  // size() is the capacity
+    int32_t m_count = 0;
+    int32_t m_growthStep = kInitialGrowthStep;
+};
+
+}  // namespace sorvel

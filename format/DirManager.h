@@ -1,0 +1,106 @@
+// The directory manager: the central directory of the open archive in memory, and its moves between
+// memory and the archive stream (find, load or rebuild, stub detection, save).
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "format/DirArray.h"
+#include "format/DirHost.h"
+#include "format/EndRecord.h"
+#include "format/Zip64EndRecords.h"
+
+namespace sorvel {
+
+struct TEndRecordSearch {
+    bool Found = false;
+    int64_t Position = -1;  // of the signature's first byte
+    TEndRecord Record;      // all zero when not found
+    std::string Comment;    // the archive comment that follows the record
+};
+
+class TDZVDirManager {
+public:
+    // Works on Stream for Host. IsNew: the archive is being created; the host's first volume becomes
+    // current and its SFX stub, when one is set, is copied in at once (WriteStub).
+    TDZVDirManager(TStream& Stream, IDZVDirHost& Host, bool IsNew);
+    TDZVDirManager(const TDZVDirManager&) = delete;
+    TDZVDirManager& operator=(const TDZVDirManager&) = delete;
+
+    // No items; the end record becomes an empty native one.
+    void ClearDirectory();
+
+    // The end record with Signature nearest to the end of the stream whose record and comment end exactly
+    // at the end; searched in the last 65,600 bytes.
+    TEndRecordSearch FindEndRecord(uint32_t Signature);
+    // Looks for an end record (native, then PK) into the manager's own; True when one was found or the
+    // host accepts a missing one.
+    bool IsEndRecordPresent();
+    // Reads the directory (rebuilding it from the local headers when there is no end record). Raises
+    // native errors 35, 40, 44 and the stream's read error for a damaged directory.
+    void LoadDirectory();
+    void RebuildDirectory();
+    // Position of the first native local header signature at or after From with 30 bytes behind it,
+    // -1 when none. The stream position is kept.
+    int64_t FindLocalHeader(int64_t From);
+    // Measures the bytes in front of the archive data from item 0's local header.
+    void DetectStubOffset(int64_t EndRecordPosition);
+    // Adds the stub offset to every item's local header offset.
+    void ShiftOffsets();
+    // Copies the host's SFX stub into the emptied stream (native error 47 when it exceeds the first
+    // volume's limit).
+    void WriteStub();
+    // Writes the central directory, the Zip64 end records when needed, the end record and the comment.
+    // Unless AtEnd, the old directory (found through its end record) is overwritten; a given Stream
+    // becomes the manager's stream first.
+    void SaveDirectory(bool AtEnd, TStream* Stream = nullptr);
+    // Makes the volume Volume names current (not for a foreign stream).
+    void SwitchVolume(TDZVVolumeNumberInfo& Volume);
+
+    // The update transaction: TakeSnapshot clears every working item's IsNew, records each item's index
+    // as its SnapshotIndex and copies the directory into the snapshot; RestoreSnapshot copies it back.
+    void TakeSnapshot();
+    void RestoreSnapshot();
+
+    TDZVDirArray& Directory() { return m_directory; }
+    const TDZVDirArray& Directory() const { return m_directory; }
+    TDZVDirArray& Snapshot() { return m_snapshot; }
+    const TDZVDirArray& Snapshot() const { return m_snapshot; }
+
+    const std::string& ArchiveComment() const { return m_archiveComment; }
+    // Stored as UTF-8, cut to the 65,535 bytes its length field can hold.
+    void SetArchiveComment(const std::string& Comment);
+
+    const TEndRecord& EndRecord() const { return m_endRecord; }
+    const TZip64EndRecord& Zip64EndRecord() const { return m_zip64EndRecord; }
+    const TZip64Locator& Zip64Locator() const { return m_zip64Locator; }
+    bool IsZip64() const { return m_isZip64; }
+    int64_t StubOffset() const { return m_stubOffset; }
+    // The flavour: a native archive unless a PK end record was loaded.
+    bool IsNativeArchive() const { return !m_endRecord.IsZip(); }
+    uint32_t LocalSignature() const { return IsNativeArchive() ? kNativeLocalSignature : kZipLocalSignature; }
+    uint32_t CentralSignature() const { return IsNativeArchive() ? kNativeCentralSignature : kZipCentralSignature; }
+    bool IsNew() const { return m_isNew; }
+    bool ForeignStream() const { return m_foreignStream; }
+    TStream& Stream() { return *m_stream; }
+
+private:
+    bool MultiVolume() const;
+    void ReadItems(int64_t start, int64_t limit, int64_t count, TDZVVolumeNumberInfo& volume, bool multi);
+    int64_t ExistingDirectoryStart();
+    bool ReadZip64EndRecordAt(int64_t position, int64_t before);
+
+    TStream* m_stream;
+    IDZVDirHost& m_host;
+    bool m_isNew;
+    bool m_foreignStream;
+    TDZVDirArray m_directory;
+    TDZVDirArray m_snapshot;
+    std::string m_archiveComment;
+    TZip64Locator m_zip64Locator;
+    TZip64EndRecord m_zip64EndRecord;
+    TEndRecord m_endRecord;
+    int64_t m_stubOffset = 0;
+    bool m_isZip64 = false;
+};
+
+}  // namespace sorvel

@@ -1,0 +1,211 @@
+// Loading the central directory, or rebuilding it from the local headers when there is no end record.
+#include <algorithm>
+#include <limits>
+
+#include "format/DirManager.h"
+#include "format/Errors.h"
+#include "format/ItemText.h"
+#include "format/LocalHeader.h"
+#include "format/NameEncryption.h"
+#include "format/StreamReader.h"
+#include "format/Zip64ExtraFields.h"
+
+namespace sorvel {
+
+namespace {
+
+constexpr int kNativeInvalidArchive = 35;
+constexpr int kNativeNoZip64EndRecord = 40;
+constexpr int kNativeNoEndRecordMultiVolume = 44;
+
+[[noreturn]] void DamagedDirectory() { throw EStreamError("Stream read error"); }
+
+// The extra fields of a central header: every field is kept, a data size beyond the bytes left is cut
+// to them, and the Zip64 field supplies the values whose classic fields hold the marker.
+void ParseExtraFields(TDirItem& item, const std::vector<uint8_t>& extra) {
+    item.HasZip64 = false;
+    size_t pos = 0;
+    while (pos < extra.size()) {
+        if (extra.size() - pos < 4) break;  // too short for a field header: nothing more to take
+        TExtraField field;
+        field.HeaderID = LoadLE16(extra.data() + pos);
+        size_t dataSize = LoadLE16(extra.data() + pos + 2);
+        pos += 4;
+        dataSize = std::min(dataSize, extra.size() - pos);
+        field.DataSize = uint16_t(dataSize);
+        field.Data.assign(extra.begin() + ptrdiff_t(pos), extra.begin() + ptrdiff_t(pos + dataSize));
+        pos += dataSize;
+        if (field.HeaderID == kZip64ExtraID) {
+            TCentralZip64Extra x = TCentralZip64Extra::ParseData(field.Data.data(), field.Data.size(), item);
+            if (x.HasUncompressedSize) item.Zip64UncompressedSize = x.UncompressedSize;
+            if (x.HasCompressedSize) item.Zip64CompressedSize = x.CompressedSize;
+            if (x.HasLocalHeaderOffset) item.Zip64LocalHeaderOffset = x.LocalHeaderOffset;
+            if (x.HasDiskNumber) item.Zip64DiskNumberStart = x.DiskNumber;
+            item.HasZip64 = true;
+        }
+        item.ExtraFields.push_back(std::move(field));
+    }
+}
+
+}  // namespace
+
+bool TDZVDirManager::ReadZip64EndRecordAt(int64_t position, int64_t before) {
+    if (position < 0 || position + int64_t(kZip64EndRecordSize) > before) return false;
+    m_stream->SetPosition(position);
+    TZip64EndRecord record = ReadStreamRecord<TZip64EndRecord>(*m_stream);
+    if (record.Signature != kZip64EndSignature) return false;
+    m_zip64EndRecord = record;
+    return true;
+}
+
+void TDZVDirManager::LoadDirectory() {
+    ClearDirectory();
+    m_stubOffset = 0;
+    m_isZip64 = false;
+    TEndRecordSearch found = FindEndRecord(kNativeEndSignature);
+    if (!found.Found) found = FindEndRecord(kZipEndSignature);
+    if (!found.Found) {
+        if (MultiVolume()) throw EDZVException(kNativeNoEndRecordMultiVolume, m_host.ArchiveFileName());
+        RebuildDirectory();
+        return;
+    }
+    m_endRecord = found.Record;
+    m_archiveComment = found.Comment;
+    int64_t p = found.Position;
+
+    if (p >= int64_t(kZip64LocatorSize)) {
+        m_stream->SetPosition(p - int64_t(kZip64LocatorSize));
+        TZip64Locator locator = ReadStreamRecord<TZip64Locator>(*m_stream);
+        if (locator.Signature == kZip64LocatorSignature) {
+            m_isZip64 = true;
+            m_zip64Locator = locator;
+            p -= int64_t(kZip64LocatorSize);
+        }
+    }
+    if (m_isZip64) {
+        // The record is where the locator says; when a stub was put in front later, that offset is
+        // short by the stub, and the record is then found right before the locator.
+        int64_t at = -1;
+        if (m_zip64Locator.Zip64EndOffset <= uint64_t(std::numeric_limits<int64_t>::max()) &&
+            ReadZip64EndRecordAt(int64_t(m_zip64Locator.Zip64EndOffset), p))
+            at = int64_t(m_zip64Locator.Zip64EndOffset);
+        else if (ReadZip64EndRecordAt(p - int64_t(kZip64EndRecordSize), p))
+            at = p - int64_t(kZip64EndRecordSize);
+        if (at < 0) throw EDZVException(kNativeNoZip64EndRecord, m_host.ArchiveFileName());
+        p = at;
+    }
+
+    bool multi = MultiVolume();
+    int64_t firstVolume = m_isZip64 ? int64_t(m_zip64EndRecord.CentralDirDisk) : m_endRecord.CentralDirDisk;
+    int64_t lastVolume = m_isZip64 ? int64_t(m_zip64Locator.TotalDisks) - 1 : m_endRecord.DiskNumber;
+    TDZVVolumeNumberInfo volume;
+    volume.SetLastVolumeNumber(int32_t(lastVolume));
+    volume.SetNumber(int32_t(firstVolume));
+    if (multi) SwitchVolume(volume);
+
+    uint64_t count = m_isZip64 ? m_zip64EndRecord.TotalEntries : m_endRecord.TotalEntries;
+    uint64_t dirSize = m_isZip64 ? m_zip64EndRecord.CentralDirSize : m_endRecord.CentralDirSize;
+    uint64_t dirOffset = m_isZip64 ? m_zip64EndRecord.CentralDirOffset : m_endRecord.CentralDirOffset;
+    if (count > uint64_t(std::numeric_limits<int32_t>::max())) DamagedDirectory();
+    int64_t start, limit;
+    if (multi) {
+        if (dirOffset > uint64_t(std::numeric_limits<int64_t>::max())) DamagedDirectory();
+        start = int64_t(dirOffset);
+        limit = m_stream->Size();
+    } else {
+        // Single volume: the directory ends where the (Zip64) end record starts.
+        if (dirSize > uint64_t(p)) DamagedDirectory();
+        start = p - int64_t(dirSize);
+        limit = p;
+        if (count > uint64_t(limit - start) / kCentralHeaderSize) DamagedDirectory();
+    }
+    ReadItems(start, limit, int64_t(count), volume, multi);
+
+    if (!multi && lastVolume <= 0) DetectStubOffset(p);
+    if (m_directory.Count() > 0 && m_stubOffset != 0) ShiftOffsets();
+}
+
+void TDZVDirManager::ReadItems(int64_t start, int64_t limit, int64_t count, TDZVVolumeNumberInfo& volume,
+                               bool multi) {
+    bool native = IsNativeArchive();
+    bool oem = m_host.OEMFileNames();
+    TBufferedStreamReader reader(*m_stream, start, limit);
+    // In one volume every header was counted against the bytes before the array is sized; across volumes
+    // the array grows item by item.
+    if (!multi) m_directory.SetCount(int32_t(count));
+    for (int32_t i = 0; i < int32_t(count); ++i) {
+        if (multi) {
+            if (reader.Remaining() < int64_t(kCentralHeaderSize)) {
+                volume.SetNumber(volume.VolumeNumber() + 1);
+                SwitchVolume(volume);
+                reader.Rebind(*m_stream, 0, m_stream->Size());
+            }
+            m_directory.SetCount(i + 1);
+        }
+        TDirItem& item = m_directory.ItemPtr(i);
+        uint8_t fixed[kCentralHeaderSize];
+        reader.Read(fixed, sizeof fixed);
+        TLEReader r(fixed, sizeof fixed);
+        static_cast<TCentralHeader&>(item) = TCentralHeader::Read(r);
+        std::string nameBytes = reader.ReadText(item.FileNameLength);
+        std::vector<uint8_t> extra = reader.ReadBlock(item.ExtraFieldLength);
+        std::string comment = reader.ReadText(item.CommentLength);
+        item.FileName = DecodeItemName(std::move(nameBytes), oem, item.Flags,
+                                       NameIsEnciphered(native, item.VersionNeeded, item.Flags));
+        ParseExtraFields(item, extra);
+        item.Comment = DecodeComment(comment);
+    }
+}
+
+void TDZVDirManager::RebuildDirectory() {
+    int64_t p = FindLocalHeader(0);
+    if (p == -1) throw EDZVException(kNativeInvalidArchive, m_host.ArchiveFileName());
+    int64_t size = m_stream->Size();
+    bool oem = m_host.OEMFileNames();
+    while (p != -1) {
+        m_stream->SetPosition(p);
+        TLocalHeader h = ReadStreamRecord<TLocalHeader>(*m_stream);
+        TDirItem item;
+        item.Signature = CentralSignature();
+        item.VersionMadeBy = h.VersionNeeded;
+        item.VersionNeeded = h.VersionNeeded;
+        item.Flags = h.Flags;
+        item.Method = h.Method;
+        item.LastModTime = h.LastModTime;
+        item.LastModDate = h.LastModDate;
+        item.Crc32 = h.Crc32;
+        item.CompressedSize = h.CompressedSize;
+        item.UncompressedSize = h.UncompressedSize;
+        item.FileNameLength = h.FileNameLength;
+        item.ExtraFieldLength = h.ExtraFieldLength;
+        item.ExternalAttributes = h.UncompressedSize != 0 ? kAttrArchive : kAttrDirectory;
+        item.SetLocalHeaderOffset64(uint64_t(p));
+        int64_t namePos = p + int64_t(kLocalHeaderSize);
+        if (namePos + h.FileNameLength <= size) {
+            std::vector<uint8_t> raw = ReadStreamBytes(*m_stream, h.FileNameLength);
+            std::string nameBytes(raw.begin(), raw.end());
+            item.FileName = DecodeItemName(std::move(nameBytes), oem, h.Flags,
+                                           NameIsEnciphered(true, h.VersionNeeded, h.Flags));
+            // The local Zip64 field carries the true sizes of a large item; without it the rebuilt
+            // entry would keep the bare markers.
+            int64_t extraPos = namePos + h.FileNameLength;
+            if (h.ExtraFieldLength >= kLocalZip64ExtraSize && extraPos + int64_t(kLocalZip64ExtraSize) <= size) {
+                TLocalZip64Extra x = ReadStreamRecord<TLocalZip64Extra>(*m_stream);
+                if (x.HeaderID == kZip64ExtraID && x.DataSize >= 16) {
+                    if (item.UncompressedSize == kZip64Marker32) {
+                        item.Zip64UncompressedSize = x.UncompressedSize;
+                        item.HasZip64 = true;
+                    }
+                    if (item.CompressedSize == kZip64Marker32) {
+                        item.Zip64CompressedSize = x.CompressedSize;
+                        item.HasZip64 = true;
+                    }
+                }
+            }
+        }
+        m_directory.Add(std::move(item));
+        p = FindLocalHeader(p + 4);
+    }
+}
+
+}  // namespace sorvel

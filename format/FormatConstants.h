@@ -1,0 +1,68 @@
+// Constants of the archive layout: signatures of both flavours, versions, method codes, record sizes.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+namespace sorvel {
+
+// Signatures of a native archive (written by this engine).
+constexpr uint32_t kNativeLocalSignature = 0x05045C61;
+constexpr uint32_t kNativeCentralSignature = 0x03025C61;
+constexpr uint32_t kNativeEndSignature = 0x06054141;
+// Signatures of a ZIP archive (opened and kept in its own flavour).
+constexpr uint32_t kZipLocalSignature = 0x04034B50;
+constexpr uint32_t kZipCentralSignature = 0x02014B50;
+constexpr uint32_t kZipEndSignature = 0x06054B50;
+// Zip64 records, the same in both flavours.
+constexpr uint32_t kZip64EndSignature = 0x06064B50;
+constexpr uint32_t kZip64LocatorSignature = 0x07064B50;
+
+// Version needed to extract (and made by) of new items, by flavour, without and with Zip64 values.
+constexpr uint16_t kNativeItemVersion = 0x4114;
+constexpr uint16_t kNativeItemVersionZip64 = 0x412D;
+constexpr uint16_t kZipItemVersion = 20;
+constexpr uint16_t kZipItemVersionZip64 = 45;
+
+// Compression method codes of native items; 0 and 8 are traditional ZIP items.
+constexpr uint16_t kMethodPPM = 252;
+constexpr uint16_t kMethodBZIP = 253;
+constexpr uint16_t kMethodZLIB = 254;
+constexpr uint16_t kMethodStored = 255;
+constexpr uint16_t kZipMethodStored = 0;
+constexpr uint16_t kZipMethodDeflated = 8;
+constexpr bool IsTraditionalZipMethod(uint16_t method) { return method == kZipMethodStored || method == kZipMethodDeflated; }
+
+// Zip64 markers in 16- and 32-bit fields, and the header ID of the Zip64 extra field.
+constexpr uint16_t kZip64Marker16 = 0xFFFF;
+constexpr uint32_t kZip64Marker32 = 0xFFFFFFFF;
+constexpr uint16_t kZip64ExtraID = 0x0001;
+
+// General purpose bit flags.
+constexpr uint16_t kFlagEncrypted = 0x0001;
+constexpr uint16_t kFlagUtf8Name = 0x0800;
+
+// Windows attribute bits stored as external file attributes.
+constexpr uint32_t kAttrReadOnly = 0x01;
+constexpr uint32_t kAttrHidden = 0x02;
+constexpr uint32_t kAttrSystem = 0x04;
+constexpr uint32_t kAttrVolume = 0x08;
+constexpr uint32_t kAttrDirectory = 0x10;
+constexpr uint32_t kAttrArchive = 0x20;
+
+// Record sizes in bytes.
+constexpr size_t kLocalHeaderSize = 30;
+constexpr size_t kCentralHeaderSize = 46;
+constexpr size_t kEndRecordSize = 22;
+constexpr size_t kZip64EndRecordSize = 56;
+constexpr size_t kZip64LocatorSize = 20;
+constexpr size_t kLocalZip64ExtraSize = 20;
+constexpr size_t kItemDataHeaderSize = 50;
+
+// The Zip64 end record's "size of the record that follows" and its versions.
+constexpr uint64_t kZip64EndRecordBodySize = 44;
+constexpr uint16_t kZip64EndRecordVersion = 45;
+
+// The longest archive comment: its length field has 16 bits.
+constexpr size_t kMaxCommentBytes = 0xFFFF;
+
+}  // namespace sorvel

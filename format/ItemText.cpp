@@ -1,0 +1,56 @@
+#include "format/ItemText.h"
+
+#include <algorithm>
+
+#include "format/Errors.h"
+#include "format/FormatConstants.h"
+#include "format/NameEncryption.h"
+#include "format/StoredNames.h"
+
+namespace sorvel {
+
+namespace {
+
+// Raised when the name cipher refuses to work: there is no dedicated message for it, and writing the
+// name in plain text instead would leak what the user asked to hide.
+constexpr int kNativeNameCipherFailed = 0;
+
+std::string UpToZero(std::string_view bytes) {
+    size_t zero = bytes.find('\0');
+    return std::string(bytes.substr(0, zero));
+}
+
+}  // namespace
+
+TEncodedName EncodeItemName(const std::string& name, bool oemFileNames, bool encipher,
+                            const std::string& archiveFileName) {
+    TStoredNameBytes stored = ToStoredCodePage(name, oemFileNames);
+    TEncodedName out{std::move(stored.Bytes), stored.Utf8};
+    if (encipher && !EncipherName(out.Bytes)) throw EDZVException(kNativeNameCipherFailed, archiveFileName);
+    return out;
+}
+
+std::string DecodeItemName(std::string bytes, bool oemFileNames, uint16_t flags, bool decipher) {
+    // A failing cipher leaves the name as it was stored: the item stays listable, only its name is wrong.
+    if (decipher) {
+        std::string plain = bytes;
+        if (DecipherName(plain)) bytes = std::move(plain);
+    }
+    std::string name = FromStoredCodePage(UpToZero(bytes), oemFileNames, (flags & kFlagUtf8Name) != 0);
+    std::replace(name.begin(), name.end(), '\\', '/');
+    return name;
+}
+
+std::string DecodeComment(std::string_view bytes) {
+    return CommentFromStored(UpToZero(bytes));
+}
+
+std::string LimitUtf8(const std::string& text, size_t maxBytes) {
+    if (text.size() <= maxBytes) return text;
+    size_t cut = maxBytes;
+    // Step back over continuation bytes so that no character is split.
+    while (cut > 0 && (uint8_t(text[cut]) & 0xC0) == 0x80) --cut;
+    return text.substr(0, cut);
+}
+
+}  // namespace sorvel
