@@ -1,13 +1,49 @@
-// Entry point of the desktop program; prints the engine version until the window layer exists.
+// Entry point of the desktop program: checks for a display, starts Qt, shows the main window and runs
+// the event loop until it closes.
+#include <QApplication>
+#include <QFile>
+#include <cstdlib>
+#include <cstring>
 #include <iostream>
 
-#include "engine/Version.h"
+#include "app/AppSettings.h"
+#include "ui/MainWindow.h"
+#include "ui/QtText.h"
+
+namespace {
+
+bool HasDisplay(int argc, char** argv) {
+    for (const char* var : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+        const char* value = std::getenv(var);
+        if (value && *value) return true;
+    }
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "-platform") == 0) return true;
+    return false;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
-    (void)argc;
-    (void)argv;
-    std::cout << "SORVEL Halvana Secure Archive " << sorvel::ProgramVersion() << " (engine "
-              << sorvel::EngineVersionText() << ")\n"
-              << "usage: sorvel [ARCHIVE.kvx]\n";
-    return 0;
+    if (!HasDisplay(argc, argv)) {
+        std::cerr << "sorvel: the desktop program needs a graphical display, and none is set (DISPLAY or\n"
+                     "WAYLAND_DISPLAY). Without one, use the command-line tool sorvel-cli, for example:\n"
+                     "    build/cli/sorvel-cli --help\n"
+                     "    build/cli/sorvel-cli create -p PASSWORD archive.kvx FILES...\n"
+                     "    build/cli/sorvel-cli list -p PASSWORD archive.kvx\n"
+                     "    build/cli/sorvel-cli extract -p PASSWORD -o DIR archive.kvx\n";
+        return 1;
+    }
+    QApplication app(argc, argv);
+    QApplication::setApplicationName("SORVEL Halvana Secure Archive");
+    QApplication::setApplicationVersion("1.1.0.0");
+    QGuiApplication::setDesktopFileName("sorvel");
+
+    std::vector<std::string> arguments;
+    const QStringList args = QApplication::arguments();  // without the options Qt took for itself
+    for (qsizetype i = 1; i < args.size(); ++i) arguments.push_back(sorvel::ui::SPath(args[i]));
+
+    sorvel::ui::TQtMainWindow window(sorvel::TAppEnvironment::FromProcess(arguments));
+    window.show();
+    return app.exec();
 }
