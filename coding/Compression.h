@@ -12,8 +12,10 @@ enum TDZVCompressionLevel : uint8_t { clNone = 0, clFastest = 1, clNormal = 2, c
 // Compresses InSize bytes into OutBuf (resized to the compressed size). True when OutBuf holds a block of
 // more than 0 bytes. Never throws; on failure OutBuf is empty (and left untouched when InSize is 0).
 bool CompressBuffer(uint8_t Algorithm, uint8_t Mode, const void* InBuf, int32_t InSize, std::vector<uint8_t>& OutBuf);
-// OutSize on entry: the expected uncompressed size; on exit the size produced (OutBuf is resized to it).
-// True when OutSize > 0. Never throws; on failure OutBuf is empty and OutSize 0.
+// OutSize on entry: the expected uncompressed size (0: unknown); on exit the size produced (OutBuf is
+// resized to it). The output never exceeds the expected size plus one growth step (the compressed size
+// rounded up to 256); a block that would give more fails. True when OutSize > 0. Never throws; on
+// failure OutBuf is empty and OutSize 0.
 bool DecompressBuffer(uint8_t Algorithm, const void* InBuf, int32_t InSize, std::vector<uint8_t>& OutBuf,
                       int32_t& OutSize);
 

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "engine/Events.h"
+#include "engine/Prompt.h"
+#include "format/ArchiveItem.h"
 #include "format/DirManager.h"
 #include "format/Options.h"
 #include "format/SpanningOptions.h"
@@ -41,6 +43,32 @@ public:
     void EndUpdate();
     // Ends the transaction without writing; the working directory is restored from the snapshot.
     void CancelUpdate();
+
+    // ---- adding, listing, extracting, deleting ----
+    // Searches the disk for FileMasks under BaseDir (minus ExclusionMasks) and enters the files found;
+    // the commit writes them. Raises native errors 13 and 52.
+    void AddFiles();
+    // Enters one item whose bytes are Text, stored under FileName. Raises native error 13.
+    void AddFromString(const std::string& FileName, const std::string& Text);
+    // Walks the working directory: the first (next) item matching FileMask and SearchAttr; false when
+    // none is left (Item is then unchanged).
+    bool FindFirst(const std::string& FileMask, TDZVArchiveItem& Item, int SearchAttr);
+    bool FindNext(TDZVArchiveItem& Item);
+    // Extracts the items selected by FileMasks and ExclusionMasks below BaseDir. Raises 13 and 26.
+    void ExtractFiles();
+    // Deletes the items selected by FileMasks and ExclusionMasks. Raises 13 and 52.
+    void DeleteFiles();
+    // Decodes item Index into Output. Raises native error 16 for a bad index, 8 for damaged data
+    // (unless cancelled, skipped or ExtractCorruptedFiles).
+    void ExtractItemToStream(int Index, TStream& Output);
+    // Whether Password opens the first item named FileName; neither reads nor changes Password.
+    // Raises 13, and 42 when no item matches.
+    bool CheckItemPassword(const std::string& FileName, const std::string& Password);
+
+    // The default questions of the events go through this interface; without one, a question takes the
+    // answer that loses nothing (overwrite: no; failure: abort; password: skip; volume: cancel).
+    void SetPrompt(std::shared_ptr<IDZVPrompt> Prompt) { m_prompt = std::move(Prompt); }
+    IDZVPrompt* Prompt() const { return m_prompt.get(); }
 
     // ---- public properties ----
     bool Active() const { return m_active; }
@@ -148,6 +176,43 @@ protected:
     // by CloseArchive. Nothing happens when UpdateCount <= 0.
     virtual void CommitUpdate();
 
+    // ---- item data (native and traditional items) ----
+    // Writes Source's bytes as item data at Dest's position and completes Item's sizes and CRC.
+    // Raises native errors 34 and 41.
+    bool CompressItem(TStream& Source, TStream& Dest, TDirItem& Item);
+    // Archive is positioned at Item's local header; writes the plain bytes to Output. False for bad data.
+    bool ExtractItemData(TStream& Archive, TStream& Output, TDirItem& Item);
+    // Reads Count bytes of the current archive stream, moving on to the next volumes of Volume as needed.
+    // False when they cannot be had.
+    bool ReadAcrossVolumes(void* Buffer, size_t Count, TDZVVolumeNumberInfo& Volume);
+    // The traditional (method 0/8) reader; Archive is positioned after the local header's name and extra.
+    // Counts output in bytesWritten and the running CRC in crc (uncomplemented).
+    bool ReadTraditionalItem(TDirItem& Item, TStream& Output, uint64_t& bytesWritten, uint32_t& crc,
+                             TDZVVolumeNumberInfo& Volume);
+    // Checks Password against the 12-byte traditional encryption header that follows at the stream's position.
+    bool CheckTraditionalHeader(const TDirItem& Item, const std::string& Password, TDZVVolumeNumberInfo& Volume);
+
+    // ---- adding ----
+    void SearchFiles(const std::string& Dir, const std::string& BaseDir, const std::string& Mask, bool Recurse);
+    // Returns the index of the new or replaced entry, or -1.
+    int AddOrReplaceItem(const std::string& FileName, const std::string& BaseDir, bool IsDiskFile);
+    void InitNewItem(int Index, const std::string& FileName, bool IsDiskFile);
+
+    // ---- selection and the item loop ----
+    static bool AttributesMatch(uint32_t Attributes, uint32_t SearchAttr);
+    void MarkItemsByMasks();
+    // Runs Op (poExtract or poDelete) over the marked items under the engine lock, with the events and
+    // failure actions.
+    void ProcessItems(TDZVProcessOperation Op);
+    // Extracts working item Index below TargetDir (one item of ProcessItems).
+    void ExtractOneItem(int Index, const std::string& TargetDir);
+
+    // ---- commit ----
+    // Writes working item Index anew at the archive's end; false when it was not written (see Action).
+    bool WriteChangedItem(int Index, TDZVAction& Action);
+    // Copies the old bytes of working item Index from the saved tail.
+    void CopyItem(int Index);
+
     // A new, empty, unique temporary file with prefix "DZ" in TempDir (or the system's temporary
     // directory); returns its name.
     std::string MakeTempFileName() const;
@@ -208,6 +273,7 @@ private:
     TDZVCompressionLevel m_compressionLevel = clFastest;
     uint8_t m_compressionMode = 1;
     std::unique_ptr<TStream> m_archiveStream;
+    std::shared_ptr<IDZVPrompt> m_prompt;
     TDZVZip64Mode m_zip64Mode = zmAuto;
 };
 

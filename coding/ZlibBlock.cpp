@@ -1,0 +1,80 @@
+#include "coding/ZlibBlock.h"
+
+#include <zlib.h>
+
+#include "coding/CompressionErrors.h"
+
+namespace sorvel {
+
+namespace {
+
+// Ends the stream on every path; the success path ends it itself to check the code.
+struct TDeflateStream {
+    z_stream s{};
+    bool open = false;
+    ~TDeflateStream() { if (open) deflateEnd(&s); }
+};
+struct TInflateStream {
+    z_stream s{};
+    bool open = false;
+    ~TInflateStream() { if (open) inflateEnd(&s); }
+};
+
+}  // namespace
+
+void DeflateBlock(int level, std::span<const uint8_t> in, std::vector<uint8_t>& out, size_t startSize) {
+    TDeflateStream z;
+    if (deflateInit2(&z.s, level, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY) != Z_OK) throw ECompressionError();
+    z.open = true;
+    out.resize(startSize);
+    z.s.next_in = const_cast<Bytef*>(in.data());
+    z.s.avail_in = uInt(in.size());
+    z.s.next_out = out.data();
+    z.s.avail_out = uInt(out.size());
+    for (;;) {
+        const int rc = deflate(&z.s, Z_FINISH);
+        if (rc == Z_STREAM_END) break;
+        if (rc < 0) throw ECompressionError();
+        const size_t used = z.s.total_out;
+        if (out.size() + kCompressGrowth > kMaxBlockBytes) throw ECompressionError();
+        out.resize(out.size() + kCompressGrowth);
+        z.s.next_out = out.data() + used;
+        z.s.avail_out = uInt(out.size() - used);
+    }
+    const size_t produced = z.s.total_out;
+    z.open = false;
+    if (deflateEnd(&z.s) < 0) throw ECompressionError();
+    out.resize(produced);
+}
+
+bool InflateBlock(std::span<const uint8_t> in, const TDecompressSizing& sizing, std::vector<uint8_t>& out) {
+    out.clear();
+    TInflateStream z;
+    if (inflateInit2(&z.s, 15) != Z_OK) return false;
+    z.open = true;
+    out.resize(sizing.Start);
+    z.s.next_in = const_cast<Bytef*>(in.data());
+    z.s.avail_in = uInt(in.size());
+    z.s.next_out = out.data();
+    z.s.avail_out = uInt(out.size());
+    for (;;) {
+        const int rc = inflate(&z.s, Z_NO_FLUSH);
+        if (rc == Z_STREAM_END) break;
+        // Z_OK with room left means the input ran out before the stream's end; Z_NEED_DICT is a
+        // dictionary this system never writes; negative codes are damage.
+        if (rc != Z_OK || z.s.avail_out != 0 || out.size() + sizing.Step > sizing.Limit) {
+            out.clear();
+            out.shrink_to_fit();
+            return false;
+        }
+        const size_t used = z.s.total_out;
+        out.reserve(out.size() + sizing.Step);  // exactly one step, not the vector's doubling
+        out.resize(out.size() + sizing.Step);
+        z.s.next_out = out.data() + used;
+        z.s.avail_out = uInt(out.size() - used);
+    }
+    out.resize(z.s.total_out);
+    return true;
+}
+
+}  // namespace sorvel

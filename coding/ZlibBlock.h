@@ -1,0 +1,21 @@
+// One block as one complete zlib stream (deflate, 32 KiB window, zlib header and Adler-32 trailer).
+#pragma once
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "coding/BlockBuffer.h"
+
+namespace sorvel {
+
+// Compresses at the given level into out, which starts at startSize bytes and grows by 256 bytes while
+// deflate asks for room. Throws ECompressionError on a negative zlib code, std::bad_alloc when memory
+// runs out.
+void DeflateBlock(int level, std::span<const uint8_t> in, std::vector<uint8_t>& out,
+                  size_t startSize);
+
+// Inflates one stream into out. False (out empty) on damaged data, a preset dictionary, a stream cut
+// short or output beyond sizing.Limit. Throws only std::bad_alloc.
+bool InflateBlock(std::span<const uint8_t> in, const TDecompressSizing& sizing, std::vector<uint8_t>& out);
+
+}  // namespace sorvel

@@ -1,0 +1,74 @@
+// Native item data: the 50-byte item data header followed by length-prefixed blocks, each an independent
+// codec stream and cipher run. Kept apart from the engine object so that reading, checking, coding and
+// writing a block stay separable steps.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "format/ItemDataHeader.h"
+#include "platform/Stream.h"
+
+namespace sorvel {
+
+constexpr uint32_t kMaxItemBlockSize = 0x180000;
+
+// What an item is written with.
+struct TItemCoding {
+    uint8_t Algorithm = 0;  // TDZVCompressionAlgorithm
+    uint8_t Mode = 0;       // 0 = blocks stored as they are
+    uint8_t Crypto = 0;     // TDZVCryptoAlgorithm, used when Password is not empty
+    std::string Password;
+};
+
+// A fresh password check: 16 random bytes (from the system's secure source), their CRC, then encrypted.
+// False when the cipher fails.
+bool MakePasswordCheck(TItemDataHeader& header, uint8_t crypto, const std::string& password);
+// True when password decrypts the header's check block to bytes with the stored CRC.
+bool PasswordMatches(const TItemDataHeader& header, const std::string& password);
+
+// One block, plain -> stored (compress when mode > 0, then encrypt). False on a codec or cipher failure.
+// stored is reused across blocks.
+bool EncodeBlock(const TItemCoding& coding, const uint8_t* plain, uint32_t size, std::vector<uint8_t>& stored);
+// One block, stored -> plain with exactly expected bytes; stored is modified in place (decrypted).
+bool DecodeBlock(const TItemDataHeader& header, const std::string& password, std::vector<uint8_t>& stored,
+                 uint32_t expected, std::vector<uint8_t>& plain);
+
+// The engine's side of one item: progress before each block (false = cancelled) and the password retry
+// (false = skip the item).
+struct TItemDataEvents {
+    std::function<bool(double bytesDone, double bytesTotal)> BeforeBlock;
+    std::function<bool(std::string& password)> AskPassword;
+};
+
+struct TItemWriteResult {
+    uint64_t BytesRead = 0;     // plain bytes taken from the source
+    uint64_t BytesWritten = 0;  // item data bytes, header included
+    uint32_t Crc = 0;           // standard CRC-32 of what was read
+    bool Cancelled = false;
+};
+
+// Writes the item data of source (from position 0 to its size) at dest's position. Never throws for codec
+// failures: a shortfall shows as BytesRead < source size. Stream exceptions propagate.
+TItemWriteResult WriteItemData(TStream& source, TStream& dest, const TItemCoding& coding, const TItemDataEvents& events);
+
+// Reads exactly n bytes of the item's stored data, switching volumes as needed; false when they cannot be had.
+using TStoredReader = std::function<bool(void* buffer, size_t n)>;
+
+struct TItemReadResult {
+    bool Ok = false;           // decoded completely (or stopped by cancel/skip, see the flags)
+    uint64_t BytesWritten = 0;
+    uint32_t Crc = 0;          // standard CRC-32 of what was written
+    bool Skipped = false;
+    bool Cancelled = false;
+};
+
+// Reads native item data through read, writes the plain bytes to output. compressedSize and plainSize are the
+// directory's values (64-bit); password may be replaced through events.AskPassword. The header and every
+// frame are checked against the directory's sizes before anything is allocated from them.
+TItemReadResult ReadNativeItemData(const TStoredReader& read, uint64_t compressedSize, uint64_t plainSize,
+                                   std::string& password, TStream& output, const TItemDataEvents& events);
+
+}  // namespace sorvel

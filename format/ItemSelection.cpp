@@ -1,0 +1,34 @@
+#include "format/ItemSelection.h"
+
+#include <algorithm>
+
+#include "format/WildcardMatch.h"
+
+namespace sorvel {
+
+namespace {
+
+bool AnyMatches(std::string_view name, std::span<const std::string> masks) {
+    return std::any_of(masks.begin(), masks.end(),
+                       [&](const std::string& m) { return !m.empty() && WildcardMatch(name, m, true); });
+}
+
+bool IsSeparator(char c) { return c == '/' || c == '\\'; }
+
+}  // namespace
+
+bool ItemMatchesMasks(std::string_view StoredName, const TMaskSelection& Selection) {
+    if (Selection.UseEngineMasks) {
+        std::string name(StoredName);
+        std::replace(name.begin(), name.end(), '/', '\\');
+        return AnyMatches(name, Selection.FileMasks) && !AnyMatches(name, Selection.ExclusionMasks);
+    }
+    if (Selection.SearchMask.empty()) return false;
+    std::string_view name = StoredName;
+    if (!name.empty() && IsSeparator(name.back())) name.remove_suffix(1);
+    if (WildcardMatch(name, Selection.SearchMask, true)) return true;
+    const size_t cut = name.find_last_of("/\\");
+    return cut != std::string_view::npos && WildcardMatch(name.substr(cut + 1), Selection.SearchMask, true);
+}
+
+}  // namespace sorvel
