@@ -3,11 +3,13 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "coding/Compression.h"
 #include "coding/Encryption.h"
+#include "engine/Prompt.h"
 #include "format/Options.h"
 #include "format/Types.h"
 
@@ -52,6 +54,9 @@ public:
     virtual void SetSpanningMode(TDZVSpanningMode mode) = 0;
     // AdvancedNaming and VolumeSize of the spanning options.
     virtual void SetSpanningNaming(bool advancedNaming, TDZVVolumeSize volumeSize) = 0;
+
+    // Where the engine's own questions (overwrite, item password, failures, volumes) are asked.
+    virtual void SetPrompt(std::shared_ptr<IDZVPrompt> prompt) = 0;
 
     virtual bool Active() const = 0;
     // The open archive's comment ("" when closed); setting it needs an open archive.

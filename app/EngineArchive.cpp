@@ -1,7 +1,5 @@
 #include "app/EngineArchive.h"
 
-#include "app/PendingEngineCalls.h"
-
 namespace sorvel {
 namespace {
 
@@ -34,23 +32,23 @@ void TEngineArchive::SetSpanningNaming(bool advancedNaming, TDZVVolumeSize volum
 }
 
 void TEngineArchive::AddFromString(const std::string& storedName, const std::string& text) {
-    pending::AddFromString(m_engine, storedName, text);
+    m_engine.AddFromString(storedName, text);
 }
 
 bool TEngineArchive::FindFirst(const std::string& mask, TArchiveItemInfo& item, int searchAttr) {
-    if (!pending::FindFirst(m_engine, mask, m_search, searchAttr)) return false;
+    if (!m_engine.FindFirst(mask, m_search, searchAttr)) return false;
     CopyItem(m_search, item);
     return true;
 }
 
 bool TEngineArchive::FindNext(TArchiveItemInfo& item) {
-    if (!pending::FindNext(m_engine, m_search)) return false;
+    if (!m_engine.FindNext(m_search)) return false;
     CopyItem(m_search, item);
     return true;
 }
 
 bool TEngineArchive::CheckItemPassword(const std::string& storedName, const std::string& password) {
-    return pending::CheckItemPassword(m_engine, storedName, password);
+    return m_engine.CheckItemPassword(storedName, password);
 }
 
 }  // namespace sorvel

@@ -28,6 +28,7 @@ public:
     void SetInMemory(bool v) override { m_engine.SetInMemory(v); }
     void SetSpanningMode(TDZVSpanningMode m) override { m_engine.SetSpanningMode(m); }
     void SetSpanningNaming(bool advancedNaming, TDZVVolumeSize volumeSize) override;
+    void SetPrompt(std::shared_ptr<IDZVPrompt> prompt) override { m_engine.SetPrompt(std::move(prompt)); }
     bool Active() const override { return m_engine.Active(); }
     std::string ArchiveComment() const override { return m_engine.ArchiveComment(); }
     void SetArchiveComment(const std::string& c) override { m_engine.SetArchiveComment(c); }

@@ -3,6 +3,7 @@
 // desktop program implements it with the widget toolkit; tests implement it with a script.
 #pragma once
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "app/dialogs/SettingsDialog.h"
 #include "app/list/ListCells.h"
 #include "app/list/LocaleFormat.h"
+#include "engine/Prompt.h"
 
 namespace sorvel {
 
@@ -68,6 +70,9 @@ public:
 
     // The toolbar's template list: the names in order, the first selected ("" shown when empty).
     virtual void SetTemplateNames(const std::vector<std::string>& names) = 0;
+
+    // The engine's default questions, asked in this window's message and input boxes.
+    virtual std::shared_ptr<IDZVPrompt> EnginePrompt() = 0;
 
     // Platform services.
     virtual TLocaleFormat LocaleFormat() = 0;

@@ -21,6 +21,7 @@
 #include "app/EngineArchive.h"
 #include "ui/ContentsList.h"
 #include "ui/DialogSupport.h"
+#include "ui/EnginePrompt.h"
 #include "ui/NewArchiveDialog.h"
 #include "ui/PasswordDialog.h"
 #include "ui/QtPlatform.h"
@@ -60,7 +61,8 @@ QIcon ThemeIcon(const char* theme, QStyle::StandardPixmap fallback) {
 
 }  // namespace
 
-TQtMainWindow::TQtMainWindow(TAppEnvironment environment, TEngineFactory makeEngine) {
+TQtMainWindow::TQtMainWindow(TAppEnvironment environment, TMainWindowOptions options)
+    : m_refreshDesktopCaches(options.RefreshDesktopCaches) {
     setObjectName("TFMain");
     setWindowTitle("SORVEL Halvana Secure Archive 1.1");
     setWindowIcon(ProgramIcon());
@@ -79,7 +81,8 @@ TQtMainWindow::TQtMainWindow(TAppEnvironment environment, TEngineFactory makeEng
     connect(m_list->header(), &QHeaderView::sectionClicked, this, [this](int column) { m_main->HeaderClicked(column); });
     connect(m_list, &QTreeWidget::itemDoubleClicked, this, [this] { m_main->DoubleClicked(); });
 
-    std::unique_ptr<IArchiveEngine> engine = makeEngine ? makeEngine() : std::make_unique<TEngineArchive>();
+    std::unique_ptr<IArchiveEngine> engine =
+        options.MakeEngine ? options.MakeEngine() : std::make_unique<TEngineArchive>();
     m_main = std::make_unique<TFMain>(*this, std::move(engine), std::move(environment));
     m_main->StartUp();
 }
@@ -315,6 +318,8 @@ void TQtMainWindow::SetTemplateNames(const std::vector<std::string>& names) {
     m_cbxTemplates->setCurrentIndex(names.empty() ? -1 : 0);
 }
 
+std::shared_ptr<IDZVPrompt> TQtMainWindow::EnginePrompt() { return std::make_shared<TQtEnginePrompt>(this); }
+
 TLocaleFormat TQtMainWindow::LocaleFormat() { return SystemLocaleFormat(); }
 
 int TQtMainWindow::IconIndexForFile(const std::string& fileName) {
@@ -322,7 +327,9 @@ int TQtMainWindow::IconIndexForFile(const std::string& fileName) {
     return int(m_icons.size()) - 1;
 }
 
-void TQtMainWindow::FileAssociationsChanged(const std::string& dataHome) { RefreshAssociationCaches(dataHome); }
+void TQtMainWindow::FileAssociationsChanged(const std::string& dataHome) {
+    if (m_refreshDesktopCaches) RefreshAssociationCaches(dataHome);
+}
 
 void TQtMainWindow::CloseMainWindow() { close(); }
 

@@ -20,11 +20,17 @@ namespace sorvel::ui {
 
 class TContentsList;
 
+struct TMainWindowOptions {
+    // Without a factory the real engine is used.
+    std::function<std::unique_ptr<IArchiveEngine>()> MakeEngine;
+    // Tests on temporary directories leave the desktop's caches alone.
+    bool RefreshDesktopCaches = true;
+};
+
 class TQtMainWindow : public QMainWindow, public IWindowLayer {
 public:
-    using TEngineFactory = std::function<std::unique_ptr<IArchiveEngine>()>;
-    // Builds the window and runs TFMain's start-up sequence. Without a factory the real engine is used.
-    explicit TQtMainWindow(TAppEnvironment environment, TEngineFactory makeEngine = {});
+    // Builds the window and runs TFMain's start-up sequence.
+    explicit TQtMainWindow(TAppEnvironment environment, TMainWindowOptions options = TMainWindowOptions());
     ~TQtMainWindow() override;
 
     TFMain& Main() { return *m_main; }
@@ -64,6 +70,7 @@ public:
     int ListSelectedCount() override;
     void ListFillPathColumn() override;
     void SetTemplateNames(const std::vector<std::string>& names) override;
+    std::shared_ptr<IDZVPrompt> EnginePrompt() override;
     TLocaleFormat LocaleFormat() override;
     int IconIndexForFile(const std::string& fileName) override;
     void FileAssociationsChanged(const std::string& dataHome) override;
@@ -95,6 +102,7 @@ private:
     bool m_busy = false;
     bool m_cancelRequested = false;
     bool m_shown = false;
+    bool m_refreshDesktopCaches = true;
     std::unique_ptr<TFMain> m_main;
 };
 

@@ -29,6 +29,7 @@ void TFMain::ConfigureEngine() {
     e.SetInMemory(false);
     e.SetCompressionAlgorithm(caZLIB);
     e.SetCryptoAlgorithm(caBlowfish);
+    e.SetPrompt(m_window.EnginePrompt());
     e.OnOverallProgress = [this](double progress, TDZVProcessOperation, TDZVProgressPhase, bool& cancel) {
         ProgressHandler(progress, cancel);
     };

@@ -33,6 +33,7 @@ public:
     bool ExtractCorrupted = true, InMemory = true, AdvancedNaming = false;
     TDZVSpanningMode Spanning = smSplitting;
     TDZVVolumeSize VolumeSize = vs700MB;
+    std::shared_ptr<IDZVPrompt> PromptSet;
 
     std::string FileName() const override { return m_fileName; }
     void SetFileName(const std::string& n) override { m_fileName = n; }
@@ -53,6 +54,7 @@ public:
         AdvancedNaming = advanced;
         VolumeSize = size;
     }
+    void SetPrompt(std::shared_ptr<IDZVPrompt> p) override { PromptSet = std::move(p); }
     bool Active() const override { return m_active; }
     std::string ArchiveComment() const override { return m_active ? m_disk[m_fileName].Comment : std::string(); }
     void SetArchiveComment(const std::string& c) override {

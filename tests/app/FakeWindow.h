@@ -38,6 +38,7 @@ public:
     int IconRequests = 0;
     int UpdateDepth = 0;
     TLocaleFormat Locale;
+    std::shared_ptr<IDZVPrompt> Prompt;
 
     void ShowError(const std::string& text) override {
         Errors.push_back(text);
@@ -115,6 +116,7 @@ public:
     int ListSelectedCount() override { return int(Selected.size()); }
     void ListFillPathColumn() override { Log.push_back("fillPath"); }
     void SetTemplateNames(const std::vector<std::string>& names) override { TemplateNames = names; }
+    std::shared_ptr<IDZVPrompt> EnginePrompt() override { return Prompt; }
     TLocaleFormat LocaleFormat() override { return Locale; }
     int IconIndexForFile(const std::string&) override { return ++IconRequests; }
     void FileAssociationsChanged(const std::string& dataHome) override { Log.push_back("associations:" + dataHome); }

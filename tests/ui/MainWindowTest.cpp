@@ -51,7 +51,7 @@ class MainWindowTest : public ::testing::Test {
 protected:
     void SetUp() override { window.show(); }
     test::TTestDir dir;
-    ui::TQtMainWindow window{test::TestEnvironment(dir)};
+    ui::TQtMainWindow window{test::TestEnvironment(dir), test::TestOptions()};
 };
 
 TEST_F(MainWindowTest, CaptionSizeAndMenus) {

@@ -24,4 +24,10 @@ inline TAppEnvironment TestEnvironment(const TTestDir& dir, std::vector<std::str
     return env;
 }
 
+inline ui::TMainWindowOptions TestOptions() {
+    ui::TMainWindowOptions options;
+    options.RefreshDesktopCaches = false;
+    return options;
+}
+
 }  // namespace sorvel::test
