@@ -11,6 +11,7 @@ foreach(f IN LISTS _engine_sources)
 endforeach()
 
 set(_pending_calls
+  "AddFiles|void TBaseArchiver::AddFiles()"
   "AddFromString|void TBaseArchiver::AddFromString(const std::string&, const std::string&)"
   "FindFirst|bool TBaseArchiver::FindFirst(const std::string&, TDZVArchiveItem&, int)"
   "FindNext|bool TBaseArchiver::FindNext(TDZVArchiveItem&)"
