@@ -78,6 +78,12 @@ public:
     virtual TLocaleFormat LocaleFormat() = 0;
     // An index of the small icon for files with this name's type; the list rows carry it.
     virtual int IconIndexForFile(const std::string& fileName) = 0;
+    // Opens a help file at a context number.
+    virtual void OpenHelpFile(const std::string& fileName, int context) = 0;
+    // Opens a document with the program the desktop associates with its type.
+    virtual void OpenDocument(const std::string& fileName) = 0;
+    // The folder browser "Select Directory", starting at the given folder; the chosen folder or nothing.
+    virtual std::optional<std::string> BrowseFolder(const std::string& start) = 0;
     // Tells the desktop that the file associations under dataHome ("/" at the end) have changed.
     virtual void FileAssociationsChanged(const std::string& dataHome) = 0;
     // Closes the main window (which then runs the end of the program).

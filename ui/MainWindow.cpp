@@ -3,6 +3,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QUrl>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -197,8 +200,6 @@ QLabel* TQtMainWindow::Panel(TPanel p) {
     return m_panStatus;
 }
 
-void TQtMainWindow::OpenHelp(int context) { (void)context; }
-
 void TQtMainWindow::ShowError(const std::string& text) {
     if (ErrorSink) ErrorSink(text);
     else ShowErrorBox(this, text);
@@ -218,7 +219,7 @@ bool TQtMainWindow::AskYesNo(const std::string& text) {
 
 bool TQtMainWindow::ShowNewArchiveDialog(TNewArchiveData& data) {
     TArrowCursorScope arrow;
-    TFNewArchive dialog(this, data, [this](const std::string& t) { ShowError(t); }, [this](int c) { OpenHelp(c); });
+    TFNewArchive dialog(this, data, [this](const std::string& t) { ShowError(t); }, [this](int c) { m_main->DialogHelp(c); });
     if (dialog.exec() != QDialog::Accepted) return false;
     data = dialog.Data();
     return true;
@@ -226,7 +227,7 @@ bool TQtMainWindow::ShowNewArchiveDialog(TNewArchiveData& data) {
 
 bool TQtMainWindow::ShowSettingsDialog(TSettingsData& data) {
     TArrowCursorScope arrow;
-    TfrmSettings dialog(this, data, [this](const std::string& t) { ShowError(t); }, [this](int c) { OpenHelp(c); });
+    TfrmSettings dialog(this, data, [this](const std::string& t) { ShowError(t); }, [this](int c) { m_main->DialogHelp(c); });
     if (dialog.exec() != QDialog::Accepted) return false;
     data = dialog.Data();
     return true;
@@ -325,6 +326,27 @@ TLocaleFormat TQtMainWindow::LocaleFormat() { return SystemLocaleFormat(); }
 int TQtMainWindow::IconIndexForFile(const std::string& fileName) {
     m_icons.push_back(FileTypeIcon(fileName));
     return int(m_icons.size()) - 1;
+}
+
+void TQtMainWindow::OpenHelpFile(const std::string& fileName, int context) {
+    if (!QFileInfo::exists(QPath(fileName))) {
+        ShowError("Cannot find the help file " + fileName + ".");
+        return;
+    }
+    QUrl url = QUrl::fromLocalFile(QPath(fileName));
+    url.setFragment(QString::number(context));
+    QDesktopServices::openUrl(url);
+}
+
+void TQtMainWindow::OpenDocument(const std::string& fileName) {
+    QDesktopServices::openUrl(QUrl::fromLocalFile(QPath(fileName)));
+}
+
+std::optional<std::string> TQtMainWindow::BrowseFolder(const std::string& start) {
+    TArrowCursorScope arrow;
+    const QString dir = QFileDialog::getExistingDirectory(this, "Select Directory", QPath(start), QFileDialog::ShowDirsOnly);
+    if (dir.isEmpty()) return std::nullopt;
+    return SPath(dir);
 }
 
 void TQtMainWindow::FileAssociationsChanged(const std::string& dataHome) {

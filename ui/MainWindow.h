@@ -73,6 +73,9 @@ public:
     std::shared_ptr<IDZVPrompt> EnginePrompt() override;
     TLocaleFormat LocaleFormat() override;
     int IconIndexForFile(const std::string& fileName) override;
+    void OpenHelpFile(const std::string& fileName, int context) override;
+    void OpenDocument(const std::string& fileName) override;
+    std::optional<std::string> BrowseFolder(const std::string& start) override;
     void FileAssociationsChanged(const std::string& dataHome) override;
     void CloseMainWindow() override;
 
@@ -86,7 +89,6 @@ private:
     void CreateMenus();
     void CreateToolBar();
     void CreateStatusArea();
-    void OpenHelp(int context);
 
     std::array<QAction*, kAppCommandCount> m_actions{};
     std::array<bool, kAppCommandCount> m_enabled{};

@@ -37,6 +37,9 @@ public:
     // The end of the program: writes the settings and removes the private temporary directory.
     void Shutdown();
 
+    // A dialog's Help button: the current help file at the dialog's context.
+    void DialogHelp(int context);
+
     // Contents-list events.
     void HeaderClicked(int column);
     void DoubleClicked();

@@ -126,6 +126,8 @@ void TFMain::OptionsCommand() {
     LoadTemplateList();
 }
 
+void TFMain::DialogHelp(int context) { m_window.OpenHelpFile(m_helpFile, context); }
+
 void TFMain::ExitCommand() { m_window.CloseMainWindow(); }
 
 void TFMain::Shutdown() {

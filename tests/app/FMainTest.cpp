@@ -100,6 +100,12 @@ TEST_F(FMainTest, EngineSettingsAtCreation) {
     EXPECT_EQ(main->HelpFile(), env.ProgramDir + "sorvel_en.hlp");
 }
 
+TEST_F(FMainTest, DialogHelpOpensTheCurrentHelpFileAtTheDialogsContext) {
+    Start();
+    main->DialogHelp(1000);
+    EXPECT_TRUE(window.Logged("help:" + env.ProgramDir + "sorvel_en.hlp#1000"));
+}
+
 TEST_F(FMainTest, FirstStartCreatesDirectoriesAndWritesTheSettingsAtExit) {
     Start();
     const std::string ini = env.ConfigHome + "sorvel/sorvel.ini";

@@ -120,6 +120,14 @@ public:
     TLocaleFormat LocaleFormat() override { return Locale; }
     int IconIndexForFile(const std::string&) override { return ++IconRequests; }
     void FileAssociationsChanged(const std::string& dataHome) override { Log.push_back("associations:" + dataHome); }
+    void OpenHelpFile(const std::string& file, int context) override {
+        Log.push_back("help:" + file + "#" + std::to_string(context));
+    }
+    void OpenDocument(const std::string& file) override { Log.push_back("open:" + file); }
+    std::optional<std::string> BrowseFolder(const std::string& start) override {
+        Log.push_back("browse:" + start);
+        return std::nullopt;
+    }
     void CloseMainWindow() override { Closed = true; }
 
     std::vector<std::string> Column(int c) const {
