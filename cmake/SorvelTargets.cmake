@@ -1,5 +1,9 @@
 # Shared target helpers: every library is the sources of one folder, so a new file needs no CMake edit.
 set(SORVEL_WARNINGS -Wall -Wextra)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  # GCC 12 reports impossible overlaps and bounds inside std::string/std::vector at -O3 (false positives).
+  list(APPEND SORVEL_WARNINGS -Wno-restrict -Wno-array-bounds -Wno-stringop-overflow)
+endif()
 if(SORVEL_WERROR)
   list(APPEND SORVEL_WARNINGS -Werror)
 endif()

@@ -185,6 +185,8 @@ protected:
     // Reads Count bytes of the current archive stream, moving on to the next volumes of Volume as needed.
     // False when they cannot be had.
     bool ReadAcrossVolumes(void* Buffer, size_t Count, TDZVVolumeNumberInfo& Volume);
+    // The per-block file and overall progress events; false when the user cancelled.
+    bool ReportBlockProgress(const std::string& ItemName, TDZVProcessOperation Op, double Done, double Total);
     // The traditional (method 0/8) reader; Archive is positioned after the local header's name and extra.
     // Counts output in bytesWritten and the running CRC in crc (uncomplemented).
     bool ReadTraditionalItem(TDirItem& Item, TStream& Output, uint64_t& bytesWritten, uint32_t& crc,
@@ -212,6 +214,9 @@ protected:
     bool WriteChangedItem(int Index, TDZVAction& Action);
     // Copies the old bytes of working item Index from the saved tail.
     void CopyItem(int Index);
+    // Copies Count bytes of Source into the volumes of a multi-volume archive; KeepTogether 0 keeps the
+    // whole piece on one volume, -1 lets it continue on the next.
+    void CopyToVolumes(TStream& Source, int64_t Count, int64_t KeepTogether);
 
     // A new, empty, unique temporary file with prefix "DZ" in TempDir (or the system's temporary
     // directory); returns its name.
@@ -243,6 +248,8 @@ protected:
 private:
     friend class TEngineDirHost;
 
+    struct TCommitState;
+    void RollBack(TCommitState& State);
     void CreateNewArchive();
     void OpenExistingArchive();
     std::unique_ptr<TDZVDirManager> MakeDirManager(bool IsNew);
@@ -274,6 +281,7 @@ private:
     uint8_t m_compressionMode = 1;
     std::unique_ptr<TStream> m_archiveStream;
     std::shared_ptr<IDZVPrompt> m_prompt;
+    TCommitState* m_commit = nullptr;  // the running commit (saved tail and truncation point)
     TDZVZip64Mode m_zip64Mode = zmAuto;
 };
 

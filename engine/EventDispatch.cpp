@@ -1,5 +1,5 @@
-// The event dispatchers: the assigned handler, or the default. The questions answer without a prompt
-// for now, always in the way that destroys nothing.
+// The event dispatchers: the assigned handler, or the default. The default questions go through the
+// installed prompt; without one they take the answer that destroys nothing.
 #include <algorithm>
 
 #include "engine/BaseArchiver.h"
@@ -25,7 +25,18 @@ void TBaseArchiver::DoConfirmOverwrite(const std::string& SourceFileName, std::s
         OnConfirmOverwrite(*this, SourceFileName, DestFileName, Confirm);
         return;
     }
-    Confirm = false;  // keep the existing file
+    Confirm = false;  // keep the existing file unless someone says otherwise
+    if (!m_prompt) return;
+    auto answer = m_prompt->Confirm("Overwrite file \"" + DestFileName + "\" with \"" + SourceFileName + "\"",
+                                    {TPromptButton::Yes, TPromptButton::No, TPromptButton::NoToAll,
+                                     TPromptButton::YesToAll});
+    if (!answer) return;
+    switch (*answer) {
+        case TPromptButton::Yes: Confirm = true; break;
+        case TPromptButton::YesToAll: Confirm = true; m_options.SetOverwriteMode(omAlways); break;
+        case TPromptButton::NoToAll: m_options.SetOverwriteMode(omNever); break;
+        default: break;
+    }
 }
 
 void TBaseArchiver::DoConfirmProcessFile(const std::string& FileName, TDZVProcessOperation Operation, bool& Confirm) {
@@ -42,6 +53,12 @@ void TBaseArchiver::DoPassword(const std::string& FileName, std::string& NewPass
         return;
     }
     SkipFile = true;  // nobody to ask: the item is skipped
+    if (!m_prompt) return;
+    std::string value = NewPassword;
+    if (m_prompt->Input("Password for \"" + ToPlatformSeparators(FileName) + "\"", "Enter password: ", value)) {
+        NewPassword = value;
+        SkipFile = false;
+    }
 }
 
 void TBaseArchiver::DoProcessFileFailure(const std::string& FileName, TDZVProcessOperation Operation, int NativeError,
@@ -51,7 +68,12 @@ void TBaseArchiver::DoProcessFileFailure(const std::string& FileName, TDZVProces
         OnProcessFileFailure(*this, FileName, Operation, NativeError, ErrorCode, ErrorMessage, Action);
         return;
     }
-    Action = fxaAbort;  // nobody to ask: the operation is undone as a whole
+    Action = fxaAbort;  // nobody to ask, or the dialog closed: the operation is undone as a whole
+    if (!m_prompt) return;
+    auto answer = m_prompt->Confirm(ErrorMessage + ". File processing error, possibly disk is full",
+                                    {TPromptButton::Abort, TPromptButton::Retry, TPromptButton::Ignore});
+    if (answer == TPromptButton::Retry) Action = fxaRetry;
+    if (answer == TPromptButton::Ignore) Action = fxaIgnore;
 }
 
 void TBaseArchiver::DoRequestBlankVolume(int VolumeNumber, std::string& VolumeFileName, bool& Cancel) {

@@ -53,6 +53,9 @@ public:
     // Unless AtEnd, the old directory (found through its end record) is overwritten; a given Stream
     // becomes the manager's stream first.
     void SaveDirectory(bool AtEnd, TStream* Stream = nullptr);
+    // Where the directory on the stream starts, found through its end records the way a reader finds it
+    // (the end of the stream when there is none).
+    int64_t ExistingDirectoryStart();
     // Makes the volume Volume names current (not for a foreign stream).
     void SwitchVolume(TDZVVolumeNumberInfo& Volume);
 
@@ -86,7 +89,6 @@ public:
 private:
     bool MultiVolume() const;
     void ReadItems(int64_t start, int64_t limit, int64_t count, TDZVVolumeNumberInfo& volume, bool multi);
-    int64_t ExistingDirectoryStart();
     bool ReadZip64EndRecordAt(int64_t position, int64_t before);
 
     TStream* m_stream;

@@ -1,0 +1,168 @@
+// The engine's side of item data: progress and password events around the block coding of ItemData,
+// the directory fields an item gets when written, the checks an item passes when read.
+#include <string>
+
+#include "engine/BaseArchiver.h"
+#include "engine/ItemData.h"
+#include "format/Errors.h"
+#include "format/LocalHeader.h"
+
+namespace sorvel {
+
+namespace {
+constexpr int kNativeIncomplete = 34;
+constexpr int kNativeNeedsZip64 = 41;
+constexpr int kNativeNoSuchItem = 42;
+constexpr uint16_t kSearchAllItems = 10431;
+
+bool IsTraditionalMethod(uint16_t method) { return method == 0 || method == 8; }
+
+TLocalHeader ReadLocalHeader(TStream& archive) {
+    uint8_t raw[TLocalHeader::Size];
+    archive.ReadBuffer(raw, sizeof raw);
+    TLEReader r(raw, sizeof raw);
+    return TLocalHeader::Read(r);
+}
+
+}  // namespace
+
+// Raised once per block, before it is read; false when the user cancelled.
+bool TBaseArchiver::ReportBlockProgress(const std::string& ItemName, TDZVProcessOperation Op, double Done,
+                                        double Total) {
+    m_itemBytesDone = Done;
+    m_itemBytesTotal = Total;
+    const double fraction = Total > 0 ? Done / Total : 0;
+    bool cancel = false;
+    DoFileProgress(ItemName, fraction * 100, Op, ppProcess, cancel);
+    if (cancel) m_cancelled = true;
+    if (m_cancelled) return false;
+    const double overall = m_totalCount > 0 ? (fraction + m_processedCount) / m_totalCount * 100 : 0;
+    DoOverallProgress(overall, Op, ppProcess, cancel);
+    if (cancel) m_cancelled = true;
+    return !m_cancelled;
+}
+
+bool TBaseArchiver::CompressItem(TStream& Source, TStream& Dest, TDirItem& Item) {
+    TItemCoding coding;
+    coding.Algorithm = m_compressionAlgorithm;
+    coding.Mode = Item.ItemCompressionMode;
+    coding.Crypto = m_cryptoAlgorithm;
+    coding.Password = Item.Password;
+    const auto op = TDZVProcessOperation(Item.Operation);
+    TItemDataEvents events;
+    events.BeforeBlock = [&](double done, double total) { return ReportBlockProgress(Item.FileName, op, done, total); };
+
+    const uint64_t sourceSize = uint64_t(Source.Size());
+    const TItemWriteResult r = WriteItemData(Source, Dest, coding, events);
+    if (r.BytesRead != sourceSize) {
+        if (!m_cancelled)
+            throw EDZVException(kNativeIncomplete, m_fileName, {std::to_string(sourceSize), std::to_string(r.BytesRead)});
+        return false;
+    }
+    const bool always = m_zip64Mode == zmAlways;
+    if (r.BytesWritten >= kZip64Marker32 || always) {
+        Item.HasZip64 = true;
+        Item.CompressedSize = kZip64Marker32;
+        Item.Zip64CompressedSize = r.BytesWritten;
+    } else {
+        Item.CompressedSize = uint32_t(r.BytesWritten);
+    }
+    if (sourceSize >= kZip64Marker32 || always) {
+        Item.HasZip64 = true;
+        Item.UncompressedSize = kZip64Marker32;
+        Item.Zip64UncompressedSize = sourceSize;
+    } else {
+        Item.UncompressedSize = uint32_t(sourceSize);
+    }
+    Item.Crc32 = r.Crc;
+    if (Item.HasZip64 && m_zip64Mode == zmDisabled)
+        throw EDZVException(kNativeNeedsZip64, m_fileName, {Item.SourceFileName});
+    return true;
+}
+
+bool TBaseArchiver::ExtractItemData(TStream& Archive, TStream& Output, TDirItem& Item) {
+    m_skipRequested = false;
+    TDZVVolumeNumberInfo volume;
+    volume.SetNumber(m_dirManager->IsZip64() ? int32_t(Item.Zip64DiskNumberStart) : int32_t(Item.DiskNumberStart));
+    volume.SetLastVolumeNumber(m_dirManager->IsZip64() ? int32_t(m_dirManager->Zip64Locator().TotalDisks) - 1
+                                                       : int32_t(m_dirManager->EndRecord().DiskNumber));
+
+    const TLocalHeader local = ReadLocalHeader(Archive);
+    Archive.Seek(int64_t(local.FileNameLength) + local.ExtraFieldLength, TSeekOrigin::soCurrent);
+
+    const uint64_t compressedSize = Item.CompressedSize64();
+    const uint64_t expectedSize = Item.UncompressedSize64();
+    m_itemBytesTotal = compressedSize;
+
+    uint64_t written = 0;
+    uint32_t crc = 0;
+    if (IsTraditionalMethod(Item.Method)) {
+        uint32_t running = 0xFFFFFFFFu;
+        if (!ReadTraditionalItem(Item, Output, written, running, volume)) return false;
+        crc = ~running;
+    } else if (Item.VersionNeeded > 10) {
+        TItemDataEvents events;
+        events.BeforeBlock = [&](double done, double total) {
+            return ReportBlockProgress(Item.FileName, poExtract, done, total);
+        };
+        events.AskPassword = [&](std::string& password) {
+            bool skip = false;
+            DoPassword(Item.FileName, password, skip);
+            if (skip) m_skipRequested = true;
+            return !skip;
+        };
+        TStoredReader reader = [&](void* buffer, size_t n) { return ReadAcrossVolumes(buffer, n, volume); };
+        const TItemReadResult r = ReadNativeItemData(reader, compressedSize, expectedSize, m_password, Output, events);
+        if (!r.Ok && !r.Skipped) return false;
+        written = r.BytesWritten;
+        crc = r.Crc;
+    } else {
+        return false;
+    }
+    if (written != expectedSize) return false;
+    if (m_skipRequested) return true;
+    return crc == Item.Crc32;
+}
+
+bool TBaseArchiver::ReadAcrossVolumes(void* Buffer, size_t Count, TDZVVolumeNumberInfo& Volume) {
+    auto* out = static_cast<uint8_t*>(Buffer);
+    size_t got = m_archiveStream->Read(out, Count);
+    while (got < Count) {
+        if (m_spanningMode == smNone) return false;
+        const int32_t next = Volume.VolumeNumber() + 1;
+        if (Volume.LastVolumeNumber() >= 0 && next > Volume.LastVolumeNumber()) return false;
+        Volume.SetNumber(next);
+        OpenVolume(Volume);  // raises native error 45 when the user refuses
+        m_archiveStream->SetPosition(0);
+        const size_t r = m_archiveStream->Read(out + got, Count - got);
+        if (r == 0) return false;
+        got += r;
+    }
+    return true;
+}
+
+bool TBaseArchiver::CheckItemPassword(const std::string& FileName, const std::string& Password) {
+    CheckActive();
+    TDZVArchiveItem found;
+    if (!FindFirst(FileName, found, kSearchAllItems)) throw EDZVException(kNativeNoSuchItem, m_fileName, {FileName});
+    const TDirItem& item = m_dirManager->Directory().ItemPtr(found.Handle.Index);
+    if (!item.IsEncrypted()) return true;
+
+    TStream& archive = *m_archiveStream;
+    archive.SetPosition(int64_t(item.LocalHeaderOffset64()));
+    const TLocalHeader local = ReadLocalHeader(archive);
+    archive.Seek(int64_t(local.FileNameLength) + local.ExtraFieldLength, TSeekOrigin::soCurrent);
+    if (IsTraditionalMethod(item.Method)) {
+        TDZVVolumeNumberInfo volume;
+        volume.SetNumber(int32_t(item.VolumeNumber()));
+        return CheckTraditionalHeader(item, Password, volume);
+    }
+    uint8_t raw[TItemDataHeader::Size];
+    if (archive.Read(raw, sizeof raw) != sizeof raw) return false;
+    TLEReader r(raw, sizeof raw);
+    const TItemDataHeader header = TItemDataHeader::Read(r);
+    if (!header.IsEncrypted()) return false;
+    return PasswordMatches(header, Password);
+}
+
+}  // namespace sorvel

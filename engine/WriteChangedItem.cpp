@@ -1,0 +1,180 @@
+// Writing one new or replaced item during a commit: local header, stored name, item data, then the
+// local header again with the final CRC and sizes.
+#include <memory>
+
+#include "engine/BaseArchiver.h"
+#include "format/Errors.h"
+#include "format/ItemText.h"
+#include "format/LocalHeader.h"
+#include "format/NameEncryption.h"
+#include "format/Zip64ExtraFields.h"
+#include "platform/Files.h"
+
+namespace sorvel {
+
+namespace {
+constexpr int kNativeCannotOpenSource = 33;
+constexpr int kNativeOffsetNeedsZip64 = 43;
+
+uint16_t ShareModeBits(TDZVFileShareMode mode) {
+    static constexpr uint16_t kBits[] = {fm::ShareCompat, fm::ShareExclusive, fm::ShareDenyWrite,
+                                         fm::ShareDenyRead, fm::ShareDenyNone};
+    return mode <= smShareDenyNone ? kBits[mode] : fm::ShareDenyNone;
+}
+
+void WriteRecord(TStream& out, const TLocalHeader& header) {
+    std::vector<uint8_t> bytes = RecordBytes(header);
+    out.WriteBuffer(bytes.data(), bytes.size());
+}
+
+// A temporary file that is removed when it goes out of scope.
+struct TScopedTempFile {
+    std::string Name;
+    std::unique_ptr<TFileStream> Stream;
+    ~TScopedTempFile() {
+        Stream.reset();
+        if (!Name.empty()) {
+            try {
+                DeleteFile(Name);
+            } catch (...) {
+            }
+        }
+    }
+};
+
+}  // namespace
+
+bool TBaseArchiver::WriteChangedItem(int Index, TDZVAction& Action) {
+    UpdateMethodCode();
+    TDirItem& w = m_dirManager->Directory().ItemPtr(Index);
+    const auto op = TDZVProcessOperation(w.Operation);
+    const std::string progressName = op == poAdd ? w.SourceFileName : w.FileName;
+    bool cancel = false;
+    DoFileProgress(progressName, 0, op, ppStart, cancel);
+    if (cancel) m_cancelled = true;
+    if (m_cancelled) return false;
+
+    TStream& archive = *m_archiveStream;
+    const int64_t itemStart = archive.Position();
+    try {
+        // The source of the item's bytes: its memory stream, nothing for a directory, else the file.
+        std::shared_ptr<TStream> source;
+        std::unique_ptr<TFileStream> file;
+        if (w.SourceStream) {
+            source = w.SourceStream;
+        } else if (!w.IsDirectory()) {
+            try {
+                file = std::make_unique<TFileStream>(w.SourceFileName, uint16_t(fm::OpenRead | ShareModeBits(m_options.ShareMode())));
+            } catch (const EStreamError&) {
+                throw EDZVException(kNativeCannotOpenSource, m_fileName, {w.SourceFileName});
+            }
+        }
+        TStream* src = source ? source.get() : file.get();
+        const uint64_t sourceSize = src ? uint64_t(src->Size()) : 0;
+        const bool always = m_zip64Mode == zmAlways;
+        const bool native = m_dirManager->IsNativeArchive();
+
+        w.HasZip64 = false;
+        w.SetLocalHeaderOffset64(uint64_t(itemStart), always);
+
+        TLocalHeader local;
+        local.Signature = m_dirManager->LocalSignature();
+        const bool zip64Version = w.HasZip64 || sourceSize >= kZip64Marker32;
+        local.VersionNeeded = native ? (zip64Version ? kNativeItemVersionZip64 : kNativeItemVersion)
+                                     : (zip64Version ? kZipItemVersionZip64 : kZipItemVersion);
+        w.VersionMadeBy = w.VersionNeeded = local.VersionNeeded;
+        local.Flags = w.Password.empty() ? 0 : kFlagEncrypted;
+        local.Method = w.Method;
+        local.LastModTime = w.LastModTime;
+        local.LastModDate = w.LastModDate;
+        local.Crc32 = 0xFFFFFFFFu;
+        local.CompressedSize = 0;
+        if (src && (sourceSize >= kZip64Marker32 || always)) {
+            local.UncompressedSize = kZip64Marker32;
+            w.HasZip64 = true;
+        } else {
+            local.UncompressedSize = src ? uint32_t(sourceSize) : 0;
+        }
+        if (w.HasZip64 && m_zip64Mode == zmDisabled)
+            throw EDZVException(kNativeOffsetNeedsZip64, m_fileName, {w.SourceFileName});
+
+        const TEncodedName name = EncodeItemName(w.FileName, m_options.OEMFileNames(),
+                                                 NameIsEnciphered(native, local.VersionNeeded, local.Flags), m_fileName);
+        if (name.Bytes.size() > 0xFFFF) throw std::length_error("stored name longer than 65535 bytes");
+        if (name.Utf8) local.Flags |= kFlagUtf8Name;
+        w.Flags = local.Flags;
+        local.FileNameLength = uint16_t(name.Bytes.size());
+        w.FileNameLength = local.FileNameLength;
+        local.ExtraFieldLength = local.UncompressedSize == kZip64Marker32 ? kLocalZip64ExtraSize : 0;
+
+        // Multi-volume archives get the item in a temporary file first and copy it into the volumes.
+        TScopedTempFile staged;
+        TStream* dest = &archive;
+        if (m_spanningMode != smNone) {
+            staged.Name = MakeTempFileName();
+            staged.Stream = std::make_unique<TFileStream>(staged.Name, fm::Create);
+            dest = staged.Stream.get();
+        }
+        const int64_t headerAt = dest->Position();
+        WriteRecord(*dest, local);
+        dest->WriteBuffer(name.Bytes.data(), name.Bytes.size());
+        if (local.ExtraFieldLength) {
+            const uint8_t zeros[kLocalZip64ExtraSize] = {};
+            dest->WriteBuffer(zeros, sizeof zeros);
+        }
+        const int64_t pieceLength = dest->Position() - headerAt;
+
+        if (src) {
+            if (!CompressItem(*src, *dest, w)) return false;  // cancelled (failures raise)
+            local.Crc32 = w.Crc32;
+            local.CompressedSize = (w.CompressedSize == kZip64Marker32 || always) ? kZip64Marker32 : w.CompressedSize;
+            dest->SetPosition(headerAt);
+            WriteRecord(*dest, local);
+            dest->Seek(int64_t(name.Bytes.size()), TSeekOrigin::soCurrent);
+            if (local.ExtraFieldLength) {
+                TLocalZip64Extra extra;
+                extra.UncompressedSize = sourceSize;
+                extra.CompressedSize = w.CompressedSize64();
+                std::vector<uint8_t> bytes = RecordBytes(extra);
+                dest->WriteBuffer(bytes.data(), bytes.size());
+            }
+        } else {
+            w.Crc32 = 0xFFFFFFFFu;
+            w.CompressedSize = 0;
+            w.UncompressedSize = 0;
+        }
+        dest->Seek(0, TSeekOrigin::soEnd);
+
+        if (staged.Stream) {
+            staged.Stream->SetPosition(0);
+            CopyToVolumes(*staged.Stream, pieceLength, 0);
+            w.DiskNumberStart = uint16_t(m_currentVolume.VolumeNumber());
+            w.SetLocalHeaderOffset64(uint64_t(archive.Position() - pieceLength), always);
+            CopyToVolumes(*staged.Stream, staged.Stream->Size() - pieceLength, -1);
+        }
+
+        if (w.OwnsSourceStream) {
+            w.SourceStream.reset();
+            w.OwnsSourceStream = false;
+        }
+        cancel = false;
+        DoFileProgress(progressName, 100, op, ppEnd, cancel);
+        if (cancel) m_cancelled = true;
+        return true;
+    } catch (const EDZVException& e) {
+        // What was written of the failed item is cut off again, so the next item follows the last good one.
+        if (m_archiveStream && m_spanningMode == smNone) {
+            archive.SetSize(itemStart);
+            archive.SetPosition(itemStart);
+        }
+        if (!m_archiveStream) {
+            Action = fxaAbort;
+            return false;
+        }
+        const std::string failName = op == poUpdate ? w.FileName : w.SourceFileName;
+        DoProcessFileFailure(failName, op, e.NativeError(), e.ErrorCode(), e.what(), Action);
+        return false;
+    }
+}
+
+}  // namespace sorvel
