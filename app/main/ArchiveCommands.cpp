@@ -1,9 +1,13 @@
 // New Archive, Open Archive and Close Archive, with the archive tag and the password check entry.
 #include "app/Names.h"
 #include "app/main/FMain.h"
+#include "format/Errors.h"
 #include "platform/Files.h"
 
 namespace sorvel {
+
+// CheckItemPassword finds no item of the name.
+constexpr int kNativeErrorItemNotFound = 42;
 
 void TFMain::WriteArchiveTag() {
     m_engine->SetArchiveComment(MakeArchiveTag(m_engine->CompressionAlgorithm(), m_engine->CryptoAlgorithm()));
@@ -64,11 +68,15 @@ void TFMain::OpenArchiveCommand() {
 }
 
 bool TFMain::HasPasswordCheckEntry() {
-    m_engine->Options().SetRecurse(true);
-    TArchiveItemInfo item;
-    for (bool found = m_engine->FindFirst("*.*", item, 63); found; found = m_engine->FindNext(item))
-        if (item.FileName == PasswordCheckEntryName && item.StoredPath.empty()) return true;
-    return false;
+    // The engine's password probe names the entry exactly (a top-level item) and reports a missing one
+    // as its not-found error; any password serves for asking.
+    try {
+        m_engine->CheckItemPassword(PasswordCheckEntryName, "");
+        return true;
+    } catch (const EDZVException& e) {
+        if (e.NativeError() == kNativeErrorItemNotFound) return false;
+        throw;
+    }
 }
 
 void TFMain::OpenArchiveFile(const std::string& fileName) {
