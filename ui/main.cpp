@@ -1,7 +1,12 @@
 // Entry point of the desktop program: checks for a display, starts Qt, shows the main window and runs
 // the event loop until it closes.
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <QApplication>
 #include <QFile>
+#include <QSocketNotifier>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
@@ -20,6 +25,27 @@ bool HasDisplay(int argc, char** argv) {
     for (int i = 1; i < argc; ++i)
         if (std::strcmp(argv[i], "-platform") == 0) return true;
     return false;
+}
+
+// SIGINT and SIGTERM end the run like closing the window, so that the settings are written and the
+// private temporary directory goes. The handler only writes to a socket; the event loop does the rest.
+int g_signalSocket[2] = {-1, -1};
+
+void OnSignal(int) {
+    const char c = 1;
+    [[maybe_unused]] const ssize_t n = ::write(g_signalSocket[0], &c, 1);
+}
+
+void EndOnSignals(QApplication& app) {
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalSocket) != 0) return;
+    auto* notifier = new QSocketNotifier(g_signalSocket[1], QSocketNotifier::Read, &app);
+    QObject::connect(notifier, &QSocketNotifier::activated, &app, [] { QApplication::quit(); });
+    struct sigaction sa {};
+    sa.sa_handler = OnSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    ::sigaction(SIGINT, &sa, nullptr);
+    ::sigaction(SIGTERM, &sa, nullptr);
 }
 
 }  // namespace
@@ -44,6 +70,8 @@ int main(int argc, char** argv) {
     for (qsizetype i = 1; i < args.size(); ++i) arguments.push_back(sorvel::ui::SPath(args[i]));
 
     sorvel::ui::TQtMainWindow window(sorvel::TAppEnvironment::FromProcess(arguments));
+    EndOnSignals(app);
+    QObject::connect(&app, &QApplication::aboutToQuit, &window, [&window] { window.Main().Shutdown(); });
     window.show();
     return app.exec();
 }
