@@ -151,5 +151,32 @@ TEST_F(MainWindowTest, BusyStateOffersCancelAndLocksCommands) {
     EXPECT_TRUE(window.Action(actCloseArchive)->isEnabled());
 }
 
+TEST_F(MainWindowTest, HeaderClicksSortRowsAndKeepTheSelection) {
+    for (const auto& [name, size] : std::vector<std::pair<std::string, std::string>>{{"b", "30"}, {"a", "10"}, {"c", "20"}}) {
+        TListRow row;
+        row.Cells[colName] = name;
+        row.Cells[colSize] = size;
+        row.IconIndex = window.IconIndexForFile(name + ".txt");
+        window.ListAddRow(row);
+    }
+    ui::TContentsList* list = window.List();
+    list->topLevelItem(0)->setSelected(true);  // "b"
+    auto names = [list] {
+        std::string out;
+        for (int i = 0; i < list->topLevelItemCount(); ++i) out += list->topLevelItem(i)->text(colName).toStdString();
+        return out;
+    };
+    list->header()->sectionClicked(colSize);  // first click: descending
+    EXPECT_EQ(names(), "bca");
+    EXPECT_EQ(list->header()->sortIndicatorSection(), colSize);
+    EXPECT_EQ(list->header()->sortIndicatorOrder(), Qt::DescendingOrder);
+    list->header()->sectionClicked(colSize);
+    EXPECT_EQ(names(), "acb");
+    ASSERT_EQ(list->selectedItems().size(), 1);
+    EXPECT_EQ(list->selectedItems()[0]->text(colName).toStdString(), "b");
+    EXPECT_EQ(list->topLevelItem(2)->textAlignment(colSize) & Qt::AlignRight, Qt::AlignRight);
+    EXPECT_FALSE(list->topLevelItem(0)->icon(colName).isNull());
+}
+
 }  // namespace
 }  // namespace sorvel
