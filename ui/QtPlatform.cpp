@@ -9,6 +9,9 @@
 
 #include "ui/QtText.h"
 
+// The program's resources live in a static library: referencing their initialiser keeps them linked.
+static void InitProgramResources() { Q_INIT_RESOURCE(sorvel); }
+
 namespace sorvel::ui {
 
 TLocaleFormat SystemLocaleFormat() {
@@ -38,7 +41,10 @@ QIcon FileTypeIcon(const std::string& fileName) {
     return QIcon::fromTheme(type.iconName(), QIcon::fromTheme(type.genericIconName(), fallback));
 }
 
-QIcon ProgramIcon() { return QIcon(":/sorvel/sorvel.png"); }
+QIcon ProgramIcon() {
+    InitProgramResources();
+    return QIcon(":/sorvel/sorvel.png");
+}
 
 void RefreshAssociationCaches(const std::string& dataHome) {
     const QString data = QPath(dataHome);

@@ -57,6 +57,7 @@ protected:
 TEST_F(MainWindowTest, CaptionSizeAndMenus) {
     EXPECT_EQ(window.windowTitle().toStdString(), "SORVEL Halvana Secure Archive 1.1");
     EXPECT_EQ(window.size(), QSize(780, 469));
+    EXPECT_FALSE(window.windowIcon().pixmap(16, 16).isNull());
 
     const std::vector<std::pair<std::string, std::vector<TEntry>>> expected{
         {"&File",
