@@ -1,5 +1,6 @@
 // Opening, creating and closing the archive, Active and in-memory archives.
 #include "engine/BaseArchiver.h"
+#include "engine/CommitJournal.h"
 #include "engine/EngineDirHost.h"
 #include "format/Errors.h"
 #include "platform/Files.h"
@@ -67,6 +68,8 @@ void TBaseArchiver::OpenArchive(uint16_t Mode) {
         throw EDZVException(kNativeFileNotFound, m_fileName, {m_fileName});
     if (Mode != fm::Create && m_inMemory) throw EDZVException(kNativeInMemoryCreateOnly, m_fileName);
     CloseArchive();
+    // A commit that a killed process left half done is undone before anything reads the archive.
+    if (!m_inMemory) TCommitJournal::Recover(m_fileName);
     m_openMode = Mode;
     try {
         if (Mode == fm::Create || m_inMemory)

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "engine/BaseArchiver.h"
+#include "engine/CommitJournal.h"
 #include "format/Errors.h"
 #include "format/LocalHeader.h"
 #include "platform/ByteOrder.h"
@@ -18,14 +19,19 @@ constexpr int kNativeNoSnapshotItem = 7;
 constexpr uint32_t kDataDescriptorSignature = 0x08074B50;
 }  // namespace
 
-// The saved tail of the archive: its bytes from the truncation point to the old end.
+// The saved tail of the archive: its bytes from the truncation point to the old end, in the commit
+// journal beside a file archive, else (in-memory and new multi-volume archives) in a temporary file.
 struct TBaseArchiver::TCommitState {
     int64_t Truncation = 0;
+    std::unique_ptr<TCommitJournal> Journal;
     std::string TailName;
     std::unique_ptr<TFileStream> Tail;
+    int64_t TailBase = 0;  // where the saved bytes start in Tail
 
+    TFileStream* Saved() { return Journal ? &Journal->Content() : Tail.get(); }
     ~TCommitState() { Discard(); }
     void Discard() noexcept {
+        Journal.reset();
         Tail.reset();
         if (!TailName.empty()) {
             try {
@@ -84,9 +90,14 @@ void TBaseArchiver::CommitUpdate() {
         state.Truncation = std::min(dir.StubOffset(), archive.Size());
 
     // The old tail (at least the old directory) is saved before the archive is truncated, so that a
-    // failure can put it back whatever the archive's flavour or origin.
+    // failure can put it back whatever the archive's flavour or origin; beside a file archive it is a
+    // durable journal, so that even a killed process or a power loss leaves a way back.
     const int64_t oldSize = archive.Size();
-    if (state.Truncation < oldSize) {
+    const bool journaled = !m_inMemory && m_spanningMode == smNone;
+    if (journaled) {
+        state.Journal = TCommitJournal::Write(m_fileName, archive, state.Truncation);
+        state.TailBase = TCommitJournal::kHeaderSize;
+    } else if (state.Truncation < oldSize) {
         state.TailName = MakeTempFileName();
         state.Tail = std::make_unique<TFileStream>(state.TailName, fm::Create);
         archive.SetPosition(state.Truncation);
@@ -140,11 +151,12 @@ void TBaseArchiver::CommitUpdate() {
         RollBack(state);
         return;
     }
+    // The new directory reaches the disk before the journal goes: that deletion is the commit point.
+    if (journaled || m_options.FlushBuffers()) archive.Flush();
     state.Discard();
     cancel = false;
     DoOverallProgress(100, op, ppEnd, cancel);
     if (cancel) m_cancelled = true;
-    if (m_options.FlushBuffers()) archive.Flush();
 }
 
 void TBaseArchiver::RollBack(TCommitState& State) {
@@ -152,16 +164,16 @@ void TBaseArchiver::RollBack(TCommitState& State) {
     TStream& archive = *m_archiveStream;
     archive.SetSize(State.Truncation);
     archive.SetPosition(State.Truncation);
-    if (State.Tail) {
-        State.Tail->SetPosition(0);
-        archive.CopyFrom(*State.Tail, State.Tail->Size());
+    if (TFileStream* saved = State.Saved()) {
+        saved->SetPosition(State.TailBase);
+        archive.CopyFrom(*saved, saved->Size() - State.TailBase);
     }
+    if (State.Journal || m_options.FlushBuffers()) archive.Flush();
     State.Discard();
-    if (m_options.FlushBuffers()) archive.Flush();
 }
 
 void TBaseArchiver::CopyItem(int Index) {
-    if (!m_commit || !m_commit->Tail) throw EDZVException(kNativeNoSavedTail, m_fileName);
+    if (!m_commit || !m_commit->Saved()) throw EDZVException(kNativeNoSavedTail, m_fileName);
     TDZVDirArray& work = m_dirManager->Directory();
     const TDZVDirArray& snap = m_dirManager->Snapshot();
     TDirItem& w = work.ItemPtr(Index);
@@ -178,8 +190,8 @@ void TBaseArchiver::CopyItem(int Index) {
     TDirItem& item = work.ItemPtr(Index);
 
     TStream& archive = *m_archiveStream;
-    TFileStream& tail = *m_commit->Tail;
-    const int64_t at = oldOffset - m_commit->Truncation;
+    TFileStream& tail = *m_commit->Saved();
+    const int64_t at = oldOffset - m_commit->Truncation + m_commit->TailBase;
     tail.SetPosition(at);
     uint8_t raw[TLocalHeader::Size];
     tail.ReadBuffer(raw, sizeof raw);

@@ -51,3 +51,15 @@ int64_t FileSize(const std::string& path) {
 }
 
 }  // namespace sorvel
+
+namespace sorvel {
+
+bool SyncDirectory(const std::string& path) {
+    int fd = ::open(path.empty() ? "." : path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+}  // namespace sorvel

@@ -22,3 +22,8 @@ bool RenameFile(const std::string& oldPath, const std::string& newPath);
 int64_t FileSize(const std::string& path);
 
 }  // namespace sorvel
+
+namespace sorvel {
+// Makes the directory's entries (creations, renames, deletions) durable; false when it cannot.
+bool SyncDirectory(const std::string& path);
+}  // namespace sorvel

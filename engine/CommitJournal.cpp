@@ -1,0 +1,140 @@
+#include "engine/CommitJournal.h"
+
+#include <cstring>
+#include <vector>
+
+#include "coding/Crc32.h"
+#include "platform/ByteOrder.h"
+#include "platform/Files.h"
+#include "platform/Paths.h"
+
+namespace sorvel {
+
+namespace {
+
+constexpr char kMagic[8] = {'S', 'V', 'D', 'Z', 'J', 'R', 'N', '1'};
+
+struct THeader {
+    int64_t Truncation = 0;
+    int64_t OriginalLength = 0;
+    int64_t ContentLength = 0;
+    uint32_t ContentCrc = 0;
+
+    void Encode(uint8_t* b) const {
+        std::memcpy(b, kMagic, 8);
+        StoreLE64(b + 8, uint64_t(Truncation));
+        StoreLE64(b + 16, uint64_t(OriginalLength));
+        StoreLE64(b + 24, uint64_t(ContentLength));
+        StoreLE32(b + 32, ContentCrc);
+        StoreLE32(b + 36, ~CalcCRC32(0xFFFFFFFFu, b, 36));
+    }
+    // False for anything but a complete, consistent header.
+    bool Decode(const uint8_t* b) {
+        if (std::memcmp(b, kMagic, 8) != 0) return false;
+        if (LoadLE32(b + 36) != ~CalcCRC32(0xFFFFFFFFu, b, 36)) return false;
+        Truncation = int64_t(LoadLE64(b + 8));
+        OriginalLength = int64_t(LoadLE64(b + 16));
+        ContentLength = int64_t(LoadLE64(b + 24));
+        ContentCrc = LoadLE32(b + 32);
+        return Truncation >= 0 && ContentLength >= 0 && OriginalLength == Truncation + ContentLength;
+    }
+};
+
+std::string DirectoryOf(const std::string& path) {
+    std::string dir = ExtractFilePath(path);
+    return dir.empty() ? "." : dir;
+}
+
+// Copies count bytes between streams, returning the CRC of what went through.
+uint32_t CopyWithCrc(TStream& from, TStream& to, int64_t count) {
+    std::vector<uint8_t> buf(size_t(std::min<int64_t>(std::max<int64_t>(count, 1), 1 << 20)));
+    uint32_t crc = 0xFFFFFFFFu;
+    while (count > 0) {
+        size_t n = size_t(std::min<int64_t>(count, int64_t(buf.size())));
+        from.ReadBuffer(buf.data(), n);
+        to.WriteBuffer(buf.data(), n);
+        crc = CalcCRC32(crc, buf.data(), int64_t(n));
+        count -= int64_t(n);
+    }
+    return ~crc;
+}
+
+}  // namespace
+
+std::unique_ptr<TCommitJournal> TCommitJournal::Write(const std::string& archiveName, TStream& archive,
+                                                      int64_t truncation) {
+    const std::string name = NameFor(archiveName);
+    auto stream = std::make_unique<TFileStream>(name, fm::Create);
+    std::unique_ptr<TCommitJournal> journal(new TCommitJournal(name, std::move(stream)));
+    TFileStream& out = *journal->m_stream;
+
+    THeader header;
+    header.Truncation = truncation;
+    header.OriginalLength = archive.Size();
+    header.ContentLength = header.OriginalLength - truncation;
+    // The header is written last, so that a journal cut short by a crash never looks complete.
+    uint8_t bytes[kHeaderSize] = {};
+    out.WriteBuffer(bytes, sizeof bytes);
+    archive.SetPosition(truncation);
+    header.ContentCrc = CopyWithCrc(archive, out, header.ContentLength);
+    out.Flush();
+    header.Encode(bytes);
+    out.SetPosition(0);
+    out.WriteBuffer(bytes, sizeof bytes);
+    out.Flush();
+    if (!SyncDirectory(DirectoryOf(name))) throw EStreamError("Cannot make the commit journal durable");
+    return journal;
+}
+
+void TCommitJournal::Remove() noexcept {
+    if (m_name.empty()) return;
+    m_stream.reset();
+    DeleteFile(m_name);
+    SyncDirectory(DirectoryOf(m_name));
+    m_name.clear();
+}
+
+void TCommitJournal::Recover(const std::string& archiveName) {
+    const std::string name = NameFor(archiveName);
+    if (!FileExists(name)) return;
+    // A journal of a commit that another engine is running right now must stay: only an archive that
+    // nobody holds is repaired.
+    std::unique_ptr<TFileStream> archive;
+    std::unique_ptr<TFileStream> journal;
+    try {
+        archive = std::make_unique<TFileStream>(archiveName, fm::OpenReadWrite | fm::ShareExclusive);
+        journal = std::make_unique<TFileStream>(name, fm::OpenRead | fm::ShareExclusive);
+    } catch (const EStreamError&) {
+        return;
+    }
+    uint8_t bytes[kHeaderSize];
+    THeader header;
+    bool valid = journal->Read(bytes, sizeof bytes) == sizeof bytes && header.Decode(bytes) &&
+                 journal->Size() == kHeaderSize + header.ContentLength;
+    if (valid) {
+        // The content must be whole before a single byte of the archive is touched.
+        std::vector<uint8_t> buf(1 << 20);
+        uint32_t crc = 0xFFFFFFFFu;
+        for (int64_t left = header.ContentLength; left > 0;) {
+            size_t n = size_t(std::min<int64_t>(left, int64_t(buf.size())));
+            journal->ReadBuffer(buf.data(), n);
+            crc = CalcCRC32(crc, buf.data(), int64_t(n));
+            left -= int64_t(n);
+        }
+        valid = ~crc == header.ContentCrc;
+    }
+    if (valid) {
+        archive->SetSize(header.Truncation);
+        archive->SetPosition(header.Truncation);
+        journal->SetPosition(kHeaderSize);
+        archive->CopyFrom(*journal, header.ContentLength);
+        archive->SetSize(header.OriginalLength);
+        archive->Flush();
+    }
+    journal.reset();
+    archive.reset();
+    DeleteFile(name);
+    SyncDirectory(DirectoryOf(name));
+}
+
+}  // namespace sorvel

@@ -1,0 +1,39 @@
+// The rollback journal of a commit: the archive's bytes behind the truncation point, kept durable beside
+// the archive ("<archive>.dzj") until the new directory is on disk. Deleting it is the commit point; an
+// interrupted commit is undone from it when the archive is opened next.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/Stream.h"
+
+namespace sorvel {
+
+class TCommitJournal {
+public:
+    static constexpr int64_t kHeaderSize = 40;
+
+    static std::string NameFor(const std::string& archiveName) { return archiveName + ".dzj"; }
+
+    // Saves archive[truncation, end) into a new journal and makes it durable (file and directory)
+    // before returning. Throws EStreamError when it cannot.
+    static std::unique_ptr<TCommitJournal> Write(const std::string& archiveName, TStream& archive, int64_t truncation);
+
+    // At open: when archiveName has a journal and nobody else holds the archive, a valid journal puts the
+    // old bytes back and an incomplete one (the archive was not touched yet) is discarded.
+    static void Recover(const std::string& archiveName);
+
+    TFileStream& Content() { return *m_stream; }  // positions count from kHeaderSize
+    // The commit point: the journal goes (durably). Never throws.
+    void Remove() noexcept;
+    ~TCommitJournal() { Remove(); }
+
+private:
+    TCommitJournal(std::string name, std::unique_ptr<TFileStream> stream)
+        : m_name(std::move(name)), m_stream(std::move(stream)) {}
+    std::string m_name;
+    std::unique_ptr<TFileStream> m_stream;
+};
+
+}  // namespace sorvel
