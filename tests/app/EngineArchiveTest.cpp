@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -18,15 +19,6 @@ namespace fs = std::filesystem;
 class EngineArchiveTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        // Until the engine defines its item operations, the build stubs them; these tests then wait.
-        try {
-            TDidoZovuvora probe;
-            probe.SetFileName(dir / "probe.kvx");
-            probe.OpenArchive(0xFFFF);
-            probe.AddFromString("probe", "");
-        } catch (const std::exception& e) {
-            if (std::string(e.what()).find("does not offer") != std::string::npos) GTEST_SKIP() << e.what();
-        }
         env.ProgramDir = dir.Path() + "/bin/";
         env.ProgramPath = env.ProgramDir + "sorvel";
         env.ConfigHome = dir.Path() + "/config/";
@@ -131,6 +123,44 @@ TEST_F(EngineArchiveTest, ANonArchiveIsReportedAndLeavesNoArchive) {
     EXPECT_NE(window.Errors[0].find("Native error"), std::string::npos) << window.Errors[0];
     EXPECT_FALSE(real->Active());
     EXPECT_FALSE(main->CommandEnabled(actCloseArchive));
+}
+
+TEST_F(EngineArchiveTest, ListShowsAddedFilesButNotTheCheckEntry) {
+    const std::string file = NewArchive("files.kvx", "pw", "ZIP", "Blowfish");
+    fs::create_directories(dir / "src/sub");
+    std::ofstream(dir / "src/big.txt") << std::string(5000, 'a');
+    std::ofstream(dir / "src/sub/small.dat") << "xyz";
+    std::ofstream(dir / "src/README") << "";
+    real->SetBaseDir(dir / "src");
+    real->SetFileMasks({"*"});
+    real->Options().SetStorePath(spRelativePath);
+    real->AddFiles();
+    main->RefreshList();
+    ASSERT_TRUE(window.Errors.empty()) << window.Errors[0];
+
+    std::vector<std::string> names = window.Column(colName);
+    EXPECT_EQ(std::count(names.begin(), names.end(), std::string(PasswordCheckEntryName)), 0);
+    EXPECT_NE(std::find(names.begin(), names.end(), "big.txt"), names.end());
+    EXPECT_TRUE(std::is_sorted(names.begin(), names.end()));  // Name, ascending, by character codes
+    for (const auto& row : window.Rows) {
+        if (row.Cells[colName] == "big.txt") {
+            EXPECT_EQ(row.Cells[colType], "TXT");
+            EXPECT_EQ(row.Cells[colSize], "5000");
+            EXPECT_EQ(row.Cells[colPath], "");
+            EXPECT_FALSE(row.Cells[colModified].empty());
+        }
+        if (row.Cells[colName] == "small.dat") {
+            EXPECT_EQ(row.Cells[colPath], "sub/");
+        }
+        if (row.Cells[colName] == "README") {
+            EXPECT_EQ(row.Cells[colType], "");
+            EXPECT_EQ(row.Cells[colRate], "100.00");  // an item without data
+        }
+    }
+    EXPECT_EQ(window.Panels[TPanel::FileCount], std::to_string(window.Rows.size()) + " files in archive");
+
+    main->HeaderClicked(colSize);  // the largest first
+    EXPECT_EQ(window.Rows.front().Cells[colName], "big.txt");
 }
 
 }  // namespace

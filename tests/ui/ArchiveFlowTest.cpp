@@ -50,13 +50,6 @@ protected:
         ui::TMainWindowOptions options = test::TestOptions();
         if (!GetParam()) {
             options.MakeEngine = [this] { return std::make_unique<test::TFakeEngine>(disk); };
-        } else try {
-            TDidoZovuvora probe;
-            probe.SetFileName(dir / "probe.kvx");
-            probe.OpenArchive(0xFFFF);
-            probe.AddFromString("probe", "");
-        } catch (const std::exception& e) {
-            if (std::string(e.what()).find("does not offer") != std::string::npos) GTEST_SKIP() << e.what();
         }
         window = std::make_unique<ui::TQtMainWindow>(test::TestEnvironment(dir), options);
         window->ErrorSink = [this](const std::string& m) { errors.push_back(m); };
