@@ -55,9 +55,9 @@ int main(int argc, char** argv) {
         std::cerr << "sorvel: the desktop program needs a graphical display, and none is set (DISPLAY or\n"
                      "WAYLAND_DISPLAY). Without one, use the command-line tool sorvel-cli, for example:\n"
                      "    build/cli/sorvel-cli --help\n"
-                     "    build/cli/sorvel-cli create -p PASSWORD archive.kvx FILES...\n"
-                     "    build/cli/sorvel-cli list -p PASSWORD archive.kvx\n"
-                     "    build/cli/sorvel-cli extract -p PASSWORD -o DIR archive.kvx\n";
+                     "    build/cli/sorvel-cli create archive.kvx -p PASSWORD FILES...\n"
+                     "    build/cli/sorvel-cli list archive.kvx -p PASSWORD\n"
+                     "    build/cli/sorvel-cli extract archive.kvx -p PASSWORD -o DIR\n";
         return 1;
     }
     QApplication app(argc, argv);
