@@ -8,7 +8,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > (4u << 20)) return 0;
-    const std::string& path = sorvel::fuzz::WriteScratch(data, size);
-    sorvel::probe::ProbeArchive(path, "sweep-password", 0);
+    const std::string path = sorvel::fuzz::WriteScratch(data, size);
+    sorvel::probe::ProbeArchive(path, "fuzz-password", 0);
     return 0;
 }

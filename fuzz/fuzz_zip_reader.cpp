@@ -55,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     end.CentralDirOffset = dirStart;
     end.Write(w);
 
-    const std::string& path = sorvel::fuzz::WriteScratch(zip.data(), zip.size());
+    const std::string path = sorvel::fuzz::WriteScratch(zip.data(), zip.size());
     sorvel::probe::ProbeArchive(path, "fuzz-password", 0);
     return 0;
 }

@@ -2,11 +2,15 @@
 # Builds the libFuzzer targets (clang preset "fuzz" -> build-fuzz), makes their seed corpora once and runs
 # every target for SECONDS, two at a time (FUZZ_JOBS). Findings land in build-fuzz/findings/; the working
 # corpora grow in build-fuzz/corpus/. Exit 0: no finding; 1: a finding; 77: no clang with libFuzzer here.
-# Usage: fuzz/run.sh SECONDS [TARGET...]
+# Usage: fuzz/run.sh SECONDS [TARGET...]; "ci" for SECONDS takes SORVEL_FUZZ_SECONDS (default 30, 0 skips).
 set -uo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:?usage: fuzz/run.sh SECONDS [TARGET...]}
 shift
+if [ "$seconds" = ci ]; then
+  seconds=${SORVEL_FUZZ_SECONDS:-30}
+  [ "$seconds" -gt 0 ] || { echo "fuzz/run.sh: SORVEL_FUZZ_SECONDS=0: fuzzing skipped"; exit 77; }
+fi
 jobs=${FUZZ_JOBS:-2}
 build=${FUZZ_BUILD_DIR:-build-fuzz}
 
