@@ -20,10 +20,13 @@ printf 'nested file\n' > "$src/sub/nested.txt"
 
 n=0
 for method in zip bzip ppm; do
-  for cipher in rijndael-128 rijndael-256 des 3des blowfish twofish-128 twofish-256 square; do
+  for cipher in none rijndael-128 rijndael-256 des 3des blowfish twofish-128 twofish-256 square; do
     n=$((n + 1))
     level=$(( (n % 4) * 3 ))  # 0 (stored), 3, 6, 9 in turn
-    "$cli" create "$work/a$n.kvx" -p "$password" -m "$method" -e "$cipher" -l "$level" -C "$src" '*.*' \
+    [ "$cipher" = none ] && level=6
+    pw=$password
+    [ "$cipher" = none ] && pw=""  # no password: items are not encrypted
+    "$cli" create "$work/a$n.kvx" -p "$pw" -m "$method" -e "${cipher/none/rijndael-128}" -l "$level" -C "$src" '*.*' \
       > /dev/null 2>&1 || { echo "make_seeds.sh: sorvel-cli create failed ($method, $cipher)" >&2; exit 1; }
     cp "$work/a$n.kvx" "$out/fuzz_archive_open/native-$method-$cipher-l$level.kvx"
   done
@@ -65,8 +68,7 @@ for i, t in enumerate(texts):
     write("fuzz_zip_reader", f"deflated-{i}", bytes([4]) + struct.pack("<II", crc, len(t)) + raw.compress(t) + raw.flush())
     write("fuzz_ppm_roundtrip", f"text-{i}", t)
 
-# PPM blocks: the block frames of method-252 items of our archives (no cipher is undone, so only the first
-# frame's header word is meaningful; the PPM codec's own samples come from the round-trip target).
+# PPM streams: the first block frame of every method-252 item of the unencrypted PPM archive.
 def items(data):
     end = data.rfind(b"\x41\x41\x05\x06")
     if end < 0:
@@ -87,7 +89,7 @@ def items(data):
         start = local + 30 + lnlen + lxlen
         yield method, data[start:start + csize]
 
-for path in glob.glob(os.path.join(out, "fuzz_archive_open", "native-ppm-*")):
+for path in glob.glob(os.path.join(out, "fuzz_archive_open", "native-ppm-none-*")):
     data = open(path, "rb").read()
     for k, (method, item) in enumerate(items(data)):
         if method == 252 and len(item) > 58:
