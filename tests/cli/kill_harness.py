@@ -26,7 +26,7 @@ def crc_of(path):
     with open(path, "rb") as f:
         while chunk := f.read(1 << 20):
             crc = zlib.crc32(chunk, crc)
-    return "%08X" % crc
+    return "%08x" % crc
 
 
 def write_random(path, size, rng):
