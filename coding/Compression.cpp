@@ -6,15 +6,21 @@
 
 #include "coding/BlockBuffer.h"
 #include "coding/Bzip2Block.h"
+#include "coding/LibdeflateBlock.h"
 #include "coding/PpmBlock.h"
 #include "coding/ZlibBlock.h"
 
 namespace sorvel {
 
+struct TCodecContext::TState {
+    TLibdeflateBlock Deflate;
+};
+
 namespace {
 
-using TCompressFn = void (*)(uint8_t mode, std::span<const uint8_t> in, std::vector<uint8_t>& out);
-using TDecompressFn = bool (*)(std::span<const uint8_t> in, int32_t expected, std::vector<uint8_t>& out);
+using TState = TCodecContext::TState;
+using TCompressFn = void (*)(TState& state, uint8_t mode, std::span<const uint8_t> in, std::vector<uint8_t>& out);
+using TDecompressFn = bool (*)(TState& state, std::span<const uint8_t> in, int32_t expected, std::vector<uint8_t>& out);
 
 struct TBlockCodec {
     TCompressFn Compress;
@@ -23,22 +29,24 @@ struct TBlockCodec {
 
 // Indexed by TDZVCompressionAlgorithm.
 const TBlockCodec kCodecs[] = {
-    {[](uint8_t mode, std::span<const uint8_t> in, std::vector<uint8_t>& out) {
-         DeflateBlock(mode, in, out, CompressStartSize(in.size()));
+    {[](TState& state, uint8_t mode, std::span<const uint8_t> in, std::vector<uint8_t>& out) {
+         // Levels 1..9 through libdeflate; zlib keeps the rest (it stores at 0 and refuses above 9).
+         if (mode >= 1 && mode <= 9) state.Deflate.Compress(mode, in, out);
+         else DeflateBlock(mode, in, out, CompressStartSize(in.size()));
      },
-     [](std::span<const uint8_t> in, int32_t expected, std::vector<uint8_t>& out) {
-         return InflateBlock(in, DecompressSizing(in.size(), size_t(expected)), out);
+     [](TState& state, std::span<const uint8_t> in, int32_t expected, std::vector<uint8_t>& out) {
+         return state.Deflate.Decompress(in, DecompressSizing(in.size(), size_t(expected)), out);
      }},
-    {[](uint8_t mode, std::span<const uint8_t> in, std::vector<uint8_t>& out) {
+    {[](TState&, uint8_t mode, std::span<const uint8_t> in, std::vector<uint8_t>& out) {
          Bzip2CompressBlock(mode, in, out, CompressStartSize(in.size()));
      },
-     [](std::span<const uint8_t> in, int32_t expected, std::vector<uint8_t>& out) {
+     [](TState&, std::span<const uint8_t> in, int32_t expected, std::vector<uint8_t>& out) {
          return Bzip2DecompressBlock(in, DecompressSizing(in.size(), size_t(expected)), out);
      }},
-    {[](uint8_t mode, std::span<const uint8_t> in, std::vector<uint8_t>& out) {
+    {[](TState&, uint8_t mode, std::span<const uint8_t> in, std::vector<uint8_t>& out) {
          PpmCompressBlock(mode, in, out);
      },
-     [](std::span<const uint8_t> in, int32_t expected, std::vector<uint8_t>& out) {
+     [](TState&, std::span<const uint8_t> in, int32_t expected, std::vector<uint8_t>& out) {
          return PpmDecompressBlock(in, expected, out) > 0;
      }},
 };
@@ -54,14 +62,17 @@ void Release(std::vector<uint8_t>& buf) {
 
 }  // namespace
 
-bool CompressBuffer(uint8_t Algorithm, uint8_t Mode, const void* InBuf, int32_t InSize,
-                    std::vector<uint8_t>& OutBuf) {
+TCodecContext::TCodecContext() : m_state(std::make_unique<TState>()) {}
+TCodecContext::~TCodecContext() = default;
+
+bool TCodecContext::Compress(uint8_t Algorithm, uint8_t Mode, const void* InBuf, int32_t InSize,
+                             std::vector<uint8_t>& OutBuf) {
     if (InSize == 0) return false;
-    Release(OutBuf);
+    OutBuf.clear();  // the capacity stays for the next block
     const TBlockCodec* codec = CodecFor(Algorithm);
     if (!codec || InSize < 0 || !InBuf) return false;
     try {
-        codec->Compress(Mode, {static_cast<const uint8_t*>(InBuf), size_t(InSize)}, OutBuf);
+        codec->Compress(*m_state, Mode, {static_cast<const uint8_t*>(InBuf), size_t(InSize)}, OutBuf);
     } catch (const std::exception&) {
         // A codec error or exhausted memory: the engine reports the failed block.
         Release(OutBuf);
@@ -69,21 +80,49 @@ bool CompressBuffer(uint8_t Algorithm, uint8_t Mode, const void* InBuf, int32_t 
     return !OutBuf.empty();
 }
 
-bool DecompressBuffer(uint8_t Algorithm, const void* InBuf, int32_t InSize, std::vector<uint8_t>& OutBuf,
-                      int32_t& OutSize) {
+bool TCodecContext::Decompress(uint8_t Algorithm, const void* InBuf, int32_t InSize, std::vector<uint8_t>& OutBuf,
+                               int32_t& OutSize) {
     const int32_t expected = OutSize;
-    Release(OutBuf);
+    OutBuf.clear();
     OutSize = 0;
     const TBlockCodec* codec = CodecFor(Algorithm);
     if (!codec || InSize <= 0 || !InBuf || expected < 0) return false;
     try {
-        if (!codec->Decompress({static_cast<const uint8_t*>(InBuf), size_t(InSize)}, expected, OutBuf))
-            Release(OutBuf);
+        if (!codec->Decompress(*m_state, {static_cast<const uint8_t*>(InBuf), size_t(InSize)}, expected, OutBuf))
+            OutBuf.clear();
     } catch (const std::exception&) {
         Release(OutBuf);
     }
     OutSize = int32_t(OutBuf.size());
     return OutSize > 0;
+}
+
+bool CompressBuffer(uint8_t Algorithm, uint8_t Mode, const void* InBuf, int32_t InSize,
+                    std::vector<uint8_t>& OutBuf) {
+    if (InSize == 0) return false;
+    Release(OutBuf);
+    try {
+        TCodecContext context;
+        if (context.Compress(Algorithm, Mode, InBuf, InSize, OutBuf)) return true;
+        Release(OutBuf);
+        return false;
+    } catch (const std::exception&) {
+        return false;  // no memory for the context itself
+    }
+}
+
+bool DecompressBuffer(uint8_t Algorithm, const void* InBuf, int32_t InSize, std::vector<uint8_t>& OutBuf,
+                      int32_t& OutSize) {
+    Release(OutBuf);
+    try {
+        TCodecContext context;
+        if (context.Decompress(Algorithm, InBuf, InSize, OutBuf, OutSize)) return true;
+        Release(OutBuf);
+        return false;
+    } catch (const std::exception&) {
+        OutSize = 0;
+        return false;
+    }
 }
 
 }  // namespace sorvel
