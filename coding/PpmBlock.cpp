@@ -1,19 +1,30 @@
-// The PPM codec is not part of the library yet; until it is wired in here, every PPM block fails.
-// The rule to wire: compress into a zero-filled block of InSize + InSize/20 + 50 bytes with
-// PpmMemoryByMode[mode] and PpmMaxOrderByMode[mode]; decompress into a zero-filled block of the
-// expected size.
+// PPM blocks: compressed into InSize + InSize/20 + 50 bytes with the mode's order and memory; decompressed
+// into at most the expected size.
 #include "coding/PpmBlock.h"
+
+#include "coding/Compression.h"
+#include "coding/ppm/PpmCodec.h"
 
 namespace sorvel {
 
-int32_t PpmCompressBlock(uint8_t, std::span<const uint8_t>, std::vector<uint8_t>& out) {
+int32_t PpmCompressBlock(uint8_t mode, std::span<const uint8_t> in, std::vector<uint8_t>& out) {
     out.clear();
-    return 0;
+    if (mode < 1 || mode > 9 || in.size() > 0x7FFFFFFF) return 0;  // the table has PPM parameters for 1..9 only
+    const size_t capacity = in.size() + in.size() / 20 + 50;
+    if (capacity > 0x7FFFFFFF) return 0;
+    out.assign(capacity, 0);
+    const int32_t n = PpmCompress(in.data(), int32_t(in.size()), out.data(), int32_t(capacity),
+                                  PpmMemoryByMode[mode], PpmMaxOrderByMode[mode]);
+    out.resize(size_t(n));
+    out.shrink_to_fit();
+    return n;
 }
 
-int32_t PpmDecompressBlock(std::span<const uint8_t>, int32_t, std::vector<uint8_t>& out) {
+int32_t PpmDecompressBlock(std::span<const uint8_t> in, int32_t expectedSize, std::vector<uint8_t>& out) {
     out.clear();
-    return 0;
+    if (in.size() > 0x7FFFFFFF || expectedSize <= 0) return 0;
+    TPpmCodec codec;
+    return codec.Decompress(in.data(), int32_t(in.size()), out, expectedSize);
 }
 
 }  // namespace sorvel

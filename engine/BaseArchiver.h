@@ -19,6 +19,7 @@
 namespace sorvel {
 
 class TEngineDirHost;
+struct TSearchEntry;
 
 class TBaseArchiver {
 public:
@@ -203,10 +204,21 @@ protected:
     // Returns the index of the new or replaced entry, or -1.
     int AddOrReplaceItem(const std::string& FileName, const std::string& BaseDir, bool IsDiskFile);
     void InitNewItem(int Index, const std::string& FileName, bool IsDiskFile);
+    // The same with the file's attributes and time as the search found them (null: looked up on disk).
+    int AddOrReplaceItem(const std::string& FileName, const std::string& BaseDir, bool IsDiskFile,
+                         const TSearchEntry* Found);
+    void InitNewItem(int Index, const std::string& FileName, bool IsDiskFile, const TSearchEntry* Found);
+    // Enters one entry found in directory Dir (absolute, with its separator); false when it was excluded.
+    bool AddFoundEntry(const std::string& Dir, const TSearchEntry& Entry);
+    // The state of the running AddFiles search (set for its duration only).
+    struct TAddSearch;
+    TAddSearch* m_addSearch = nullptr;
 
     // ---- selection and the item loop ----
     static bool AttributesMatch(uint32_t Attributes, uint32_t SearchAttr);
     void MarkItemsByMasks();
+    // The search step of FindFirst/FindNext: the first item from Item.Handle.Index on that passes.
+    bool SearchStep(TDZVArchiveItem& Item);
     // Runs Op (poExtract or poDelete) over the marked items under the engine lock, with the events and
     // failure actions.
     void ProcessItems(TDZVProcessOperation Op);

@@ -18,6 +18,7 @@ constexpr int kNativeDelete = 4;
 
 void TDZVDirArray::SetCount(int32_t N) {
     if (N < 0) N = 0;
+    if (N < m_count) DropNameIndex();
     if (N == 0) {
         std::vector<TDirItem>().swap(m_items);
         m_count = 0;
@@ -41,11 +42,13 @@ void TDZVDirArray::GetItem(int32_t Index, TDirItem& Item) const {
 
 void TDZVDirArray::SetItem(int32_t Index, const TDirItem& Item) {
     if (!InRange(Index)) throw EDZVException(kNativeSetItem);
+    TouchName(Index);
     m_items[size_t(Index)] = Item;
 }
 
 TDirItem& TDZVDirArray::ItemPtr(int32_t Index) {
     if (!InRange(Index)) throw EDZVException(kNativeItemPtr);
+    TouchName(Index);
     return m_items[size_t(Index)];
 }
 
@@ -56,6 +59,7 @@ const TDirItem& TDZVDirArray::ItemPtr(int32_t Index) const {
 
 void TDZVDirArray::Delete(int32_t Index) {
     if (!InRange(Index)) throw EDZVException(kNativeDelete);
+    DropNameIndex();  // every later position moves
     std::move(m_items.begin() + Index + 1, m_items.begin() + m_count, m_items.begin() + Index);
     m_items[size_t(m_count - 1)] = TDirItem();
     --m_count;
@@ -69,6 +73,7 @@ int32_t TDZVDirArray::Add(TDirItem Item) {
 
 void TDZVDirArray::Assign(const TDZVDirArray& Source) {
     if (&Source == this) return;
+    DropNameIndex();
     SetCount(Source.Count());
     for (int32_t i = 0; i < Source.Count(); ++i) m_items[size_t(i)] = Source.m_items[size_t(i)];
 }
@@ -77,16 +82,55 @@ void TDZVDirArray::ClearMarks() {
     for (int32_t i = 0; i < m_count; ++i) m_items[size_t(i)].Marked = false;
 }
 
-bool TDZVDirArray::FindByName(const std::string& Name, int32_t& Index) const {
-    std::string folded = FoldCase(Name);
-    for (int32_t i = 0; i < m_count; ++i) {
-        const std::string& name = m_items[size_t(i)].FileName;
-        if (name == Name || FoldCase(name) == folded) {
-            Index = i;
-            return true;
-        }
+void TDZVDirArray::TouchName(int32_t Index) {
+    if (size_t(Index) >= m_indexedNames.size()) return;
+    // Past a limit a rebuild is cheaper than checking every touched position.
+    if (m_touched.size() >= std::max<size_t>(1024, m_indexedNames.size())) {
+        DropNameIndex();
+        return;
     }
-    return false;
+    m_touched.push_back(Index);
+}
+
+void TDZVDirArray::DropNameIndex() {
+    if (m_indexedNames.empty() && m_nameIndex.empty()) return;
+    m_nameIndex.clear();
+    m_indexedNames.clear();
+    m_touched.clear();
+}
+
+void TDZVDirArray::SyncNameIndex() const {
+    for (int32_t i : m_touched) {
+        const std::string& now = m_items[size_t(i)].FileName;
+        std::string& was = m_indexedNames[size_t(i)];
+        if (now == was) continue;
+        auto old = m_nameIndex.find(FoldCase(was));
+        if (old != m_nameIndex.end()) {
+            std::vector<int32_t>& positions = old->second;
+            auto at = std::find(positions.begin(), positions.end(), i);
+            if (at != positions.end()) positions.erase(at);
+            if (positions.empty()) m_nameIndex.erase(old);
+        }
+        std::vector<int32_t>& positions = m_nameIndex[FoldCase(now)];
+        positions.insert(std::lower_bound(positions.begin(), positions.end(), i), i);
+        was = now;
+    }
+    m_touched.clear();
+    if (m_indexedNames.empty()) m_nameIndex.reserve(size_t(m_count));
+    // Positions not indexed yet are all behind the indexed ones, so appending keeps each list ascending.
+    for (size_t i = m_indexedNames.size(); i < size_t(m_count); ++i) {
+        const std::string& name = m_items[i].FileName;
+        m_nameIndex[FoldCase(name)].push_back(int32_t(i));
+        m_indexedNames.push_back(name);
+    }
+}
+
+bool TDZVDirArray::FindByName(const std::string& Name, int32_t& Index) const {
+    SyncNameIndex();
+    auto found = m_nameIndex.find(FoldCase(Name));
+    if (found == m_nameIndex.end()) return false;
+    Index = found->second.front();
+    return true;
 }
 
 }  // namespace sorvel

@@ -2,6 +2,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "format/DirItem.h"
@@ -35,11 +36,25 @@ public:
 
     void Assign(const TDZVDirArray& Source);
     void ClearMarks();
-    // The first item whose FileName equals Name ignoring case; Name uses "/" separators.
+    // The first item whose FileName equals Name ignoring case (Unicode-aware, the rules of the process's
+    // locale); Name uses "/" separators. Answered from an index of the names, so that entering n names
+    // into an array of m items costs about n + m name foldings, not n times m comparisons. The index
+    // sees every change made through SetItem, ItemPtr, Add, Delete, SetCount and Assign; a reference
+    // from ItemPtr must not be kept across a FindByName call to rename its item afterwards.
     bool FindByName(const std::string& Name, int32_t& Index) const;
 
 private:
     bool InRange(int32_t Index) const { return Index >= 0 && Index < m_count; }
+
+    // The name index: folded name -> ascending positions with that name. Positions from
+    // m_indexedNames.size() on are not indexed yet; m_touched lists indexed positions handed out for
+    // change since the last look-up. Rebuilt from scratch after a change that moves positions.
+    void TouchName(int32_t Index);
+    void DropNameIndex();
+    void SyncNameIndex() const;
+    mutable std::unordered_map<std::string, std::vector<int32_t>> m_nameIndex;
+    mutable std::vector<std::string> m_indexedNames;  // each indexed position's FileName when indexed
+    mutable std::vector<int32_t> m_touched;
 
     std::vector<TDirItem> m_items;  // size() is the capacity
     int32_t m_count = 0;

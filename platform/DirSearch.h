@@ -2,6 +2,7 @@
 // in the manner of a Windows file search. The current directory is never changed.
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,8 @@ struct TSearchEntry {
     int64_t Size = 0;     // bytes (0 for directories)
     uint32_t Time = 0;    // last write, DOS date-time
     bool IsLink = false;  // reached through a symbolic link (a recursive search may loop through one)
+    uint64_t Device = 0;  // the file's identity: two entries with equal Device and Inode are one file
+    uint64_t Inode = 0;
 };
 
 // The entries of dir, sorted by name. An entry is left out when its attributes have a bit among hidden,
@@ -20,5 +23,8 @@ struct TSearchEntry {
 // devices, pipes, sockets and dangling links, which cannot be archived. A directory that cannot be read
 // gives an empty list.
 std::vector<TSearchEntry> ListDirectory(const std::string& dir, uint32_t attrFilter);
+// The entry of one path as ListDirectory would give it (Name: the last part of path), without any
+// attribute filter; nothing when it does not exist or is no regular file or directory.
+std::optional<TSearchEntry> LookUpEntry(const std::string& path);
 
 }  // namespace sorvel

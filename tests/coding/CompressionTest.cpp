@@ -265,7 +265,8 @@ TEST(Compression, RefusedCalls) {
     EXPECT_FALSE(CompressBuffer(caZLIB, 10, text.data(), int32_t(text.size()), out));  // zlib refuses level 10
     EXPECT_FALSE(CompressBuffer(caBZIP, 0, text.data(), int32_t(text.size()), out));   // bzip2 refuses 0
     EXPECT_FALSE(CompressBuffer(caBZIP, 10, text.data(), int32_t(text.size()), out));
-    EXPECT_FALSE(CompressBuffer(caPPM, 6, text.data(), int32_t(text.size()), out));
+    EXPECT_FALSE(CompressBuffer(caPPM, 0, text.data(), int32_t(text.size()), out));   // PPM has modes 1..9
+    EXPECT_FALSE(CompressBuffer(caPPM, 10, text.data(), int32_t(text.size()), out));
     EXPECT_TRUE(out.empty());
 
     const auto block = Compress(caZLIB, 6, text);

@@ -4,6 +4,7 @@
 
 #include "format/DirArray.h"
 #include "format/Errors.h"
+#include "format/NameCompare.h"
 
 using namespace sorvel;
 
@@ -123,4 +124,61 @@ TEST(DirArray, FindByNameIgnoresCaseAndMarksClear) {
     a.ItemPtr(0).Marked = a.ItemPtr(3).Marked = true;
     a.ClearMarks();
     for (int32_t i = 0; i < a.Count(); ++i) EXPECT_FALSE(a.ItemPtr(i).Marked);
+}
+
+TEST(DirArray, FindByNameFoldsLikeWildcardMatch) {
+    TDZVDirArray a;
+    a.Add(Named("\xCE\xA3\xCE\xB9\xCE\xB3\xCE\xBC\xCE\xB1.txt"));  // Σιγμα.txt
+    a.Add(Named("\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82"));  // Привет
+    int32_t index = -1;
+    ASSERT_TRUE(a.FindByName("\xCF\x83\xCE\x99\xCE\x93\xCE\x9C\xCE\x91.TXT", index));  // σΙΓΜΑ.TXT
+    EXPECT_EQ(index, 0);
+    ASSERT_TRUE(a.FindByName("\xD0\xBF\xD0\xA0\xD0\x98\xD0\x92\xD0\x95\xD0\xA2", index));  // пРИВЕТ
+    EXPECT_EQ(index, 1);
+}
+
+TEST(DirArray, NameIndexFollowsEveryKindOfChange) {
+    // Random changes through every path that can move or rename items; after each one FindByName must
+    // give what a walk from index 0 gives.
+    TDZVDirArray a;
+    std::vector<std::string> pool = {"a", "A", "b", "dir/x", "DIR/X", "c", "", "\xC3\xA4", "\xC3\x84"};
+    uint32_t seed = 12345;
+    auto next = [&](uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % n;
+    };
+    auto expected = [&](const std::string& name) {
+        for (int32_t i = 0; i < a.Count(); ++i)
+            if (SameTextIgnoringCase(a.ItemPtr(i).FileName, name)) return i;
+        return int32_t(-1);
+    };
+    for (int step = 0; step < 3000; ++step) {
+        const std::string& name = pool[next(uint32_t(pool.size()))];
+        switch (next(7)) {
+            case 0: case 1: a.Add(Named(name)); break;
+            case 2: if (a.Count()) a.Delete(int32_t(next(uint32_t(a.Count())))); break;
+            case 3: if (a.Count()) a.ItemPtr(int32_t(next(uint32_t(a.Count())))).FileName = name; break;
+            case 4: if (a.Count()) a.SetItem(int32_t(next(uint32_t(a.Count()))), Named(name)); break;
+            case 5: a.SetCount(int32_t(next(uint32_t(a.Count() + 3)))); break;
+            case 6: {
+                TDZVDirArray other;
+                for (int k = 0, n = int(next(4)); k < n; ++k) other.Add(Named(pool[next(uint32_t(pool.size()))]));
+                if (next(2)) {
+                    a.Assign(other);
+                } else {
+                    other.Assign(a);
+                    a.Assign(other);
+                }
+                break;
+            }
+        }
+        for (const std::string& probe : pool) {
+            int32_t index = -1;
+            const int32_t want = expected(probe);
+            ASSERT_EQ(a.FindByName(probe, index), want >= 0) << step << " " << probe;
+            if (want >= 0) {
+                ASSERT_EQ(index, want) << step << " " << probe;
+            }
+        }
+    }
 }

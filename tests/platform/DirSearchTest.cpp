@@ -73,3 +73,32 @@ TEST(DirSearch, MissingDirectoryListsNothing) {
     EXPECT_TRUE(ListDirectory(dir / "missing", 0x3F).empty());
     EXPECT_TRUE(ListDirectory(dir.Path(), 0x3F).empty());
 }
+
+TEST(DirSearch, LookUpEntryDescribesOnePathWithItsIdentity) {
+    TTestDir dir;
+    Populate(dir);
+    auto entries = ListDirectory(dir.Path(), 0x3F);
+    const auto file = LookUpEntry(dir / "a.txt");
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file->Name, "a.txt");
+    EXPECT_EQ(file->Attr, entries[2].Attr);
+    EXPECT_EQ(file->Time, entries[2].Time);
+    EXPECT_EQ(file->Size, 5);
+    EXPECT_FALSE(file->IsLink);
+    const auto link = LookUpEntry(dir / "link");
+    ASSERT_TRUE(link);
+    EXPECT_TRUE(link->IsLink);
+    // A link and its target are one file.
+    EXPECT_EQ(link->Device, file->Device);
+    EXPECT_EQ(link->Inode, file->Inode);
+    EXPECT_EQ(entries[3].Inode, file->Inode);
+    EXPECT_NE(entries[4].Inode, file->Inode);
+    const auto sub = LookUpEntry(dir / "sub/");
+    ASSERT_TRUE(sub);
+    EXPECT_EQ(sub->Name, "sub");
+    EXPECT_EQ(sub->Attr & 0xFFFF, faDirectory);
+    EXPECT_FALSE(LookUpEntry(dir / "pipe"));
+    EXPECT_FALSE(LookUpEntry(dir / "dangling"));
+    EXPECT_FALSE(LookUpEntry(dir / "missing"));
+    EXPECT_FALSE(LookUpEntry(""));
+}

@@ -1,0 +1,185 @@
+// Adding: AddFiles and AddFromString enter items into the working directory inside an update; the
+// commit at the outermost EndUpdate writes their data.
+#include <algorithm>
+#include <mutex>
+
+#include "engine/AddSearch.h"
+#include "format/StoredNames.h"
+#include "platform/DirSearch.h"
+#include "platform/DosDateTime.h"
+#include "platform/EngineLock.h"
+#include "platform/FileAttributes.h"
+#include "platform/Paths.h"
+
+namespace sorvel {
+
+namespace {
+
+// Points the engine at the search state for the duration of the search, also when it ends by an exception.
+template <class T>
+class TPointerScope {
+public:
+    TPointerScope(T*& slot, T& value) : m_slot(slot) { m_slot = &value; }
+    ~TPointerScope() { m_slot = nullptr; }
+    TPointerScope(const TPointerScope&) = delete;
+    TPointerScope& operator=(const TPointerScope&) = delete;
+
+private:
+    T*& m_slot;
+};
+
+uint32_t DosTimeOf(const TDirItem& item) { return (uint32_t(item.LastModDate) << 16) | item.LastModTime; }
+
+}  // namespace
+
+void TBaseArchiver::AddFiles() {
+    CheckActive();
+    CheckMultiVolumeModification();
+    BeginUpdate();
+    try {
+        TAddSearch search;
+        search.Exclusions = m_exclusionMasks;
+        if (!m_fileName.empty()) {
+            const std::string archivePath = ExpandFileName(std::string_view(), m_fileName);
+            search.Exclusions.push_back(archivePath);
+            if (std::optional<TSearchEntry> archive = LookUpEntry(archivePath)) {
+                search.HasArchiveIdentity = true;
+                search.ArchiveDevice = archive->Device;
+                search.ArchiveInode = archive->Inode;
+            }
+        }
+        {
+            std::lock_guard<std::recursive_mutex> lock(EngineLock());
+            TPointerScope<TAddSearch> scope(m_addSearch, search);
+            search.Base = AbsoluteDirectory(m_baseDir);
+            // A handler may change the list while the search runs; the search keeps the list it began with.
+            const std::vector<std::string> masks = m_fileMasks;
+            for (const std::string& mask : masks) SearchFiles(search.Base, search.Base, mask, m_options.Recurse());
+        }
+        EndUpdate();
+    } catch (...) {
+        CancelUpdate();
+        throw;
+    }
+}
+
+void TBaseArchiver::AddFromString(const std::string& FileName, const std::string& Text) {
+    CheckActive();
+    BeginUpdate();
+    try {
+        const int index = AddOrReplaceItem(FileName, AbsoluteDirectory(m_baseDir), false);
+        if (index >= 0) {
+            auto stream = std::make_shared<TMemoryStream>();
+            stream->Data().assign(Text.begin(), Text.end());
+            TDirItem& item = m_dirManager->Directory().ItemPtr(index);
+            item.SourceStream = std::move(stream);
+            item.SourceStreamPosition = 0;
+            item.OwnsSourceStream = true;
+        }
+        EndUpdate();
+    } catch (...) {
+        CancelUpdate();
+        throw;
+    }
+}
+
+int TBaseArchiver::AddOrReplaceItem(const std::string& FileName, const std::string& BaseDir, bool IsDiskFile) {
+    return AddOrReplaceItem(FileName, BaseDir, IsDiskFile, nullptr);
+}
+
+void TBaseArchiver::InitNewItem(int Index, const std::string& FileName, bool IsDiskFile) {
+    InitNewItem(Index, FileName, IsDiskFile, nullptr);
+}
+
+int TBaseArchiver::AddOrReplaceItem(const std::string& FileName, const std::string& BaseDir, bool IsDiskFile,
+                                    const TSearchEntry* Found) {
+    // An item made from memory takes nothing from the disk: a file or directory that happens to have its
+    // name must not turn it into a directory item without data, nor lend it its attributes.
+    std::optional<TSearchEntry> lookedUp;
+    if (IsDiskFile && !Found) {
+        lookedUp = LookUpEntry(FileName);
+        if (lookedUp) Found = &*lookedUp;
+    }
+    if (!IsDiskFile) Found = nullptr;
+
+    std::string stored = MakeStoredName(FileName, BaseDir, m_options.StorePath());
+    const bool isDir = Found && (Found->Attr & faDirectory);
+    if (isDir && !stored.empty() && stored.back() != '/') stored += '/';
+    uint32_t attributes = Found ? Found->Attr : faArchive;
+    std::string comment;
+    DoStoreFile(stored, attributes, comment);
+    if (stored.empty()) return -1;  // nothing left to name the item by
+
+    TDZVDirArray& directory = m_dirManager->Directory();
+    int32_t index = -1;
+    if (directory.FindByName(stored, index)) {
+        const uint32_t fileTime = Found ? Found->Time : NowDos();
+        const uint32_t itemTime = DosTimeOf(directory.ItemPtr(index));
+        bool replace = false;
+        switch (m_options.OverwriteMode()) {
+            case omPrompt:
+                DoConfirmOverwrite(FileName, stored, replace);
+                replace = replace && !stored.empty();
+                break;
+            case omAlways: replace = true; break;
+            case omNever: replace = false; break;
+            case omIfNewer: replace = fileTime > itemTime; break;
+            case omIfOlder: replace = fileTime < itemTime; break;
+        }
+        if (!replace) return -1;
+        InitNewItem(index, FileName, IsDiskFile, Found);
+        TDirItem& item = directory.ItemPtr(index);
+        item.SourceFileName = FileName;
+        item.Operation = poUpdate;
+    } else {
+        index = directory.Add(TDirItem());
+        InitNewItem(index, FileName, IsDiskFile, Found);
+        directory.ItemPtr(index).Operation = poAdd;
+    }
+    TDirItem& item = directory.ItemPtr(index);
+    item.FileName = stored;
+    item.FileNameLength = uint16_t(std::min<size_t>(stored.size(), 0xFFFF));
+    item.ExternalAttributes = attributes;
+    item.Comment = comment;
+    return index;
+}
+
+void TBaseArchiver::InitNewItem(int Index, const std::string& FileName, bool IsDiskFile, const TSearchEntry* Found) {
+    std::string stored = MakeStoredName(FileName, m_baseDir, m_options.StorePath());
+    if (stored.empty()) return;
+    std::optional<TSearchEntry> lookedUp;
+    if (IsDiskFile && !Found) {
+        lookedUp = LookUpEntry(FileName);
+        if (lookedUp) Found = &*lookedUp;
+    }
+    if (!IsDiskFile) Found = nullptr;
+    const uint32_t time = Found && Found->Time ? Found->Time : NowDos();
+    const uint32_t attributes = Found ? Found->Attr : faArchive;
+    const bool isDir = (attributes & faDirectory) != 0;
+    if (isDir && stored.back() != '/') stored += '/';
+
+    TDirItem& item = m_dirManager->Directory().ItemPtr(Index);
+    // A replaced item starts afresh but stays the stand-in of its snapshot item.
+    const int32_t snapshotIndex = item.SnapshotIndex;
+    item = TDirItem();
+    item.SnapshotIndex = snapshotIndex;
+    item.FileName = stored;
+    item.IsNew = true;
+    item.Password = m_password;
+    item.SourceFileName = FileName;
+    item.ItemCompressionMode = isDir ? 0 : m_compressionMode;
+
+    const bool native = m_dirManager->IsNativeArchive();
+    item.Signature = m_dirManager->CentralSignature();
+    item.VersionMadeBy = 20;
+    item.VersionNeeded = native ? kNativeItemVersion : kZipItemVersion;
+    item.Flags = m_password.empty() ? 0 : kFlagEncrypted;
+    item.Method = m_methodCode;
+    item.LastModTime = uint16_t(time & 0xFFFF);
+    item.LastModDate = uint16_t(time >> 16);
+    item.Crc32 = 0xFFFFFFFF;
+    item.FileNameLength = uint16_t(std::min<size_t>(stored.size(), 0xFFFF));
+    item.ExternalAttributes = attributes;
+}
+
+}  // namespace sorvel

@@ -1,0 +1,341 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "engine/WorkingDirectoryFixture.h"
+#include "platform/DosDateTime.h"
+
+using namespace sorvel;
+using namespace sorvel::test;
+
+using Names = std::set<std::string>;
+
+TEST(Adding, StarDotStarTakesSubdirectoriesWithTheirTreesUnlessTheDirectoryBitIsMissing) {
+    struct TCase {
+        uint16_t searchAttr;
+        bool recurse;
+        Names expected;
+    };
+    const Names files{"a.txt", "README", ".hidden"};
+    const Names all{"a.txt", "README", ".hidden", "sub/", "sub/b.txt", "sub/deep/", "sub/deep/c.txt", "empty/"};
+    const TCase cases[] = {
+        {10431, false, all},
+        {10431, true, all},
+        {0x27, false, files},
+        {0x27, true, {"a.txt", "README", ".hidden", "sub/b.txt", "sub/deep/c.txt"}},
+    };
+    for (const TCase& c : cases) {
+        TAddingSetup s;
+        s.File("a.txt");
+        s.File("README");
+        s.File(".hidden");
+        s.File("sub/b.txt");
+        s.File("sub/deep/c.txt");
+        s.Dir("empty");
+        s.engine.Options().SetSearchAttr(c.searchAttr);
+        s.engine.Options().SetRecurse(c.recurse);
+        s.Add({"*.*"});
+        EXPECT_EQ(s.Names(), c.expected) << c.searchAttr << " " << c.recurse;
+    }
+}
+
+TEST(Adding, AMaskWithAPathRecursesOnlyWithAWildcard) {
+    struct TCase {
+        const char* mask;
+        bool recurse;
+        Names expected;
+    };
+    const TCase cases[] = {
+        {"docs/*.txt", true, {"docs/a.txt", "docs/sub/a.txt", "docs/sub/deeper/z.txt"}},
+        {"docs\\*.txt", true, {"docs/a.txt", "docs/sub/a.txt", "docs/sub/deeper/z.txt"}},
+        {"docs/*.txt", false, {"docs/a.txt"}},
+        {"docs/a.txt", true, {"docs/a.txt"}},
+        {"*.txt", true, {"top.txt", "docs/a.txt", "docs/sub/a.txt", "docs/sub/deeper/z.txt", "other/d.txt"}},
+        {"*.txt", false, {"top.txt"}},
+        {"nothing*.xyz", true, {}},
+    };
+    for (const TCase& c : cases) {
+        TAddingSetup s;
+        s.File("top.txt");
+        s.File("docs/a.txt");
+        s.File("docs/b.dat");
+        s.File("docs/sub/a.txt");
+        s.File("docs/sub/deeper/z.txt");
+        s.File("other/d.txt");
+        s.engine.Options().SetRecurse(c.recurse);
+        s.Add({c.mask});
+        EXPECT_EQ(s.Names(), c.expected) << c.mask << " " << c.recurse;
+    }
+}
+
+TEST(Adding, AbsoluteMasksReachOutsideBaseDirAndBackslashMasksStayBelowIt) {
+    TAddingSetup s;
+    TTestDir elsewhere;
+    const std::string outside = elsewhere.Write("outside.txt", "x");
+    s.File("sub/x.txt");
+    s.File("x.txt");
+    s.Add({outside, "\\sub\\x.txt"});
+    // spRelativePath keeps a file outside the base with its absolute path, without the leading "/".
+    EXPECT_EQ(s.Names(), (Names{outside.substr(1), "sub/x.txt"}));
+    EXPECT_EQ(s.Item(outside.substr(1)).SourceFileName, outside);
+    EXPECT_EQ(s.Item("sub/x.txt").SourceFileName, s.tree / "sub/x.txt");
+}
+
+TEST(Adding, TheArchiveNeverAddsItselfNotEvenThroughALink) {
+    TAddingSetup s;
+    s.engine.SetBaseDir(s.archiveDir.Path());
+    s.archiveDir.Write("kept.txt", "k");
+    std::filesystem::create_symlink(s.archive, s.archiveDir / "alias.bin");
+    s.engine.Options().SetStorePath(spNoPath);
+    s.Add({"*.*"});
+    EXPECT_EQ(s.Names(), (Names{"kept.txt"}));
+    s.Add({"*.kvx", s.archive});
+    EXPECT_EQ(s.Names(), (Names{"kept.txt"}));
+}
+
+TEST(Adding, OverwriteModesDecideAboutAnExistingName) {
+    struct TCase {
+        TDZVOverwriteMode mode;
+        int secondYear;  // the file's date when it is added the second time (first time: 2010)
+        bool replaced;
+    };
+    const TCase cases[] = {
+        {omAlways, 2005, true},  {omNever, 2020, false},   {omIfNewer, 2020, true},
+        {omIfNewer, 2010, false}, {omIfNewer, 2005, false}, {omIfOlder, 2005, true},
+        {omIfOlder, 2010, false},
+    };
+    for (const TCase& c : cases) {
+        TAddingSetup s;
+        const std::string path = s.File("f.txt", "one");
+        SetFileTime(path, 2010, 6, 1, 12);
+        s.Add({"f.txt"});
+        ASSERT_EQ(s.Item("f.txt").Operation, poAdd);
+        const uint32_t firstTime = DosTime(s.Item("f.txt"));
+
+        SetFileTime(path, c.secondYear, 6, 1, 12);
+        s.engine.Options().SetOverwriteMode(c.mode);
+        s.Add({"F.TXT"});  // the same name in other letters: stored names compare without case
+        ASSERT_EQ(s.Items().Count(), 1) << int(c.mode) << " " << c.secondYear;
+        const TDirItem& item = s.Item("f.txt");
+        EXPECT_EQ(item.Operation, c.replaced ? poUpdate : poAdd) << int(c.mode) << " " << c.secondYear;
+        EXPECT_EQ(DosTime(item) != firstTime, c.replaced && c.secondYear != 2010);
+    }
+}
+
+TEST(Adding, PromptModeAsksWithTheFileAndTheStoredName) {
+    TAddingSetup s;
+    s.File("f.txt");
+    s.File("g.txt");
+    s.Add({"*.txt"});
+    s.engine.Options().SetOverwriteMode(omPrompt);
+    std::vector<std::string> asked;
+    s.engine.OnConfirmOverwrite = [&](TBaseArchiver&, const std::string& source, std::string& dest, bool& confirm) {
+        asked.push_back(source + " -> " + dest);
+        confirm = dest == "g.txt";
+    };
+    s.Add({"*.txt"});
+    EXPECT_EQ(asked, (std::vector<std::string>{s.tree / "f.txt -> f.txt", s.tree / "g.txt -> g.txt"}));
+    EXPECT_EQ(s.Item("f.txt").Operation, poAdd);
+    EXPECT_EQ(s.Item("g.txt").Operation, poUpdate);
+
+    // Without a handler nobody can say yes: the existing item stays.
+    s.engine.OnConfirmOverwrite = nullptr;
+    s.Add({"f.txt"});
+    EXPECT_EQ(s.Item("f.txt").Operation, poAdd);
+}
+
+TEST(Adding, NewItemsGetTheEngineSettingsAndNoCompressionMasksStoreWithoutCodec) {
+    TAddingSetup s;
+    const std::string zip = s.File("x.zip", "z");
+    SetFileTime(zip, 2015, 3, 4, 10);
+    s.File("y.txt", "t");
+    s.File("docs/keep.txt");
+    s.engine.SetCompressionMode(5);
+    s.engine.SetPassword("pw");
+    s.engine.SetNoCompressionMasks({"*.zip", "docs"});
+    s.Add({"*.*"});
+
+    const TDirItem& stored = s.Item("x.zip");
+    EXPECT_EQ(stored.Method, kMethodStored);
+    EXPECT_EQ(stored.ItemCompressionMode, 0);
+    EXPECT_EQ(DosTime(stored), *FileAge(zip));
+    const TDirItem& packed = s.Item("y.txt");
+    EXPECT_EQ(packed.Method, s.engine.MethodCode());
+    EXPECT_NE(packed.Method, kMethodStored);
+    EXPECT_EQ(packed.ItemCompressionMode, 5);
+    EXPECT_TRUE(packed.IsNew);
+    EXPECT_EQ(packed.Password, "pw");
+    EXPECT_EQ(packed.Flags & kFlagEncrypted, kFlagEncrypted);
+    EXPECT_EQ(packed.Signature, kNativeCentralSignature);
+    EXPECT_EQ(packed.VersionNeeded, kNativeItemVersion);
+    EXPECT_EQ(packed.Crc32, 0xFFFFFFFFu);
+    EXPECT_EQ(packed.CompressedSize, 0u);
+    EXPECT_EQ(packed.FileNameLength, 5);
+    EXPECT_EQ(packed.ExternalAttributes & 0xFFFF, kAttrArchive);
+    EXPECT_EQ(packed.SourceFileName, s.tree / "y.txt");
+    EXPECT_EQ(packed.Operation, poAdd);
+    EXPECT_EQ(packed.SnapshotIndex, -1);
+    // "docs" as a no-compression mask names the directory, not the files in it.
+    const TDirItem& directory = s.Item("docs/");
+    EXPECT_EQ(directory.ItemCompressionMode, 0);
+    EXPECT_EQ(directory.Method, kMethodStored);
+    EXPECT_TRUE(directory.IsDirectory());
+    EXPECT_EQ(s.Item("docs/keep.txt").ItemCompressionMode, 5);
+}
+
+TEST(Adding, StoreFileHandlerRenamesCommentsAndCanSkip) {
+    TAddingSetup s;
+    s.File("a.txt");
+    s.File("skip.txt");
+    s.File("sub/c.txt");
+    std::vector<std::string> seen;
+    s.engine.OnStoreFile = [&](TBaseArchiver&, std::string& name, uint32_t& attr, std::string& comment) {
+        seen.push_back(name);
+        if (name == "a.txt") {
+            name = "b\\a.txt";
+            attr |= kAttrReadOnly;
+            comment = "moved";
+        }
+        if (name == "skip.txt") name.clear();
+    };
+    s.engine.Options().SetSearchAttr(0x27);
+    s.Add({"*.txt"});
+    EXPECT_EQ(s.Names(), (Names{"b/a.txt", "sub/c.txt"}));
+    EXPECT_EQ(seen, (std::vector<std::string>{"a.txt", "skip.txt", "sub/c.txt"}));
+    const TDirItem& moved = s.Item("b/a.txt");
+    EXPECT_EQ(moved.Comment, "moved");
+    EXPECT_EQ(moved.ExternalAttributes & kAttrReadOnly, kAttrReadOnly);
+    EXPECT_EQ(moved.FileNameLength, 7);
+}
+
+TEST(Adding, ConfirmProcessFileGetsFullPathsAndMaySkip) {
+    TAddingSetup s;
+    s.File("a.txt");
+    s.File("sub/b.txt");
+    std::vector<std::string> asked;
+    s.engine.OnConfirmProcessFile = [&](TBaseArchiver&, const std::string& name, TDZVProcessOperation op, bool& confirm) {
+        EXPECT_EQ(op, poAdd);
+        asked.push_back(name);
+        confirm = name.find("b.txt") == std::string::npos;
+    };
+    s.Add({"*.*"});
+    EXPECT_EQ(asked, (std::vector<std::string>{s.tree / "a.txt", s.tree / "sub/", s.tree / "sub/b.txt"}));
+    EXPECT_EQ(s.Names(), (Names{"a.txt", "sub/"}));
+}
+
+TEST(Adding, ExclusionsByNameAnywhereAndByPathBelowBaseDir) {
+    TAddingSetup s;
+    s.File("a.txt");
+    s.File("a.bak");
+    s.File("deep/x.bak");
+    s.File("deep/x.txt");
+    s.File("tmp/t.txt");
+    s.File("tmp/inner/u.txt");
+    s.engine.SetExclusionMasks({"*.bak", "tmp/*"});
+    s.Add({"*.*"});
+    // "tmp/*" keeps to tmp: files of other directories are not touched by it.
+    EXPECT_EQ(s.Names(), (Names{"a.txt", "deep/", "deep/x.txt"}));
+}
+
+TEST(Adding, StorePathModesFormTheStoredNames) {
+    struct TCase {
+        TDZVStorePathMode mode;
+        std::string expected;
+    };
+    TAddingSetup probe;
+    const TCase cases[] = {{spNoPath, "b.txt"}, {spRelativePath, "sub/b.txt"},
+                           {spFullPath, (probe.tree / "sub/b.txt").substr(1)}};
+    probe.File("sub/b.txt");
+    for (const TCase& c : cases) {
+        probe.engine.CancelUpdate();
+        probe.engine.Options().SetStorePath(c.mode);
+        probe.engine.Options().SetSearchAttr(0x27);
+        probe.Add({"*.txt"});
+        EXPECT_EQ(probe.Names(), (Names{c.expected}));
+    }
+}
+
+TEST(Adding, LinksToFilesAreStoredAsTheFileLinksToDirectoriesAreNotFollowed) {
+    TAddingSetup s;
+    s.File("real.txt", "data");
+    s.File("sub/inner.txt");
+    std::filesystem::create_symlink(s.tree / "real.txt", s.tree / "link.txt");
+    std::filesystem::create_directory_symlink(s.tree.Path(), s.tree / "sub/loop");
+    std::filesystem::create_symlink(s.tree / "missing", s.tree / "dangling.txt");
+    s.Add({"*.*"});
+    EXPECT_EQ(s.Names(), (Names{"real.txt", "link.txt", "sub/", "sub/inner.txt"}));
+    EXPECT_EQ(s.Item("link.txt").ExternalAttributes & 0xFFFF, kAttrArchive);
+    EXPECT_EQ(s.Item("link.txt").SourceFileName, s.tree / "link.txt");
+}
+
+TEST(Adding, AddFromStringEntersAMemoryItemWhateverLiesOnDisk) {
+    TAddingSetup s;
+    s.Dir("docs");  // a directory of the same name must not make the item a directory
+    s.engine.SetPassword("pw");
+    s.engine.BeginUpdate();
+    s.engine.AddFromString("docs", "");
+    s.engine.AddFromString("notes\\today.txt", "hello");
+    const TDirItem& empty = s.Item("docs");
+    EXPECT_FALSE(empty.IsDirectory());
+    EXPECT_EQ(empty.ExternalAttributes, kAttrArchive);
+    EXPECT_TRUE(empty.OwnsSourceStream);
+    ASSERT_TRUE(empty.SourceStream);
+    EXPECT_EQ(empty.SourceStream->Size(), 0);
+    EXPECT_EQ(empty.Flags & kFlagEncrypted, kFlagEncrypted);
+    EXPECT_EQ(empty.Operation, poAdd);
+    const TDirItem& text = s.Item("notes/today.txt");
+    ASSERT_TRUE(text.SourceStream);
+    EXPECT_EQ(text.SourceStream->Size(), 5);
+    EXPECT_EQ(text.SourceStreamPosition, 0);
+
+    // omNever keeps the item: no stream is made.
+    s.engine.Options().SetOverwriteMode(omNever);
+    s.engine.AddFromString("DOCS", "other");
+    EXPECT_EQ(s.Item("docs").SourceStream->Size(), 0);
+    s.engine.Options().SetOverwriteMode(omAlways);
+    s.engine.AddFromString("DOCS", "other");
+    EXPECT_EQ(s.Item("docs").SourceStream->Size(), 5);
+    EXPECT_EQ(s.Item("docs").Operation, poUpdate);
+}
+
+TEST(Adding, FailuresCancelTheUpdateAndPreconditionsRaise) {
+    TAddingSetup s;
+    s.File("a.txt");
+    std::string stars;
+    for (int i = 0; i < 31; ++i) stars += "*a";
+    s.engine.BeginUpdate();
+    s.engine.AddFromString("kept-until-failure", "x");
+    s.engine.SetFileMasks({"a.txt", stars});
+    EXPECT_THROW(s.engine.AddFiles(), EDZVPlainError);
+    EXPECT_EQ(s.engine.UpdateCount(), 0);
+    EXPECT_EQ(s.Items().Count(), 0);
+
+    s.engine.CloseArchive();
+    for (auto op : {+[](TBaseArchiver& e) { e.AddFiles(); }, +[](TBaseArchiver& e) { e.AddFromString("a", "b"); }}) {
+        try {
+            op(s.engine);
+            ADD_FAILURE();
+        } catch (const EDZVException& e) {
+            EXPECT_EQ(e.NativeError(), 13);
+        }
+    }
+}
+
+TEST(Adding, ManyFilesIntoManyItemsStaysFast) {
+    // 20,000 names into an archive of 20,000 items: a look-up by comparison with every item would take
+    // 400 million comparisons; the name index makes it a few ten thousand.
+    TAddingSetup s;
+    constexpr int kCount = 20000;
+    s.engine.BeginUpdate();
+    for (int i = 0; i < kCount; ++i) {
+        TDirItem item;
+        item.FileName = "old/" + std::to_string(i) + ".txt";
+        s.Items().Add(item);
+    }
+    for (int i = 0; i < kCount; ++i) s.File("new/" + std::to_string(i) + ".txt");
+    s.File("old/7.txt");
+    s.engine.Options().SetSearchAttr(0x27);
+    s.Add({"*.txt"});
+    EXPECT_EQ(s.Items().Count(), 2 * kCount);
+    EXPECT_EQ(s.Item("old/7.txt").Operation, poUpdate);
+}
