@@ -9,11 +9,13 @@
 #include "coding/LibdeflateBlock.h"
 #include "coding/PpmBlock.h"
 #include "coding/ZlibBlock.h"
+#include "coding/ppm/PpmCodec.h"
 
 namespace sorvel {
 
 struct TCodecContext::TState {
     TLibdeflateBlock Deflate;
+    TPpmCodec Ppm;
 };
 
 namespace {
@@ -43,11 +45,11 @@ const TBlockCodec kCodecs[] = {
      [](TState&, std::span<const uint8_t> in, int32_t expected, std::vector<uint8_t>& out) {
          return Bzip2DecompressBlock(in, DecompressSizing(in.size(), size_t(expected)), out);
      }},
-    {[](TState&, uint8_t mode, std::span<const uint8_t> in, std::vector<uint8_t>& out) {
-         PpmCompressBlock(mode, in, out);
+    {[](TState& state, uint8_t mode, std::span<const uint8_t> in, std::vector<uint8_t>& out) {
+         PpmCompressBlock(state.Ppm, mode, in, out);
      },
-     [](TState&, std::span<const uint8_t> in, int32_t expected, std::vector<uint8_t>& out) {
-         return PpmDecompressBlock(in, expected, out) > 0;
+     [](TState& state, std::span<const uint8_t> in, int32_t expected, std::vector<uint8_t>& out) {
+         return PpmDecompressBlock(state.Ppm, in, expected, out) > 0;
      }},
 };
 
