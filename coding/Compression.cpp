@@ -64,7 +64,7 @@ void Release(std::vector<uint8_t>& buf) {
 
 }  // namespace
 
-TCodecContext::TCodecContext() : m_state(std::make_unique<TState>()) {}
+TCodecContext::TCodecContext() = default;  // the codec state comes with the first block
 TCodecContext::~TCodecContext() = default;
 
 bool TCodecContext::Compress(uint8_t Algorithm, uint8_t Mode, const void* InBuf, int32_t InSize,
@@ -74,6 +74,7 @@ bool TCodecContext::Compress(uint8_t Algorithm, uint8_t Mode, const void* InBuf,
     const TBlockCodec* codec = CodecFor(Algorithm);
     if (!codec || InSize < 0 || !InBuf) return false;
     try {
+        if (!m_state) m_state = std::make_unique<TState>();
         codec->Compress(*m_state, Mode, {static_cast<const uint8_t*>(InBuf), size_t(InSize)}, OutBuf);
     } catch (const std::exception&) {
         // A codec error or exhausted memory: the engine reports the failed block.
@@ -90,6 +91,7 @@ bool TCodecContext::Decompress(uint8_t Algorithm, const void* InBuf, int32_t InS
     const TBlockCodec* codec = CodecFor(Algorithm);
     if (!codec || InSize <= 0 || !InBuf || expected < 0) return false;
     try {
+        if (!m_state) m_state = std::make_unique<TState>();
         if (!codec->Decompress(*m_state, {static_cast<const uint8_t*>(InBuf), size_t(InSize)}, expected, OutBuf))
             OutBuf.clear();
     } catch (const std::exception&) {

@@ -36,17 +36,32 @@ uint64_t MaxStoredLength(uint32_t plain) { return uint64_t(plain) + plain / 8 + 
 
 }  // namespace
 
-bool MakePasswordCheck(TItemDataHeader& header, uint8_t crypto, const std::string& password) {
+namespace {
+
+// The check block is coded like any buffer, so the item's own keyed cipher serves for it.
+bool MakePasswordCheck(TItemDataHeader& header, uint8_t crypto, TBufferCipher& cipher) {
     FillRandom(header.CheckBlock.data(), header.CheckBlock.size());
     header.CheckCrc = Crc16(header.CheckBlock);
     header.Crypto = int16_t(crypto);
-    return EncryptBuffer(crypto, header.CheckBlock.data(), 16, password);
+    return cipher.Encrypt(header.CheckBlock.data(), 16);
+}
+
+bool PasswordMatches(const TItemDataHeader& header, TBufferCipher& cipher) {
+    std::array<uint8_t, 16> copy = header.CheckBlock;
+    if (!cipher.Decrypt(copy.data(), 16)) return false;
+    return Crc16(copy) == header.CheckCrc;
+}
+
+}  // namespace
+
+bool MakePasswordCheck(TItemDataHeader& header, uint8_t crypto, const std::string& password) {
+    TBufferCipher cipher(crypto, password);
+    return MakePasswordCheck(header, crypto, cipher);
 }
 
 bool PasswordMatches(const TItemDataHeader& header, const std::string& password) {
-    std::array<uint8_t, 16> copy = header.CheckBlock;
-    if (!DecryptBuffer(uint8_t(header.Crypto), copy.data(), 16, password)) return false;
-    return Crc16(copy) == header.CheckCrc;
+    TBufferCipher cipher(uint8_t(header.Crypto), password);
+    return PasswordMatches(header, cipher);
 }
 
 namespace {
@@ -166,6 +181,55 @@ bool DecodeBlock(const TItemDataHeader& header, const std::string& password, std
     }
 }
 
+namespace {
+
+// An item of at most one block is coded before anything is written, so that its header goes out
+// complete: no seek back to finish it, and a small item is one write.
+TItemWriteResult WriteOneBlockItem(TStream& source, TStream& dest, const TItemCoding& coding,
+                                   const TItemDataEvents& events, TItemDataHeader& header, TBlockCoder& coder) {
+    constexpr size_t kJoinedFrame = 64 * 1024;  // frames up to this size travel with the header
+    TItemWriteResult result;
+    const uint32_t n = uint32_t(source.Size());
+    uint32_t crc = 0xFFFFFFFFu;
+    std::vector<uint8_t> plain, stored;
+    std::span<const uint8_t> out;
+    bool coded = false;
+    if (n > 0) {
+        if (events.BeforeBlock && !events.BeforeBlock(0, double(n))) {
+            result.Cancelled = true;
+        } else {
+            plain.resize(n);
+            if (source.Read(plain.data(), n) == n) {
+                crc = CalcCRC32(crc, plain.data(), n);
+                try {
+                    coded = Encode(coder, coding, plain.data(), n, stored, out);
+                } catch (const std::exception&) {
+                    coded = false;
+                }
+            }
+        }
+    }
+    header.BlockCount = coded ? 1 : 0;
+    header.StoredSize = uint32_t(kItemDataHeaderSize + (coded ? 4 + out.size() : 0));
+    header.PlainSize = n;
+    header.DataCrc = ~crc;
+    std::vector<uint8_t> bytes = RecordBytes(header);
+    const bool joined = coded && out.size() <= kJoinedFrame;
+    if (coded) {
+        bytes.resize(kItemDataHeaderSize + 4);
+        StoreLE32(bytes.data() + kItemDataHeaderSize, uint32_t(out.size()));
+        if (joined) bytes.insert(bytes.end(), out.begin(), out.end());
+    }
+    if (dest.Write(bytes.data(), bytes.size()) != bytes.size()) return result;
+    if (coded && !joined && dest.Write(out.data(), out.size()) != out.size()) return result;
+    result.BytesWritten = header.StoredSize;
+    result.BytesRead = coded ? n : 0;
+    result.Crc = ~crc;
+    return result;
+}
+
+}  // namespace
+
 TItemWriteResult WriteItemData(TStream& source, TStream& dest, const TItemCoding& coding, const TItemDataEvents& events,
                                unsigned threads) {
     TItemWriteResult result;
@@ -173,25 +237,26 @@ TItemWriteResult WriteItemData(TStream& source, TStream& dest, const TItemCoding
     source.SetPosition(0);
     const uint32_t blockSize = CompressionBlockSize(coding.Mode);
     const bool encrypted = !coding.Password.empty();
+    const uint64_t blocks = (uint64_t(sourceSize) + blockSize - 1) / blockSize;
+    unsigned workers = WorkersFor(threads, blocks, coding.Mode > 0 || encrypted);
+    std::vector<TBlockCoder> coders = MakeCoders(workers, encrypted, coding.Crypto, coding.Password);
 
     TItemDataHeader header;
     if (encrypted) {
-        if (!MakePasswordCheck(header, coding.Crypto, coding.Password)) return result;
+        if (!MakePasswordCheck(header, coding.Crypto, *coders[0].Cipher)) return result;
     }
     header.BlockSize = blockSize;
     header.Algorithm = coding.Algorithm;
     header.Mode = coding.Mode;
+    if (blocks <= 1) return WriteOneBlockItem(source, dest, coding, events, header, coders[0]);
 
     const int64_t start = dest.Position();
     auto bytes = RecordBytes(header);
     if (dest.Write(bytes.data(), bytes.size()) != bytes.size()) return result;
     result.BytesWritten = kItemDataHeaderSize;
 
-    const uint64_t blocks = (uint64_t(sourceSize) + blockSize - 1) / blockSize;
-    unsigned workers = WorkersFor(threads, blocks, coding.Mode > 0 || encrypted);
     const size_t slotCount = SlotsFor(workers, blocks);
     std::vector<TWriteSlot> slots(slotCount);
-    std::vector<TBlockCoder> coders = MakeCoders(workers, encrypted, coding.Crypto, coding.Password);
     auto encode = [&](unsigned worker, size_t s) {
         TWriteSlot& slot = slots[s];
         try {
@@ -285,19 +350,20 @@ TItemReadResult ReadNativeItemData(const TStoredReader& read, uint64_t compresse
     if (h.BlockCount != (plainSize + h.BlockSize - 1) / h.BlockSize) return result;
     if (uint64_t(h.BlockCount) * 4 > compressedSize - consumed) return result;
 
+    unsigned workers = WorkersFor(threads, h.BlockCount, h.Mode > 0 || h.IsEncrypted());
+    std::vector<TBlockCoder> coders = MakeCoders(workers, h.IsEncrypted(), uint8_t(h.Crypto), password);
     if (h.IsEncrypted()) {
-        while (!PasswordMatches(h, password)) {
+        while (!PasswordMatches(h, *coders[0].Cipher)) {
             if (!events.AskPassword || !events.AskPassword(password)) {
                 result.Skipped = true;
                 return result;
             }
+            coders = MakeCoders(workers, true, uint8_t(h.Crypto), password);
         }
     }
 
-    unsigned workers = WorkersFor(threads, h.BlockCount, h.Mode > 0 || h.IsEncrypted());
     const size_t slotCount = SlotsFor(workers, h.BlockCount);
     std::vector<TReadSlot> slots(slotCount);
-    std::vector<TBlockCoder> coders = MakeCoders(workers, h.IsEncrypted(), uint8_t(h.Crypto), password);
     auto decode = [&](unsigned worker, size_t s) {
         TReadSlot& slot = slots[s];
         try {
