@@ -185,11 +185,11 @@ namespace {
 
 // An item of at most one block is coded before anything is written, so that its header goes out
 // complete: no seek back to finish it, and a small item is one write.
-TItemWriteResult WriteOneBlockItem(TStream& source, TStream& dest, const TItemCoding& coding,
+TItemWriteResult WriteOneBlockItem(TStream& source, uint32_t n, TStream& dest, const TItemCoding& coding,
                                    const TItemDataEvents& events, TItemDataHeader& header, TBlockCoder& coder) {
     constexpr size_t kJoinedFrame = 64 * 1024;  // frames up to this size travel with the header
     TItemWriteResult result;
-    const uint32_t n = uint32_t(source.Size());
+    result.SourceSize = n;
     uint32_t crc = 0xFFFFFFFFu;
     std::vector<uint8_t> plain, stored;
     std::span<const uint8_t> out;
@@ -234,6 +234,7 @@ TItemWriteResult WriteItemData(TStream& source, TStream& dest, const TItemCoding
                                unsigned threads) {
     TItemWriteResult result;
     const int64_t sourceSize = source.Size();
+    result.SourceSize = uint64_t(sourceSize);
     source.SetPosition(0);
     const uint32_t blockSize = CompressionBlockSize(coding.Mode);
     const bool encrypted = !coding.Password.empty();
@@ -248,7 +249,7 @@ TItemWriteResult WriteItemData(TStream& source, TStream& dest, const TItemCoding
     header.BlockSize = blockSize;
     header.Algorithm = coding.Algorithm;
     header.Mode = coding.Mode;
-    if (blocks <= 1) return WriteOneBlockItem(source, dest, coding, events, header, coders[0]);
+    if (blocks <= 1) return WriteOneBlockItem(source, uint32_t(sourceSize), dest, coding, events, header, coders[0]);
 
     const int64_t start = dest.Position();
     auto bytes = RecordBytes(header);

@@ -44,6 +44,7 @@ struct TItemDataEvents {
 };
 
 struct TItemWriteResult {
+    uint64_t SourceSize = 0;    // the source's size when writing began
     uint64_t BytesRead = 0;     // plain bytes taken from the source
     uint64_t BytesWritten = 0;  // item data bytes, header included
     uint32_t Crc = 0;           // standard CRC-32 of what was read

@@ -52,8 +52,8 @@ bool TBaseArchiver::CompressItem(TStream& Source, TStream& Dest, TDirItem& Item)
     TItemDataEvents events;
     events.BeforeBlock = [&](double done, double total) { return ReportBlockProgress(Item.FileName, op, done, total); };
 
-    const uint64_t sourceSize = uint64_t(Source.Size());
     const TItemWriteResult r = WriteItemData(Source, Dest, coding, events, ResolveThreads(m_threads));
+    const uint64_t sourceSize = r.SourceSize;
     if (r.BytesRead != sourceSize) {
         if (!m_cancelled)
             throw EDZVException(kNativeIncomplete, m_fileName, {std::to_string(sourceSize), std::to_string(r.BytesRead)});
