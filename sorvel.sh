@@ -4,7 +4,8 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 
-PACKAGES=(cmake ninja-build g++ pkg-config zlib1g-dev libbz2-dev libdeflate-dev libgtest-dev libgmock-dev libbenchmark-dev zip unzip)
+PACKAGES=(cmake ninja-build g++ pkg-config zlib1g-dev libbz2-dev libdeflate-dev libgtest-dev libgmock-dev libbenchmark-dev
+          zip unzip libcli11-dev nlohmann-json3-dev)
 
 missing=()
 for p in "${PACKAGES[@]}"; do

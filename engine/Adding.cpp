@@ -42,6 +42,9 @@ void TBaseArchiver::AddFiles() {
         if (!m_fileName.empty()) {
             const std::string archivePath = ExpandFileName(std::string_view(), m_fileName);
             search.Exclusions.push_back(archivePath);
+            // A multi-volume archive being created is written to its first volume, not to FileName.
+            if (m_spanningMode != smNone && !m_currentVolumeFileName.empty() && m_currentVolumeFileName != m_fileName)
+                search.Exclusions.push_back(ExpandFileName(std::string_view(), m_currentVolumeFileName));
             if (std::optional<TSearchEntry> archive = LookUpEntry(archivePath)) {
                 search.HasArchiveIdentity = true;
                 search.ArchiveDevice = archive->Device;

@@ -114,9 +114,16 @@ void TBaseArchiver::OpenExistingArchive() {
             DetectSpanningMode();
             recognised = true;
         } else {
-            // A split self-extractor continues with its last volume once volume naming exists; a
-            // single file is recognised like any other below.
+            // The first volume of a split self-extractor: its end record lies in the ".DZV" volume,
+            // which is made current before the recognition below.
             m_dirManager.reset();
+            m_spanningMode = smSplitting;
+            if (FileExists(BuildVolumeName(m_fileName, -1))) {
+                m_currentVolume.Reset();
+                TDZVVolumeNumberInfo lastVolume;
+                lastVolume.SetLast(true);
+                OpenVolume(lastVolume);
+            }
             m_spanningMode = smNone;
         }
     }

@@ -66,6 +66,10 @@ public:
     // Raises 13, and 42 when no item matches.
     bool CheckItemPassword(const std::string& FileName, const std::string& Password);
 
+    // The file name of volume Index (0-based; -1: the last volume, which holds the end record) of the
+    // archive Name under the current SpanningMode, SpanningOptions and stub; Name itself in smNone.
+    std::string BuildVolumeName(const std::string& Name, int Index) const;
+
     // The default questions of the events go through this interface; without one, a question takes the
     // answer that loses nothing (overwrite: no; failure: abort; password: skip; volume: cancel).
     void SetPrompt(std::shared_ptr<IDZVPrompt> Prompt) { m_prompt = std::move(Prompt); }
@@ -230,8 +234,10 @@ protected:
     bool WriteChangedItem(int Index, TDZVAction& Action);
     // Copies the old bytes of working item Index from the saved tail.
     void CopyItem(int Index);
-    // Copies Count bytes of Source into the volumes of a multi-volume archive; KeepTogether 0 keeps the
-    // whole piece on one volume, -1 lets it continue on the next.
+    // Copies Count bytes (-1: to the end) of Source from its position into the volumes of a multi-volume
+    // archive, in pieces of at most 1,000,000 bytes; KeepTogether 0 keeps each piece on one volume, -1 lets
+    // it continue on the next. The archive stream may be replaced (the old object is gone): afterwards
+    // CurrentVolume() and ArchiveStream() name the volume the last byte went to.
     void CopyToVolumes(TStream& Source, int64_t Count, int64_t KeepTogether);
 
     // A new, empty, unique temporary file with prefix "DZ" in TempDir (or the system's temporary
@@ -243,6 +249,21 @@ protected:
     void OpenVolume(TDZVVolumeNumberInfo& Volume);
     // Sets SpanningMode of an archive being opened from its end record.
     void DetectSpanningMode();
+    // Writes Count bytes to Stream, continuing on new volumes (Volume's number moves on, Stream follows
+    // the engine's archive stream) when the room left is too small. KeepTogether: -1 lets the write be
+    // split; k >= 0 asks that the write and k further bytes fit in one volume. Returns the bytes written
+    // (fewer only when a volume's room was negative). Raises native error 45 when a volume is refused.
+    size_t WriteSpanned(const void* Buffer, size_t Count, int64_t KeepTogether, TDZVVolumeNumberInfo& Volume,
+                        TStream*& Stream);
+    // WriteSpanned that raises native error 46 when fewer than Count bytes were written.
+    void WriteOrFail(const void* Buffer, size_t Count, int64_t KeepTogether, TDZVVolumeNumberInfo& Volume,
+                     TStream*& Stream);
+    // After the end record of a multi-volume archive: the last volume gets its final name
+    // (BuildVolumeName(FileName, -1)) and is reopened for reading and writing.
+    void FinishVolumes();
+    // Undoes the volumes of a multi-volume archive being created: every volume after the first is
+    // deleted and the first becomes the archive stream again (for the rollback of its first commit).
+    void ReturnToFirstVolume();
     TDZVVolumeNumberInfo& CurrentVolume() { return m_currentVolume; }
     const std::string& CurrentVolumeFileName() const { return m_currentVolumeFileName; }
     bool AcceptMissingEndRecord() const { return m_acceptMissingEndRecord; }
@@ -276,6 +297,8 @@ private:
     std::string m_fileName;
     std::string m_currentVolumeFileName;
     TDZVVolumeNumberInfo m_currentVolume;
+    // The files of the volumes created so far while a multi-volume archive is being created.
+    std::vector<std::string> m_createdVolumes;
     uint16_t m_openMode = 0;
     std::string m_tempDir;
     std::string m_baseDir;

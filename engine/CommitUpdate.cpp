@@ -16,6 +16,7 @@ namespace sorvel {
 namespace {
 constexpr int kNativeNoSavedTail = 6;
 constexpr int kNativeNoSnapshotItem = 7;
+constexpr int kNativeMultiVolumeModification = 52;
 constexpr uint32_t kDataDescriptorSignature = 0x08074B50;
 }  // namespace
 
@@ -69,6 +70,15 @@ void TBaseArchiver::CommitUpdate() {
             first = i;
             break;
         }
+    }
+
+    // A multi-volume archive that holds items is never rewritten: its unchanged items could only be
+    // copied to the current volume. Whatever entered them, the changes are dropped and refused.
+    if (m_spanningMode != smNone && snap.Count() > 0) {
+        const bool unchanged = first == work.Count() && first == snap.Count();
+        dir.RestoreSnapshot();
+        if (unchanged) return;
+        throw EDZVException(kNativeMultiVolumeModification, m_fileName);
     }
 
     bool cancel = false;
@@ -137,7 +147,8 @@ void TBaseArchiver::CommitUpdate() {
             }
         }
         if (!m_cancelled && action != fxaAbort) {
-            archive.SetPosition(archive.Size());
+            // Items written into volumes may have replaced the archive stream: it is asked afresh.
+            m_archiveStream->SetPosition(m_archiveStream->Size());
             dir.SaveDirectory(true, m_archiveStream.get());
         }
     } catch (...) {
@@ -152,7 +163,7 @@ void TBaseArchiver::CommitUpdate() {
         return;
     }
     // The new directory reaches the disk before the journal goes: that deletion is the commit point.
-    if (journaled || m_options.FlushBuffers()) archive.Flush();
+    if (journaled || m_options.FlushBuffers()) m_archiveStream->Flush();  // the last volume, when there are several
     state.Discard();
     cancel = false;
     DoOverallProgress(100, op, ppEnd, cancel);
@@ -161,6 +172,8 @@ void TBaseArchiver::CommitUpdate() {
 
 void TBaseArchiver::RollBack(TCommitState& State) {
     m_dirManager->RestoreSnapshot();
+    // A multi-volume archive being created loses the volumes this commit added.
+    if (m_spanningMode != smNone) ReturnToFirstVolume();
     TStream& archive = *m_archiveStream;
     archive.SetSize(State.Truncation);
     archive.SetPosition(State.Truncation);

@@ -29,4 +29,14 @@ TStream* TEngineDirHost::SwitchVolume(TDZVVolumeNumberInfo& Volume) {
     return m_engine.m_archiveStream.get();
 }
 
+void TEngineDirHost::WriteOrFail(TStream*& Stream, const void* Buffer, size_t Count, int64_t KeepTogether,
+                                 TDZVVolumeNumberInfo& Volume) {
+    m_engine.WriteOrFail(Buffer, Count, KeepTogether, Volume, Stream);
+}
+
+void TEngineDirHost::FinishVolumes(TStream*& Stream) {
+    m_engine.FinishVolumes();
+    Stream = m_engine.m_archiveStream.get();
+}
+
 }  // namespace sorvel

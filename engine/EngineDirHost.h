@@ -20,6 +20,9 @@ public:
     void SetFirstVolume() override;
     int64_t FirstVolumeSizeLimit() const override;
     TStream* SwitchVolume(TDZVVolumeNumberInfo& Volume) override;
+    void WriteOrFail(TStream*& Stream, const void* Buffer, size_t Count, int64_t KeepTogether,
+                     TDZVVolumeNumberInfo& Volume) override;
+    void FinishVolumes(TStream*& Stream) override;
 
 private:
     TBaseArchiver& m_engine;

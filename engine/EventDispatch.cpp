@@ -76,43 +76,6 @@ void TBaseArchiver::DoProcessFileFailure(const std::string& FileName, TDZVProces
     if (answer == TPromptButton::Ignore) Action = fxaIgnore;
 }
 
-void TBaseArchiver::DoRequestBlankVolume(int VolumeNumber, std::string& VolumeFileName, bool& Cancel) {
-    Cancel = false;
-    if (OnRequestBlankVolume) OnRequestBlankVolume(*this, VolumeNumber, VolumeFileName, Cancel);
-}
-
-void TBaseArchiver::DoRequestFirstVolume(std::string& VolumeFileName, bool& Cancel) {
-    Cancel = false;
-    if (OnRequestFirstVolume)
-        OnRequestFirstVolume(*this, VolumeFileName, Cancel);
-    else
-        Cancel = m_openMode != fm::Create && !FileExists(VolumeFileName);
-}
-
-void TBaseArchiver::DoRequestLastVolume(std::string& VolumeFileName, bool& Cancel) {
-    Cancel = false;
-    if (OnRequestLastVolume)
-        OnRequestLastVolume(*this, VolumeFileName, Cancel);
-    else
-        Cancel = !FileExists(VolumeFileName);
-}
-
-void TBaseArchiver::DoRequestMiddleVolume(int VolumeNumber, std::string& VolumeFileName, bool& Cancel) {
-    Cancel = false;
-    if (OnRequestMiddleVolume)
-        OnRequestMiddleVolume(*this, VolumeNumber, VolumeFileName, Cancel);
-    else
-        Cancel = !FileExists(VolumeFileName);
-}
-
-void TBaseArchiver::DoDiskFull(int VolumeNumber, std::string& VolumeFileName, bool& Cancel) {
-    Cancel = false;
-    if (OnDiskFull)
-        OnDiskFull(*this, VolumeNumber, VolumeFileName, Cancel);
-    else
-        Cancel = true;
-}
-
 void TBaseArchiver::DoStoreFile(std::string& FileName, uint32_t& FileAttr, std::string& Comment) {
     if (!OnStoreFile) return;
     std::string name = ToPlatformSeparators(FileName);

@@ -149,17 +149,19 @@ bool TBaseArchiver::CheckItemPassword(const std::string& FileName, const std::st
     const TDirItem& item = m_dirManager->Directory().ItemPtr(found.Handle.Index);
     if (!item.IsEncrypted()) return true;
 
+    // In a split archive the entry lies on its own volume, and its 50-byte header may run on into the next.
+    TDZVVolumeNumberInfo volume;
+    volume.SetLastVolumeNumber(m_dirManager->IsZip64() ? int32_t(m_dirManager->Zip64Locator().TotalDisks) - 1
+                                                       : int32_t(m_dirManager->EndRecord().DiskNumber));
+    volume.SetNumber(int32_t(item.VolumeNumber()));
+    OpenVolume(volume);
     TStream& archive = *m_archiveStream;
     archive.SetPosition(int64_t(item.LocalHeaderOffset64()));
     const TLocalHeader local = ReadLocalHeader(archive);
     archive.Seek(int64_t(local.FileNameLength) + local.ExtraFieldLength, TSeekOrigin::soCurrent);
-    if (IsTraditionalMethod(item.Method)) {
-        TDZVVolumeNumberInfo volume;
-        volume.SetNumber(int32_t(item.VolumeNumber()));
-        return CheckTraditionalHeader(item, Password, volume);
-    }
+    if (IsTraditionalMethod(item.Method)) return CheckTraditionalHeader(item, Password, volume);
     uint8_t raw[TItemDataHeader::Size];
-    if (archive.Read(raw, sizeof raw) != sizeof raw) return false;
+    if (!ReadAcrossVolumes(raw, sizeof raw, volume)) return false;
     TLEReader r(raw, sizeof raw);
     const TItemDataHeader header = TItemDataHeader::Read(r);
     if (!header.IsEncrypted()) return false;

@@ -21,8 +21,11 @@ void TBaseArchiver::CheckNoUpdate() const {
 }
 
 void TBaseArchiver::CheckMultiVolumeModification() const {
-    if (m_spanningMode != smNone && m_updateCount == 0 && m_dirManager && m_dirManager->Directory().Count() > 0)
-        throw EDZVException(kNativeMultiVolumeModification, m_fileName);
+    if (m_spanningMode == smNone || !m_dirManager) return;
+    // A commit could only copy unchanged items to the current volume, so a multi-volume archive is
+    // written in one update: what it held when the update began must be nothing.
+    const TDZVDirArray& held = m_updateCount > 0 ? m_dirManager->Snapshot() : m_dirManager->Directory();
+    if (held.Count() > 0) throw EDZVException(kNativeMultiVolumeModification, m_fileName);
 }
 
 void TBaseArchiver::BeginUpdate() {

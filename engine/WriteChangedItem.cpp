@@ -149,7 +149,8 @@ bool TBaseArchiver::WriteChangedItem(int Index, TDZVAction& Action) {
             staged.Stream->SetPosition(0);
             CopyToVolumes(*staged.Stream, pieceLength, 0);
             w.DiskNumberStart = uint16_t(m_currentVolume.VolumeNumber());
-            w.SetLocalHeaderOffset64(uint64_t(archive.Position() - pieceLength), always);
+            // The copy may have moved on to a new volume: the archive stream is asked afresh.
+            w.SetLocalHeaderOffset64(uint64_t(m_archiveStream->Position() - pieceLength), always);
             CopyToVolumes(*staged.Stream, staged.Stream->Size() - pieceLength, -1);
         }
 

@@ -27,6 +27,10 @@ void TDZVDirManager::SwitchVolume(TDZVVolumeNumberInfo& Volume) {
     if (TStream* stream = m_host.SwitchVolume(Volume)) m_stream = stream;
 }
 
+void TDZVDirManager::RebindStream(TStream& Stream) {
+    if (!m_foreignStream) m_stream = &Stream;
+}
+
 void TDZVDirManager::SetArchiveComment(const std::string& Comment) {
     m_archiveComment = LimitUtf8(Comment, kMaxCommentBytes);
 }

@@ -58,6 +58,9 @@ public:
     int64_t ExistingDirectoryStart();
     // Makes the volume Volume names current (not for a foreign stream).
     void SwitchVolume(TDZVVolumeNumberInfo& Volume);
+    // The host replaced its archive stream by another volume on its own; a manager working on the host's
+    // stream follows it (a foreign stream is kept).
+    void RebindStream(TStream& Stream);
 
     // The update transaction: TakeSnapshot clears every working item's IsNew, records each item's index
     // as its SnapshotIndex and copies the directory into the snapshot; RestoreSnapshot copies it back.

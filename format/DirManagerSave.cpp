@@ -1,4 +1,5 @@
 // Writing the central directory with its end records, and copying an SFX stub into a new archive.
+#include <algorithm>
 #include <limits>
 #include <stdexcept>
 
@@ -119,7 +120,9 @@ void TDZVDirManager::SaveDirectory(bool AtEnd, TStream* Stream) {
         fixed.clear();
         TLEWriter fw(fixed);
         static_cast<const TCentralHeader&>(item).Write(fw);
-        writer.Write(fixed.data(), fixed.size(), int64_t(item.FileNameLength) + item.ExtraFieldLength);
+        // The whole entry stays on one volume: the reader moves to the next volume only between entries.
+        writer.Write(fixed.data(), fixed.size(),
+                     int64_t(item.FileNameLength) + item.ExtraFieldLength + item.CommentLength);
         writer.Write(name.Bytes.data(), name.Bytes.size(), -1);
         if (item.ExtraFieldLength) {
             extra.clear();
@@ -133,6 +136,9 @@ void TDZVDirManager::SaveDirectory(bool AtEnd, TStream* Stream) {
 
     uint64_t dirSize = writer.Written();
     int64_t position = m_stream->Position();
+    // The directory may have continued on later volumes; the end records lie on the last of them.
+    int32_t lastVolume = m_host.CurrentVolumeNumber();
+    volumeField = lastVolume >= 0 && lastVolume < 0xFFFF ? uint16_t(lastVolume) : kZip64Marker16;
     int64_t count = m_directory.Count();
     m_endRecord.Signature = native ? kNativeEndSignature : kZipEndSignature;
     m_endRecord.DiskNumber = volumeField;
@@ -151,13 +157,16 @@ void TDZVDirManager::SaveDirectory(bool AtEnd, TStream* Stream) {
         m_zip64EndRecord.RecordSize = kZip64EndRecordBodySize;
         m_zip64EndRecord.VersionMadeBy = kZip64EndRecordVersion;
         m_zip64EndRecord.VersionNeeded = kZip64EndRecordVersion;
+        m_zip64EndRecord.DiskNumber = uint32_t(std::max(lastVolume, 0));
+        m_zip64EndRecord.CentralDirDisk = uint32_t(std::max(volumeNumber, 0));
         m_zip64EndRecord.EntriesOnDisk = m_zip64EndRecord.TotalEntries = uint64_t(count);
         m_zip64EndRecord.CentralDirSize = dirSize;
         m_zip64EndRecord.CentralDirOffset = uint64_t(start);
         m_zip64Locator = TZip64Locator();
         m_zip64Locator.Signature = kZip64LocatorSignature;
         m_zip64Locator.Zip64EndOffset = uint64_t(position);
-        m_zip64Locator.TotalDisks = 1;
+        m_zip64Locator.Zip64EndDisk = uint32_t(std::max(lastVolume, 0));
+        m_zip64Locator.TotalDisks = uint32_t(std::max(lastVolume, 0)) + 1;
         m_zip64EndRecord.Write(tw);
         m_zip64Locator.Write(tw);
     }

@@ -22,14 +22,28 @@ std::optional<uint32_t> FileGetAttr(const std::string& path) {
     return AttributesFromMode(st.st_mode, ExtractFileName(ExcludeTrailingPathDelimiter(path)));
 }
 
+namespace {
+
+mode_t ModeForAttributes(mode_t current, uint32_t attributes) {
+    bool hasPosix = (attributes >> 16) != 0;
+    mode_t mode = hasPosix ? mode_t(attributes >> 16) & 0777 : current & 07777;
+    if (attributes & faReadOnly) mode &= ~mode_t(0222);
+    else if (!hasPosix) mode |= S_IWUSR;
+    return mode;
+}
+
+}  // namespace
+
 bool FileSetAttr(const std::string& path, uint32_t attributes) {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) return false;
-    bool hasPosix = (attributes >> 16) != 0;
-    mode_t mode = hasPosix ? mode_t(attributes >> 16) & 0777 : st.st_mode & 07777;
-    if (attributes & faReadOnly) mode &= ~mode_t(0222);
-    else if (!hasPosix) mode |= S_IWUSR;
-    return ::chmod(path.c_str(), mode) == 0;
+    return ::chmod(path.c_str(), ModeForAttributes(st.st_mode, attributes)) == 0;
+}
+
+bool FileSetAttr(int fd, uint32_t attributes) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return false;
+    return ::fchmod(fd, ModeForAttributes(st.st_mode, attributes)) == 0;
 }
 
 }  // namespace sorvel

@@ -30,5 +30,7 @@ std::optional<uint32_t> FileGetAttr(const std::string& path);
 // (set-user-ID, set-group-ID and sticky are never taken from an archive); read-only clears every write
 // permission; without POSIX bits and read-only the owner may write again. True on success.
 bool FileSetAttr(const std::string& path, uint32_t attributes);
+// The same for an open file, so that no path (and no symbolic link on it) is followed.
+bool FileSetAttr(int fd, uint32_t attributes);
 
 }  // namespace sorvel

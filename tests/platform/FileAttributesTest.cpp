@@ -1,7 +1,9 @@
 #include "platform/FileAttributes.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "TestDir.h"
 
@@ -56,4 +58,18 @@ TEST(FileAttributes, SetOnExtraction) {
     ASSERT_TRUE(FileSetAttr(f, uint32_t(S_IFREG | S_ISUID | S_ISGID | 0755) << 16 | faArchive));
     EXPECT_EQ(ModeOf(f), 0755u);                          // set-ID bits never come from an archive
     EXPECT_FALSE(FileSetAttr(dir / "missing", faArchive));
+}
+
+TEST(FileAttributes, SetOnAnOpenFile) {
+    TTestDir dir;
+    std::string f = dir.Write("f");
+    ::chmod(f.c_str(), 0644);
+    int fd = ::open(f.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    EXPECT_TRUE(FileSetAttr(fd, 0x81ED0021));
+    EXPECT_EQ(ModeOf(f), 0555u);
+    EXPECT_TRUE(FileSetAttr(fd, faArchive));
+    EXPECT_EQ(ModeOf(f), 0755u);
+    ::close(fd);
+    EXPECT_FALSE(FileSetAttr(fd, faArchive));
 }

@@ -1,0 +1,39 @@
+// add: files and directories into an existing archive, with the archive's own algorithms (its tag)
+// unless --method or --encryption choose others.
+#include <exception>
+
+#include "cli/AddingFiles.h"
+#include "cli/ArchiveOpening.h"
+#include "cli/CliArchiver.h"
+#include "cli/Commands.h"
+#include "cli/Session.h"
+
+namespace sorvel::cli {
+
+TExitCode RunAdd(TSession& Session) {
+    const TCliOptions& options = Session.Options();
+    const TAddSettings settings = ReadAddSettings(options);
+    if (options.Paths.empty()) throw UsageError("add needs the paths or masks of the files to add");
+
+    TCliArchiver engine;
+    Session.Prepare(engine);
+    OpenExistingArchive(Session, engine, TOpenFor::Writing);
+    if (settings.Method) engine.SetCompressionAlgorithm(*settings.Method);
+    if (settings.Encryption) engine.SetCryptoAlgorithm(*settings.Encryption);
+
+    int found = 0;
+    try {
+        found = AddPaths(Session, engine, settings);
+    } catch (const std::exception& e) {
+        throw ECliError(ecItemsFailed, e.what());
+    }
+    TExitCode code = Session.ReportProblems(engine);
+    if (engine.Aborted()) Session.Message("the archive is unchanged");
+    if (found == 0) {
+        Session.Message("no files matched");
+        code = ecItemsFailed;
+    }
+    return code;
+}
+
+}  // namespace sorvel::cli

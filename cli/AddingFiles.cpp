@@ -1,0 +1,71 @@
+#include "cli/AddingFiles.h"
+
+#include <algorithm>
+
+#include "cli/CliArchiver.h"
+#include "cli/OptionValues.h"
+#include "cli/Session.h"
+#include "platform/FileAttributes.h"
+#include "platform/Files.h"
+#include "platform/Paths.h"
+
+namespace sorvel::cli {
+
+TAddSettings ReadAddSettings(const TCliOptions& Options) {
+    TAddSettings s;
+    if (Options.Method) s.Method = ParseMethod(*Options.Method);
+    if (Options.Encryption) s.Encryption = ParseEncryption(*Options.Encryption);
+    if (Options.Level) s.Mode = uint8_t(*Options.Level);
+    s.StorePath = ParseStorePath(Options.StorePath);
+    s.Recurse = Options.Recurse;
+    s.Zip64 = ParseZip64(Options.Zip64);
+    if (Options.Overwrite) s.Overwrite = ParseOverwrite(*Options.Overwrite);
+    return s;
+}
+
+int AddPaths(TSession& Session, TCliArchiver& Engine, const TAddSettings& Settings) {
+    const TCliOptions& options = Session.Options();
+    Engine.SetCompressionMode(Settings.Mode);
+    Engine.SetZip64Mode(Settings.Zip64);
+    TDZVOptions& engineOptions = Engine.Options();
+    engineOptions.SetStorePath(Settings.StorePath);
+    engineOptions.SetRecurse(Settings.Recurse);
+    engineOptions.SetOverwriteMode(Settings.Overwrite);
+    // Without recursion a named directory is not taken with its tree either: the search then looks for
+    // files only.
+    if (!Settings.Recurse) engineOptions.SetSearchAttr(uint16_t(engineOptions.SearchAttr() & ~faDirectory));
+    Engine.SetBaseDir(options.BaseDir);
+    Engine.SetFileMasks(options.Paths);
+    Engine.SetNoCompressionMasks(options.Store);
+    for (const std::string& mask : options.Exclude) Engine.ExclusionMasks().push_back(mask);
+
+    // Counts what the search finds, and its bytes for the progress line; removed again however AddFiles ends.
+    struct TFoundCounter {
+        TCliArchiver& Engine;
+        int Found = 0;
+        TFoundCounter(TCliArchiver& e, TProgressLine& progress) : Engine(e) {
+            const bool measure = progress.Enabled();
+            Engine.OnConfirmProcessFile = [this, measure, &progress](TBaseArchiver&, const std::string& path,
+                                                                     TDZVProcessOperation, bool& Confirm) {
+                ++Found;
+                Confirm = true;
+                if (measure && FileExists(path))
+                    progress.AddTotalBytes(uint64_t(std::max<int64_t>(0, FileSize(path))));
+            };
+        }
+        ~TFoundCounter() { Engine.OnConfirmProcessFile = nullptr; }
+        TFoundCounter(const TFoundCounter&) = delete;
+        TFoundCounter& operator=(const TFoundCounter&) = delete;
+    } counter(Engine, Session.Progress());
+    const std::string baseDir = options.BaseDir;
+    Session.Progress().SetSizeLookup([baseDir](const std::string& name) -> uint64_t {
+        int64_t size = FileSize(name);
+        if (size < 0 && !baseDir.empty() && !IsAbsolutePath(name))
+            size = FileSize(IncludeTrailingPathDelimiter(baseDir) + name);
+        return size < 0 ? 0 : uint64_t(size);
+    });
+    Engine.AddFiles();
+    return counter.Found;
+}
+
+}  // namespace sorvel::cli

@@ -1,0 +1,32 @@
+// Adding the paths and masks of the command line, shared by create and add: the options become the
+// engine's add parameters (base directory, masks, recursion, stored paths, level, overwrite rule).
+#pragma once
+#include <cstdint>
+#include <optional>
+
+#include "format/Types.h"
+
+namespace sorvel::cli {
+
+class TCliArchiver;
+class TSession;
+struct TCliOptions;
+
+struct TAddSettings {
+    std::optional<TDZVCompressionAlgorithm> Method;
+    std::optional<TDZVCryptoAlgorithm> Encryption;
+    uint8_t Mode = 6;
+    TDZVStorePathMode StorePath = spRelativePath;
+    bool Recurse = true;
+    TDZVZip64Mode Zip64 = zmAuto;
+    TDZVOverwriteMode Overwrite = omAlways;
+};
+
+// The add settings of the options; a value that cannot be used is a usage error.
+TAddSettings ReadAddSettings(const TCliOptions& Options);
+
+// Sets the engine's add parameters and runs AddFiles with the session's paths as FileMasks. Returns the
+// number of files and directories the search found (0: nothing matched). Engine errors propagate.
+int AddPaths(TSession& Session, TCliArchiver& Engine, const TAddSettings& Settings);
+
+}  // namespace sorvel::cli

@@ -1,0 +1,80 @@
+#include "cli/ArchiveSummary.h"
+
+#include <algorithm>
+#include <set>
+
+#include "cli/CliArchiver.h"
+#include "engine/PasswordCheck.h"
+
+namespace sorvel::cli {
+
+namespace {
+
+constexpr int kEveryItem = 63;  // the search attributes of the contents list: all items
+
+bool IsCheckEntry(const TDZVArchiveItem& Item) {
+    return Item.StoredPath.empty() && Item.FileName == PasswordCheckEntryName;
+}
+
+}  // namespace
+
+std::vector<TListedItem> ListItems(TCliArchiver& Engine, const std::vector<std::string>& Masks,
+                                   bool IncludeCheckEntry) {
+    std::set<int32_t> seen;
+    std::vector<TListedItem> items;
+    const std::vector<std::string> masks = Masks.empty() ? std::vector<std::string>{"*.*"} : Masks;
+    for (const std::string& mask : masks) {
+        TDZVArchiveItem item;
+        for (bool found = Engine.FindFirst(mask, item, kEveryItem); found; found = Engine.FindNext(item)) {
+            if (!IncludeCheckEntry && IsCheckEntry(item)) continue;
+            if (!seen.insert(item.Handle.Index).second) continue;
+            TListedItem listed;
+            listed.Item = item;
+            listed.Method = Engine.DirManager()->Directory().ItemPtr(item.Handle.Index).Method;
+            items.push_back(std::move(listed));
+        }
+    }
+    std::sort(items.begin(), items.end(),
+              [](const TListedItem& a, const TListedItem& b) { return a.Item.Handle.Index < b.Item.Handle.Index; });
+    return items;
+}
+
+std::string FlavourText(TCliArchiver& Engine) {
+    return Engine.DirManager() && !Engine.DirManager()->IsNativeArchive() ? "zip" : "native";
+}
+
+TArchiveSummary Summarize(TCliArchiver& Engine, const std::string& Archive) {
+    TArchiveSummary s;
+    s.Archive = Archive;
+    s.Flavour = FlavourText(Engine);
+    s.Comment = Engine.ArchiveComment();
+    s.Tag = ParseArchiveTag(s.Comment);
+    s.Tagged = s.Tag.Product == "SORVEL";
+
+    const TDZVDirManager& manager = *Engine.DirManager();
+    const TDZVDirArray& directory = manager.Directory();
+    for (int32_t i = 0; i < directory.Count(); ++i) {
+        const TDirItem& item = directory.ItemPtr(i);
+        if (item.FileName == PasswordCheckEntryName) {
+            s.HasCheckEntry = true;
+            s.CheckEntryEncrypted = item.IsEncrypted();
+            continue;
+        }
+        ++s.Items;
+        if (item.IsDirectory()) ++s.Directories;
+        s.Size += item.UncompressedSize64();
+        s.Packed += item.CompressedSize64();
+    }
+    const int64_t lastDisk = manager.IsZip64() ? int64_t(manager.Zip64EndRecord().DiskNumber)
+                                               : int64_t(manager.EndRecord().DiskNumber);
+    s.Volumes = lastDisk + 1;
+    switch (Engine.SpanningMode()) {
+        case smNone: s.Spanning = "none"; break;
+        case smSplitting: s.Spanning = "split"; break;
+        case smSpanning: s.Spanning = "spanned"; break;
+    }
+    s.StubSize = manager.StubOffset();
+    return s;
+}
+
+}  // namespace sorvel::cli

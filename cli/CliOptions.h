@@ -1,0 +1,48 @@
+// Everything the command line says, as parsed; the commands turn it into engine settings.
+#pragma once
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace sorvel::cli {
+
+struct TCliOptions {
+    std::string Command;                 // "create", "add", "list", ...
+    std::string Archive;
+    std::vector<std::string> Paths;      // paths or masks after the archive
+
+    // Password sources, in the order they are taken.
+    std::optional<std::string> Password;
+    std::optional<std::string> PasswordFile;
+
+    // New items.
+    std::optional<std::string> Method;      // zip|bzip|ppm or a display name
+    std::optional<int> Level;               // compression mode 0..9
+    std::optional<std::string> Encryption;  // rijndael-256 ... or a display name
+    std::string BaseDir;
+    std::string StorePath = "relative";
+    bool Recurse = true;
+    std::vector<std::string> Exclude;
+    std::vector<std::string> Store;
+    std::string Zip64 = "auto";
+
+    // New archives.
+    bool Force = false;
+    std::optional<std::string> Split;
+    std::optional<std::string> FirstVolume;
+    std::string Naming = "advanced";
+    std::optional<std::string> Sfx;
+
+    // Extraction.
+    std::string Output;
+    std::optional<std::string> Overwrite;
+    bool Flat = false;
+
+    // Output.
+    bool All = false;
+    bool Json = false;
+    bool Quiet = false;
+    std::optional<std::string> SetComment;
+};
+
+}  // namespace sorvel::cli

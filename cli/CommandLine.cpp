@@ -1,0 +1,128 @@
+// The parser is CLI11; each command gets only the options that mean something to it, so that its --help
+// is short and a misplaced option is a usage error rather than silently ignored.
+#include "cli/CommandLine.h"
+
+#include <iostream>
+
+#include <CLI/CLI.hpp>
+
+#include "engine/DidoZovuvora.h"
+#include "engine/Version.h"
+
+namespace sorvel::cli {
+
+namespace {
+
+constexpr const char* kProgram = "sorvel-cli";
+
+CLI::App* AddCommand(CLI::App& app, TCliOptions& o, const std::string& name, const std::string& description,
+                     const std::string& pathsHelp) {
+    CLI::App* sub = app.add_subcommand(name, description);
+    sub->callback([&o, name]() { o.Command = name; });
+    sub->add_option("archive", o.Archive, "The archive file")->required();
+    if (!pathsHelp.empty()) sub->add_option("paths", o.Paths, pathsHelp);
+    sub->add_option("-p,--password", o.Password, "The archive's password");
+    sub->add_option("--password-file", o.PasswordFile, "Read the password from the first line of this file");
+    sub->add_flag("-q,--quiet", o.Quiet, "No progress line and no notes");
+    return sub;
+}
+
+void AddNewItemOptions(CLI::App* sub, TCliOptions& o) {
+    sub->add_option("-m,--method", o.Method, "Compression: zip, bzip or ppm (default zip; new archives)");
+    sub->add_option("-l,--level", o.Level, "Compression mode 0 (store) to 9 (default 6)")->check(CLI::Range(0, 9));
+    sub->add_option("-e,--encryption", o.Encryption,
+                    "rijndael-128, rijndael-256, des, 3des, blowfish, twofish-128, twofish-256 or square "
+                    "(default rijndael-256; new archives)");
+    sub->add_option("-C,--base-dir", o.BaseDir, "Directory the paths and masks are taken from");
+    sub->add_option("--store-path", o.StorePath, "Stored paths: none, relative or full (default relative)");
+    sub->add_flag("-r,--recurse,!--no-recurse", o.Recurse, "Search subdirectories (default) or not");
+    sub->add_option("-x,--exclude", o.Exclude, "Leave out files matching MASK (repeatable)")
+        ->allow_extra_args(false);
+    sub->add_option("--store", o.Store, "Store files matching MASK without compression (repeatable)")
+        ->allow_extra_args(false);
+    sub->add_option("--zip64", o.Zip64, "Zip64 records: auto, always or never (default auto)");
+}
+
+void AddJson(CLI::App* sub, TCliOptions& o) { sub->add_flag("--json", o.Json, "Print one JSON object"); }
+
+void DefineCommands(CLI::App& app, TCliOptions& o) {
+    CLI::App* create = AddCommand(app, o, "create", "Create a new archive and add files to it",
+                                  "Files, directories or masks to add");
+    AddNewItemOptions(create, o);
+    create->add_flag("--force", o.Force, "Replace an existing file");
+    create->add_option("--split", o.Split, "Split into volumes of SIZE bytes (k, m, g suffixes; at least 64k)");
+    create->add_option("--first-volume", o.FirstVolume, "Size of the first volume of a split archive");
+    create->add_option("--naming", o.Naming, "Volume names: advanced (arc_001.kvx) or classic (arc.F01)");
+    create->add_option("--sfx", o.Sfx, "Put this self-extractor stub in front of the archive");
+
+    CLI::App* add = AddCommand(app, o, "add", "Add files to an archive", "Files, directories or masks to add");
+    AddNewItemOptions(add, o);
+    add->add_option("--overwrite", o.Overwrite,
+                    "An item of the same name: always (replace, default), never, newer, older or prompt");
+
+    CLI::App* list = AddCommand(app, o, "list", "List the items of an archive", "Names or masks to list");
+    list->add_flag("--all", o.All, "Show the password check entry too");
+    AddJson(list, o);
+
+    CLI::App* extract = AddCommand(app, o, "extract", "Extract items", "Names or masks of the items (default all)");
+    extract->add_option("-o,--output", o.Output, "Target directory (default the current directory)");
+    extract->add_option("--overwrite", o.Overwrite,
+                        "An existing file: always, never, newer, older or prompt (default prompt on a terminal, "
+                        "never otherwise)");
+    extract->add_flag("--flat", o.Flat, "Put every item directly into the target directory");
+    extract->add_option("-x,--exclude", o.Exclude, "Leave out items matching MASK (repeatable)")
+        ->allow_extra_args(false);
+
+    CLI::App* test = AddCommand(app, o, "test", "Decode items and check their sizes and CRCs; write nothing",
+                                "Names or masks of the items (default all)");
+    test->add_option("-x,--exclude", o.Exclude, "Leave out items matching MASK (repeatable)")->allow_extra_args(false);
+    AddJson(test, o);
+
+    CLI::App* del = AddCommand(app, o, "delete", "Delete items", "Names or masks of the items to delete");
+    del->add_option("-x,--exclude", o.Exclude, "Keep items matching MASK (repeatable)")->allow_extra_args(false);
+
+    CLI::App* comment = AddCommand(app, o, "comment", "Print the archive comment, or replace it", "");
+    comment->add_option("--set", o.SetComment, "The new comment");
+
+    CLI::App* info = AddCommand(app, o, "info", "Flavour, tag, items, sizes and volumes of an archive", "");
+    AddJson(info, o);
+}
+
+}  // namespace
+
+std::string UsageHint(const std::string& Command) {
+    return std::string("Try '") + kProgram + (Command.empty() ? "" : " " + Command) + " --help'.";
+}
+
+std::string VersionText() {
+    TDidoZovuvora engine;
+    std::string engineVersion = engine.CurrentVersion();
+    while (!engineVersion.empty() && engineVersion.back() == ' ') engineVersion.pop_back();
+    return std::string(kProgram) + " " + ProgramVersion() + ", engine " + engineVersion;
+}
+
+std::optional<TExitCode> ParseCommandLine(int argc, const char* const* argv, TCliOptions& Options) {
+    CLI::App app("SORVEL Halvana Secure Archive on the command line.", kProgram);
+    app.set_version_flag("--version", VersionText());
+    app.require_subcommand(1);
+    app.footer("Exit codes: 0 done, 1 some items failed, 2 usage error, 3 archive cannot be opened or wrong "
+               "password.\nThe password may also come from the environment variable SORVEL_PASSWORD.");
+    DefineCommands(app, Options);
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp& e) {
+        return TExitCode(app.exit(e));
+    } catch (const CLI::CallForAllHelp& e) {
+        return TExitCode(app.exit(e));
+    } catch (const CLI::CallForVersion& e) {
+        return TExitCode(app.exit(e));
+    } catch (const CLI::ParseError& e) {
+        std::string command;
+        for (const CLI::App* sub : app.get_subcommands()) command = sub->get_name();
+        std::cerr << kProgram << ": " << e.what() << "\n" << UsageHint(command) << "\n";
+        return ecUsage;
+    }
+    return std::nullopt;
+}
+
+}  // namespace sorvel::cli

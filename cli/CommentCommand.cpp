@@ -1,0 +1,37 @@
+// comment: prints the archive comment, or replaces it with --set. The comment of an archive made by the
+// desktop program or this tool is its tag, which tells both the archive's algorithms: replacing it is
+// allowed, but said.
+#include <exception>
+#include <iostream>
+
+#include "cli/ArchiveOpening.h"
+#include "cli/CliArchiver.h"
+#include "cli/Commands.h"
+#include "cli/Session.h"
+#include "engine/ArchiveTag.h"
+
+namespace sorvel::cli {
+
+TExitCode RunComment(TSession& Session) {
+    const TCliOptions& options = Session.Options();
+    TCliArchiver engine;
+    Session.Prepare(engine);
+    if (!options.SetComment) {
+        OpenExistingArchive(Session, engine, TOpenFor::Reading);
+        const std::string comment = engine.ArchiveComment();
+        std::cout << comment << (comment.empty() || comment.back() != '\n' ? "\n" : "") << std::flush;
+        return ecSuccess;
+    }
+    OpenExistingArchive(Session, engine, TOpenFor::Writing);
+    const bool tagged = ReadArchiveTag(engine).Product == "SORVEL";
+    try {
+        engine.SetArchiveComment(*options.SetComment);
+    } catch (const std::exception& e) {
+        throw ECliError(ecItemsFailed, e.what());
+    }
+    if (tagged && !options.Quiet && ParseArchiveTag(*options.SetComment).Product != "SORVEL")
+        Session.Message("the archive tag was replaced: items added later use ZIP and Rijndael 128 unless chosen");
+    return ecSuccess;
+}
+
+}  // namespace sorvel::cli

@@ -1,0 +1,107 @@
+// create: the New Archive sequence of the desktop program (tag, password check entry) followed by Add,
+// all in one update so that the archive, split or not, is written once.
+#include <exception>
+
+#include "cli/AddingFiles.h"
+#include "cli/CliArchiver.h"
+#include "cli/Commands.h"
+#include "cli/OptionValues.h"
+#include "cli/PasswordSource.h"
+#include "cli/Session.h"
+#include "engine/PasswordCheck.h"
+#include "platform/Files.h"
+
+namespace sorvel::cli {
+
+namespace {
+
+struct TSplitSettings {
+    bool Split = false;
+    int64_t VolumeSize = 0;
+    int64_t FirstVolumeSize = 0;
+    bool AdvancedNaming = true;
+};
+
+TSplitSettings ReadSplitSettings(const TCliOptions& options) {
+    TSplitSettings s;
+    s.AdvancedNaming = ParseAdvancedNaming(options.Naming);
+    if (options.Split) {
+        s.Split = true;
+        s.VolumeSize = ParseVolumeSize(*options.Split, "--split");
+    }
+    if (options.FirstVolume) {
+        if (!options.Split) throw UsageError("--first-volume needs --split");
+        s.FirstVolumeSize = ParseVolumeSize(*options.FirstVolume, "--first-volume");
+    }
+    return s;
+}
+
+// Removes what a creation that wrote nothing left behind (the engine has already put its volumes back).
+void RemoveUnfinished(TCliArchiver& engine, const std::string& archive) {
+    const std::string volume = engine.VolumeFileName();
+    engine.CloseArchive();
+    DeleteFile(archive);
+    if (!volume.empty() && volume != archive) DeleteFile(volume);
+}
+
+}  // namespace
+
+TExitCode RunCreate(TSession& Session) {
+    const TCliOptions& options = Session.Options();
+    const TAddSettings settings = ReadAddSettings(options);
+    const TSplitSettings split = ReadSplitSettings(options);
+    if (options.Sfx && !FileExists(*options.Sfx)) throw UsageError("--sfx: no file \"" + *options.Sfx + "\"");
+    if (!options.Force && (FileExists(options.Archive) || DirectoryExists(options.Archive)))
+        throw UsageError("\"" + options.Archive + "\" exists already (--force replaces it)");
+
+    std::string password = GivenPassword(options).value_or(std::string());
+    if (!GivenPassword(options) && Session.Interactive()) {
+        const auto typed = AskNewArchivePassword();
+        if (!typed) throw UsageError("no password given");
+        password = *typed;
+    }
+
+    TCliArchiver engine;
+    Session.Prepare(engine);
+    engine.SetFileName(options.Archive);
+    engine.SetCompressionAlgorithm(settings.Method.value_or(caZLIB));
+    engine.SetCryptoAlgorithm(settings.Encryption.value_or(caRijndael_256));
+    engine.SetCompressionMode(settings.Mode);
+    engine.SetZip64Mode(settings.Zip64);
+    engine.SetPassword(password);
+    if (options.Sfx) engine.SetSFXStub(*options.Sfx);
+    if (split.Split) {
+        engine.SetSpanningMode(smSplitting);
+        TDZVSpanningOptions& spanning = engine.SpanningOptions();
+        spanning.SetVolumeSize(vsCustom);
+        spanning.SetCustomVolumeSize(split.VolumeSize);
+        spanning.SetFirstVolumeSize(split.FirstVolumeSize);
+        spanning.SetAdvancedNaming(split.AdvancedNaming);
+    }
+
+    int found = -1;
+    try {
+        CreateNewArchive(engine, [&]() {
+            if (!options.Paths.empty()) found = AddPaths(Session, engine, settings);
+        });
+    } catch (const std::exception& e) {
+        const bool created = engine.Active();
+        RemoveUnfinished(engine, options.Archive);
+        throw ECliError(created ? ecItemsFailed : ecCannotOpen, e.what());
+    }
+    if (engine.Aborted()) {
+        Session.ReportProblems(engine);
+        RemoveUnfinished(engine, options.Archive);
+        Session.Message("nothing was written");
+        return ecItemsFailed;
+    }
+    engine.CloseArchive();
+    TExitCode code = Session.ReportProblems(engine);
+    if (found == 0) {
+        Session.Message("no files matched; the archive holds no items");
+        code = ecItemsFailed;
+    }
+    return code;
+}
+
+}  // namespace sorvel::cli

@@ -1,0 +1,62 @@
+// extract: the selected items (all without masks) into the output directory; the password check entry
+// is never written. Existing files are asked about on a terminal and kept otherwise, unless --overwrite
+// says what to do.
+#include <exception>
+#include <map>
+
+#include "cli/ArchiveOpening.h"
+#include "cli/CliArchiver.h"
+#include "cli/Commands.h"
+#include "cli/OptionValues.h"
+#include "cli/Session.h"
+#include "platform/Files.h"
+
+namespace sorvel::cli {
+
+TExitCode RunExtract(TSession& Session) {
+    const TCliOptions& options = Session.Options();
+    const TDZVOverwriteMode overwrite = options.Overwrite ? ParseOverwrite(*options.Overwrite)
+                                        : Session.Interactive() ? omPrompt
+                                                                : omNever;
+    if (!options.Output.empty() && !DirectoryExists(options.Output) && !ForceDirectories(options.Output))
+        throw ECliError(ecItemsFailed, "cannot create the directory \"" + options.Output + "\"");
+
+    TCliArchiver engine;
+    Session.Prepare(engine);
+    OpenExistingArchive(Session, engine, TOpenFor::Reading);
+    engine.SetBaseDir(options.Output);
+    engine.SetFileMasks(options.Paths.empty() ? std::vector<std::string>{"*.*"} : options.Paths);
+    for (const std::string& mask : options.Exclude) engine.ExclusionMasks().push_back(mask);
+    engine.Options().SetRecurse(true);
+    engine.Options().SetOverwriteMode(overwrite);
+    engine.Options().SetCreateDirs(!options.Flat);
+
+    const std::vector<int32_t> selected = engine.SelectedItems();
+    if (selected.empty()) {
+        Session.Message(options.Paths.empty() ? "the archive holds no items" : "no items match");
+        return options.Paths.empty() ? ecSuccess : ecItemsFailed;
+    }
+    // Progress counts stored bytes, which is what reading consumes.
+    auto sizes = std::make_shared<std::map<std::string, uint64_t>>();
+    uint64_t total = 0;
+    for (int32_t index : selected) {
+        const TDirItem& item = engine.DirManager()->Directory().ItemPtr(index);
+        (*sizes)[item.FileName] = item.CompressedSize64();
+        total += item.CompressedSize64();
+    }
+    Session.Progress().SetTotalBytes(total);
+    Session.Progress().SetSizeLookup([sizes](const std::string& name) -> uint64_t {
+        auto it = sizes->find(name);
+        return it == sizes->end() ? 0 : it->second;
+    });
+
+    try {
+        engine.ExtractFiles();
+    } catch (const std::exception& e) {
+        Session.ReportProblems(engine);
+        throw ECliError(ecItemsFailed, e.what());
+    }
+    return Session.ReportProblems(engine);
+}
+
+}  // namespace sorvel::cli

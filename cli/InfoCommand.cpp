@@ -1,0 +1,52 @@
+// info: what kind of archive it is, its tag, its items and sizes, and its volumes.
+#include <iostream>
+
+#include "cli/ArchiveOpening.h"
+#include "cli/ArchiveSummary.h"
+#include "cli/CliArchiver.h"
+#include "cli/Commands.h"
+#include "cli/ItemText.h"
+#include "cli/JsonOutput.h"
+#include "cli/Session.h"
+
+namespace sorvel::cli {
+
+namespace {
+
+void PrintSummary(const TArchiveSummary& s) {
+    std::cout << "Archive:        " << s.Archive << "\n"
+              << "Flavour:        " << s.Flavour << "\n";
+    if (s.Tagged)
+        std::cout << "Tag:            " << s.Tag.Product << " " << s.Tag.Version << ", compression "
+                  << s.Tag.CompressionName << ", encryption " << s.Tag.EncryptionName << "\n";
+    else
+        std::cout << "Tag:            none\n";
+    std::cout << "Password check: "
+              << (!s.HasCheckEntry ? "none" : s.CheckEntryEncrypted ? "encrypted" : "not encrypted (any password)")
+              << "\n"
+              << "Items:          " << s.Items << " (" << s.Directories << " director"
+              << (s.Directories == 1 ? "y" : "ies") << ")\n"
+              << "Size:           " << s.Size << " bytes (" << SizeText(s.Size) << ")\n"
+              << "Packed:         " << s.Packed << " bytes (" << SizeText(s.Packed) << ")\n"
+              << "Volumes:        " << s.Volumes << (s.Spanning == "none" ? "" : " (" + s.Spanning + ")") << "\n";
+    if (s.StubSize > 0) std::cout << "Self-extractor: " << s.StubSize << " bytes in front\n";
+    if (!s.Tagged && !s.Comment.empty()) std::cout << "Comment:        " << s.Comment << "\n";
+    std::cout << std::flush;
+}
+
+}  // namespace
+
+TExitCode RunInfo(TSession& Session) {
+    const TCliOptions& options = Session.Options();
+    TCliArchiver engine;
+    Session.Prepare(engine);
+    OpenExistingArchive(Session, engine, TOpenFor::Reading);
+    const TArchiveSummary summary = Summarize(engine, options.Archive);
+    if (options.Json)
+        PrintJson(InfoJson(summary));
+    else
+        PrintSummary(summary);
+    return ecSuccess;
+}
+
+}  // namespace sorvel::cli

@@ -1,0 +1,67 @@
+#include "cli/ItemText.h"
+
+#include <cstdio>
+
+#include "platform/FileAttributes.h"
+
+namespace sorvel::cli {
+
+std::string MethodName(uint16_t Method) {
+    switch (Method) {
+        case 255: return "Stored";
+        case 254: return "ZIP";
+        case 253: return "BZIP";
+        case 252: return "PPM";
+        case 0: return "Stored";
+        case 8: return "Deflate";
+        default: return "#" + std::to_string(Method);
+    }
+}
+
+std::string DosDateTimeText(uint16_t Date, uint16_t Time, char Separator) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%04u-%02u-%02u%c%02u:%02u:%02u", 1980u + (Date >> 9), (Date >> 5) & 15u,
+                  Date & 31u, Separator, Time >> 11, (Time >> 5) & 63u, (Time & 31u) * 2);
+    return text;
+}
+
+std::string CrcText(uint32_t Crc) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%08x", Crc);
+    return text;
+}
+
+std::string AttributesText(uint32_t Attributes) {
+    std::string text = "-----";
+    if (Attributes & faDirectory) text[0] = 'D';
+    if (Attributes & faReadOnly) text[1] = 'R';
+    if (Attributes & faHidden) text[2] = 'H';
+    if (Attributes & faSysFile) text[3] = 'S';
+    if (Attributes & faArchive) text[4] = 'A';
+    return text;
+}
+
+std::string ItemPathName(const TDZVArchiveItem& Item) {
+    std::string name = Item.StoredPath + Item.FileName;
+    for (char& c : name)
+        if (c == '\\') c = '/';
+    return name;
+}
+
+std::string SizeText(uint64_t Bytes) {
+    static const char* const kUnits[] = {"bytes", "KiB", "MiB", "GiB", "TiB"};
+    double value = double(Bytes);
+    int unit = 0;
+    while (value >= 1024 && unit < 4) {
+        value /= 1024;
+        ++unit;
+    }
+    char text[32];
+    if (unit == 0)
+        std::snprintf(text, sizeof text, "%llu bytes", static_cast<unsigned long long>(Bytes));
+    else
+        std::snprintf(text, sizeof text, "%.1f %s", value, kUnits[unit]);
+    return text;
+}
+
+}  // namespace sorvel::cli

@@ -1,0 +1,62 @@
+// list: the items of the archive, as a table or as JSON; the password check entry only with --all.
+#include <cstdio>
+#include <iostream>
+
+#include "cli/ArchiveOpening.h"
+#include "cli/ArchiveSummary.h"
+#include "cli/CliArchiver.h"
+#include "cli/Commands.h"
+#include "cli/ItemText.h"
+#include "cli/JsonOutput.h"
+#include "cli/Session.h"
+#include "platform/FileAttributes.h"
+
+namespace sorvel::cli {
+
+namespace {
+
+void PrintTable(const std::vector<TListedItem>& items) {
+    std::printf("%-19s  %12s  %12s  %4s  %-7s  %-3s  %-8s  %s\n", "Modified", "Size", "Packed", "Rate", "Method",
+                "Enc", "CRC", "Name");
+    uint64_t size = 0, packed = 0;
+    for (const TListedItem& listed : items) {
+        const TDZVArchiveItem& item = listed.Item;
+        std::string name = ItemPathName(item);
+        const bool directory = (item.ExternalFileAttributes & faDirectory) != 0;
+        if (directory) name += "/";
+        char rate[16] = "";
+        if (!directory) std::snprintf(rate, sizeof rate, "%3.0f%%", item.CompressionRate);
+        std::printf("%-19s  %12llu  %12llu  %4s  %-7s  %-3s  %-8s  %s\n",
+                    DosDateTimeText(item.LastModFileDate, item.LastModFileTime, ' ').c_str(),
+                    static_cast<unsigned long long>(item.UncompressedSize),
+                    static_cast<unsigned long long>(item.CompressedSize), rate,
+                    directory ? "" : MethodName(listed.Method).c_str(), item.Encrypted && !directory ? "*" : "",
+                    directory ? "" : CrcText(item.CRC).c_str(), name.c_str());
+        size += item.UncompressedSize;
+        packed += item.CompressedSize;
+    }
+    std::printf("%zu item%s, %s, packed %s\n", items.size(), items.size() == 1 ? "" : "s", SizeText(size).c_str(),
+                SizeText(packed).c_str());
+}
+
+}  // namespace
+
+TExitCode RunList(TSession& Session) {
+    const TCliOptions& options = Session.Options();
+    TCliArchiver engine;
+    Session.Prepare(engine);
+    OpenExistingArchive(Session, engine, TOpenFor::Reading);
+    const std::vector<TListedItem> items = ListItems(engine, options.Paths, options.All);
+    if (options.Json)
+        PrintJson(ListJson(options.Archive, FlavourText(engine), engine.ArchiveComment(), items));
+    else
+        PrintTable(items);
+    std::fflush(stdout);
+    if (!options.Paths.empty() && items.empty()) {
+        Session.Message("no items match");
+        return ecItemsFailed;
+    }
+    return ecSuccess;
+}
+
+}  // namespace sorvel::cli

@@ -1,0 +1,41 @@
+#include "cli/Session.h"
+
+#include <iostream>
+#include <sstream>
+
+#include "cli/CliArchiver.h"
+#include "cli/Terminal.h"
+#include "cli/TerminalPrompt.h"
+#include "engine/PasswordCheck.h"
+
+namespace sorvel::cli {
+
+TSession::TSession(const TCliOptions& Options)
+    : m_options(Options), m_interactive(IsInteractive()), m_progress(StderrIsTerminal() && !Options.Quiet) {}
+
+TSession::~TSession() = default;
+
+void TSession::Message(const std::string& Text) {
+    m_progress.Clear();
+    std::istringstream lines(Text);
+    std::string line;
+    while (std::getline(lines, line)) std::cerr << "sorvel-cli: " << line << "\n";
+    std::cerr << std::flush;
+}
+
+void TSession::Prepare(TCliArchiver& Engine) {
+    if (m_interactive) {
+        m_prompt = std::make_shared<TTerminalPrompt>(&m_progress);
+        Engine.SetPrompt(m_prompt);
+    }
+    m_progress.Attach(Engine);
+    ExcludePasswordCheckEntry(Engine);
+}
+
+TExitCode TSession::ReportProblems(const TCliArchiver& Engine) {
+    for (const TItemProblem& failure : Engine.Failures()) Message(failure.Name + ": " + failure.Message);
+    for (const std::string& name : Engine.PasswordSkips()) Message("skipped \"" + name + "\": no valid password");
+    return Engine.Failures().empty() && Engine.PasswordSkips().empty() ? ecSuccess : ecItemsFailed;
+}
+
+}  // namespace sorvel::cli

@@ -1,0 +1,61 @@
+#include "cli/Terminal.h"
+
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <iostream>
+
+namespace sorvel::cli {
+
+namespace {
+
+// Turns echo off on stdin for its lifetime.
+class TEchoOff {
+public:
+    TEchoOff() {
+        if (tcgetattr(STDIN_FILENO, &m_saved) != 0) return;
+        termios quiet = m_saved;
+        quiet.c_lflag &= ~tcflag_t(ECHO);
+        quiet.c_lflag |= ECHONL;
+        m_active = tcsetattr(STDIN_FILENO, TCSANOW, &quiet) == 0;
+    }
+    ~TEchoOff() {
+        if (m_active) tcsetattr(STDIN_FILENO, TCSANOW, &m_saved);
+    }
+    TEchoOff(const TEchoOff&) = delete;
+    TEchoOff& operator=(const TEchoOff&) = delete;
+
+private:
+    termios m_saved{};
+    bool m_active = false;
+};
+
+std::optional<std::string> ReadLine() {
+    std::string line;
+    if (!std::getline(std::cin, line)) return std::nullopt;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return line;
+}
+
+}  // namespace
+
+bool IsInteractive() { return isatty(STDIN_FILENO) && isatty(STDERR_FILENO); }
+
+bool StderrIsTerminal() { return isatty(STDERR_FILENO); }
+
+std::optional<std::string> ReadAnswer(const std::string& Prompt, bool Echo) {
+    // Echo goes off before the prompt shows, so that nothing typed after it is ever echoed.
+    std::optional<TEchoOff> echoOff;
+    if (!Echo) echoOff.emplace();
+    std::cerr << Prompt << std::flush;
+    return ReadLine();
+}
+
+int TerminalColumns() {
+    winsize size{};
+    if (ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
+    return 80;
+}
+
+}  // namespace sorvel::cli

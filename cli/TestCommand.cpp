@@ -1,0 +1,89 @@
+// test: every selected item is decoded and its size and CRC checked; nothing is written. Each item is
+// tested on its own, so one damaged item does not hide the state of the others.
+#include <cstdio>
+#include <exception>
+#include <iostream>
+
+#include "cli/ArchiveOpening.h"
+#include "cli/ArchiveSummary.h"
+#include "cli/CliArchiver.h"
+#include "cli/Commands.h"
+#include "cli/JsonOutput.h"
+#include "cli/NullStream.h"
+#include "cli/Session.h"
+
+namespace sorvel::cli {
+
+namespace {
+
+constexpr const char* kOk = "ok";
+
+std::string TestOneItem(TSession& session, TCliArchiver& engine, int32_t index) {
+    const TDirItem item = engine.DirManager()->Directory().ItemPtr(index);
+    if (item.IsDirectory()) return kOk;
+    session.Progress().File(item.FileName, 0, ppStart);
+    const size_t skipsBefore = engine.PasswordSkips().size();
+    std::string result = kOk;
+    try {
+        TNullStream sink;
+        engine.ExtractItemToStream(index, sink);
+        if (engine.PasswordSkips().size() != skipsBefore) result = "skipped: no valid password";
+    } catch (const std::exception& e) {
+        result = e.what();
+    }
+    session.Progress().File(item.FileName, 100, ppEnd);
+    return result;
+}
+
+}  // namespace
+
+TExitCode RunTest(TSession& Session) {
+    const TCliOptions& options = Session.Options();
+    TCliArchiver engine;
+    Session.Prepare(engine);
+    OpenExistingArchive(Session, engine, TOpenFor::Reading);
+    engine.SetFileMasks(options.Paths.empty() ? std::vector<std::string>{"*.*"} : options.Paths);
+    for (const std::string& mask : options.Exclude) engine.ExclusionMasks().push_back(mask);
+    engine.Options().SetRecurse(true);
+
+    const std::vector<int32_t> selected = engine.SelectedItems();
+    uint64_t total = 0;
+    for (int32_t index : selected) total += engine.DirManager()->Directory().ItemPtr(index).CompressedSize64();
+    Session.Progress().SetTotalBytes(total);
+    Session.Progress().SetSizeLookup([&engine](const std::string& name) -> uint64_t {
+        int32_t index = -1;
+        if (!engine.DirManager()->Directory().FindByName(name, index)) return 0;
+        return engine.DirManager()->Directory().ItemPtr(index).CompressedSize64();
+    });
+
+    std::vector<TTestResult> results;
+    for (int32_t index : selected) {
+        const std::string name = engine.DirManager()->Directory().ItemPtr(index).FileName;
+        results.push_back({name, TestOneItem(Session, engine, index)});
+    }
+    Session.Progress().Clear();
+
+    int failed = 0;
+    for (const TTestResult& r : results) failed += r.Result != kOk;
+    if (options.Json) {
+        PrintJson(TestJson(options.Archive, results));
+    } else {
+        for (const TTestResult& r : results)
+            if (r.Result == kOk) {
+                if (!options.Quiet) std::cout << "ok      " << r.Name << "\n";
+            } else {
+                std::cout << "FAILED  " << r.Name << ": " << r.Result << "\n";
+            }
+        if (!options.Quiet)
+            std::cout << results.size() << " item" << (results.size() == 1 ? "" : "s") << " tested, " << failed
+                      << " failed\n";
+        std::cout << std::flush;
+    }
+    if (!options.Paths.empty() && selected.empty()) {
+        Session.Message("no items match");
+        return ecItemsFailed;
+    }
+    return failed ? ecItemsFailed : ecSuccess;
+}
+
+}  // namespace sorvel::cli

@@ -1,0 +1,144 @@
+// Extraction: ExtractFiles and the extraction of one item below the target directory. A stored name is
+// made safe before it meets the disk, and an existing file is replaced only by a complete new one.
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <optional>
+
+#include "engine/BaseArchiver.h"
+#include "engine/PendingFile.h"
+#include "engine/SafeTargetPath.h"
+#include "format/Errors.h"
+#include "platform/DosDateTime.h"
+#include "platform/FileAttributes.h"
+#include "platform/Files.h"
+#include "platform/Paths.h"
+
+namespace sorvel {
+
+namespace {
+
+constexpr int kNativeCannotCreateFile = 19;
+constexpr int kNativeCannotCreateDirectory = 20;
+
+uint32_t ItemDosDateTime(const TDirItem& item) { return (uint32_t(item.LastModDate) << 16) | item.LastModTime; }
+
+// Where the file of one item goes: the open directory that will hold it, its name there, and its path
+// below the target (relative) and as a whole (for events and messages).
+struct TFileTarget {
+    TDirectoryHandle Dir;
+    std::string Leaf;
+    std::string Relative;
+    std::string Path;
+};
+
+}  // namespace
+
+void TBaseArchiver::ExtractFiles() {
+    CheckActive();
+    CheckNoUpdate();
+    MarkItemsByMasks();
+    ProcessItems(poExtract);
+}
+
+void TBaseArchiver::ExtractOneItem(int Index, const std::string& TargetDir) {
+    std::string name;
+    uint32_t attributes;
+    uint32_t itemDate;
+    {
+        const TDirItem& item = m_dirManager->Directory().ItemPtr(Index);
+        name = item.FileName;
+        attributes = item.ExternalAttributes;
+        itemDate = ItemDosDateTime(item);
+        const std::string comment = item.Comment;
+        DoExtractFile(name, attributes, comment);
+    }
+    // A name ending in a separator can only be a directory, whatever its attributes say.
+    const bool isDirectory = (attributes & faDirectory) != 0 || (!name.empty() && IsPathDelimiter(name.back()));
+    const bool createDirs = m_options.CreateDirs();
+    const std::string prefix = IncludeTrailingPathDelimiter(TargetDir);
+
+    // The handler's name is held to the same rule as the stored one.
+    std::optional<std::vector<std::string>> segments = SafeNameSegments(name);
+    if (!segments || (!isDirectory && segments->empty()))
+        throw EDZVException(isDirectory ? kNativeCannotCreateDirectory : kNativeCannotCreateFile, m_fileName,
+                            {prefix + name});
+    if (isDirectory && !createDirs) return;
+    if (!createDirs) segments = std::vector<std::string>{segments->back()};  // every item lands in T itself
+
+    if (createDirs && !TargetDir.empty() && !ForceDirectories(TargetDir))
+        throw EDZVException(kNativeCannotCreateDirectory, m_fileName, {TargetDir});
+    const TDirectoryHandle root = TDirectoryHandle::Open(TargetDir);
+    if (!root.Valid()) {
+        if (createDirs) throw EDZVException(kNativeCannotCreateDirectory, m_fileName, {TargetDir});
+        throw EDZVException(kNativeCannotCreateFile, m_fileName, {prefix + segments->back()});
+    }
+    const size_t dirCount = isDirectory ? segments->size() : segments->size() - 1;
+    TFileTarget target;
+    target.Dir = OpenBelow(root, *segments, dirCount, createDirs);
+    if (!target.Dir.Valid())
+        throw EDZVException(kNativeCannotCreateDirectory, m_fileName, {prefix + JoinSegments(*segments, dirCount)});
+    if (isDirectory) return;
+
+    target.Leaf = segments->back();
+    target.Relative = JoinSegments(*segments, segments->size());
+    target.Path = prefix + target.Relative;
+
+    struct stat existing {};
+    if (::fstatat(target.Dir.Fd(), target.Leaf.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0) {
+        if (S_ISDIR(existing.st_mode)) throw EDZVException(kNativeCannotCreateFile, m_fileName, {target.Path});
+        if (!m_options.ReplaceReadOnly() && !S_ISLNK(existing.st_mode) && (existing.st_mode & S_IWUSR) == 0) return;
+        switch (m_options.OverwriteMode()) {
+            case omPrompt: {
+                std::string dest = target.Path;
+                bool confirm = false;
+                DoConfirmOverwrite(target.Relative, dest, confirm);
+                if (!confirm) return;
+                if (dest != target.Path) {
+                    // A new destination must stay below the target like any stored name.
+                    std::optional<std::vector<std::string>> destSegments;
+                    if (dest.compare(0, prefix.size(), prefix) == 0)
+                        destSegments = SafeNameSegments(std::string_view(dest).substr(prefix.size()));
+                    if (!destSegments || destSegments->empty())
+                        throw EDZVException(kNativeCannotCreateFile, m_fileName, {dest});
+                    target.Dir = OpenBelow(root, *destSegments, destSegments->size() - 1, createDirs);
+                    target.Leaf = destSegments->back();
+                    target.Relative = JoinSegments(*destSegments, destSegments->size());
+                    target.Path = prefix + target.Relative;
+                    struct stat other {};
+                    if (!target.Dir.Valid() ||
+                        (::fstatat(target.Dir.Fd(), target.Leaf.c_str(), &other, AT_SYMLINK_NOFOLLOW) == 0 &&
+                         S_ISDIR(other.st_mode)))
+                        throw EDZVException(kNativeCannotCreateFile, m_fileName, {target.Path});
+                }
+                break;
+            }
+            case omAlways: break;
+            case omNever: return;
+            case omIfNewer:
+                if (itemDate <= DateTimeToDos(existing.st_mtime)) return;
+                break;
+            case omIfOlder:
+                if (itemDate >= DateTimeToDos(existing.st_mtime)) return;
+                break;
+        }
+    }
+
+    // The new bytes go to a temporary file beside the target; the old file is replaced only when the
+    // item decoded (or is kept damaged on request), so a bad item, a wrong password, a cancel or a full
+    // disk never cost the user's copy.
+    std::optional<TPendingFile> pending;
+    try {
+        pending.emplace(target.Dir, target.Leaf, target.Path);
+    } catch (const EStreamError&) {
+        throw EDZVException(kNativeCannotCreateFile, m_fileName, {target.Path});
+    }
+    ExtractItemToStream(Index, pending->Stream());
+    if (m_skipRequested || m_cancelled) return;  // no file for a skipped or cancelled item
+    std::optional<uint32_t> applied;
+    if (m_options.SetAttributes()) applied = attributes;
+    if (!pending->Finish(itemDate, applied, m_options.FlushBuffers()))
+        throw EDZVException(kNativeCannotCreateFile, m_fileName, {target.Path});
+}
+
+}  // namespace sorvel

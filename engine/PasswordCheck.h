@@ -1,0 +1,33 @@
+// The password check entry: a hidden, empty item that every archive made by the desktop program or the
+// command-line tool holds, encrypted under the archive's password, so that a password can be tested
+// before anything is shown. Also the creation of such an archive with its tag.
+#pragma once
+#include <functional>
+#include <string>
+
+namespace sorvel {
+
+class TDidoZovuvora;
+
+inline constexpr const char* PasswordCheckEntryName = "7QX2M9KD40LPW83ZR5TN61VB2HJC8F";
+
+// Whether the open archive holds an item of that name. Raises native error 13 when no archive is open.
+bool HasPasswordCheckEntry(TDidoZovuvora& engine);
+
+enum class TPasswordCheck { NoCheckEntry, Accepted, Refused };
+// Tests password against the check entry; neither reads nor changes the engine's Password. An entry
+// stored without encryption accepts every password.
+TPasswordCheck CheckArchivePassword(TDidoZovuvora& engine, const std::string& password);
+
+// Puts the entry's name into the engine's ExclusionMasks (once), so that adding never takes a file of
+// that name and extracting and deleting never select the entry.
+void ExcludePasswordCheckEntry(TDidoZovuvora& engine);
+
+// The New Archive sequence on the engine's current FileName, algorithms, level and Password: creates the
+// file (replacing any), writes the archive tag, sets Options.StorePath to spNoPath and stores the check
+// entry (encrypted when Password is not empty). Fill, when given, runs inside the same update, so the
+// archive is written once (a new split archive must be written in one go). On an exception the update
+// is cancelled and the exception raised again; the archive stays open.
+void CreateNewArchive(TDidoZovuvora& engine, const std::function<void()>& fill = {});
+
+}  // namespace sorvel

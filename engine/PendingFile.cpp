@@ -1,0 +1,80 @@
+#include "engine/PendingFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <random>
+
+#include "platform/DosDateTime.h"
+#include "platform/FileAttributes.h"
+
+namespace sorvel {
+
+namespace {
+
+// Hidden, and recognisable as ours should a crash leave one behind.
+std::string RandomTempName(std::mt19937_64& random) {
+    static constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+    std::string name = ".DZ";
+    for (int i = 0; i < 12; ++i) name += kDigits[random() % 36];
+    return name + ".tmp";
+}
+
+int CreateTempFile(int dirFd, std::string& name) {
+    std::random_device seed;
+    std::mt19937_64 random((uint64_t(seed()) << 32) ^ seed());
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        name = RandomTempName(random);
+        // O_EXCL with O_CREAT never follows a link, and O_NOFOLLOW says so once more.
+        int fd = ::openat(dirFd, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+int CreateOrThrow(int dirFd, std::string& name, const std::string& displayName) {
+    int fd = CreateTempFile(dirFd, name);
+    if (fd < 0) {
+        int err = errno;
+        throw EStreamError("Cannot create file \"" + displayName + "\". " + std::strerror(err), err);
+    }
+    return fd;
+}
+
+}  // namespace
+
+TPendingFile::TPendingFile(const TDirectoryHandle& dir, std::string finalName, std::string displayName)
+    : m_dirFd(dir.Fd()),
+      m_finalName(std::move(finalName)),
+      m_stream(CreateOrThrow(dir.Fd(), m_tempName, displayName), displayName) {}
+
+TPendingFile::~TPendingFile() {
+    if (m_placed) return;
+    try {
+        m_stream.Close();
+    } catch (const EStreamError&) {
+        // the file goes anyway
+    }
+    ::unlinkat(m_dirFd, m_tempName.c_str(), 0);
+}
+
+bool TPendingFile::Finish(uint32_t dosDateTime, std::optional<uint32_t> attributes, bool flush) {
+    FileSetDate(m_stream.Handle(), dosDateTime);
+    if (attributes) FileSetAttr(m_stream.Handle(), *attributes);
+    try {
+        if (flush) m_stream.Flush();
+        m_stream.Close();
+    } catch (const EStreamError&) {
+        return false;
+    }
+    if (::renameat(m_dirFd, m_tempName.c_str(), m_dirFd, m_finalName.c_str()) != 0) return false;
+    m_placed = true;
+    if (flush) ::fsync(m_dirFd);  // the new name itself reaches the disk too
+    return true;
+}
+
+}  // namespace sorvel

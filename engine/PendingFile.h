@@ -1,0 +1,39 @@
+// A file written under a temporary name beside its final name and put in place by one atomic rename, so
+// that the file it replaces survives every failure up to that moment.
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "engine/SafeTargetPath.h"
+#include "platform/HandleStream.h"
+
+namespace sorvel {
+
+class TPendingFile {
+public:
+    // Creates an empty temporary file in dir (which must outlive this object) for the final name
+    // finalName; displayName names it in messages. Throws EStreamError when none can be created.
+    TPendingFile(const TDirectoryHandle& dir, std::string finalName, std::string displayName);
+    // Removes the temporary file unless Finish put it in place.
+    ~TPendingFile();
+    TPendingFile(const TPendingFile&) = delete;
+    TPendingFile& operator=(const TPendingFile&) = delete;
+
+    TStream& Stream() { return m_stream; }
+
+    // Gives the file its last-write time and, when set, its attributes (both on a best-effort basis, as
+    // a file system may not keep them), flushes it to disk when flush is set, and renames it over the
+    // final name. False when the data may not have reached the file or the rename failed; the
+    // temporary file is then removed and whatever had the final name is untouched.
+    bool Finish(uint32_t dosDateTime, std::optional<uint32_t> attributes, bool flush);
+
+private:
+    int m_dirFd;
+    std::string m_finalName;
+    std::string m_tempName;
+    THandleStream m_stream;
+    bool m_placed = false;
+};
+
+}  // namespace sorvel

@@ -1,0 +1,83 @@
+#include "engine/SafeTargetPath.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/Paths.h"
+
+namespace sorvel {
+
+namespace {
+
+bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+constexpr int kDirectoryOpenFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+
+}  // namespace
+
+std::optional<std::vector<std::string>> SafeNameSegments(std::string_view name) {
+    if (name.find('\0') != std::string_view::npos) return std::nullopt;
+    if (!name.empty() && IsPathDelimiter(name.front())) return std::nullopt;
+    if (name.size() >= 2 && IsAsciiLetter(name[0]) && name[1] == ':') return std::nullopt;
+    std::vector<std::string> segments;
+    size_t start = 0;
+    while (start <= name.size()) {
+        size_t end = start;
+        while (end < name.size() && !IsPathDelimiter(name[end])) ++end;
+        std::string_view segment = name.substr(start, end - start);
+        if (segment == "..") return std::nullopt;
+        if (!segment.empty() && segment != ".") segments.emplace_back(segment);
+        start = end + 1;
+    }
+    return segments;
+}
+
+std::string JoinSegments(const std::vector<std::string>& segments, size_t count) {
+    std::string path;
+    for (size_t i = 0; i < count && i < segments.size(); ++i) {
+        if (i > 0) path += PathDelim;
+        path += segments[i];
+    }
+    return path;
+}
+
+TDirectoryHandle::~TDirectoryHandle() {
+    if (m_fd >= 0) ::close(m_fd);
+}
+
+TDirectoryHandle::TDirectoryHandle(TDirectoryHandle&& other) noexcept : m_fd(other.m_fd) { other.m_fd = -1; }
+
+TDirectoryHandle& TDirectoryHandle::operator=(TDirectoryHandle&& other) noexcept {
+    if (this != &other) {
+        if (m_fd >= 0) ::close(m_fd);
+        m_fd = other.m_fd;
+        other.m_fd = -1;
+    }
+    return *this;
+}
+
+TDirectoryHandle TDirectoryHandle::Open(const std::string& path) {
+    return TDirectoryHandle(::open(path.empty() ? "." : path.c_str(), kDirectoryOpenFlags));
+}
+
+TDirectoryHandle TDirectoryHandle::Child(const std::string& name, bool create) const {
+    if (m_fd < 0) return TDirectoryHandle();
+    // mkdirat never follows a link in the last component: an existing link makes it fail with EEXIST,
+    // and the open below then refuses the link.
+    if (create && ::mkdirat(m_fd, name.c_str(), 0777) != 0 && errno != EEXIST) return TDirectoryHandle();
+    return TDirectoryHandle(::openat(m_fd, name.c_str(), kDirectoryOpenFlags | O_NOFOLLOW));
+}
+
+TDirectoryHandle OpenBelow(const TDirectoryHandle& root, const std::vector<std::string>& segments, size_t count,
+                           bool create) {
+    if (!root.Valid()) return TDirectoryHandle();
+    TDirectoryHandle current = root.Child(".", false);  // an own descriptor of the same directory
+    for (size_t i = 0; i < count && i < segments.size() && current.Valid(); ++i)
+        current = current.Child(segments[i], create);
+    return current;
+}
+
+}  // namespace sorvel

@@ -1,0 +1,83 @@
+#include "platform/HandleStream.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+
+namespace sorvel {
+
+THandleStream::THandleStream(int fd, std::string name) : m_fd(fd), m_name(std::move(name)) {}
+
+THandleStream::~THandleStream() {
+    if (m_fd >= 0) ::close(m_fd);
+}
+
+THandleStream::THandleStream(THandleStream&& other) noexcept : m_fd(other.m_fd), m_name(std::move(other.m_name)) {
+    other.m_fd = -1;
+}
+
+size_t THandleStream::Read(void* buffer, size_t n) {
+    size_t done = 0;
+    auto* p = static_cast<uint8_t*>(buffer);
+    while (done < n) {
+        ssize_t r = ::read(m_fd, p + done, n - done);
+        if (r < 0) {
+            if (errno == EINTR) continue;
+            throw EStreamError("Read error on \"" + m_name + "\". " + std::strerror(errno), errno);
+        }
+        if (r == 0) break;
+        done += size_t(r);
+    }
+    return done;
+}
+
+size_t THandleStream::Write(const void* buffer, size_t n) {
+    size_t done = 0;
+    auto* p = static_cast<const uint8_t*>(buffer);
+    while (done < n) {
+        ssize_t r = ::write(m_fd, p + done, n - done);
+        if (r < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        done += size_t(r);
+    }
+    return done;
+}
+
+int64_t THandleStream::Seek(int64_t offset, TSeekOrigin origin) {
+    int whence = origin == TSeekOrigin::soBeginning ? SEEK_SET : origin == TSeekOrigin::soCurrent ? SEEK_CUR : SEEK_END;
+    off_t r = ::lseek(m_fd, off_t(offset), whence);
+    if (r < 0) throw EStreamError("Seek error on \"" + m_name + "\". " + std::strerror(errno), errno);
+    return int64_t(r);
+}
+
+int64_t THandleStream::Size() {
+    struct stat st {};
+    if (::fstat(m_fd, &st) != 0) throw EStreamError("Cannot read the size of \"" + m_name + "\"", errno);
+    return int64_t(st.st_size);
+}
+
+void THandleStream::SetSize(int64_t size) {
+    if (::ftruncate(m_fd, off_t(size)) != 0)
+        throw EStreamError("Cannot change the size of \"" + m_name + "\". " + std::strerror(errno), errno);
+    if (Position() > size) Seek(size, TSeekOrigin::soBeginning);
+}
+
+void THandleStream::Flush() {
+    if (::fsync(m_fd) != 0) throw EStreamError("Cannot flush \"" + m_name + "\". " + std::strerror(errno), errno);
+}
+
+void THandleStream::Close() {
+    if (m_fd < 0) return;
+    int fd = m_fd;
+    m_fd = -1;
+    if (::close(fd) != 0 && errno != EINTR)
+        throw EStreamError("Cannot close \"" + m_name + "\". " + std::strerror(errno), errno);
+}
+
+}  // namespace sorvel

@@ -1,0 +1,103 @@
+// Archives that are missing, damaged, not archives, held by others or already there.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "CliRunner.h"
+#include "platform/Stream.h"
+
+namespace sorvel::clitest {
+namespace {
+
+class ArchiveStateTest : public CliTest {};
+
+TEST_F(ArchiveStateTest, AMissingArchiveIsNeverCreated) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"list", "none.kvx"}, std::vector<std::string>{"add", "none.kvx", "x"},
+          std::vector<std::string>{"extract", "none.kvx"}, std::vector<std::string>{"test", "none.kvx"},
+          std::vector<std::string>{"delete", "none.kvx", "*"}, std::vector<std::string>{"comment", "none.kvx"},
+          std::vector<std::string>{"info", "none.kvx"}}) {
+        const TCliResult r = Cli(args);
+        EXPECT_EQ(r.Code, 3) << args[0] << "\n" << Explain(r);
+        EXPECT_EQ(r.Err.rfind("sorvel-cli: ", 0), 0u) << r.Err;
+        EXPECT_NE(r.Err.find("not found"), std::string::npos) << r.Err;
+        EXPECT_NE(r.Err.find("Native error: 00012"), std::string::npos) << r.Err;
+        EXPECT_FALSE(fs::exists(Path("none.kvx"))) << args[0];
+    }
+}
+
+TEST_F(ArchiveStateTest, CreateRefusesAnExistingFileUnlessForced) {
+    MakeTree();
+    WriteFile(Path("arc.kvx"), "precious");
+    TCliResult r = Cli({"create", "arc.kvx", "-p", "pw", "-C", "src", "a.txt"});
+    EXPECT_EQ(r.Code, 2) << Explain(r);
+    EXPECT_NE(r.Err.find("--force"), std::string::npos);
+    EXPECT_EQ(ReadFile(Path("arc.kvx")), "precious");
+    r = Cli({"create", "arc.kvx", "-p", "pw", "--force", "-C", "src", "a.txt"});
+    EXPECT_EQ(r.Code, 0) << Explain(r);
+    EXPECT_EQ(Cli({"test", "arc.kvx", "-p", "pw"}).Code, 0);
+}
+
+TEST_F(ArchiveStateTest, NothingMatchedIsReported) {
+    MakeTree();
+    const TCliResult r = Cli({"create", "arc.kvx", "-p", "pw", "-C", "src", "*.nothing"});
+    EXPECT_EQ(r.Code, 1) << Explain(r);
+    EXPECT_NE(r.Err.find("no files matched"), std::string::npos);
+    // The archive exists with its tag and check entry all the same.
+    EXPECT_EQ(Cli({"comment", "arc.kvx", "-p", "pw"}).Out, "SORVEL;1.1;ZIP;Rijndael 256\n");
+}
+
+TEST_F(ArchiveStateTest, DamagedItemDataFailsTheTestWithExit1) {
+    WriteFile(Path("src/big.bin"), SampleBytes(400000, 7));
+    WriteFile(Path("src/small.txt"), "fine\n");
+    ASSERT_EQ(Cli({"create", "arc.kvx", "-p", "pw", "-l", "0", "-C", "src", "big.bin", "small.txt"}).Code, 0);
+    std::string bytes = ReadFile(Path("arc.kvx"));
+    for (size_t i = 150000; i < 150064; ++i) bytes[i] = char(bytes[i] ^ 0x5A);
+    WriteFile(Path("arc.kvx"), bytes);
+
+    TCliResult r = Cli({"test", "arc.kvx", "-p", "pw"});
+    EXPECT_EQ(r.Code, 1) << Explain(r);
+    EXPECT_NE(r.Out.find("FAILED  big.bin"), std::string::npos) << r.Out;
+    EXPECT_NE(r.Out.find("ok      small.txt"), std::string::npos) << r.Out;
+    EXPECT_NE(r.Out.find("Native error: 00008"), std::string::npos) << r.Out;
+
+    r = Cli({"extract", "arc.kvx", "-p", "pw", "-o", "out"});
+    EXPECT_EQ(r.Code, 1) << Explain(r);
+    EXPECT_NE(r.Err.find("Native error: 00008"), std::string::npos) << r.Err;
+}
+
+TEST_F(ArchiveStateTest, SomethingElseThanAnArchiveCannotBeOpened) {
+    WriteFile(Path("junk.kvx"), SampleBytes(5000, 9));
+    for (const char* command : {"list", "test", "info"}) {
+        const TCliResult r = Cli({command, "junk.kvx", "-p", "pw"});
+        EXPECT_EQ(r.Code, 3) << command << "\n" << Explain(r);
+        EXPECT_EQ(r.Err.rfind("sorvel-cli: ", 0), 0u) << r.Err;
+    }
+}
+
+TEST_F(ArchiveStateTest, TruncatedArchivesNeverCrashTheTool) {
+    MakeTree();
+    ASSERT_EQ(Cli({"create", "arc.kvx", "-p", "pw", "-C", "src", "*.*"}).Code, 0);
+    const std::string bytes = ReadFile(Path("arc.kvx"));
+    for (size_t part = 1; part < 16; ++part) {
+        WriteFile(Path("cut.kvx"), bytes.substr(0, bytes.size() * part / 16));
+        const TCliResult r = Cli({"test", "cut.kvx", "-p", "pw"});
+        EXPECT_TRUE(r.Code == 0 || r.Code == 1 || r.Code == 3) << "part " << part << "\n" << Explain(r);
+    }
+}
+
+TEST_F(ArchiveStateTest, ReadingCommandsWorkOnAnArchiveOthersKeepFromWriting) {
+    MakeTree();
+    ASSERT_EQ(Cli({"create", "arc.kvx", "-p", "pw", "-C", "src", "*.*"}).Code, 0);
+    // Another opener that reads and denies writing, as a viewer of the archive would.
+    TFileStream holder(Path("arc.kvx").string(), fm::OpenRead | fm::ShareDenyWrite);
+    for (const char* command : {"list", "test", "info"}) {
+        const TCliResult r = Cli({command, "arc.kvx", "-p", "pw"});
+        EXPECT_EQ(r.Code, 0) << command << "\n" << Explain(r);
+    }
+    EXPECT_EQ(Cli({"extract", "arc.kvx", "-p", "pw", "-o", "out"}).Code, 0);
+    const TCliResult add = Cli({"add", "arc.kvx", "-p", "pw", "-C", "src", "a.txt"});
+    EXPECT_EQ(add.Code, 3) << Explain(add);
+}
+
+}  // namespace
+}  // namespace sorvel::clitest

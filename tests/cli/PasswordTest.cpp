@@ -1,0 +1,66 @@
+// Passwords: the check entry refuses a wrong one before anything happens, and every source of a
+// password (option, file, environment) is taken.
+#include "CliRunner.h"
+
+namespace sorvel::clitest {
+namespace {
+
+class PasswordTest : public CliTest {
+protected:
+    void SetUp() override {
+        CliTest::SetUp();
+        MakeTree();
+        ASSERT_EQ(Cli({"create", "arc.kvx", "-p", "right", "-C", "src", "*.*"}).Code, 0);
+    }
+};
+
+TEST_F(PasswordTest, AWrongPasswordEndsEveryCommandWithExit3) {
+    for (const char* command : {"list", "extract", "test", "info", "comment"}) {
+        const TCliResult r = Cli({command, "arc.kvx", "-p", "wrong"});
+        EXPECT_EQ(r.Code, 3) << command << "\n" << Explain(r);
+        EXPECT_NE(r.Err.find("sorvel-cli: Invalid Password!"), std::string::npos) << command << "\n" << r.Err;
+    }
+    const auto before = ReadFile(Path("arc.kvx"));
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"add", "arc.kvx", "-p", "wrong", "-C", "src", "a.txt"},
+          std::vector<std::string>{"delete", "arc.kvx", "-p", "wrong", "*"},
+          std::vector<std::string>{"comment", "arc.kvx", "-p", "wrong", "--set", "x"}}) {
+        const TCliResult r = Cli(args);
+        EXPECT_EQ(r.Code, 3) << args[0] << "\n" << Explain(r);
+    }
+    EXPECT_EQ(ReadFile(Path("arc.kvx")), before);
+    EXPECT_FALSE(fs::exists(Path("a.txt")));
+}
+
+TEST_F(PasswordTest, NoPasswordWithoutATerminalIsRefused) {
+    const TCliResult r = Cli({"list", "arc.kvx"});
+    EXPECT_EQ(r.Code, 3) << Explain(r);
+    EXPECT_NE(r.Err.find("Invalid Password!"), std::string::npos);
+    EXPECT_NE(r.Err.find("SORVEL_PASSWORD"), std::string::npos);
+}
+
+TEST_F(PasswordTest, PasswordFileAndEnvironmentAreTaken) {
+    WriteFile(Path("pw.txt"), "right\nsecond line\n");
+    EXPECT_EQ(Cli({"test", "arc.kvx", "--password-file", "pw.txt"}).Code, 0);
+    WriteFile(Path("crlf.txt"), "right\r\n");
+    EXPECT_EQ(Cli({"test", "arc.kvx", "--password-file", "crlf.txt"}).Code, 0);
+    EXPECT_EQ(Cli({"test", "arc.kvx"}, {{"SORVEL_PASSWORD", "right"}}).Code, 0);
+    EXPECT_EQ(Cli({"test", "arc.kvx"}, {{"SORVEL_PASSWORD", "wrong"}}).Code, 3);
+    // The option comes first.
+    EXPECT_EQ(Cli({"test", "arc.kvx", "-p", "right"}, {{"SORVEL_PASSWORD", "wrong"}}).Code, 0);
+    const TCliResult missing = Cli({"test", "arc.kvx", "--password-file", "nope.txt"});
+    EXPECT_EQ(missing.Code, 2) << Explain(missing);
+}
+
+TEST_F(PasswordTest, AnArchiveWithoutPasswordOpensWithAnyPassword) {
+    ASSERT_EQ(Cli({"create", "open.kvx", "-C", "src", "a.txt"}).Code, 0);
+    EXPECT_EQ(Cli({"test", "open.kvx"}).Code, 0);
+    EXPECT_EQ(Cli({"test", "open.kvx", "-p", "anything"}).Code, 0);
+    const TCliResult r = Cli({"info", "open.kvx", "--json"});
+    EXPECT_NE(r.Out.find("\"password_check_encrypted\": false"), std::string::npos) << r.Out;
+    ASSERT_EQ(Cli({"extract", "open.kvx", "-o", "out"}).Code, 0);
+    EXPECT_EQ(ReadFile(Path("out/a.txt")), ReadFile(Path("src/a.txt")));
+}
+
+}  // namespace
+}  // namespace sorvel::clitest

@@ -1,0 +1,63 @@
+// ZIP archives made by the system's zip, with traditional encryption (zip -P): listed and extracted.
+#include <nlohmann/json.hpp>
+
+#include "CliRunner.h"
+
+namespace sorvel::clitest {
+namespace {
+
+class ZipInteropTest : public CliTest {
+protected:
+    void SetUp() override {
+        CliTest::SetUp();
+        if (!fs::exists("/usr/bin/zip")) GTEST_SKIP() << "no zip on this machine";
+        MakeTree();
+        const TCliResult r = RunProgram("/usr/bin/zip", {"-q", "-r", "-P", "secret", "../t.zip", "."}, Path("src"));
+        ASSERT_EQ(r.Code, 0) << Explain(r);
+    }
+};
+
+TEST_F(ZipInteropTest, ListsTheItemsAsZip) {
+    const TCliResult r = Cli({"list", "t.zip", "-p", "secret", "--json"});
+    ASSERT_EQ(r.Code, 0) << Explain(r);
+    const nlohmann::json list = nlohmann::json::parse(r.Out);
+    EXPECT_EQ(list["flavour"], "zip");
+    std::vector<std::string> names;
+    for (const auto& item : list["items"]) {
+        names.push_back(item["path"].get<std::string>() + item["name"].get<std::string>());
+        if (!(item["attributes"].get<uint32_t>() & 0x10)) {
+            EXPECT_TRUE(item["encrypted"].get<bool>());
+        }
+    }
+    for (const char* expected : {"a.txt", "b.log", "docs/c.txt", "docs/sub/d.bin"})
+        EXPECT_NE(std::find(names.begin(), names.end(), expected), names.end()) << expected;
+}
+
+TEST_F(ZipInteropTest, ExtractsAndTestsWithThePassword) {
+    TCliResult r = Cli({"test", "t.zip", "-p", "secret"});
+    EXPECT_EQ(r.Code, 0) << Explain(r);
+    r = Cli({"extract", "t.zip", "-p", "secret", "-o", "out"});
+    ASSERT_EQ(r.Code, 0) << Explain(r);
+    for (const char* file : {"a.txt", "b.log", "docs/c.txt", "docs/sub/d.bin"})
+        EXPECT_EQ(ReadFile(Path(std::string("out/") + file)), ReadFile(Path(std::string("src/") + file))) << file;
+}
+
+TEST_F(ZipInteropTest, WithoutTheRightPasswordItemsAreSkipped) {
+    TCliResult r = Cli({"extract", "t.zip", "-p", "wrong", "-o", "out"});
+    EXPECT_EQ(r.Code, 1) << Explain(r);
+    EXPECT_NE(r.Err.find("no valid password"), std::string::npos) << r.Err;
+    EXPECT_FALSE(fs::exists(Path("out/a.txt")));
+    r = Cli({"test", "t.zip"});
+    EXPECT_EQ(r.Code, 1) << Explain(r);
+}
+
+TEST_F(ZipInteropTest, ThePlainZipOfUnzipRoundTrips) {
+    // And the other way: what this tool extracts, unzip agrees with.
+    const TCliResult r = RunProgram("/usr/bin/unzip", {"-q", "-P", "secret", "t.zip", "-d", "by-unzip"}, Dir());
+    ASSERT_EQ(r.Code, 0) << Explain(r);
+    ASSERT_EQ(Cli({"extract", "t.zip", "-p", "secret", "-o", "out"}).Code, 0);
+    EXPECT_EQ(ReadFile(Path("out/docs/sub/d.bin")), ReadFile(Path("by-unzip/docs/sub/d.bin")));
+}
+
+}  // namespace
+}  // namespace sorvel::clitest

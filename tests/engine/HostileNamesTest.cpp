@@ -1,0 +1,114 @@
+// Archives that try to write outside the target: every such item is refused and reported, every other
+// item is still extracted, and nothing appears outside the target.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "engine/ExtractTestSupport.h"
+#include "platform/Files.h"
+
+using namespace sorvel;
+using namespace sorvel::test;
+
+namespace {
+
+TTestItem Item(const std::string& name, const std::string& data = "payload") {
+    TTestItem item;
+    item.Name = name;
+    item.Data = data;
+    return item;
+}
+
+class HostileNamesTest : public ExtractionTest {
+protected:
+    void SetUp() override {
+        ExtractionTest::SetUp();
+        ForceDirectories(out);
+        ForceDirectories(outside);
+        dir.Write("outside/victim.txt", "untouched");
+    }
+    void ExpectOutsideUntouched() {
+        EXPECT_EQ(Tree(outside), std::vector<std::string>{"victim.txt"});
+        EXPECT_EQ(ReadAll(outside + "/victim.txt"), "untouched");
+        std::vector<std::string> top = Tree(dir.Path());
+        top.erase(std::remove_if(top.begin(), top.end(),
+                                 [](const std::string& n) {
+                                     return n.rfind("out/", 0) == 0 || n.rfind("outside/", 0) == 0;
+                                 }),
+                  top.end());
+        EXPECT_EQ(top, std::vector<std::string>{"a.kvx"});
+    }
+    std::vector<std::string> FailedNames() const {
+        std::vector<std::string> names;
+        for (const TReportedFailure& f : failures) names.push_back(f.FileName);
+        return names;
+    }
+
+    std::string outside = dir / "outside";
+};
+
+}  // namespace
+
+TEST_F(HostileNamesTest, EscapingNamesAreRefusedAndTheRestIsExtracted) {
+    const std::string absolute = outside + "/abs.txt";
+    Open({Item("good/first.txt", "1"), Item("../evil"), Item(absolute), Item("a/../../evil"), Item("..\\evil"),
+          Item("C:\\evil"), Item("\\\\server\\share\\evil"), Item("..", ""), DirectoryItem("../evildir/"),
+          Item("good/last.txt", "2")});
+    engine.ExtractFiles();
+
+    EXPECT_EQ(Tree(out), (std::vector<std::string>{"good/", "good/first.txt", "good/last.txt"}));
+    EXPECT_EQ(ReadAll(out + "/good/last.txt"), "2");
+    // Names reach the failure event as loaded ("\" read as "/").
+    EXPECT_EQ(FailedNames(), (std::vector<std::string>{"../evil", absolute, "a/../../evil", "../evil", "C:/evil",
+                                                       "//server/share/evil", "..", "../evildir/"}));
+    for (const TReportedFailure& f : failures) EXPECT_TRUE(f.NativeError == 19 || f.NativeError == 20) << f.Message;
+    ExpectOutsideUntouched();
+}
+
+TEST_F(HostileNamesTest, RefusedEvenWithoutCreateDirs) {
+    Open({Item("../evil"), Item("fine.txt")});
+    engine.Options().SetCreateDirs(false);
+    engine.ExtractFiles();
+    EXPECT_EQ(Tree(out), std::vector<std::string>{"fine.txt"});
+    EXPECT_EQ(FailedNames(), std::vector<std::string>{"../evil"});
+    ExpectOutsideUntouched();
+}
+
+TEST_F(HostileNamesTest, SymbolicLinkOnTheWayIsNeverFollowed) {
+    ASSERT_EQ(::symlink(outside.c_str(), (out + "/link").c_str()), 0);
+    Open({Item("link/victim.txt", "overwritten"), Item("link/new.txt"), DirectoryItem("link/sub/"),
+          Item("ok.txt")});
+    engine.ExtractFiles();
+    EXPECT_EQ(FailedNames(), (std::vector<std::string>{"link/victim.txt", "link/new.txt", "link/sub/"}));
+    for (const TReportedFailure& f : failures) EXPECT_EQ(f.NativeError, 20) << f.Message;
+    EXPECT_EQ(Tree(out), (std::vector<std::string>{"link", "ok.txt"}));
+    ExpectOutsideUntouched();
+}
+
+TEST_F(HostileNamesTest, LinkInPlaceOfTheFileIsReplacedNotWrittenThrough) {
+    ASSERT_EQ(::symlink((outside + "/victim.txt").c_str(), (out + "/victim.txt").c_str()), 0);
+    Open({Item("victim.txt", "new content")});
+    engine.ExtractFiles();
+    EXPECT_TRUE(failures.empty());
+    EXPECT_FALSE(std::filesystem::is_symlink(out + "/victim.txt"));
+    EXPECT_EQ(ReadAll(out + "/victim.txt"), "new content");
+    ExpectOutsideUntouched();
+}
+
+TEST_F(HostileNamesTest, HandlerRenamesAreHeldToTheSameRule) {
+    Open({Item("a.txt"), Item("b.txt")});
+    engine.OnExtractFile = [&](TBaseArchiver&, std::string& name, uint32_t&, const std::string&) {
+        name = name == "a.txt" ? "..\\outside\\a.txt" : outside + "/b.txt";
+    };
+    engine.ExtractFiles();
+    EXPECT_EQ(FailedNames(), (std::vector<std::string>{"a.txt", "b.txt"}));
+    EXPECT_TRUE(Tree(out).empty());
+    ExpectOutsideUntouched();
+}
+
+TEST_F(HostileNamesTest, DirectoryInPlaceOfAFileFailsTheItem) {
+    ForceDirectories(out + "/taken");
+    Open({Item("taken"), Item("free.txt")});
+    engine.ExtractFiles();
+    EXPECT_EQ(FailedNames(), std::vector<std::string>{"taken"});
+    EXPECT_EQ(Tree(out), (std::vector<std::string>{"free.txt", "taken/"}));
+}
