@@ -30,6 +30,7 @@ void TSession::Prepare(TCliArchiver& Engine) {
     }
     m_progress.Attach(Engine);
     ExcludePasswordCheckEntry(Engine);
+    Engine.SetThreads(m_options.Threads);
 }
 
 TExitCode TSession::ReportProblems(const TCliArchiver& Engine) {

@@ -1,0 +1,40 @@
+// -t/--threads: the archive's bytes and the extracted files do not depend on the thread count.
+#include "CliRunner.h"
+
+namespace sorvel::clitest {
+namespace {
+
+class ThreadsTest : public CliTest {};
+
+TEST_F(ThreadsTest, ArchivesAndExtractedFilesAreTheSameForEveryCount) {
+    MakeTree();
+    WriteFile(Path("src/big.dat"), SampleBytes(1300000, 4));  // three blocks at level 1
+    for (const char* threads : {"1", "3", "0"}) {
+        const TCliResult r = Cli({"create", std::string("t") + threads + ".kvx", "-p", "", "-l", "1", "-t", threads,
+                                  "-C", "src", "*.*"});
+        ASSERT_EQ(r.Code, 0) << Explain(r);
+    }
+    EXPECT_EQ(ReadFile(Path("t3.kvx")), ReadFile(Path("t1.kvx")));
+    EXPECT_EQ(ReadFile(Path("t0.kvx")), ReadFile(Path("t1.kvx")));
+
+    TCliResult r = Cli({"extract", "t1.kvx", "-p", "", "-t", "3", "-o", "out"});
+    ASSERT_EQ(r.Code, 0) << Explain(r);
+    for (const char* name : {"a.txt", "b.log", "docs/c.txt", "docs/sub/d.bin", "big.dat"})
+        EXPECT_EQ(ReadFile(Path(std::string("out/") + name)), ReadFile(Path(std::string("src/") + name))) << name;
+    r = Cli({"test", "t1.kvx", "-p", "", "--threads", "2"});
+    EXPECT_EQ(r.Code, 0) << Explain(r);
+}
+
+TEST_F(ThreadsTest, OnlyTheCodingCommandsTakeIt) {
+    MakeTree();
+    ASSERT_EQ(Cli({"create", "a.kvx", "-p", "", "-C", "src", "*.*"}).Code, 0);
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"list", "a.kvx", "-t", "2"},
+                                                 {"create", "b.kvx", "-t", "-1", "-C", "src", "*.*"},
+                                                 {"add", "a.kvx", "-t", "many", "-C", "src", "a.txt"}}) {
+        const TCliResult r = Cli(args);
+        EXPECT_EQ(r.Code, 2) << args[0] << "\n" << Explain(r);
+    }
+}
+
+}  // namespace
+}  // namespace sorvel::clitest
