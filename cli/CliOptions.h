@@ -27,6 +27,7 @@ struct TCliOptions {
     std::vector<std::string> Store;
     std::string Zip64 = "auto";
     uint32_t Threads = 0;                   // worker threads per item: 0 = one per core, 1 = none
+    bool NoFlush = false;                   // written files are not flushed to disk
 
     // New archives.
     bool Force = false;

@@ -1,4 +1,4 @@
-// -t/--threads: the archive's bytes and the extracted files do not depend on the thread count.
+// -t/--threads: the archive's bytes and the extracted files do not depend on the thread count; --no-flush.
 #include "CliRunner.h"
 
 namespace sorvel::clitest {
@@ -21,6 +21,9 @@ TEST_F(ThreadsTest, ArchivesAndExtractedFilesAreTheSameForEveryCount) {
     ASSERT_EQ(r.Code, 0) << Explain(r);
     for (const char* name : {"a.txt", "b.log", "docs/c.txt", "docs/sub/d.bin", "big.dat"})
         EXPECT_EQ(ReadFile(Path(std::string("out/") + name)), ReadFile(Path(std::string("src/") + name))) << name;
+    r = Cli({"extract", "t1.kvx", "-p", "", "--no-flush", "-o", "unflushed"});
+    ASSERT_EQ(r.Code, 0) << Explain(r);
+    EXPECT_EQ(ReadFile(Path("unflushed/big.dat")), ReadFile(Path("src/big.dat")));
     r = Cli({"test", "t1.kvx", "-p", "", "--threads", "2"});
     EXPECT_EQ(r.Code, 0) << Explain(r);
 }
