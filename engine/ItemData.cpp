@@ -104,10 +104,11 @@ bool Decode(TBlockCoder& coder, const TItemDataHeader& header, std::vector<uint8
 }
 
 // Workers for an item of `blocks` blocks: none for one block (threads would cost more than they give) or
-// when a block needs no coding.
+// when a block needs no coding; never more than kMaxWorkers, whatever is asked, so memory stays bounded.
+constexpr unsigned kMaxWorkers = 64;
 unsigned WorkersFor(unsigned threads, uint64_t blocks, bool coded) {
     if (threads <= 1 || blocks <= 1 || !coded) return 0;
-    return unsigned(std::min<uint64_t>(threads, blocks));
+    return unsigned(std::min<uint64_t>({threads, blocks, kMaxWorkers}));
 }
 
 // Two blocks per worker: one being coded, one read ahead or waiting to be written.

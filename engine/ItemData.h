@@ -52,7 +52,8 @@ struct TItemWriteResult {
 };
 
 // The worker threads an item's blocks may use: 0 = one per core, 1 = none (everything on the caller's
-// thread). Items of one block, and blocks that are only copied, never use workers.
+// thread). Items of one block, and blocks that are only copied, never use workers; an item never uses more
+// than 64.
 unsigned ResolveThreads(uint32_t threads);
 
 // Writes the item data of source (from position 0 to its size) at dest's position. Never throws for codec
