@@ -124,6 +124,8 @@ measure() {
 fresh() { rm -rf "$1"; mkdir -p "$1"; }
 T=$THREADS
 S() { "$CLI" "$@" -q; }   # SORVEL, without the progress line
+# Extraction runs with --no-flush, as the peers do not flush what they write either; one extra measurement
+# below shows the default (every file flushed to disk).
 
 # ---- the rows: compress, then extract, each a shell function ----
 ROWS=()
@@ -131,9 +133,9 @@ row() { ROWS+=("$1"); }
 
 # deflate
 row "sorvel zip -l 6";          c_1() { S create "$OUT/z6.kvx" --force -p '' -m zip -l 6 -t $T -C "$FILES" '*'; }
-                                x_1() { S extract "$OUT/z6.kvx" -p '' -t $T -o "$OUT/x" --overwrite always; }
+                                x_1() { S extract "$OUT/z6.kvx" -p '' -t $T -o "$OUT/x" --overwrite always --no-flush; }
 row "sorvel zip -l 9";          c_2() { S create "$OUT/z9.kvx" --force -p '' -m zip -l 9 -t $T -C "$FILES" '*'; }
-                                x_2() { S extract "$OUT/z9.kvx" -p '' -t $T -o "$OUT/x" --overwrite always; }
+                                x_2() { S extract "$OUT/z9.kvx" -p '' -t $T -o "$OUT/x" --overwrite always --no-flush; }
 row "gzip -6";                  c_3() { bash -c 'gzip -6 -c "$1" > "$2"' _ "$TAR" "$OUT/t.gz"; }
                                 x_3() { bash -c 'gzip -dc "$1" > "$2"' _ "$OUT/t.gz" "$OUT/t.tar"; }
 row "pigz -p$T -6";             c_4() { bash -c 'pigz -p "$3" -6 -c "$1" > "$2"' _ "$TAR" "$OUT/p.gz" "$T"; }
@@ -142,7 +144,7 @@ row "zip -r -6";                c_5() { bash -c 'cd "$1" && zip -r -q -6 "$2" .'
                                 x_5() { unzip -q -o "$OUT/z.zip" -d "$OUT/x"; }
 # bzip2
 row "sorvel bzip -l 9";         c_6() { S create "$OUT/b9.kvx" --force -p '' -m bzip -l 9 -t $T -C "$FILES" '*'; }
-                                x_6() { S extract "$OUT/b9.kvx" -p '' -t $T -o "$OUT/x" --overwrite always; }
+                                x_6() { S extract "$OUT/b9.kvx" -p '' -t $T -o "$OUT/x" --overwrite always --no-flush; }
 row "bzip2 -9";                 c_7() { bash -c 'bzip2 -9 -c "$1" > "$2"' _ "$TAR" "$OUT/t.bz2"; }
                                 x_7() { bash -c 'bzip2 -dc "$1" > "$2"' _ "$OUT/t.bz2" "$OUT/t.tar"; }
 row "pbzip2 -p$T -9";           c_8() { bash -c 'pbzip2 -p"$3" -9 -c "$1" > "$2"' _ "$TAR" "$OUT/pb.bz2" "$T"; }
@@ -151,19 +153,19 @@ row "lbzip2 -n$T -9";           c_9() { bash -c 'lbzip2 -n "$3" -9 -c "$1" > "$2
                                 x_9() { bash -c 'lbzip2 -n "$3" -dc "$1" > "$2"' _ "$OUT/lb.bz2" "$OUT/t.tar" "$T"; }
 # PPM
 row "sorvel ppm -l 6";          c_10() { S create "$OUT/p6.kvx" --force -p '' -m ppm -l 6 -t $T -C "$FILES" '*'; }
-                                x_10() { S extract "$OUT/p6.kvx" -p '' -t $T -o "$OUT/x" --overwrite always; }
+                                x_10() { S extract "$OUT/p6.kvx" -p '' -t $T -o "$OUT/x" --overwrite always --no-flush; }
 row "7zz PPMd o=8 mem=25m";     c_11() { 7zz a -bd -bso0 -m0=PPMd:o=8:mem=25m -mmt=1 "$OUT/p.7z" "$FILES/." ; }
                                 x_11() { 7zz x -bd -bso0 -y -o"$OUT/x" "$OUT/p.7z"; }
 # encryption and store
 row "sorvel zip -l 1";          c_12() { S create "$OUT/z1.kvx" --force -p '' -m zip -l 1 -t $T -C "$FILES" '*'; }
-                                x_12() { S extract "$OUT/z1.kvx" -p '' -t $T -o "$OUT/x" --overwrite always; }
+                                x_12() { S extract "$OUT/z1.kvx" -p '' -t $T -o "$OUT/x" --overwrite always --no-flush; }
 row "sorvel zip -l 1 rijndael-128"
                                 c_13() { S create "$OUT/z1e.kvx" --force -p bench -e rijndael-128 -m zip -l 1 -t $T -C "$FILES" '*'; }
-                                x_13() { S extract "$OUT/z1e.kvx" -p bench -t $T -o "$OUT/x" --overwrite always; }
+                                x_13() { S extract "$OUT/z1e.kvx" -p bench -t $T -o "$OUT/x" --overwrite always --no-flush; }
 row "7zz zip AES-256 -mx=1";    c_14() { 7zz a -bd -bso0 -tzip -mem=AES256 -pbench -mx=1 -mmt=$T "$OUT/e.zip" "$FILES/."; }
                                 x_14() { 7zz x -bd -bso0 -y -pbench -o"$OUT/x" "$OUT/e.zip"; }
 row "sorvel store -l 0";        c_15() { S create "$OUT/s.kvx" --force -p '' -m zip -l 0 -t $T -C "$FILES" '*'; }
-                                x_15() { S extract "$OUT/s.kvx" -p '' -t $T -o "$OUT/x" --overwrite always; }
+                                x_15() { S extract "$OUT/s.kvx" -p '' -t $T -o "$OUT/x" --overwrite always --no-flush; }
 row "cat (files into one)";     c_16() { bash -c 'cd "$1" && find . -type f -print0 | sort -z | xargs -0 cat > "$2"' _ "$FILES" "$OUT/cat.out"; }
                                 x_16() { :; }
 # The rows run under /usr/bin/time, so they are exported to the shell it starts.
@@ -188,6 +190,12 @@ for round in $(seq 1 "$RUNS"); do
   done
 done
 
+# ---- extraction with the engine's default FlushBuffers ----
+for round in $(seq 1 "$RUNS"); do
+  fresh "$OUT/x"
+  measure extract-flushed x "" "$CLI" extract "$OUT/z6.kvx" -q -p '' -t $T -o "$OUT/x" --overwrite always || exit 1
+done
+
 # ---- appending 1 MiB to a 256 MiB archive ----
 if [ "$SKIP_APPEND" = 0 ]; then
   echo "appending: building two 256 MiB archives ..." >&2
@@ -199,13 +207,19 @@ if [ "$SKIP_APPEND" = 0 ]; then
     head -c 1048576 "$FILES/gen/app.log" > "$BIG/new.log"
     touch "$BIG/done"
   fi
+  # Both archives store the data (256 MiB archives), are built once and copied before every round,
+  # outside the timing; the new file is stored too.
+  rm -f "$BIG/base.kvx" "$BIG/base.7z"
+  measure append-base-sorvel c "$BIG/base.kvx" "$CLI" create "$BIG/base.kvx" -q --force -p '' -l 0 -t $T -C "$BIG/data" '*' || exit 1
+  measure append-base-7zz c "$BIG/base.7z" bash -c 'cd "$1" && 7zz a -bd -bso0 -mx=0 "$2" .' _ "$BIG/data" "$BIG/base.7z" || exit 1
   for round in $(seq 1 "$RUNS"); do
-    rm -f "$BIG/a.kvx" "$BIG/a.7z"
-    measure append-base-sorvel c "$BIG/a.kvx" "$CLI" create "$BIG/a.kvx" -q --force -p '' -m zip -l 9 -t $T -C "$BIG/data" '*' || exit 1
-    measure append-base-7zz c "$BIG/a.7z" bash -c 'cd "$1" && 7zz a -bd -bso0 -mx=1 -mmt="$3" "$2" .' _ "$BIG/data" "$BIG/a.7z" "$T" || exit 1
-    measure append-sorvel c "$BIG/a.kvx" "$CLI" add "$BIG/a.kvx" -q -p '' -t $T -C "$BIG" new.log || exit 1
-    measure append-7zz c "$BIG/a.7z" bash -c 'cd "$1" && 7zz u -bd -bso0 -mx=1 -mmt="$3" "$2" new.log' _ "$BIG" "$BIG/a.7z" "$T" || exit 1
+    cp "$BIG/base.kvx" "$BIG/a.kvx"; cp "$BIG/base.7z" "$BIG/a.7z"; sync
+    measure append-sorvel c "$BIG/a.kvx" "$CLI" add "$BIG/a.kvx" -q -p '' -l 0 -t $T -C "$BIG" new.log || exit 1
+    measure append-7zz c "$BIG/a.7z" bash -c 'cd "$1" && 7zz u -bd -bso0 -mx=0 "$2" new.log' _ "$BIG" "$BIG/a.7z" || exit 1
   done
+  # Memory does not grow with the input: the same 256 MiB compressed at the highest deflate level.
+  measure big-z9 c "$WORK/big9.kvx" "$CLI" create "$WORK/big9.kvx" -q --force -p '' -m zip -l 9 -t $T -C "$BIG/data" '*' || exit 1
+  rm -f "$WORK/big9.kvx"
 fi
 
 # ---- many small files ----
@@ -297,15 +311,19 @@ if ("many-sorvel", "c") in data:
     goal("100,000 small files: time / zip -r -q", ratio(med("many-sorvel", "c"), med("many-zip", "c")), 1.0)
     goal("listing 100,000 items: seconds", med("many-list", "c"), 1.0, "{:.2f} s")
 mem = max(data[(find("sorvel zip -l 9"), "c")]["rss"], data[(find("sorvel bzip"), "c")]["rss"],
-          data.get(("append-base-sorvel", "c"), {"rss": 0})["rss"]) / 1024
+          data.get(("big-z9", "c"), {"rss": 0})["rss"]) / 1024
 goal("peak memory at mode 9, MiB", mem, 64, "{:.1f}")
 table(["goal", "measured", "target", ""], goals)
 extra = []
+if ("extract-flushed", "x") in data:
+    extra.append(f"sorvel zip -l 6 extraction with every file flushed to disk (the default without --no-flush): "
+                 f"{med('extract-flushed', 'x'):.3f} s")
 if ("append-sorvel", "c") in data:
     extra.append(f"append: sorvel add {med('append-sorvel', 'c'):.3f} s, 7zz u {med('append-7zz', 'c'):.3f} s "
                  f"(archives {data[('append-base-sorvel', 'c')]['size']:,} and {data[('append-base-7zz', 'c')]['size']:,} bytes; "
-                 f"sorvel built its 256 MiB archive at zip -l 9 in {med('append-base-sorvel', 'c'):.1f} s, "
-                 f"peak {data[('append-base-sorvel', 'c')]['rss'] / 1024:.1f} MiB)")
+                 f"both stored)")
+if ("big-z9", "c") in data:
+    extra.append(f"256 MiB at zip -l 9: {med('big-z9', 'c'):.1f} s, peak {data[('big-z9', 'c')]['rss'] / 1024:.1f} MiB")
 if ("many-sorvel", "c") in data:
     extra.append(f"many small files: sorvel create {med('many-sorvel', 'c'):.2f} s, zip -r -q {med('many-zip', 'c'):.2f} s, "
                  f"sorvel list {med('many-list', 'c'):.2f} s")
