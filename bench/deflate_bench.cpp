@@ -126,6 +126,25 @@ void LibraryAndMode(benchmark::internal::Benchmark* b) {
 BENCHMARK(BM_DeflateBlocks)->Apply(LibraryAndMode);
 BENCHMARK(BM_InflateBlocks)->Apply(LibraryAndMode);
 
+// One small block coded again and again with state kept between blocks, as for a tree of small files:
+// zlib's stream reset against libdeflate's table set-up. Below the crossover the dispatch takes zlib.
+void BM_SmallBlocks(benchmark::State& state) {
+    const auto library = TLibrary(state.range(0));
+    const size_t size = size_t(state.range(1));
+    const auto& text = CorpusFiles().front();
+    const std::span<const uint8_t> block(text.data(), std::min(size, text.size()));
+    TLibdeflateBlock fast;
+    TZlibDeflater small;
+    std::vector<uint8_t> out;
+    for (auto _ : state) {
+        if (library == kZlib) small.Compress(6, block, out, CompressStartSize(block.size()));
+        else fast.Compress(6, block, out);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(block.size()));
+    state.counters["stored"] = double(out.size());
+}
+BENCHMARK(BM_SmallBlocks)->ArgNames({"libdeflate", "size"})->ArgsProduct({{kZlib, kLibdeflate}, {64, 256, 384, 512, 1024, 4096}});
+
 enum TCrcRoutine { kTable = 0, kZlibCrc = 1, kCalcCrc = 2 };
 
 void BM_Crc32Routines(benchmark::State& state) {

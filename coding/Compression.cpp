@@ -13,9 +13,16 @@
 
 namespace sorvel {
 
+// Deflate blocks below this size go to zlib: libdeflate sets up its match-finder tables for every block,
+// which costs more than coding a few hundred bytes (bench/deflate_bench.cpp, BM_SmallBlocks: the two meet
+// near 300 bytes of text).
+constexpr size_t kSmallDeflateBlock = 320;
+
 struct TCodecContext::TState {
     TLibdeflateBlock Deflate;
-    TPpmCodec Ppm;
+    TZlibDeflater SmallDeflate;
+    std::unique_ptr<TPpmCodec> PpmCodec;  // made for the first PPM block
+    TPpmCodec& Ppm() { return PpmCodec ? *PpmCodec : *(PpmCodec = std::make_unique<TPpmCodec>()); }
 };
 
 namespace {
@@ -33,8 +40,9 @@ struct TBlockCodec {
 const TBlockCodec kCodecs[] = {
     {[](TState& state, uint8_t mode, std::span<const uint8_t> in, std::vector<uint8_t>& out) {
          // Levels 1..9 through libdeflate; zlib keeps the rest (it stores at 0 and refuses above 9).
-         if (mode >= 1 && mode <= 9) state.Deflate.Compress(mode, in, out);
-         else DeflateBlock(mode, in, out, CompressStartSize(in.size()));
+         if (mode < 1 || mode > 9) DeflateBlock(mode, in, out, CompressStartSize(in.size()));
+         else if (in.size() < kSmallDeflateBlock) state.SmallDeflate.Compress(mode, in, out, CompressStartSize(in.size()));
+         else state.Deflate.Compress(mode, in, out);
      },
      [](TState& state, std::span<const uint8_t> in, int32_t expected, std::vector<uint8_t>& out) {
          return state.Deflate.Decompress(in, DecompressSizing(in.size(), size_t(expected)), out);
@@ -46,10 +54,10 @@ const TBlockCodec kCodecs[] = {
          return Bzip2DecompressBlock(in, DecompressSizing(in.size(), size_t(expected)), out);
      }},
     {[](TState& state, uint8_t mode, std::span<const uint8_t> in, std::vector<uint8_t>& out) {
-         PpmCompressBlock(state.Ppm, mode, in, out);
+         PpmCompressBlock(state.Ppm(), mode, in, out);
      },
      [](TState& state, std::span<const uint8_t> in, int32_t expected, std::vector<uint8_t>& out) {
-         return PpmDecompressBlock(state.Ppm, in, expected, out) > 0;
+         return PpmDecompressBlock(state.Ppm(), in, expected, out) > 0;
      }},
 };
 
@@ -66,6 +74,10 @@ void Release(std::vector<uint8_t>& buf) {
 
 TCodecContext::TCodecContext() = default;  // the codec state comes with the first block
 TCodecContext::~TCodecContext() = default;
+
+void TCodecContext::ReleaseModels() {
+    if (m_state) m_state->PpmCodec.reset();
+}
 
 bool TCodecContext::Compress(uint8_t Algorithm, uint8_t Mode, const void* InBuf, int32_t InSize,
                              std::vector<uint8_t>& OutBuf) {

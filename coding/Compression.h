@@ -34,6 +34,9 @@ public:
     bool Compress(uint8_t Algorithm, uint8_t Mode, const void* InBuf, int32_t InSize, std::vector<uint8_t>& OutBuf);
     bool Decompress(uint8_t Algorithm, const void* InBuf, int32_t InSize, std::vector<uint8_t>& OutBuf,
                     int32_t& OutSize);
+    // Frees the large model memory (the PPM arena, up to 100 MiB) and keeps the small codec state; for a
+    // context kept from one item to the next.
+    void ReleaseModels();
 
     struct TState;
 

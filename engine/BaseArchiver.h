@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "coding/Compression.h"
 #include "engine/Events.h"
 #include "engine/Prompt.h"
 #include "format/ArchiveItem.h"
@@ -323,6 +324,7 @@ private:
     TCommitState* m_commit = nullptr;  // the running commit (saved tail and truncation point)
     TDZVZip64Mode m_zip64Mode = zmAuto;
     uint32_t m_threads = 0;
+    std::unique_ptr<TCodecContext> m_codecs;  // codec state of this thread, kept from item to item
 };
 
 }  // namespace sorvel

@@ -69,7 +69,9 @@ namespace {
 // What one thread needs to code the blocks of one item: its codec state and, for an encrypted item, the
 // cipher keyed once (each block still starts from the initial chain, as with a fresh key set-up).
 struct TBlockCoder {
-    TCodecContext Codecs;
+    TCodecContext& Codecs() { return Shared ? *Shared : *(Owned ? Owned : (Owned = std::make_unique<TCodecContext>())); }
+    TCodecContext* Shared = nullptr;  // the caller's, kept from item to item
+    std::unique_ptr<TCodecContext> Owned;
     std::optional<TBufferCipher> Cipher;
 };
 
@@ -80,7 +82,7 @@ bool Encode(TBlockCoder& coder, const TItemCoding& coding, uint8_t* plain, uint3
     uint8_t* data = plain;
     size_t n = size;
     if (coding.Mode > 0) {
-        if (!coder.Codecs.Compress(coding.Algorithm, coding.Mode, plain, int32_t(size), stored)) return false;
+        if (!coder.Codecs().Compress(coding.Algorithm, coding.Mode, plain, int32_t(size), stored)) return false;
         data = stored.data();
         n = stored.size();
     }
@@ -98,7 +100,7 @@ bool Decode(TBlockCoder& coder, const TItemDataHeader& header, std::vector<uint8
         return true;
     }
     int32_t outSize = int32_t(expected);
-    if (!coder.Codecs.Decompress(header.Algorithm, stored.data(), int32_t(stored.size()), plain, outSize)) return false;
+    if (!coder.Codecs().Decompress(header.Algorithm, stored.data(), int32_t(stored.size()), plain, outSize)) return false;
     // A block that decodes to another size than announced is damaged, whatever its CRC would say.
     return uint32_t(outSize) == expected;
 }
@@ -116,8 +118,12 @@ size_t SlotsFor(unsigned workers, uint64_t blocks) {
     return workers ? size_t(std::min<uint64_t>(2 * uint64_t(workers), blocks)) : 1;
 }
 
-std::vector<TBlockCoder> MakeCoders(unsigned workers, bool encrypted, uint8_t crypto, const std::string& password) {
+// The first coder works with the caller's codec state when there is one: on the caller's thread, or on the
+// first worker while the caller only reads and writes.
+std::vector<TBlockCoder> MakeCoders(unsigned workers, bool encrypted, uint8_t crypto, const std::string& password,
+                                    TCodecContext* shared) {
     std::vector<TBlockCoder> coders(std::max(workers, 1u));
+    coders[0].Shared = shared;
     if (encrypted)
         for (auto& c : coders) c.Cipher.emplace(crypto, password);
     return coders;
@@ -133,6 +139,14 @@ std::unique_ptr<TBlockWorkers> StartWorkers(unsigned& workers, size_t slots, TBl
         return nullptr;
     }
 }
+
+// A kept codec context gives back its large model memory when the item is done, however it ends.
+struct TModelRelease {
+    TCodecContext* Codecs;
+    ~TModelRelease() {
+        if (Codecs) Codecs->ReleaseModels();
+    }
+};
 
 struct TWriteSlot {
     std::vector<uint8_t> Plain;
@@ -232,7 +246,7 @@ TItemWriteResult WriteOneBlockItem(TStream& source, uint32_t n, TStream& dest, c
 }  // namespace
 
 TItemWriteResult WriteItemData(TStream& source, TStream& dest, const TItemCoding& coding, const TItemDataEvents& events,
-                               unsigned threads) {
+                               unsigned threads, TCodecContext* codecs) {
     TItemWriteResult result;
     const int64_t sourceSize = source.Size();
     result.SourceSize = uint64_t(sourceSize);
@@ -241,7 +255,8 @@ TItemWriteResult WriteItemData(TStream& source, TStream& dest, const TItemCoding
     const bool encrypted = !coding.Password.empty();
     const uint64_t blocks = (uint64_t(sourceSize) + blockSize - 1) / blockSize;
     unsigned workers = WorkersFor(threads, blocks, coding.Mode > 0 || encrypted);
-    std::vector<TBlockCoder> coders = MakeCoders(workers, encrypted, coding.Crypto, coding.Password);
+    const TModelRelease release{codecs};
+    std::vector<TBlockCoder> coders = MakeCoders(workers, encrypted, coding.Crypto, coding.Password, codecs);
 
     TItemDataHeader header;
     if (encrypted) {
@@ -337,7 +352,7 @@ TItemWriteResult WriteItemData(TStream& source, TStream& dest, const TItemCoding
 
 TItemReadResult ReadNativeItemData(const TStoredReader& read, uint64_t compressedSize, uint64_t plainSize,
                                    std::string& password, TStream& output, const TItemDataEvents& events,
-                                   unsigned threads) {
+                                   unsigned threads, TCodecContext* codecs) {
     TItemReadResult result;
     uint8_t raw[kItemDataHeaderSize];
     if (compressedSize < kItemDataHeaderSize || !read(raw, sizeof raw)) return result;
@@ -353,14 +368,15 @@ TItemReadResult ReadNativeItemData(const TStoredReader& read, uint64_t compresse
     if (uint64_t(h.BlockCount) * 4 > compressedSize - consumed) return result;
 
     unsigned workers = WorkersFor(threads, h.BlockCount, h.Mode > 0 || h.IsEncrypted());
-    std::vector<TBlockCoder> coders = MakeCoders(workers, h.IsEncrypted(), uint8_t(h.Crypto), password);
+    const TModelRelease release{codecs};
+    std::vector<TBlockCoder> coders = MakeCoders(workers, h.IsEncrypted(), uint8_t(h.Crypto), password, codecs);
     if (h.IsEncrypted()) {
         while (!PasswordMatches(h, *coders[0].Cipher)) {
             if (!events.AskPassword || !events.AskPassword(password)) {
                 result.Skipped = true;
                 return result;
             }
-            coders = MakeCoders(workers, true, uint8_t(h.Crypto), password);
+            coders = MakeCoders(workers, true, uint8_t(h.Crypto), password, codecs);
         }
     }
 

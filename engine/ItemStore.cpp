@@ -52,7 +52,8 @@ bool TBaseArchiver::CompressItem(TStream& Source, TStream& Dest, TDirItem& Item)
     TItemDataEvents events;
     events.BeforeBlock = [&](double done, double total) { return ReportBlockProgress(Item.FileName, op, done, total); };
 
-    const TItemWriteResult r = WriteItemData(Source, Dest, coding, events, ResolveThreads(m_threads));
+    if (!m_codecs) m_codecs = std::make_unique<TCodecContext>();
+    const TItemWriteResult r = WriteItemData(Source, Dest, coding, events, ResolveThreads(m_threads), m_codecs.get());
     const uint64_t sourceSize = r.SourceSize;
     if (r.BytesRead != sourceSize) {
         if (!m_cancelled)
@@ -112,8 +113,9 @@ bool TBaseArchiver::ExtractItemData(TStream& Archive, TStream& Output, TDirItem&
             return !skip;
         };
         TStoredReader reader = [&](void* buffer, size_t n) { return ReadAcrossVolumes(buffer, n, volume); };
-        const TItemReadResult r =
-            ReadNativeItemData(reader, compressedSize, expectedSize, m_password, Output, events, ResolveThreads(m_threads));
+        if (!m_codecs) m_codecs = std::make_unique<TCodecContext>();
+        const TItemReadResult r = ReadNativeItemData(reader, compressedSize, expectedSize, m_password, Output, events,
+                                                     ResolveThreads(m_threads), m_codecs.get());
         if (!r.Ok && !r.Skipped) return false;
         written = r.BytesWritten;
         crc = r.Crc;

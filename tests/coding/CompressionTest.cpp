@@ -328,3 +328,24 @@ TEST(Compression, ContextGivesTheOneCallResults) {
             }
         }
 }
+
+// The kept zlib stream gives DeflateBlock's bytes whatever came before it, and the small blocks it codes
+// in the dispatch read back like any other.
+TEST(Compression, KeptZlibStreamGivesFreshStreamBytes) {
+    TZlibDeflater kept;
+    TCodecContext context;
+    for (uint8_t level : {6, 1, 9, 6})
+        for (size_t n : {1, 100, 319, 320, 321, 5000}) {
+            SCOPED_TRACE(testing::Message() << int(level) << "/" << n);
+            const auto text = Text(n);
+            std::vector<uint8_t> fresh, reused;
+            DeflateBlock(level, text, fresh, CompressStartSize(n));
+            kept.Compress(level, text, reused, CompressStartSize(n));
+            EXPECT_EQ(reused, fresh);
+            std::vector<uint8_t> block, back;
+            ASSERT_TRUE(context.Compress(caZLIB, level, text.data(), int32_t(n), block));
+            int32_t size = int32_t(n);
+            ASSERT_TRUE(context.Decompress(caZLIB, block.data(), int32_t(block.size()), back, size));
+            EXPECT_EQ(back, text);
+        }
+}
