@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "coding/Compression.h"
 #include "engine/Events.h"
+#include "engine/ItemData.h"
 #include "engine/Prompt.h"
 #include "format/ArchiveItem.h"
 #include "format/DirManager.h"
@@ -324,7 +324,7 @@ private:
     TCommitState* m_commit = nullptr;  // the running commit (saved tail and truncation point)
     TDZVZip64Mode m_zip64Mode = zmAuto;
     uint32_t m_threads = 0;
-    std::unique_ptr<TCodecContext> m_codecs;  // codec state of this thread, kept from item to item
+    std::unique_ptr<TItemWorkspace> m_workspace;  // codec state and block buffers, kept from item to item
 };
 
 }  // namespace sorvel

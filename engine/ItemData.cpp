@@ -140,6 +140,28 @@ std::unique_ptr<TBlockWorkers> StartWorkers(unsigned& workers, size_t slots, TBl
     }
 }
 
+// Lends the buffers of the caller's workspace to the item and takes them back, however the item ends.
+class TLentBuffers {
+public:
+    TLentBuffers(TItemWorkspace* workspace, std::vector<uint8_t>& a, std::vector<uint8_t>& b)
+        : m_workspace(workspace), m_a(a), m_b(b) {
+        Swap();
+    }
+    ~TLentBuffers() { Swap(); }
+    TLentBuffers(const TLentBuffers&) = delete;
+    TLentBuffers& operator=(const TLentBuffers&) = delete;
+
+private:
+    void Swap() {
+        if (!m_workspace) return;
+        m_a.swap(m_workspace->Plain);
+        m_b.swap(m_workspace->Stored);
+    }
+    TItemWorkspace* m_workspace;
+    std::vector<uint8_t>& m_a;
+    std::vector<uint8_t>& m_b;
+};
+
 // A kept codec context gives back its large model memory when the item is done, however it ends.
 struct TModelRelease {
     TCodecContext* Codecs;
@@ -201,19 +223,19 @@ namespace {
 // An item of at most one block is coded before anything is written, so that its header goes out
 // complete: no seek back to finish it, and a small item is one write.
 TItemWriteResult WriteOneBlockItem(TStream& source, uint32_t n, TStream& dest, const TItemCoding& coding,
-                                   const TItemDataEvents& events, TItemDataHeader& header, TBlockCoder& coder) {
+                                   const TItemDataEvents& events, TItemDataHeader& header, TBlockCoder& coder,
+                                   std::vector<uint8_t>& plain, std::vector<uint8_t>& stored) {
     constexpr size_t kJoinedFrame = 64 * 1024;  // frames up to this size travel with the header
     TItemWriteResult result;
     result.SourceSize = n;
     uint32_t crc = 0xFFFFFFFFu;
-    std::vector<uint8_t> plain, stored;
     std::span<const uint8_t> out;
     bool coded = false;
     if (n > 0) {
         if (events.BeforeBlock && !events.BeforeBlock(0, double(n))) {
             result.Cancelled = true;
         } else {
-            plain.resize(n);
+            if (plain.size() < n) plain.resize(n);
             if (source.Read(plain.data(), n) == n) {
                 crc = CalcCRC32(crc, plain.data(), n);
                 try {
@@ -246,7 +268,8 @@ TItemWriteResult WriteOneBlockItem(TStream& source, uint32_t n, TStream& dest, c
 }  // namespace
 
 TItemWriteResult WriteItemData(TStream& source, TStream& dest, const TItemCoding& coding, const TItemDataEvents& events,
-                               unsigned threads, TCodecContext* codecs) {
+                               unsigned threads, TItemWorkspace* workspace) {
+    TCodecContext* codecs = workspace ? &workspace->Codecs : nullptr;
     TItemWriteResult result;
     const int64_t sourceSize = source.Size();
     result.SourceSize = uint64_t(sourceSize);
@@ -265,7 +288,11 @@ TItemWriteResult WriteItemData(TStream& source, TStream& dest, const TItemCoding
     header.BlockSize = blockSize;
     header.Algorithm = coding.Algorithm;
     header.Mode = coding.Mode;
-    if (blocks <= 1) return WriteOneBlockItem(source, uint32_t(sourceSize), dest, coding, events, header, coders[0]);
+    if (blocks <= 1) {
+        std::vector<uint8_t> plain, stored;
+        const TLentBuffers lent(workspace, plain, stored);
+        return WriteOneBlockItem(source, uint32_t(sourceSize), dest, coding, events, header, coders[0], plain, stored);
+    }
 
     const int64_t start = dest.Position();
     auto bytes = RecordBytes(header);
@@ -274,6 +301,7 @@ TItemWriteResult WriteItemData(TStream& source, TStream& dest, const TItemCoding
 
     const size_t slotCount = SlotsFor(workers, blocks);
     std::vector<TWriteSlot> slots(slotCount);
+    const TLentBuffers lent(workers ? nullptr : workspace, slots[0].Plain, slots[0].Stored);
     auto encode = [&](unsigned worker, size_t s) {
         TWriteSlot& slot = slots[s];
         try {
@@ -352,7 +380,8 @@ TItemWriteResult WriteItemData(TStream& source, TStream& dest, const TItemCoding
 
 TItemReadResult ReadNativeItemData(const TStoredReader& read, uint64_t compressedSize, uint64_t plainSize,
                                    std::string& password, TStream& output, const TItemDataEvents& events,
-                                   unsigned threads, TCodecContext* codecs) {
+                                   unsigned threads, TItemWorkspace* workspace) {
+    TCodecContext* codecs = workspace ? &workspace->Codecs : nullptr;
     TItemReadResult result;
     uint8_t raw[kItemDataHeaderSize];
     if (compressedSize < kItemDataHeaderSize || !read(raw, sizeof raw)) return result;
@@ -382,6 +411,7 @@ TItemReadResult ReadNativeItemData(const TStoredReader& read, uint64_t compresse
 
     const size_t slotCount = SlotsFor(workers, h.BlockCount);
     std::vector<TReadSlot> slots(slotCount);
+    const TLentBuffers lent(workers ? nullptr : workspace, slots[0].Plain, slots[0].Stored);
     auto decode = [&](unsigned worker, size_t s) {
         TReadSlot& slot = slots[s];
         try {

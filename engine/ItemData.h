@@ -62,9 +62,17 @@ unsigned ResolveThreads(uint32_t threads);
 // With threads > 1, workers compress and encrypt while this thread reads the source, raises the events
 // (before each block is read, as with one thread) and writes the frames in order; the bytes written are
 // those of threads = 1, with at most two blocks per worker held at a time.
-// codecs: codec state the caller keeps from item to item (nullptr: a fresh one for this item).
+// What the caller keeps from item to item on its own thread: codec state and the buffers of one block, so
+// that many small items do not each set up a codec and allocate their buffers.
+struct TItemWorkspace {
+    TCodecContext Codecs;
+    std::vector<uint8_t> Plain;
+    std::vector<uint8_t> Stored;
+};
+
+// workspace: the caller's, kept from item to item (nullptr: the item gets its own).
 TItemWriteResult WriteItemData(TStream& source, TStream& dest, const TItemCoding& coding, const TItemDataEvents& events,
-                               unsigned threads = 1, TCodecContext* codecs = nullptr);
+                               unsigned threads = 1, TItemWorkspace* workspace = nullptr);
 
 // Reads exactly n bytes of the item's stored data, switching volumes as needed; false when they cannot be had.
 using TStoredReader = std::function<bool(void* buffer, size_t n)>;
@@ -84,6 +92,6 @@ struct TItemReadResult {
 // and writes the plain bytes in order; the output is that of threads = 1.
 TItemReadResult ReadNativeItemData(const TStoredReader& read, uint64_t compressedSize, uint64_t plainSize,
                                    std::string& password, TStream& output, const TItemDataEvents& events,
-                                   unsigned threads = 1, TCodecContext* codecs = nullptr);
+                                   unsigned threads = 1, TItemWorkspace* workspace = nullptr);
 
 }  // namespace sorvel

@@ -52,8 +52,8 @@ bool TBaseArchiver::CompressItem(TStream& Source, TStream& Dest, TDirItem& Item)
     TItemDataEvents events;
     events.BeforeBlock = [&](double done, double total) { return ReportBlockProgress(Item.FileName, op, done, total); };
 
-    if (!m_codecs) m_codecs = std::make_unique<TCodecContext>();
-    const TItemWriteResult r = WriteItemData(Source, Dest, coding, events, ResolveThreads(m_threads), m_codecs.get());
+    if (!m_workspace) m_workspace = std::make_unique<TItemWorkspace>();
+    const TItemWriteResult r = WriteItemData(Source, Dest, coding, events, ResolveThreads(m_threads), m_workspace.get());
     const uint64_t sourceSize = r.SourceSize;
     if (r.BytesRead != sourceSize) {
         if (!m_cancelled)
@@ -113,9 +113,9 @@ bool TBaseArchiver::ExtractItemData(TStream& Archive, TStream& Output, TDirItem&
             return !skip;
         };
         TStoredReader reader = [&](void* buffer, size_t n) { return ReadAcrossVolumes(buffer, n, volume); };
-        if (!m_codecs) m_codecs = std::make_unique<TCodecContext>();
+        if (!m_workspace) m_workspace = std::make_unique<TItemWorkspace>();
         const TItemReadResult r = ReadNativeItemData(reader, compressedSize, expectedSize, m_password, Output, events,
-                                                     ResolveThreads(m_threads), m_codecs.get());
+                                                     ResolveThreads(m_threads), m_workspace.get());
         if (!r.Ok && !r.Skipped) return false;
         written = r.BytesWritten;
         crc = r.Crc;

@@ -240,3 +240,45 @@ TEST(ItemPipeline, FailuresInTheMiddleEndWhereOneThreadEnds) {
     EXPECT_EQ(c1.Plain.size(), 4u * bs);
     EXPECT_TRUE(c3.Plain == c1.Plain);
 }
+
+// A workspace kept from item to item (as the engine keeps one) changes nothing in the bytes, whatever the
+// items before were: sizes, codecs, stored blocks, passwords, one thread or several.
+TEST(ItemPipeline, KeptWorkspaceGivesTheSameBytes) {
+    struct Item { TItemCoding coding; size_t size; unsigned threads; };
+    const uint32_t bs = CompressionBlockSize(1);
+    const std::vector<Item> items = {
+        {{caZLIB, 1, 0, ""}, 2 * bs + 5, 1}, {{caZLIB, 6, 0, ""}, 100, 1},
+        {{caPPM, 1, 0, ""}, 3000, 1},        {{caZLIB, 0, caBlowfish, "pw"}, 70000, 1},
+        {{caBZIP, 1, 0, ""}, bs + 9, 3},     {{caZLIB, 9, caRijndael_128, "pw"}, 40, 1},
+        {{caZLIB, 1, 0, ""}, 0, 1},          {{caZLIB, 0, 0, ""}, 2 * bs, 1},
+    };
+    TItemWorkspace workspace;
+    for (size_t i = 0; i < items.size(); ++i) {
+        const Item& it = items[i];
+        SCOPED_TRACE(testing::Message() << i << ": " << Describe(it.coding) << " " << it.size);
+        const auto plain = Sample(it.size, uint32_t(i));
+        TMemoryStream a, b, keptDest, freshDest;
+        if (!plain.empty()) {
+            a.WriteBuffer(plain.data(), plain.size());
+            b.WriteBuffer(plain.data(), plain.size());
+        }
+        const auto kept = WriteItemData(a, keptDest, it.coding, {}, it.threads, &workspace);
+        const auto fresh = WriteItemData(b, freshDest, it.coding, {}, it.threads);
+        EXPECT_EQ(kept.BytesWritten, fresh.BytesWritten);
+        EXPECT_TRUE(WithoutCheckBlock(keptDest.Data()) == WithoutCheckBlock(freshDest.Data()));
+
+        size_t at = 0;
+        const auto& data = keptDest.Data();
+        TStoredReader reader = [&](void* buffer, size_t n) {
+            if (data.size() - at < n) return false;
+            std::memcpy(buffer, data.data() + at, n);
+            at += n;
+            return true;
+        };
+        TMemoryStream out;
+        std::string pw = it.coding.Password;
+        const auto r = ReadNativeItemData(reader, data.size(), plain.size(), pw, out, {}, it.threads, &workspace);
+        EXPECT_TRUE(r.Ok);
+        EXPECT_TRUE(out.Data() == plain);
+    }
+}
