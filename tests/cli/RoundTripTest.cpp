@@ -1,5 +1,7 @@
 // create, info, list, test, extract, comment and delete in turn, with each compression method and each
 // encryption name.
+#include <cctype>
+
 #include <nlohmann/json.hpp>
 
 #include "CliRunner.h"
@@ -15,6 +17,8 @@ struct TRoundTrip {
     std::string CompressionName; // in the tag
     std::string EncryptionName;  // in the tag
 };
+
+void PrintTo(const TRoundTrip& p, std::ostream* os) { *os << p.Method << " " << p.Encryption; }
 
 class RoundTripTest : public CliTest, public ::testing::WithParamInterface<TRoundTrip> {};
 
@@ -86,7 +90,13 @@ INSTANTIATE_TEST_SUITE_P(
                       TRoundTrip{"bzip", "square", "BZIP", "Square"},
                       // The desktop program's names, in any letter case.
                       TRoundTrip{"BZIP", "DES Triple", "BZIP", "DES Triple"},
-                      TRoundTrip{"Ppm", "twofish 256", "PPM", "Twofish 256"}));
+                      TRoundTrip{"Ppm", "twofish 256", "PPM", "Twofish 256"}),
+    [](const ::testing::TestParamInfo<TRoundTrip>& info) {
+        std::string name = std::to_string(info.index) + "_" + info.param.Method + "_" + info.param.Encryption;
+        for (char& c : name)
+            if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+        return name;
+    });
 
 TEST_F(RoundTripTest, DefaultsAreZipAndRijndael256) {
     MakeTree();
