@@ -51,10 +51,11 @@ TEST_P(RoundTripTest, EveryCommandAgreesWithTheOthers) {
 
     r = Cli({"list", "arc.kvx", "-p", "pw", "--json"});
     ASSERT_EQ(r.Code, 0) << Explain(r);
-    std::vector<std::string> names = ItemNames(json::parse(r.Out));
+    const json list = json::parse(r.Out);
+    std::vector<std::string> names = ItemNames(list);
     for (const char* expected : {"a.txt", "b.log", "docs/c.txt", "docs/sub/d.bin"})
         EXPECT_NE(std::find(names.begin(), names.end(), expected), names.end()) << expected;
-    for (const json& item : json::parse(r.Out)["items"])
+    for (const json& item : list["items"])
         if (!(item["attributes"].get<uint32_t>() & 0x10)) {
             EXPECT_TRUE(item["encrypted"].get<bool>()) << item.dump();
             EXPECT_EQ(item["method"], p.CompressionName) << item.dump();
