@@ -1,5 +1,6 @@
 // create: the New Archive sequence of the desktop program (tag, password check entry) followed by Add,
 // all in one update so that the archive, split or not, is written once.
+#include <cctype>
 #include <exception>
 
 #include "cli/AddingFiles.h"
@@ -10,6 +11,7 @@
 #include "cli/Session.h"
 #include "engine/PasswordCheck.h"
 #include "platform/Files.h"
+#include "platform/Paths.h"
 
 namespace sorvel::cli {
 
@@ -36,6 +38,11 @@ TSplitSettings ReadSplitSettings(const TCliOptions& options) {
     return s;
 }
 
+std::string LowerCase(std::string s) {
+    for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
 // Removes what a creation that wrote nothing left behind (the engine has already put its volumes back).
 void RemoveUnfinished(TCliArchiver& engine, const std::string& archive) {
     const std::string volume = engine.VolumeFileName();
@@ -51,6 +58,10 @@ TExitCode RunCreate(TSession& Session) {
     const TAddSettings settings = ReadAddSettings(options);
     const TSplitSettings split = ReadSplitSettings(options);
     if (options.Sfx && !FileExists(*options.Sfx)) throw UsageError("--sfx: no file \"" + *options.Sfx + "\"");
+    // A split self-extractor is found again only through its first volume, whose name must end in .exe:
+    // the middle volumes are named after it.
+    if (options.Sfx && split.Split && LowerCase(ExtractFileExt(options.Archive)) != ".exe")
+        throw UsageError("--sfx with --split needs an archive name ending in .exe (the self-extracting first volume)");
     if (!options.Force && (FileExists(options.Archive) || DirectoryExists(options.Archive)))
         throw UsageError("\"" + options.Archive + "\" exists already (--force replaces it)");
 
