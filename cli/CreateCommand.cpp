@@ -2,6 +2,8 @@
 // all in one update so that the archive, split or not, is written once.
 #include <cctype>
 #include <exception>
+#include <optional>
+#include <string>
 
 #include "cli/AddingFiles.h"
 #include "cli/CliArchiver.h"
@@ -65,11 +67,10 @@ TExitCode RunCreate(TSession& Session) {
     if (!options.Force && (FileExists(options.Archive) || DirectoryExists(options.Archive)))
         throw UsageError("\"" + options.Archive + "\" exists already (--force replaces it)");
 
-    std::string password = GivenPassword(options).value_or(std::string());
-    if (!GivenPassword(options) && Session.Interactive()) {
-        const auto typed = AskNewArchivePassword();
-        if (!typed) throw UsageError("no password given");
-        password = *typed;
+    std::optional<std::string> password = GivenPassword(options);
+    if (!password && Session.Interactive()) {
+        password = AskNewArchivePassword();
+        if (!password) throw UsageError("no password given");
     }
 
     TCliArchiver engine;
@@ -79,7 +80,7 @@ TExitCode RunCreate(TSession& Session) {
     engine.SetCryptoAlgorithm(settings.Encryption.value_or(caRijndael_256));
     engine.SetCompressionMode(settings.Mode);
     engine.SetZip64Mode(settings.Zip64);
-    engine.SetPassword(password);
+    engine.SetPassword(password.value_or(std::string()));
     if (options.Sfx) engine.SetSFXStub(*options.Sfx);
     if (split.Split) {
         engine.SetSpanningMode(smSplitting);
