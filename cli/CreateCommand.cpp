@@ -64,14 +64,6 @@ TExitCode RunCreate(TSession& Session) {
     // the middle volumes are named after it.
     if (options.Sfx && split.Split && LowerCase(ExtractFileExt(options.Archive)) != ".exe")
         throw UsageError("--sfx with --split needs an archive name ending in .exe (the self-extracting first volume)");
-    if (!options.Force && (FileExists(options.Archive) || DirectoryExists(options.Archive)))
-        throw UsageError("\"" + options.Archive + "\" exists already (--force replaces it)");
-
-    std::optional<std::string> password = GivenPassword(options);
-    if (!password && Session.Interactive()) {
-        password = AskNewArchivePassword();
-        if (!password) throw UsageError("no password given");
-    }
 
     TCliArchiver engine;
     Session.Prepare(engine);
@@ -80,7 +72,6 @@ TExitCode RunCreate(TSession& Session) {
     engine.SetCryptoAlgorithm(settings.Encryption.value_or(caRijndael_256));
     engine.SetCompressionMode(settings.Mode);
     engine.SetZip64Mode(settings.Zip64);
-    engine.SetPassword(password.value_or(std::string()));
     if (options.Sfx) engine.SetSFXStub(*options.Sfx);
     if (split.Split) {
         engine.SetSpanningMode(smSplitting);
@@ -90,6 +81,17 @@ TExitCode RunCreate(TSession& Session) {
         spanning.SetFirstVolumeSize(split.FirstVolumeSize);
         spanning.SetAdvancedNaming(split.AdvancedNaming);
     }
+    // The first volume of a split archive would be replaced as silently as the archive itself.
+    for (const std::string& name : {options.Archive, engine.BuildVolumeName(options.Archive, 0)})
+        if (!options.Force && (FileExists(name) || DirectoryExists(name)))
+            throw UsageError("\"" + name + "\" exists already (--force replaces it)");
+
+    std::optional<std::string> password = GivenPassword(options);
+    if (!password && Session.Interactive()) {
+        password = AskNewArchivePassword();
+        if (!password) throw UsageError("no password given");
+    }
+    engine.SetPassword(password.value_or(std::string()));
 
     int found = -1;
     try {
@@ -97,9 +99,10 @@ TExitCode RunCreate(TSession& Session) {
             if (!options.Paths.empty()) found = AddPaths(Session, engine, settings);
         });
     } catch (const std::exception& e) {
-        const bool created = engine.Active();
+        // Only a file this run made is removed; one that could not even be created is not touched.
+        if (!engine.Active()) throw ECliError(ecCannotOpen, e.what());
         RemoveUnfinished(engine, options.Archive);
-        throw ECliError(created ? ecItemsFailed : ecCannotOpen, e.what());
+        throw ECliError(ecItemsFailed, e.what());
     }
     if (engine.Aborted()) {
         Session.ReportProblems(engine);
