@@ -43,6 +43,8 @@ public:
 
     // Tests replace the message boxes with recorders.
     std::function<void(const std::string&)> ErrorSink;
+    // Tests answer the Add File(s) file dialog; without it the real dialog is shown.
+    std::function<bool(TAddSingleFileData&)> AddFilesChooser;
 
     // IWindowLayer
     void ShowError(const std::string& text) override;
@@ -50,6 +52,11 @@ public:
     bool AskYesNo(const std::string& text) override;
     bool ShowNewArchiveDialog(TNewArchiveData& data) override;
     bool ShowSettingsDialog(TSettingsData& data) override;
+    bool ShowAddFilesDialog(TAddFilesData& data) override;
+    bool ChooseFilesToAdd(TAddSingleFileData& data) override;
+    bool ShowTemplateDialog(const std::string& caption, TTemplateData& data) override;
+    bool ShowExtractDialog(TExtractData& data) override;
+    bool ShowDeleteDialog(TDeleteData& data) override;
     bool ShowPasswordDialog(const std::string& caption, std::string& password) override;
     std::optional<std::string> ChooseArchiveToOpen() override;
     void SetBusyCursor(bool on) override;
@@ -68,8 +75,11 @@ public:
     void ListSort(const TRowComparer& compare) override;
     int ListRowCount() override;
     int ListSelectedCount() override;
+    std::vector<TListRow> ListSelectedRows() override;
     void ListFillPathColumn() override;
     void SetTemplateNames(const std::vector<std::string>& names) override;
+    std::string CurrentTemplateName() override;
+    void SelectTemplateName(const std::string& name) override;
     std::shared_ptr<IDZVPrompt> EnginePrompt() override;
     TLocaleFormat LocaleFormat() override;
     int IconIndexForFile(const std::string& fileName) override;
