@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/AboutInfo.h"
 #include "app/Commands.h"
 #include "app/dialogs/AddFilesDialog.h"
 #include "app/dialogs/FilesDialogs.h"
@@ -41,6 +42,8 @@ public:
     virtual bool ShowAddFilesDialog(TAddFilesData& data) = 0;
     // The file-open dialog "Add File(s)" with its store-path panel; true when files were chosen.
     virtual bool ChooseFilesToAdd(TAddSingleFileData& data) = 0;
+    // The About box.
+    virtual void ShowAbout(const TAboutInfo& info) = 0;
     // The template dialog with the caption "New Template" or "Edit Template".
     virtual bool ShowTemplateDialog(const std::string& caption, TTemplateData& data) = 0;
     // Extract File(s) and Delete File(s); the selection arrives already chosen ("Selected files" when

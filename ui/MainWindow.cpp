@@ -24,11 +24,13 @@
 #include <QToolBar>
 
 #include "app/EngineArchive.h"
+#include "ui/AboutDialog.h"
 #include "ui/AddFilesDialog.h"
 #include "ui/ContentsList.h"
 #include "ui/DialogSupport.h"
 #include "ui/EnginePrompt.h"
 #include "ui/FilesDialogs.h"
+#include "ui/HelpViewer.h"
 #include "ui/NewArchiveDialog.h"
 #include "ui/PasswordDialog.h"
 #include "ui/QtPlatform.h"
@@ -250,6 +252,12 @@ bool TQtMainWindow::ChooseFilesToAdd(TAddSingleFileData& data) {
     return !data.Files.empty();
 }
 
+void TQtMainWindow::ShowAbout(const TAboutInfo& info) {
+    TArrowCursorScope arrow;
+    TFAbout dialog(this, info);
+    dialog.exec();
+}
+
 bool TQtMainWindow::ShowTemplateDialog(const std::string& caption, TTemplateData& data) {
     TArrowCursorScope arrow;
     TFEditTemplate dialog(this, caption, data, [this](const std::string& t) { ShowError(t); },
@@ -391,9 +399,8 @@ void TQtMainWindow::OpenHelpFile(const std::string& fileName, int context) {
         ShowError("Cannot find the help file " + fileName + ".");
         return;
     }
-    QUrl url = QUrl::fromLocalFile(QPath(fileName));
-    url.setFragment(QString::number(context));
-    QDesktopServices::openUrl(url);
+    if (!m_helpViewer) m_helpViewer = new THelpViewer(this);
+    m_helpViewer->Open(fileName, context);
 }
 
 void TQtMainWindow::OpenDocument(const std::string& fileName) {

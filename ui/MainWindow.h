@@ -19,6 +19,7 @@ class QPushButton;
 namespace sorvel::ui {
 
 class TContentsList;
+class THelpViewer;
 
 struct TMainWindowOptions {
     // Without a factory the real engine is used.
@@ -36,6 +37,7 @@ public:
     TFMain& Main() { return *m_main; }
     QAction* Action(TAppCommand c) { return m_actions[size_t(c)]; }
     TContentsList* List() { return m_list; }
+    THelpViewer* HelpViewer() { return m_helpViewer; }
     QComboBox* TemplateList() { return m_cbxTemplates; }
     QLabel* Panel(TPanel p);
     QProgressBar* Progress() { return m_progress; }
@@ -54,6 +56,7 @@ public:
     bool ShowSettingsDialog(TSettingsData& data) override;
     bool ShowAddFilesDialog(TAddFilesData& data) override;
     bool ChooseFilesToAdd(TAddSingleFileData& data) override;
+    void ShowAbout(const TAboutInfo& info) override;
     bool ShowTemplateDialog(const std::string& caption, TTemplateData& data) override;
     bool ShowExtractDialog(TExtractData& data) override;
     bool ShowDeleteDialog(TDeleteData& data) override;
@@ -115,6 +118,7 @@ private:
     bool m_cancelRequested = false;
     bool m_shown = false;
     bool m_refreshDesktopCaches = true;
+    THelpViewer* m_helpViewer = nullptr;
     std::unique_ptr<TFMain> m_main;
 };
 

@@ -51,6 +51,9 @@ void TFMain::Run(TAppCommand command) {
             case actAddSingleFile: AddSingleFileCommand(); break;
             case actAddMultipleFiles: AddMultipleFilesCommand(); break;
             case actExtractFiles: ExtractFilesCommand(); break;
+            case actHelp: HelpCommand(); break;
+            case actAbout: AboutCommand(); break;
+            case actSupport: SupportCommand(); break;
             case actNewTemplate: NewTemplateCommand(); break;
             case actEditTemplate: EditTemplateCommand(); break;
             case actDeleteTemplate: DeleteTemplateCommand(); break;

@@ -86,6 +86,9 @@ private:
     void AddSingleFileCommand();
     void AddMultipleFilesCommand();
     void ExtractFilesCommand();
+    void HelpCommand();
+    void AboutCommand();
+    void SupportCommand();
     void NewTemplateCommand();
     void EditTemplateCommand();
     void DeleteTemplateCommand();

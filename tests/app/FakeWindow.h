@@ -96,6 +96,11 @@ public:
         data = *a;
         return true;
     }
+    void ShowAbout(const TAboutInfo& info) override {
+        Log.push_back("about:" + info.ProductName + "|" + info.Version);
+        About = info;
+    }
+    TAboutInfo About;
     bool ShowTemplateDialog(const std::string& caption, TTemplateData& data) override {
         TemplateCaptions.push_back(caption);
         TemplatesShown.push_back(data);
