@@ -8,6 +8,9 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMimeData>
+#include <QDropEvent>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -15,6 +18,7 @@
 #include <QTimer>
 #include <filesystem>
 #include <fstream>
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <sstream>
@@ -134,6 +138,59 @@ TEST(EndToEnd, CreateAddSortExtractDeleteReopen) {
     ASSERT_TRUE(errors.empty()) << errors[0];
     EXPECT_EQ(window.List()->topLevelItemCount(), 5);
     EXPECT_EQ(window.Panel(TPanel::Encryption)->text().toStdString(), "Twofish 256");
+}
+
+TEST(EndToEnd, DroppedFilesAreAddedWithTheirFullLongPaths) {
+    test::TTestDir dir;
+    // A path far longer than 253 characters.
+    fs::path deep = dir.Path();
+    for (int i = 0; i < 5; ++i) deep /= std::string(60, char('a' + i));
+    Write(deep / "dropped.txt", "dropped");
+    Write(dir / "b.txt", "b");
+    ASSERT_GT((deep / "dropped.txt").string().size(), 253u);
+
+    ui::TQtMainWindow window(test::TestEnvironment(dir), test::TestOptions());
+    std::vector<std::string> errors;
+    window.ErrorSink = [&](const std::string& m) { errors.push_back(m); };
+    window.show();
+    WhenModal<ui::TFNewArchive>([&](ui::TFNewArchive* d) {
+        d->edtFileName->setText(QString::fromStdString(dir / "drop.kvx"));
+        d->edtPassword->setText("pw");
+        ClickOk(d);
+    });
+    window.Action(actNewArchive)->trigger();
+    ASSERT_TRUE(errors.empty()) << errors[0];
+
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(QString::fromStdString((deep / "dropped.txt").string())),
+                  QUrl::fromLocalFile(QString::fromStdString(dir / "b.txt"))});
+    QWidget* target = window.List()->viewport();
+    const QPointF at(10, 10);
+    QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    bool shown = false;
+    WhenModal<ui::TFAddFiles>([&](ui::TFAddFiles* d) {
+        shown = true;
+        EXPECT_FALSE(d->edtBaseDir->isEnabled());
+        EXPECT_EQ(d->memSearchMasks->toPlainText().toStdString(), (deep / "dropped.txt").string() + "\n" + (dir / "b.txt"));
+        ClickOk(d);
+    });
+    QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+    QElapsedTimer clock;
+    clock.start();
+    while (window.List()->topLevelItemCount() < 2 && clock.elapsed() < 10000) QApplication::processEvents();
+    EXPECT_TRUE(shown);
+    ASSERT_TRUE(errors.empty()) << errors[0];
+    ASSERT_EQ(window.List()->topLevelItemCount(), 2);
+    std::vector<std::string> paths;
+    for (int i = 0; i < 2; ++i) paths.push_back(window.List()->RowAt(i).Cells[colPath] + window.List()->RowAt(i).Cells[colName]);
+    std::sort(paths.begin(), paths.end());
+    // Full paths as the engine stores them: without the leading separator.
+    std::vector<std::string> expected{(dir / "b.txt").substr(1), (deep / "dropped.txt").string().substr(1)};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(paths, expected);
 }
 
 }  // namespace
