@@ -404,6 +404,7 @@ void TQtMainWindow::OpenHelpFile(const std::string& fileName, int context) {
 }
 
 void TQtMainWindow::OpenDocument(const std::string& fileName) {
+    if (DocumentSink) return DocumentSink(fileName);
     QDesktopServices::openUrl(QUrl::fromLocalFile(QPath(fileName)));
 }
 

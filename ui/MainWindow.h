@@ -47,6 +47,8 @@ public:
     std::function<void(const std::string&)> ErrorSink;
     // Tests answer the Add File(s) file dialog; without it the real dialog is shown.
     std::function<bool(TAddSingleFileData&)> AddFilesChooser;
+    // Tests record the documents handed to the desktop instead of opening them.
+    std::function<void(const std::string&)> DocumentSink;
 
     // IWindowLayer
     void ShowError(const std::string& text) override;
