@@ -84,7 +84,7 @@ bool TBaseArchiver::CompressItem(TStream& Source, TStream& Dest, TDirItem& Item)
 bool TBaseArchiver::ExtractItemData(TStream& Archive, TStream& Output, TDirItem& Item) {
     m_skipRequested = false;
     TDZVVolumeNumberInfo volume;
-    volume.SetNumber(m_dirManager->IsZip64() ? int32_t(Item.Zip64DiskNumberStart) : int32_t(Item.DiskNumberStart));
+    volume.SetNumber(int32_t(Item.VolumeNumber()));  // the Zip64 disk number only where the field holds the marker
     volume.SetLastVolumeNumber(m_dirManager->IsZip64() ? int32_t(m_dirManager->Zip64Locator().TotalDisks) - 1
                                                        : int32_t(m_dirManager->EndRecord().DiskNumber));
 

@@ -1,13 +1,77 @@
-// Entry point of the desktop program; prints the engine version until the window layer exists.
+// Entry point of the desktop program: checks for a display, starts Qt, shows the main window and runs
+// the event loop until it closes.
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QSocketNotifier>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
 #include <iostream>
 
-#include "engine/Version.h"
+#include "app/AppSettings.h"
+#include "ui/MainWindow.h"
+#include "ui/QtText.h"
+
+namespace {
+
+bool HasDisplay(int argc, char** argv) {
+    for (const char* var : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+        const char* value = std::getenv(var);
+        if (value && *value) return true;
+    }
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "-platform") == 0) return true;
+    return false;
+}
+
+// SIGINT and SIGTERM end the run like closing the window, so that the settings are written and the
+// private temporary directory goes. The handler only writes to a socket; the event loop does the rest.
+int g_signalSocket[2] = {-1, -1};
+
+void OnSignal(int) {
+    const char c = 1;
+    [[maybe_unused]] const ssize_t n = ::write(g_signalSocket[0], &c, 1);
+}
+
+void EndOnSignals(QApplication& app) {
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalSocket) != 0) return;
+    auto* notifier = new QSocketNotifier(g_signalSocket[1], QSocketNotifier::Read, &app);
+    QObject::connect(notifier, &QSocketNotifier::activated, &app, [] { QApplication::quit(); });
+    struct sigaction sa {};
+    sa.sa_handler = OnSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    ::sigaction(SIGINT, &sa, nullptr);
+    ::sigaction(SIGTERM, &sa, nullptr);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
-    (void)argc;
-    (void)argv;
-    std::cout << "SORVEL Halvana Secure Archive " << sorvel::ProgramVersion() << " (engine "
-              << sorvel::EngineVersionText() << ")\n"
-              << "usage: sorvel [ARCHIVE.kvx]\n";
-    return 0;
+    if (!HasDisplay(argc, argv)) {
+        std::cerr << "sorvel: the desktop program needs a graphical display, and none is set (DISPLAY or\n"
+                     "WAYLAND_DISPLAY). Without one, use the command-line tool sorvel-cli, for example:\n"
+                     "    build/cli/sorvel-cli --help\n"
+                     "    build/cli/sorvel-cli create archive.kvx -p PASSWORD FILES...\n"
+                     "    build/cli/sorvel-cli list archive.kvx -p PASSWORD\n"
+                     "    build/cli/sorvel-cli extract archive.kvx -p PASSWORD -o DIR\n";
+        return 1;
+    }
+    QApplication app(argc, argv);
+    QApplication::setApplicationName("SORVEL Halvana Secure Archive");
+    QApplication::setApplicationVersion("1.1.0.0");
+    QGuiApplication::setDesktopFileName("sorvel");
+
+    std::vector<std::string> arguments;
+    const QStringList args = QApplication::arguments();  // without the options Qt took for itself
+    for (qsizetype i = 1; i < args.size(); ++i) arguments.push_back(sorvel::ui::SPath(args[i]));
+
+    sorvel::ui::TQtMainWindow window(sorvel::TAppEnvironment::FromProcess(arguments));
+    EndOnSignals(app);
+    QObject::connect(&app, &QApplication::aboutToQuit, &window, [&window] { window.Main().Shutdown(); });
+    window.show();
+    return app.exec();
 }

@@ -1,0 +1,85 @@
+// The part of the archive engine that the application drives, as one interface: the program binds it
+// to the engine object, tests bind it to a scripted stand-in.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "coding/Compression.h"
+#include "coding/Encryption.h"
+#include "engine/Prompt.h"
+#include "format/Options.h"
+#include "format/Types.h"
+
+namespace sorvel {
+
+// What FindFirst/FindNext report of one item.
+struct TArchiveItemInfo {
+    std::string FileName;    // name part
+    std::string StoredPath;  // directory part with its trailing separator, "" at the top
+    uint64_t CompressedSize = 0;
+    uint64_t UncompressedSize = 0;
+    double CompressionRate = 0;
+    bool Encrypted = false;
+    uint16_t LastModFileDate = 0;
+    uint16_t LastModFileTime = 0;
+    uint32_t CRC = 0;
+    uint32_t ExternalFileAttributes = 0;
+    std::string Comment;
+};
+
+inline constexpr uint16_t kOpenModeCreate = 0xFFFF;
+inline constexpr uint16_t kOpenModeReadWrite = 2;
+
+class IArchiveEngine {
+public:
+    virtual ~IArchiveEngine() = default;
+
+    virtual std::string FileName() const = 0;
+    virtual void SetFileName(const std::string& name) = 0;
+    virtual std::string Password() const = 0;
+    virtual void SetPassword(const std::string& password) = 0;
+    virtual TDZVCompressionAlgorithm CompressionAlgorithm() const = 0;
+    virtual void SetCompressionAlgorithm(TDZVCompressionAlgorithm algorithm) = 0;
+    virtual TDZVCompressionLevel CompressionLevel() const = 0;
+    virtual void SetCompressionLevel(TDZVCompressionLevel level) = 0;
+    virtual TDZVCryptoAlgorithm CryptoAlgorithm() const = 0;
+    virtual void SetCryptoAlgorithm(TDZVCryptoAlgorithm algorithm) = 0;
+    virtual TDZVOptions& Options() = 0;
+    virtual void SetExclusionMasks(const std::vector<std::string>& masks) = 0;
+    virtual void SetFileMasks(const std::vector<std::string>& masks) = 0;
+    virtual void SetBaseDir(const std::string& dir) = 0;
+    virtual void SetExtractCorruptedFiles(bool value) = 0;
+    virtual void SetInMemory(bool value) = 0;
+    virtual void SetSpanningMode(TDZVSpanningMode mode) = 0;
+    // AdvancedNaming and VolumeSize of the spanning options.
+    virtual void SetSpanningNaming(bool advancedNaming, TDZVVolumeSize volumeSize) = 0;
+
+    // Where the engine's own questions (overwrite, item password, failures, volumes) are asked.
+    virtual void SetPrompt(std::shared_ptr<IDZVPrompt> prompt) = 0;
+
+    virtual bool Active() const = 0;
+    // The open archive's comment ("" when closed); setting it needs an open archive.
+    virtual std::string ArchiveComment() const = 0;
+    virtual void SetArchiveComment(const std::string& comment) = 0;
+
+    // The engine's operations; each throws EDZVException (or another exception) on failure.
+    virtual void OpenArchive(uint16_t mode) = 0;
+    virtual void CloseArchive() = 0;  // never throws
+    virtual void AddFromString(const std::string& storedName, const std::string& text) = 0;
+    virtual bool FindFirst(const std::string& mask, TArchiveItemInfo& item, int searchAttr) = 0;
+    virtual bool FindNext(TArchiveItemInfo& item) = 0;
+    virtual bool CheckItemPassword(const std::string& storedName, const std::string& password) = 0;
+    virtual void AddFiles() = 0;
+    virtual void ExtractFiles() = 0;
+    virtual void DeleteFiles() = 0;
+
+    // The only event the application handles: overall progress in percent; setting Cancel stops the
+    // running operation (which then restores the archive).
+    std::function<void(double Progress, TDZVProcessOperation Operation, TDZVProgressPhase Phase, bool& Cancel)>
+        OnOverallProgress;
+};
+
+}  // namespace sorvel

@@ -1,0 +1,53 @@
+// The application's engine interface bound to the archive engine object TDidoZovuvora.
+#pragma once
+#include "app/ArchiveEngine.h"
+#include "engine/DidoZovuvora.h"
+
+namespace sorvel {
+
+class TEngineArchive final : public IArchiveEngine {
+public:
+    TEngineArchive();
+
+    // The engine object itself, for the window layer's prompt set-up and for tests.
+    TDidoZovuvora& Engine() { return m_engine; }
+
+    std::string FileName() const override { return m_engine.FileName(); }
+    void SetFileName(const std::string& name) override { m_engine.SetFileName(name); }
+    std::string Password() const override { return m_engine.Password(); }
+    void SetPassword(const std::string& password) override { m_engine.SetPassword(password); }
+    TDZVCompressionAlgorithm CompressionAlgorithm() const override { return m_engine.CompressionAlgorithm(); }
+    void SetCompressionAlgorithm(TDZVCompressionAlgorithm a) override { m_engine.SetCompressionAlgorithm(a); }
+    TDZVCompressionLevel CompressionLevel() const override { return m_engine.CompressionLevel(); }
+    void SetCompressionLevel(TDZVCompressionLevel l) override { m_engine.SetCompressionLevel(l); }
+    TDZVCryptoAlgorithm CryptoAlgorithm() const override { return m_engine.CryptoAlgorithm(); }
+    void SetCryptoAlgorithm(TDZVCryptoAlgorithm a) override { m_engine.SetCryptoAlgorithm(a); }
+    TDZVOptions& Options() override { return m_engine.Options(); }
+    void SetExclusionMasks(const std::vector<std::string>& masks) override { m_engine.SetExclusionMasks(masks); }
+    void SetFileMasks(const std::vector<std::string>& masks) override { m_engine.SetFileMasks(masks); }
+    void SetBaseDir(const std::string& dir) override { m_engine.SetBaseDir(dir); }
+    void SetExtractCorruptedFiles(bool v) override { m_engine.SetExtractCorruptedFiles(v); }
+    void SetInMemory(bool v) override { m_engine.SetInMemory(v); }
+    void SetSpanningMode(TDZVSpanningMode m) override { m_engine.SetSpanningMode(m); }
+    void SetSpanningNaming(bool advancedNaming, TDZVVolumeSize volumeSize) override;
+    void SetPrompt(std::shared_ptr<IDZVPrompt> prompt) override { m_engine.SetPrompt(std::move(prompt)); }
+    bool Active() const override { return m_engine.Active(); }
+    std::string ArchiveComment() const override { return m_engine.ArchiveComment(); }
+    void SetArchiveComment(const std::string& c) override { m_engine.SetArchiveComment(c); }
+
+    void OpenArchive(uint16_t mode) override { m_engine.OpenArchive(mode); }
+    void CloseArchive() override { m_engine.CloseArchive(); }
+    void AddFromString(const std::string& storedName, const std::string& text) override;
+    bool FindFirst(const std::string& mask, TArchiveItemInfo& item, int searchAttr) override;
+    bool FindNext(TArchiveItemInfo& item) override;
+    bool CheckItemPassword(const std::string& storedName, const std::string& password) override;
+    void AddFiles() override { m_engine.AddFiles(); }
+    void ExtractFiles() override { m_engine.ExtractFiles(); }
+    void DeleteFiles() override { m_engine.DeleteFiles(); }
+
+private:
+    TDidoZovuvora m_engine;
+    TDZVArchiveItem m_search;  // the engine's search record between FindFirst and FindNext
+};
+
+}  // namespace sorvel

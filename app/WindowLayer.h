@@ -1,0 +1,115 @@
+// What the application logic needs of the windows: messages, modal dialogs (fields in, fields out),
+// the busy state, command states, the status area, the contents list and the platform services. The
+// desktop program implements it with the widget toolkit; tests implement it with a script.
+#pragma once
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/AboutInfo.h"
+#include "app/Commands.h"
+#include "app/dialogs/AddFilesDialog.h"
+#include "app/dialogs/FilesDialogs.h"
+#include "app/dialogs/NewArchiveDialog.h"
+#include "app/dialogs/SettingsDialog.h"
+#include "app/list/ListCells.h"
+#include "app/templates/TemplateFile.h"
+#include "app/list/LocaleFormat.h"
+#include "engine/Prompt.h"
+
+namespace sorvel {
+
+enum class TPanel { FileCount, Compression, Encryption, Status };
+
+using TRowComparer = std::function<int(const TListRow& Row1, const TListRow& Row2)>;
+
+class IWindowLayer {
+public:
+    virtual ~IWindowLayer() = default;
+
+    // Messages: error (one OK), information (one OK), yes/no question (true for Yes).
+    virtual void ShowError(const std::string& text) = 0;
+    virtual void ShowInformation(const std::string& text) = 0;
+    virtual bool AskYesNo(const std::string& text) = 0;
+
+    // Modal dialogs. Each runs its own checks on OK and returns true when it ended with OK, the fields
+    // then holding what the user entered.
+    virtual bool ShowNewArchiveDialog(TNewArchiveData& data) = 0;
+    virtual bool ShowSettingsDialog(TSettingsData& data) = 0;
+    // Add With Wildcards (in drop mode when the data say so).
+    virtual bool ShowAddFilesDialog(TAddFilesData& data) = 0;
+    // The file-open dialog "Add File(s)" with its store-path panel; true when files were chosen.
+    virtual bool ChooseFilesToAdd(TAddSingleFileData& data) = 0;
+    // The About box.
+    virtual void ShowAbout(const TAboutInfo& info) = 0;
+    // The template dialog with the caption "New Template" or "Edit Template".
+    virtual bool ShowTemplateDialog(const std::string& caption, TTemplateData& data) = 0;
+    // Extract File(s) and Delete File(s); the selection arrives already chosen ("Selected files" when
+    // rows are selected).
+    virtual bool ShowExtractDialog(TExtractData& data) = 0;
+    virtual bool ShowDeleteDialog(TDeleteData& data) = 0;
+    // The password box with the given caption; true and the (possibly empty) text on OK.
+    virtual bool ShowPasswordDialog(const std::string& caption, std::string& password) = 0;
+    // The file-open dialog "Open Archive"; the chosen existing file, or nothing.
+    virtual std::optional<std::string> ChooseArchiveToOpen() = 0;
+
+    // The busy cursor over the whole application. While it is on, the window also offers a Cancel
+    // button and accepts no other command.
+    virtual void SetBusyCursor(bool on) = 0;
+    // Lets pending window events run (painting, the Cancel button).
+    virtual void ProcessEvents() = 0;
+    // True once the Cancel button was pressed since the busy cursor came on.
+    virtual bool CancelRequested() = 0;
+
+    virtual void EnableCommand(TAppCommand command, bool enabled) = 0;
+    // Copies every command's enabled state to its toolbar button.
+    virtual void UpdateToolbar() = 0;
+    virtual void CheckCommand(TAppCommand command, bool checked) = 0;
+
+    virtual void SetPanelText(TPanel panel, const std::string& text) = 0;
+    virtual void SetProgress(int position) = 0;
+    virtual void AcceptDroppedFiles(bool accept) = 0;
+
+    // The contents list. Rows are added between ListBeginUpdate and ListEndUpdate (one repaint).
+    virtual void ListBeginUpdate() = 0;
+    virtual void ListClear() = 0;
+    virtual void ListAddRow(const TListRow& row) = 0;
+    virtual void ListEndUpdate() = 0;
+    // Sorts the rows with the comparer (stable: rows with equal keys keep their order).
+    virtual void ListSort(const TRowComparer& compare) = 0;
+    virtual int ListRowCount() = 0;
+    virtual int ListSelectedCount() = 0;
+    // The selected rows in list order.
+    virtual std::vector<TListRow> ListSelectedRows() = 0;
+    // The Path column's width becomes the list's client width minus the other columns' widths.
+    virtual void ListFillPathColumn() = 0;
+
+    // The toolbar's template list: the names in order, the first selected ("" shown when empty).
+    virtual void SetTemplateNames(const std::vector<std::string>& names) = 0;
+    // The text of the template list, and selecting the item of a name (without regard to case; none
+    // selected when no item has it).
+    virtual std::string CurrentTemplateName() = 0;
+    virtual void SelectTemplateName(const std::string& name) = 0;
+
+    // The engine's default questions, asked in this window's message and input boxes.
+    virtual std::shared_ptr<IDZVPrompt> EnginePrompt() = 0;
+
+    // Platform services.
+    virtual TLocaleFormat LocaleFormat() = 0;
+    // An index of the small icon for files with this name's type; the list rows carry it.
+    virtual int IconIndexForFile(const std::string& fileName) = 0;
+    // Opens a help file at a context number.
+    virtual void OpenHelpFile(const std::string& fileName, int context) = 0;
+    // Opens a document with the program the desktop associates with its type.
+    virtual void OpenDocument(const std::string& fileName) = 0;
+    // The folder browser "Select Directory", starting at the given folder; the chosen folder or nothing.
+    virtual std::optional<std::string> BrowseFolder(const std::string& start) = 0;
+    // Tells the desktop that the file associations under dataHome ("/" at the end) have changed.
+    virtual void FileAssociationsChanged(const std::string& dataHome) = 0;
+    // Closes the main window (which then runs the end of the program).
+    virtual void CloseMainWindow() = 0;
+};
+
+}  // namespace sorvel

@@ -1,0 +1,144 @@
+// TFMain: the main window's logic. It owns the engine for the whole run, keeps the settings, the
+// directories, the sort state and the icon cache, and runs every command against the window layer.
+#pragma once
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/AppSettings.h"
+#include "app/ArchiveEngine.h"
+#include "app/ArchiveTag.h"
+#include "app/Commands.h"
+#include "app/WindowLayer.h"
+#include "app/list/CompareRows.h"
+#include "app/templates/TemplateFile.h"
+
+namespace sorvel {
+
+enum class TLanguage { English, German, Neither };
+
+class TFMain {
+public:
+    // The engine is configured with the application's settings at once; nothing else happens until
+    // StartUp.
+    TFMain(IWindowLayer& window, std::unique_ptr<IArchiveEngine> engine, TAppEnvironment environment);
+    ~TFMain();
+    TFMain(const TFMain&) = delete;
+    TFMain& operator=(const TFMain&) = delete;
+
+    // The start-up sequence: command states, settings, directories, template list, file association.
+    void StartUp();
+    // When the main window is shown: the first time, an existing file named by the first argument is
+    // opened.
+    void Shown();
+    // Runs a command when it is enabled and no other command is running; an error that escapes it is
+    // shown with its own text.
+    void Run(TAppCommand command);
+    // The end of the program: writes the settings and removes the private temporary directory.
+    void Shutdown();
+
+    // A dialog's Help button: the current help file at the dialog's context.
+    void DialogHelp(int context);
+
+    // Contents-list events.
+    void HeaderClicked(int column);
+    void DoubleClicked();
+    // Files dropped on the contents list while drops are accepted: the wildcard dialog in drop mode.
+    void FilesDropped(const std::vector<std::string>& paths);
+    // The add sequence shared by the three ways of adding.
+    void RunAdd();
+
+    // Operations used by the commands (public for the window layer and tests).
+    void OpenArchiveFile(const std::string& fileName);
+    bool AskPassword(const std::string& caption, std::string& password);
+    void WriteArchiveTag();
+    TArchiveTag ReadArchiveTag();
+    void RefreshList();
+    int GetFileIconIndex(const std::string& name);
+    void LoadTemplateList();
+    void AssociateFileType();
+
+    // State, for the window layer and tests.
+    bool CommandEnabled(TAppCommand c) const { return m_commands.Enabled(c); }
+    bool Busy() const { return m_busy; }
+    IArchiveEngine& Engine() { return *m_engine; }
+    const TAppEnvironment& Environment() const { return m_env; }
+    const TAppLocations& Locations() const { return m_locations; }
+    const std::string& SettingsFileName() const { return m_locations.SettingsFile; }
+    const std::string& TemplateDir() const { return m_templateDir; }
+    const std::string& TempDir() const { return m_tempDir; }
+    const std::string& PrivateTempDir() const { return m_privateTempDir; }
+    const std::string& HelpFile() const { return m_helpFile; }
+    int DoubleClickBehaviour() const { return m_doubleClickBehaviour; }
+    TLanguage Language() const { return m_language; }
+    const TSortState& Sort() const { return m_sort; }
+    const TLocaleFormat& Locale() const { return m_locale; }
+    const std::vector<std::string>& TemplateNames() const { return m_templateNames; }
+    int CompareRows(const TListRow& row1, const TListRow& row2) const;
+
+private:
+    // Commands, one unit each.
+    void NewArchiveCommand();
+    void OpenArchiveCommand();
+    void CloseArchiveCommand();
+    void OptionsCommand();
+    void AddSingleFileCommand();
+    void AddMultipleFilesCommand();
+    void ExtractFilesCommand();
+    void HelpCommand();
+    void AboutCommand();
+    void SupportCommand();
+    void NewTemplateCommand();
+    void EditTemplateCommand();
+    void DeleteTemplateCommand();
+    void ExecuteTemplateCommand();
+    void SaveTemplateAndSelect(const TTemplateData& data);
+    void DeleteFilesCommand();
+    void ExecuteFilesCommand();
+    void EnglishCommand();
+    void GermanCommand();
+    void ExitCommand();
+
+    void ConfigureEngine();
+    void NewArchiveSequence(const TNewArchiveData& data);
+    bool OpenArchiveSteps(const std::string& fileName);
+    bool HasPasswordCheckEntry();
+    void ReadSettingsFile();
+    void WriteSettingsFile();
+    void ApplyLanguage(int language);
+    void PrepareDirectories();
+
+    // Command states: No archive and Archive open.
+    void SetArchiveCommands(bool archiveOpen);
+    void Enable(TAppCommand c, bool on);
+    void SetBusy(bool on);
+    // The end of a command that an error interrupted: cursor, status text and progress back to rest.
+    void ResetAfterError();
+    void ShowException(const std::exception& e);
+    void ProgressHandler(double progress, bool& cancel);
+
+    IWindowLayer& m_window;
+    std::unique_ptr<IArchiveEngine> m_engine;
+    TAppEnvironment m_env;
+    TAppLocations m_locations;
+    TLocaleFormat m_locale;
+    TCommandStates m_commands;
+
+    std::string m_templateDir;
+    std::string m_tempDir;
+    std::string m_privateTempDir;
+    std::string m_helpFile;
+    int m_doubleClickBehaviour = 1;
+    TLanguage m_language = TLanguage::English;
+    std::vector<std::string> m_templateNames;
+
+    TSortState m_sort;
+    std::map<std::string, int> m_iconCache;  // by lower-case extension with its "."
+    bool m_busy = false;
+    bool m_running = false;
+    bool m_shownOnce = false;
+    bool m_shutDown = false;
+};
+
+}  // namespace sorvel

@@ -1,0 +1,366 @@
+// The main window's logic against the scripted window layer and a scripted engine.
+#include "app/main/FMain.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "FMainFixture.h"
+#include "platform/Paths.h"
+#include "platform/TestDir.h"
+
+namespace sorvel {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST_F(FMainTest, EngineSettingsAtCreation) {
+    Start();
+    EXPECT_FALSE(engine->ExtractCorrupted);
+    EXPECT_EQ(engine->CompressionLevel(), clFastest);
+    EXPECT_EQ(engine->Spanning, smNone);
+    EXPECT_TRUE(engine->AdvancedNaming);
+    EXPECT_EQ(engine->VolumeSize, vsAutoDetect);
+    EXPECT_EQ(engine->Options().StorePath(), spFullPath);
+    EXPECT_TRUE(engine->Options().FlushBuffers());
+    EXPECT_TRUE(engine->Options().OEMFileNames());
+    EXPECT_FALSE(engine->InMemory);
+    EXPECT_EQ(engine->CompressionAlgorithm(), caZLIB);
+    EXPECT_EQ(engine->CryptoAlgorithm(), caBlowfish);
+    EXPECT_TRUE(engine->OnOverallProgress);
+    EXPECT_EQ(engine->ExclusionMasks, std::vector<std::string>{PasswordCheckEntryName});
+    ExpectArchiveOpen(false);
+    EXPECT_EQ(main->HelpFile(), env.ProgramDir + "sorvel_en.hlp");
+}
+
+TEST_F(FMainTest, DialogHelpOpensTheCurrentHelpFileAtTheDialogsContext) {
+    Start();
+    main->DialogHelp(1000);
+    EXPECT_TRUE(window.Logged("help:" + env.ProgramDir + "sorvel_en.hlp#1000"));
+}
+
+TEST_F(FMainTest, FirstStartCreatesDirectoriesAndWritesTheSettingsAtExit) {
+    Start();
+    const std::string ini = env.ConfigHome + "sorvel/sorvel.ini";
+    EXPECT_EQ(ReadFile(ini), "[Options]\nLanguage=0\n");
+    EXPECT_EQ(main->TemplateDir(), env.DataHome + "sorvel/Templates/");
+    EXPECT_EQ(main->TempDir(), env.CacheHome + "sorvel/Temp/");
+    EXPECT_TRUE(fs::is_directory(main->TemplateDir()));
+    EXPECT_TRUE(fs::is_directory(main->TempDir()));
+    const std::string priv = main->PrivateTempDir();
+    ASSERT_FALSE(priv.empty());
+    EXPECT_EQ(priv.rfind(main->TempDir(), 0), 0u);
+    EXPECT_TRUE(window.Checked[actEnglish]);
+    EXPECT_FALSE(window.Checked[actGerman]);
+    // The association is written and announced once; an unchanged one is not announced again.
+    EXPECT_TRUE(fs::exists(env.DataHome + "mime/packages/sorvel.xml"));
+    EXPECT_TRUE(fs::exists(env.DataHome + "applications/sorvel.desktop"));
+    EXPECT_TRUE(window.Logged("associations:" + env.DataHome));
+
+    std::ofstream(priv + "locked.txt") << "x";
+    fs::permissions(priv + "locked.txt", fs::perms::owner_read, fs::perm_options::replace);
+    std::ofstream(main->TempDir() + "user-data.txt") << "keep";
+    main->Run(actExit);
+    EXPECT_TRUE(window.Closed);
+    main->Shutdown();
+    EXPECT_EQ(ReadFile(ini), "[Options]\nLanguage=0\nDoubleClickBehaviour=1\nTemplateDir=" + main->TemplateDir() +
+                                 "\nTempDir=" + main->TempDir() + "\n");
+    EXPECT_FALSE(fs::exists(priv));
+    EXPECT_TRUE(fs::exists(main->TempDir() + "user-data.txt"));
+}
+
+TEST_F(FMainTest, PortableInstallUsesTheProgramDirectory) {
+    std::ofstream(env.ProgramDir + "sorvel.ini") << "";
+    Start();
+    EXPECT_EQ(main->SettingsFileName(), env.ProgramDir + "sorvel.ini");
+    EXPECT_TRUE(fs::is_directory(env.ProgramDir + "Templates"));
+    EXPECT_TRUE(fs::is_directory(env.ProgramDir + "Temp"));
+    EXPECT_EQ(ReadFile(env.ProgramDir + "sorvel.ini"), "[Options]\nLanguage=0\n");
+}
+
+TEST_F(FMainTest, LanguageKey) {
+    const std::string ini = env.ConfigHome + "sorvel/sorvel.ini";
+    fs::create_directories(env.ConfigHome + "sorvel");
+    std::ofstream(ini) << "[Options]\nLanguage=7\nDoubleClickBehaviour=2\nTemplateDir=" << dir.Path() << "/\n";
+    Start();
+    EXPECT_EQ(main->Language(), TLanguage::Neither);
+    EXPECT_FALSE(window.Checked[actEnglish]);
+    EXPECT_FALSE(window.Checked[actGerman]);
+    EXPECT_NE(ReadFile(ini).find("Language=7"), std::string::npos);  // nothing written back
+    EXPECT_EQ(main->DoubleClickBehaviour(), 2);
+    EXPECT_EQ(main->TemplateDir(), dir.Path() + "/");
+
+    std::ofstream(ini) << "[Options]\nLanguage=1\n";
+    Start();
+    EXPECT_EQ(main->Language(), TLanguage::German);
+    EXPECT_TRUE(window.Checked[actGerman]);
+    EXPECT_FALSE(window.Checked[actEnglish]);
+    // The Settings dialog shows no language; OK keeps German.
+    window.SettingsAnswers.push_back([](TSettingsData& d) {
+        d.LanguageIndex = -1;
+        return true;
+    });
+    main->Run(actOptions);
+    EXPECT_EQ(window.LastSettingsShown.LanguageIndex, 1);
+    EXPECT_EQ(main->Language(), TLanguage::German);
+    EXPECT_NE(ReadFile(ini).find("Language=1"), std::string::npos);
+    // Choosing English writes 0.
+    window.SettingsAnswers.push_back([](TSettingsData& d) {
+        d.LanguageIndex = 0;
+        return true;
+    });
+    main->Run(actOptions);
+    EXPECT_EQ(main->Language(), TLanguage::English);
+    EXPECT_NE(ReadFile(ini).find("Language=0"), std::string::npos);
+}
+
+TEST_F(FMainTest, SettingsDialogStoresDirectoriesWithTrailingSeparatorAndReloadsTemplates) {
+    Start();
+    const std::string templ = dir / "mytemplates";
+    fs::create_directories(templ);
+    std::ofstream(templ + "/b.tpl") << "";
+    std::ofstream(templ + "/a.tpl") << "";
+    std::ofstream(templ + "/notes.txt") << "";
+    EXPECT_TRUE(window.TemplateNames.empty());
+    EXPECT_FALSE(main->CommandEnabled(actExecuteTemplate));
+    EXPECT_TRUE(main->CommandEnabled(actNewTemplate));
+
+    window.SettingsAnswers.push_back([&](TSettingsData& d) {
+        EXPECT_EQ(d.TemplateDir, ExcludeTrailingPathDelimiter(main->TemplateDir()));
+        EXPECT_EQ(d.DoubleClickIndex, 1);
+        d.TemplateDir = templ;
+        d.TempDir = dir.Path();
+        d.DoubleClickIndex = 0;
+        return true;
+    });
+    main->Run(actOptions);
+    EXPECT_EQ(main->TemplateDir(), templ + "/");
+    EXPECT_EQ(main->TempDir(), dir.Path() + "/");
+    EXPECT_EQ(main->DoubleClickBehaviour(), 0);
+    EXPECT_EQ(window.TemplateNames, (std::vector<std::string>{"a", "b"}));
+    for (TAppCommand c : {actEditTemplate, actDeleteTemplate, actExecuteTemplate}) EXPECT_TRUE(window.Enabled[c]);
+    const std::string ini = ReadFile(main->SettingsFileName());
+    EXPECT_NE(ini.find("TemplateDir=" + templ + "/\n"), std::string::npos);
+    EXPECT_NE(ini.find("DoubleClickBehaviour=0\n"), std::string::npos);
+
+    // Cancel changes nothing.
+    main->Run(actOptions);
+    EXPECT_EQ(main->TemplateDir(), templ + "/");
+}
+
+TEST_F(FMainTest, NewArchiveHoldsTheHiddenCheckEntryAndTheTag) {
+    Start();
+    const std::string file = NewArchive("x.kvx", "secret", "BZIP", "Twofish 128");
+    ASSERT_TRUE(window.Errors.empty()) << window.Errors[0];
+    const auto& archive = disk[file];
+    ASSERT_EQ(archive.Items.size(), 1u);
+    EXPECT_EQ(archive.Items[0].Info.FileName, PasswordCheckEntryName);
+    EXPECT_EQ(archive.Items[0].Password, "secret");
+    EXPECT_EQ(archive.Comment, "SORVEL;1.1;BZIP;Twofish 128");
+    EXPECT_EQ(engine->CompressionLevel(), clNormal);
+    EXPECT_EQ(engine->Options().StorePath(), spNoPath);
+    EXPECT_TRUE(window.Rows.empty());
+    EXPECT_EQ(window.Panels[TPanel::FileCount], "Archive is empty");
+    EXPECT_EQ(window.Panels[TPanel::Compression], "BZIP");
+    EXPECT_EQ(window.Panels[TPanel::Encryption], "Twofish 128");
+    EXPECT_EQ(window.Panels[TPanel::Status], "");
+    EXPECT_TRUE(window.Logged("status:Creating..."));
+    EXPECT_FALSE(window.Busy);
+    ExpectArchiveOpen(true);
+    EXPECT_EQ(engine->Calls[0], "OpenArchive(65535)");
+
+    // Closing empties everything and returns to No archive.
+    main->Run(actCloseArchive);
+    ExpectArchiveOpen(false);
+    EXPECT_FALSE(engine->Active());
+    EXPECT_EQ(engine->Password(), "");
+    for (TPanel p : {TPanel::FileCount, TPanel::Compression, TPanel::Encryption, TPanel::Status})
+        EXPECT_EQ(window.Panels[p], "");
+}
+
+TEST_F(FMainTest, CancelledNewArchiveDialogChangesNothing) {
+    Start();
+    window.NewArchiveAnswers.push_back(std::nullopt);
+    main->Run(actNewArchive);
+    EXPECT_TRUE(engine->Calls.empty());
+    ExpectArchiveOpen(false);
+}
+
+TEST_F(FMainTest, OpenWithTheRightPasswordTakesTheTagsAlgorithms) {
+    Start();
+    const std::string file = NewArchive("a.kvx", "pw", "PPM", "Square");
+    main->Run(actCloseArchive);
+    engine->SetCompressionAlgorithm(caZLIB);
+    engine->SetCryptoAlgorithm(caBlowfish);
+    engine->SetCompressionLevel(clMax);
+    test::TFakeEngine::Put(disk[file], {"b.txt", "", 10, 20, 50, false, 0x5021, 0x6000, 0, 0x20, ""}, "pw");
+
+    window.OpenAnswers.push_back(file);
+    window.PasswordAnswers.push_back("pw");
+    main->Run(actOpenArchive);
+    ASSERT_TRUE(window.Errors.empty()) << window.Errors[0];
+    EXPECT_EQ(window.PasswordCaptions.back(), "Open Archive");
+    EXPECT_EQ(engine->Password(), "pw");
+    EXPECT_EQ(engine->CompressionAlgorithm(), caPPM);
+    EXPECT_EQ(engine->CryptoAlgorithm(), caSquare);
+    EXPECT_EQ(engine->CompressionLevel(), clMax);  // the level stays the one last set
+    EXPECT_EQ(engine->Calls.back(), "FindFirst(*.*,63)");
+    EXPECT_TRUE(engine->Options().Recurse());
+    EXPECT_EQ(window.Column(colName), std::vector<std::string>{"b.txt"});
+    EXPECT_EQ(window.Panels[TPanel::FileCount], "1 file in archive");
+    EXPECT_TRUE(window.Logged("status:Opening..."));
+    EXPECT_TRUE(window.Logged("fillPath"));
+    ExpectArchiveOpen(true);
+}
+
+TEST_F(FMainTest, WrongPasswordOrCancelledPromptLeavesNoArchive) {
+    Start();
+    const std::string file = NewArchive("a.kvx", "pw");
+    window.OpenAnswers.push_back(file);
+    window.PasswordAnswers.push_back("wrong");
+    main->Run(actOpenArchive);
+    EXPECT_EQ(window.Errors, std::vector<std::string>{"Invalid Password!"});
+    EXPECT_FALSE(engine->Active());
+    EXPECT_EQ(engine->Password(), "");
+    EXPECT_FALSE(window.Busy);
+    ExpectArchiveOpen(false);
+
+    window.OpenAnswers.push_back(file);
+    window.PasswordAnswers.push_back(std::nullopt);
+    main->Run(actOpenArchive);
+    EXPECT_EQ(window.Errors.size(), 1u);
+    EXPECT_FALSE(engine->Active());
+    ExpectArchiveOpen(false);
+
+    // No file chosen: nothing is opened, the Path column is widened all the same.
+    window.Log.clear();
+    main->Run(actOpenArchive);
+    EXPECT_TRUE(window.Logged("fillPath"));
+    EXPECT_FALSE(window.Logged("dialog:Password"));
+}
+
+TEST_F(FMainTest, EngineErrorWhileOpeningIsShownAndClosesTheArchive) {
+    Start();
+    const std::string file = NewArchive("a.kvx", "pw");
+    ExpectArchiveOpen(true);
+    engine->FailOpenWith = 11;
+    window.OpenAnswers.push_back(file);
+    main->Run(actOpenArchive);
+    ASSERT_EQ(window.Errors.size(), 1u);
+    EXPECT_NE(window.Errors[0].find("Native error: 00011"), std::string::npos) << window.Errors[0];
+    EXPECT_FALSE(window.Busy);
+    EXPECT_EQ(window.Panels[TPanel::Status], "");
+    ExpectArchiveOpen(false);
+
+    // A missing file: the engine's own message.
+    window.OpenAnswers.push_back(dir / "gone.kvx");
+    main->Run(actOpenArchive);
+    EXPECT_EQ(window.Errors.size(), 2u);
+    ExpectArchiveOpen(false);
+}
+
+TEST_F(FMainTest, ArchiveOfAnotherProgramOpensWithoutThePasswordPrompt) {
+    Start();
+    const std::string file = dir / "other.zip";
+    std::ofstream(file) << "zip";
+    disk[file].Comment = "made elsewhere";
+    test::TFakeEngine::Put(disk[file], {"readme.txt", "", 5, 9, 44.4, false, 0x5021, 0, 0, 0x20, ""});
+    main->OpenArchiveFile(file);
+    EXPECT_TRUE(window.PasswordCaptions.empty());
+    EXPECT_TRUE(window.Errors.empty());
+    EXPECT_EQ(engine->CompressionAlgorithm(), caZLIB);
+    EXPECT_EQ(engine->CryptoAlgorithm(), caRijndael_128);
+    EXPECT_EQ(window.Rows.size(), 1u);
+    ExpectArchiveOpen(true);
+}
+
+TEST_F(FMainTest, CheckEntryIsHiddenByItsExactNameOnly) {
+    Start();
+    const std::string file = NewArchive("a.kvx", "pw");
+    auto& a = disk[file];
+    test::TFakeEngine::Put(a, {PasswordCheckEntryName, "some\\dir\\", 0, 0, 100, true, 0x5021, 0, 0, 0x20, ""});
+    const std::string lower = "7qx2M9KD40LPW83ZR5TN61VB2HJC8F";  // differs in case only
+    test::TFakeEngine::Put(a, {lower, "", 0, 0, 100, true, 0x5021, 0, 0, 0x20, ""});
+    main->RefreshList();
+    EXPECT_EQ(window.Column(colName), std::vector<std::string>{lower});
+    EXPECT_EQ(window.Panels[TPanel::FileCount], "1 file in archive");
+}
+
+TEST_F(FMainTest, SortSurvivesRefreshAndIconsAreAskedOncePerExtension) {
+    Start();
+    const std::string file = NewArchive("a.kvx", "pw");
+    auto& a = disk[file];
+    test::TFakeEngine::Put(a, {"small.TXT", "", 1, 10, 0, false, 0x5021, 0, 0, 0x20, ""});
+    test::TFakeEngine::Put(a, {"big.txt", "", 1, 300, 0, false, 0x5021, 0, 0, 0x20, ""});
+    test::TFakeEngine::Put(a, {"B.dat", "", 1, 20, 0, false, 0x5021, 0, 0, 0x20, ""});
+    main->RefreshList();
+    EXPECT_EQ(window.Column(colName), (std::vector<std::string>{"B.dat", "big.txt", "small.TXT"}));
+    EXPECT_EQ(window.IconRequests, 2);  // ".txt" and ".TXT" share one
+    EXPECT_EQ(window.Rows[1].IconIndex, window.Rows[2].IconIndex);
+    EXPECT_EQ(window.Panels[TPanel::FileCount], "3 files in archive");
+
+    main->HeaderClicked(colSize);
+    EXPECT_EQ(window.Column(colName), (std::vector<std::string>{"big.txt", "B.dat", "small.TXT"}));
+    test::TFakeEngine::Put(a, {"huge.bin", "", 1, 900, 0, false, 0x5021, 0, 0, 0x20, ""});
+    main->RefreshList();
+    EXPECT_EQ(window.Column(colName), (std::vector<std::string>{"huge.bin", "big.txt", "B.dat", "small.TXT"}));
+    main->HeaderClicked(colSize);
+    EXPECT_EQ(window.Column(colName).front(), "small.TXT");
+    EXPECT_EQ(main->Sort().Column, colSize);
+    EXPECT_TRUE(main->Sort().Ascending);
+    EXPECT_EQ(window.IconRequests, 3);
+}
+
+TEST_F(FMainTest, CommandLineArgumentOpensAnArchiveOnceWhenItExists) {
+    Start();
+    const std::string file = NewArchive("cmd.kvx", "pw");
+    main->Run(actCloseArchive);
+
+    Start({file});
+    EXPECT_TRUE(window.PasswordCaptions.empty());  // not before the window is shown
+    window.PasswordAnswers.push_back("pw");
+    main->Shown();
+    EXPECT_EQ(window.PasswordCaptions, std::vector<std::string>{"Open Archive"});
+    ExpectArchiveOpen(true);
+    main->Shown();  // back from a dialog: no second prompt
+    EXPECT_EQ(window.PasswordCaptions.size(), 1u);
+
+    Start({dir / "no-such.kvx"});
+    main->Shown();
+    EXPECT_EQ(window.PasswordCaptions.size(), 1u);
+    EXPECT_TRUE(window.Errors.empty());
+}
+
+TEST_F(FMainTest, ProgressRoundsAndTheCancelButtonStopsTheEngine) {
+    Start();
+    bool cancel = false;
+    window.Log.clear();
+    engine->OnOverallProgress(49.5, poAdd, ppProcess, cancel);
+    engine->OnOverallProgress(50.5, poAdd, ppProcess, cancel);
+    engine->OnOverallProgress(51.5, poAdd, ppProcess, cancel);
+    EXPECT_EQ(window.ProgressValues, (std::vector<int>{50, 50, 52}));
+    EXPECT_FALSE(cancel);
+    EXPECT_TRUE(window.Logged("events"));
+    window.CancelPressed = true;
+    engine->OnOverallProgress(60, poAdd, ppProcess, cancel);
+    EXPECT_TRUE(cancel);
+}
+
+TEST_F(FMainTest, DoubleClickWithoutSelectionDoesNothingAndBusyWindowTakesNoCommand) {
+    Start();
+    NewArchive("a.kvx", "pw");
+    window.Log.clear();
+    main->DoubleClicked();
+    EXPECT_TRUE(window.Log.empty());
+    // Disabled commands do not run.
+    main->Run(actCloseArchive);
+    main->Run(actCloseArchive);
+    window.Log.clear();
+    main->Run(actCloseArchive);
+    EXPECT_TRUE(window.Log.empty());
+}
+
+}  // namespace
+}  // namespace sorvel

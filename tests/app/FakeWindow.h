@@ -1,0 +1,217 @@
+// A scripted window layer: it records what the application shows and answers dialogs from a script.
+#pragma once
+#include <algorithm>
+#include <deque>
+#include <map>
+#include <optional>
+#include <string>
+#include <strings.h>
+#include <vector>
+
+#include "app/WindowLayer.h"
+
+namespace sorvel::test {
+
+class TFakeWindow : public IWindowLayer {
+public:
+    // Script: answers taken in order; a missing answer means Cancel.
+    std::deque<std::optional<TNewArchiveData>> NewArchiveAnswers;
+    std::deque<std::function<bool(TSettingsData&)>> SettingsAnswers;
+    std::deque<std::optional<std::string>> PasswordAnswers;
+    std::deque<std::function<bool(TExtractData&)>> ExtractAnswers;
+    std::deque<std::function<bool(TDeleteData&)>> DeleteAnswers;
+    std::vector<TFilesChoice> ChoicesShown;
+    std::deque<std::function<bool(TAddFilesData&)>> AddFilesAnswers;
+    std::deque<std::optional<TAddSingleFileData>> AddSingleAnswers;
+    std::vector<TAddFilesData> AddFilesShown;
+    std::deque<std::function<bool(TTemplateData&)>> TemplateAnswers;
+    std::vector<TTemplateData> TemplatesShown;
+    std::vector<std::string> TemplateCaptions;
+    int TemplateIndex = -1;
+    bool AnswerYes = false;
+    std::deque<std::optional<std::string>> OpenAnswers;
+    bool CancelPressed = false;
+
+    // What was shown.
+    std::vector<std::string> Errors;
+    std::vector<std::string> Log;  // one line per call of interest, in order
+    std::vector<std::string> PasswordCaptions;
+    std::map<TAppCommand, bool> Enabled;
+    std::map<TAppCommand, bool> Checked;
+    std::map<TPanel, std::string> Panels;
+    std::vector<TListRow> Rows;
+    std::vector<int> Selected;
+    std::vector<std::string> TemplateNames;
+    std::vector<int> ProgressValues;
+    TSettingsData LastSettingsShown;
+    bool AcceptsDrops = false;
+    bool Busy = false;
+    bool Closed = false;
+    int IconRequests = 0;
+    int UpdateDepth = 0;
+    TLocaleFormat Locale;
+    std::shared_ptr<IDZVPrompt> Prompt;
+
+    void ShowError(const std::string& text) override {
+        Errors.push_back(text);
+        Log.push_back("error:" + text);
+    }
+    void ShowInformation(const std::string& text) override { Log.push_back("info:" + text); }
+    bool AskYesNo(const std::string& text) override {
+        Log.push_back("ask:" + text);
+        return AnswerYes;
+    }
+    bool ShowNewArchiveDialog(TNewArchiveData& data) override {
+        Log.push_back("dialog:NewArchive");
+        if (NewArchiveAnswers.empty() || !NewArchiveAnswers.front()) {
+            if (!NewArchiveAnswers.empty()) NewArchiveAnswers.pop_front();
+            return false;
+        }
+        data = *NewArchiveAnswers.front();
+        NewArchiveAnswers.pop_front();
+        return true;
+    }
+    bool ShowSettingsDialog(TSettingsData& data) override {
+        Log.push_back("dialog:Settings");
+        LastSettingsShown = data;
+        if (SettingsAnswers.empty()) return false;
+        auto answer = SettingsAnswers.front();
+        SettingsAnswers.pop_front();
+        return answer(data);
+    }
+    bool ShowAddFilesDialog(TAddFilesData& data) override {
+        Log.push_back("dialog:AddFiles");
+        AddFilesShown.push_back(data);
+        if (AddFilesAnswers.empty()) return false;
+        auto answer = AddFilesAnswers.front();
+        AddFilesAnswers.pop_front();
+        return answer(data);
+    }
+    bool ChooseFilesToAdd(TAddSingleFileData& data) override {
+        Log.push_back("dialog:AddSingle");
+        if (AddSingleAnswers.empty()) return false;
+        auto a = AddSingleAnswers.front();
+        AddSingleAnswers.pop_front();
+        if (!a) return false;
+        data = *a;
+        return true;
+    }
+    void ShowAbout(const TAboutInfo& info) override {
+        Log.push_back("about:" + info.ProductName + "|" + info.Version);
+        About = info;
+    }
+    TAboutInfo About;
+    bool ShowTemplateDialog(const std::string& caption, TTemplateData& data) override {
+        TemplateCaptions.push_back(caption);
+        TemplatesShown.push_back(data);
+        if (TemplateAnswers.empty()) return false;
+        auto answer = TemplateAnswers.front();
+        TemplateAnswers.pop_front();
+        return answer(data);
+    }
+    bool ShowExtractDialog(TExtractData& data) override {
+        Log.push_back("dialog:Extract");
+        ChoicesShown.push_back(data.Files.Choice);
+        if (ExtractAnswers.empty()) return false;
+        auto answer = ExtractAnswers.front();
+        ExtractAnswers.pop_front();
+        return answer(data);
+    }
+    bool ShowDeleteDialog(TDeleteData& data) override {
+        Log.push_back("dialog:Delete");
+        ChoicesShown.push_back(data.Files.Choice);
+        if (DeleteAnswers.empty()) return false;
+        auto answer = DeleteAnswers.front();
+        DeleteAnswers.pop_front();
+        return answer(data);
+    }
+    bool ShowPasswordDialog(const std::string& caption, std::string& password) override {
+        Log.push_back("dialog:Password");
+        PasswordCaptions.push_back(caption);
+        if (PasswordAnswers.empty()) return false;
+        auto a = PasswordAnswers.front();
+        PasswordAnswers.pop_front();
+        if (!a) return false;
+        password = *a;
+        return true;
+    }
+    std::optional<std::string> ChooseArchiveToOpen() override {
+        Log.push_back("dialog:Open");
+        if (OpenAnswers.empty()) return std::nullopt;
+        auto a = OpenAnswers.front();
+        OpenAnswers.pop_front();
+        return a;
+    }
+    void SetBusyCursor(bool on) override {
+        Busy = on;
+        Log.push_back(on ? "busy:on" : "busy:off");
+        if (on) CancelPressed = false;
+    }
+    void ProcessEvents() override { Log.push_back("events"); }
+    bool CancelRequested() override { return CancelPressed; }
+    void EnableCommand(TAppCommand c, bool on) override { Enabled[c] = on; }
+    void UpdateToolbar() override { Log.push_back("toolbar"); }
+    void CheckCommand(TAppCommand c, bool on) override { Checked[c] = on; }
+    void SetPanelText(TPanel p, const std::string& text) override {
+        Panels[p] = text;
+        if (p == TPanel::Status) Log.push_back("status:" + text);
+    }
+    void SetProgress(int position) override { ProgressValues.push_back(position); }
+    void AcceptDroppedFiles(bool accept) override { AcceptsDrops = accept; }
+    void ListBeginUpdate() override { ++UpdateDepth; }
+    void ListClear() override {
+        Rows.clear();
+        Selected.clear();
+    }
+    void ListAddRow(const TListRow& row) override { Rows.push_back(row); }
+    void ListEndUpdate() override { --UpdateDepth; }
+    void ListSort(const TRowComparer& compare) override {
+        std::stable_sort(Rows.begin(), Rows.end(),
+                         [&](const TListRow& a, const TListRow& b) { return compare(a, b) < 0; });
+        Log.push_back("sort");
+    }
+    int ListRowCount() override { return int(Rows.size()); }
+    int ListSelectedCount() override { return int(Selected.size()); }
+    std::vector<TListRow> ListSelectedRows() override {
+        std::vector<int> order = Selected;
+        std::sort(order.begin(), order.end());
+        std::vector<TListRow> out;
+        for (int i : order) out.push_back(Rows[size_t(i)]);
+        return out;
+    }
+    void ListFillPathColumn() override { Log.push_back("fillPath"); }
+    void SetTemplateNames(const std::vector<std::string>& names) override {
+        TemplateNames = names;
+        TemplateIndex = names.empty() ? -1 : 0;
+    }
+    std::string CurrentTemplateName() override {
+        return TemplateIndex < 0 ? std::string() : TemplateNames[size_t(TemplateIndex)];
+    }
+    void SelectTemplateName(const std::string& name) override {
+        TemplateIndex = -1;
+        for (size_t i = 0; i < TemplateNames.size(); ++i)
+            if (strcasecmp(TemplateNames[i].c_str(), name.c_str()) == 0) TemplateIndex = int(i);
+    }
+    std::shared_ptr<IDZVPrompt> EnginePrompt() override { return Prompt; }
+    TLocaleFormat LocaleFormat() override { return Locale; }
+    int IconIndexForFile(const std::string&) override { return ++IconRequests; }
+    void FileAssociationsChanged(const std::string& dataHome) override { Log.push_back("associations:" + dataHome); }
+    void OpenHelpFile(const std::string& file, int context) override {
+        Log.push_back("help:" + file + "#" + std::to_string(context));
+    }
+    void OpenDocument(const std::string& file) override { Log.push_back("open:" + file); }
+    std::optional<std::string> BrowseFolder(const std::string& start) override {
+        Log.push_back("browse:" + start);
+        return std::nullopt;
+    }
+    void CloseMainWindow() override { Closed = true; }
+
+    std::vector<std::string> Column(int c) const {
+        std::vector<std::string> out;
+        for (const auto& r : Rows) out.push_back(r.Cells[size_t(c)]);
+        return out;
+    }
+    bool Logged(const std::string& line) const { return std::find(Log.begin(), Log.end(), line) != Log.end(); }
+};
+
+}  // namespace sorvel::test

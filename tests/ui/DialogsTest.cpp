@@ -1,0 +1,107 @@
+// The dialogs driven through their real widgets.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "platform/TestDir.h"
+#include "ui/NewArchiveDialog.h"
+#include "ui/PasswordDialog.h"
+#include "ui/SettingsDialog.h"
+
+namespace sorvel {
+namespace {
+
+void LeaveField(QWidget* field) {
+    QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(field, &out);
+}
+
+QPushButton* Button(QWidget* dialog, const char* name) { return dialog->findChild<QPushButton*>(name); }
+
+TEST(NewArchiveDialogUi, ChecksThroughTheWidgets) {
+    test::TTestDir dir;
+    std::vector<std::string> messages;
+    std::vector<int> help;
+    ui::TFNewArchive dialog(nullptr, TNewArchiveData{}, [&](const std::string& m) { messages.push_back(m); },
+                            [&](int c) { help.push_back(c); });
+    dialog.show();
+    EXPECT_EQ(dialog.windowTitle().toStdString(), "New Archive");
+    EXPECT_EQ(dialog.cbxCompressionAlgorithm->currentText().toStdString(), "ZIP");
+    EXPECT_EQ(dialog.cbxCompressionLevel->currentText().toStdString(), "Normal");
+    EXPECT_EQ(dialog.cbxEncryptionAlgorithm->currentText().toStdString(), "Rijndael 256");
+    EXPECT_EQ(dialog.cbxEncryptionAlgorithm->count(), 8);
+    EXPECT_EQ(dialog.cbxEncryptionAlgorithm->itemText(0).toStdString(), "Blowfish");
+    EXPECT_EQ(dialog.edtPassword->echoMode(), QLineEdit::Password);
+    ASSERT_NE(Button(&dialog, "btnOK"), nullptr);
+    EXPECT_TRUE(Button(&dialog, "btnOK")->isDefault());
+    EXPECT_EQ(Button(&dialog, "btnOK")->text().toStdString(), "&OK");
+    EXPECT_EQ(Button(&dialog, "btnCancel")->text().toStdString(), "&Cancel");
+
+    Button(&dialog, "btnHelp")->click();
+    EXPECT_EQ(help, std::vector<int>{1000});
+
+    Button(&dialog, "btnOK")->click();
+    EXPECT_EQ(messages, std::vector<std::string>{"Please specify a valid filename!"});
+    EXPECT_EQ(dialog.focusWidget(), dialog.edtFileName);
+    EXPECT_TRUE(dialog.isVisible());
+
+    dialog.edtFileName->setText(QString::fromStdString(dir / "data"));
+    LeaveField(dialog.edtFileName);
+    EXPECT_EQ(dialog.edtFileName->text().toStdString(), dir / "data.kvx");
+    dialog.edtPassword->setFocus();
+    Button(&dialog, "btnOK")->click();
+    EXPECT_EQ(messages.back(), "Password is mandatory!");
+    EXPECT_EQ(dialog.focusWidget(), dialog.edtPassword);
+
+    dialog.edtFileName->setText(QString::fromStdString(dir / "a.zip"));
+    dialog.edtPassword->setText("secret");
+    dialog.cbxEncryptionAlgorithm->setCurrentText("Square");
+    Button(&dialog, "btnOK")->click();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_FALSE(dialog.isVisible());
+    const TNewArchiveData d = dialog.Data();
+    EXPECT_EQ(d.FileName, dir / "a.zip.kvx");
+    EXPECT_EQ(d.Password, "secret");
+    EXPECT_EQ(d.EncryptionAlgorithm, "Square");
+    EXPECT_EQ(messages.size(), 2u);
+}
+
+TEST(SettingsDialogUi, BothMessagesAndNoLanguageForGerman) {
+    test::TTestDir dir;
+    std::vector<std::string> messages;
+    TSettingsData data;
+    data.LanguageIndex = 1;  // German has no item
+    data.DoubleClickIndex = 2;
+    ui::TfrmSettings dialog(nullptr, data, [&](const std::string& m) { messages.push_back(m); }, {});
+    dialog.show();
+    EXPECT_EQ(dialog.windowTitle().toStdString(), "Settings");
+    EXPECT_EQ(dialog.cbxLanguage->count(), 1);
+    EXPECT_EQ(dialog.cbxLanguage->currentIndex(), -1);
+    EXPECT_EQ(dialog.cbxDoubleclick->currentText().toStdString(), "Extract File");
+
+    Button(&dialog, "btnOK")->click();
+    EXPECT_EQ(messages, (std::vector<std::string>{"Specify the template directory!", "Specify the temporary directory!"}));
+    EXPECT_TRUE(dialog.isVisible());
+
+    dialog.edtTemplDir->setText(QString::fromStdString(dir.Path()));
+    dialog.edtTmpDir->setText(QString::fromStdString(dir.Path()));
+    Button(&dialog, "btnOK")->click();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(dialog.Data().LanguageIndex, -1);
+    EXPECT_EQ(dialog.Data().TemplateDir, dir.Path());
+}
+
+TEST(PasswordDialogUi, CaptionAndStars) {
+    ui::TFPassword dialog(nullptr, "Open Archive");
+    EXPECT_EQ(dialog.windowTitle().toStdString(), "Open Archive");
+    EXPECT_EQ(dialog.edtPassword->echoMode(), QLineEdit::Password);
+    dialog.edtPassword->setText("pw");
+    EXPECT_EQ(dialog.Password().toStdString(), "pw");
+}
+
+}  // namespace
+}  // namespace sorvel

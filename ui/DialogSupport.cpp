@@ -1,0 +1,54 @@
+#include "ui/DialogSupport.h"
+
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QToolButton>
+
+#include "ui/QtText.h"
+
+namespace sorvel::ui {
+
+void ShowErrorBox(QWidget* parent, const std::string& text) {
+    TArrowCursorScope arrow;
+    QMessageBox box(QMessageBox::Critical, kAppTitle, Q(text), QMessageBox::Ok, parent);
+    box.exec();
+}
+
+QDialogButtonBox* MakeButtonRow(QWidget* parent, bool withHelp) {
+    auto* box = new QDialogButtonBox(parent);
+    QPushButton* ok = box->addButton("&OK", QDialogButtonBox::AcceptRole);
+    ok->setObjectName("btnOK");
+    ok->setDefault(true);
+    box->addButton("&Cancel", QDialogButtonBox::RejectRole)->setObjectName("btnCancel");
+    if (withHelp) box->addButton("&Help", QDialogButtonBox::HelpRole)->setObjectName("btnHelp");
+    return box;
+}
+
+QWidget* WithBrowseButton(QLineEdit* edit, const std::function<void()>& onBrowse) {
+    auto* row = new QWidget;
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(edit, 1);
+    auto* button = new QToolButton(row);
+    button->setText("...");
+    button->setObjectName(edit->objectName() + "Browse");
+    QObject::connect(button, &QToolButton::clicked, row, onBrowse);
+    layout->addWidget(button);
+    return row;
+}
+
+void BrowseFolderInto(QLineEdit* edit) {
+    const QString dir = QFileDialog::getExistingDirectory(edit->window(), "Select Directory", edit->text(),
+                                                          QFileDialog::ShowDirsOnly);
+    if (!dir.isEmpty()) edit->setText(dir);
+}
+
+void UseStarsForPassword(QLineEdit* edit) {
+    edit->setEchoMode(QLineEdit::Password);
+    edit->setStyleSheet("QLineEdit { lineedit-password-character: 42; }");
+}
+
+}  // namespace sorvel::ui

@@ -1,0 +1,51 @@
+// Pieces shared by the dialogs: the error box, the arrow cursor while a modal window waits for the user,
+// the "..." browse button and the standard OK/Cancel/Help button row.
+#pragma once
+#include <QCursor>
+#include <QDialogButtonBox>
+#include <QGuiApplication>
+#include <QString>
+#include <functional>
+#include <string>
+
+class QWidget;
+class QLineEdit;
+
+namespace sorvel::ui {
+
+inline const char* kAppTitle = "SORVEL Halvana Secure Archive";
+
+// Shows a message to the user (an error box in the program, a recorder in tests).
+using TErrorSink = std::function<void(const std::string& text)>;
+// Opens the help at a context number.
+using THelpSink = std::function<void(int context)>;
+
+void ShowErrorBox(QWidget* parent, const std::string& text);
+
+// While a modal window waits for the user, the busy cursor of a running command gives way to the arrow.
+class TArrowCursorScope {
+public:
+    TArrowCursorScope() : m_pushed(QGuiApplication::overrideCursor() != nullptr) {
+        if (m_pushed) QGuiApplication::setOverrideCursor(QCursor(Qt::ArrowCursor));
+    }
+    ~TArrowCursorScope() {
+        if (m_pushed) QGuiApplication::restoreOverrideCursor();
+    }
+    TArrowCursorScope(const TArrowCursorScope&) = delete;
+    TArrowCursorScope& operator=(const TArrowCursorScope&) = delete;
+
+private:
+    bool m_pushed;
+};
+
+// "&OK" (default), "&Cancel" (Escape) and, when help is given, "&Help".
+QDialogButtonBox* MakeButtonRow(QWidget* parent, bool withHelp);
+// A line edit with a "..." button beside it, as one widget.
+QWidget* WithBrowseButton(QLineEdit* edit, const std::function<void()>& onBrowse);
+// The folder browser "Select Directory", starting at the folder in the field; a chosen folder replaces
+// the field's text.
+void BrowseFolderInto(QLineEdit* edit);
+// Shows a password field's characters as "*".
+void UseStarsForPassword(QLineEdit* edit);
+
+}  // namespace sorvel::ui

@@ -1,0 +1,467 @@
+#include "ui/MainWindow.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QUrl>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTimer>
+#include <QToolBar>
+
+#include "app/EngineArchive.h"
+#include "ui/AboutDialog.h"
+#include "ui/AddFilesDialog.h"
+#include "ui/ContentsList.h"
+#include "ui/DialogSupport.h"
+#include "ui/EnginePrompt.h"
+#include "ui/FilesDialogs.h"
+#include "ui/HelpViewer.h"
+#include "ui/NewArchiveDialog.h"
+#include "ui/PasswordDialog.h"
+#include "ui/QtPlatform.h"
+#include "ui/QtText.h"
+#include "ui/SettingsDialog.h"
+#include "ui/TemplateDialog.h"
+
+namespace sorvel::ui {
+namespace {
+
+struct TIconChoice {
+    const char* Theme;
+    QStyle::StandardPixmap Fallback;
+};
+
+TIconChoice IconFor(TAppCommand c) {
+    switch (c) {
+        case actNewArchive: return {"document-new", QStyle::SP_FileIcon};
+        case actOpenArchive: return {"document-open", QStyle::SP_DialogOpenButton};
+        case actCloseArchive: return {"document-close", QStyle::SP_DialogCloseButton};
+        case actAddSingleFile: return {"list-add", QStyle::SP_FileDialogNewFolder};
+        case actAddMultipleFiles: return {"edit-find", QStyle::SP_FileDialogContentsView};
+        case actDeleteFiles: return {"edit-delete", QStyle::SP_TrashIcon};
+        case actExtractFiles: return {"document-save", QStyle::SP_DialogSaveButton};
+        case actExit: return {"application-exit", QStyle::SP_TitleBarCloseButton};
+        case actNewTemplate: return {"document-new", QStyle::SP_FileDialogNewFolder};
+        case actEditTemplate: return {"document-properties", QStyle::SP_FileDialogDetailedView};
+        case actDeleteTemplate: return {"edit-delete", QStyle::SP_TrashIcon};
+        case actExecuteTemplate: return {"media-playback-start", QStyle::SP_MediaPlay};
+        case actHelp: return {"help-contents", QStyle::SP_DialogHelpButton};
+        default: return {"", QStyle::SP_CustomBase};
+    }
+}
+
+QIcon ThemeIcon(const char* theme, QStyle::StandardPixmap fallback) {
+    return QIcon::fromTheme(theme, QApplication::style()->standardIcon(fallback));
+}
+
+}  // namespace
+
+TQtMainWindow::TQtMainWindow(TAppEnvironment environment, TMainWindowOptions options)
+    : m_refreshDesktopCaches(options.RefreshDesktopCaches) {
+    setObjectName("TFMain");
+    setWindowTitle("SORVEL Halvana Secure Archive 1.1");
+    setWindowIcon(ProgramIcon());
+    resize(780, 469);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+    m_enabled.fill(true);
+
+    CreateActions();
+    CreateMenus();
+    CreateToolBar();
+    m_list = new TContentsList(this);
+    m_list->viewport()->installEventFilter(this);
+    setCentralWidget(m_list);
+    CreateStatusArea();
+
+    connect(m_list->header(), &QHeaderView::sectionClicked, this, [this](int column) { m_main->HeaderClicked(column); });
+    connect(m_list, &QTreeWidget::itemDoubleClicked, this, [this] { m_main->DoubleClicked(); });
+
+    std::unique_ptr<IArchiveEngine> engine =
+        options.MakeEngine ? options.MakeEngine() : std::make_unique<TEngineArchive>();
+    m_main = std::make_unique<TFMain>(*this, std::move(engine), std::move(environment));
+    m_main->StartUp();
+}
+
+TQtMainWindow::~TQtMainWindow() = default;
+
+void TQtMainWindow::CreateActions() {
+    for (int i = 0; i < kAppCommandCount; ++i) {
+        const auto c = TAppCommand(i);
+        const TCommandInfo& info = CommandInfo(c);
+        auto* action = new QAction(info.Caption, this);
+        action->setObjectName(info.Name);
+        if (*info.Shortcut) action->setShortcut(QKeySequence(info.Shortcut));
+        action->setToolTip(*info.Hint ? QString(info.Hint) : QString());
+        const TIconChoice icon = IconFor(c);
+        if (*icon.Theme) action->setIcon(ThemeIcon(icon.Theme, icon.Fallback));
+        // The delete key belongs to the list, not to text fields elsewhere.
+        action->setShortcutContext(c == actDeleteFiles ? Qt::WidgetWithChildrenShortcut : Qt::WindowShortcut);
+        connect(action, &QAction::triggered, this, [this, c] { m_main->Run(c); });
+        m_actions[size_t(i)] = action;
+        addAction(action);  // shortcuts work also for commands without a menu entry
+    }
+    m_actions[actEnglish]->setCheckable(true);
+    m_actions[actGerman]->setCheckable(true);
+    m_actions[actEnglish]->setChecked(true);
+}
+
+void TQtMainWindow::CreateMenus() {
+    for (const TMenuInfo& menuInfo : MainMenus()) {
+        QMenu* menu = menuBar()->addMenu(menuInfo.Caption);
+        for (int i = 0; i < menuInfo.Count; ++i) {
+            const TAppCommand c = menuInfo.Entries[size_t(i)];
+            if (c == kAppCommandCount) menu->addSeparator();
+            else menu->addAction(m_actions[size_t(c)]);
+        }
+    }
+}
+
+void TQtMainWindow::CreateToolBar() {
+    QToolBar* bar = addToolBar("Toolbar");
+    bar->setObjectName("ToolBar1");
+    bar->setMovable(false);
+    bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    for (int slot : ToolbarSlots()) {
+        if (slot == kToolbarSeparator) {
+            bar->addSeparator();
+        } else if (slot == kToolbarTemplateList) {
+            m_cbxTemplates = new QComboBox(bar);
+            m_cbxTemplates->setObjectName("cbxTemplates");
+            m_cbxTemplates->setFixedWidth(160);
+            bar->addWidget(m_cbxTemplates);
+        } else {
+            QAction* action = m_actions[size_t(slot)];
+            bar->addAction(action);
+            // A command without a tooltip shows none (Qt would show its caption).
+            if (!*CommandInfo(TAppCommand(slot)).Hint) bar->widgetForAction(action)->installEventFilter(this);
+        }
+    }
+}
+
+void TQtMainWindow::CreateStatusArea() {
+    QStatusBar* bar = statusBar();
+    bar->setSizeGripEnabled(false);
+    auto panel = [bar](const char* name, int minWidth) {
+        auto* label = new QLabel(bar);
+        label->setObjectName(name);
+        label->setMinimumWidth(minWidth);
+        return label;
+    };
+    auto iconPanel = [bar](const char* panelName, QLabel* label, const QIcon& icon) {
+        auto* box = new QWidget(bar);
+        box->setObjectName(panelName);
+        auto* layout = new QHBoxLayout(box);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto* image = new QLabel(box);
+        image->setPixmap(icon.pixmap(16, 16));
+        layout->addWidget(image);
+        layout->addWidget(label);
+        return box;
+    };
+    m_panFileCount = panel("panFileCount", 130);
+    m_labCompression = panel("labCompression", 50);
+    m_labEncryption = panel("labEncryption", 90);
+    m_panStatus = panel("panStatus", 90);
+    m_progress = new QProgressBar(bar);
+    m_progress->setObjectName("ProgressBar1");
+    m_progress->setRange(0, 100);
+    m_progress->setValue(0);
+    m_progress->setTextVisible(false);
+    m_progress->setMaximumHeight(16);
+    m_cancel = new QPushButton("Cancel", bar);
+    m_cancel->setObjectName("btnCancelCommand");
+    m_cancel->setVisible(false);
+    connect(m_cancel, &QPushButton::clicked, this, [this] { m_cancelRequested = true; });
+
+    bar->addWidget(m_panFileCount);
+    bar->addWidget(iconPanel("panCompression", m_labCompression, ThemeIcon("package-x-generic", QStyle::SP_DriveHDIcon)));
+    bar->addWidget(iconPanel("panEncryption", m_labEncryption, QIcon::fromTheme("dialog-password", ProgramIcon())));
+    bar->addWidget(m_panStatus);
+    bar->addWidget(m_progress, 1);
+    bar->addWidget(m_cancel);
+    bar->setContentsMargins(0, 0, 5, 0);
+}
+
+QLabel* TQtMainWindow::Panel(TPanel p) {
+    switch (p) {
+        case TPanel::FileCount: return m_panFileCount;
+        case TPanel::Compression: return m_labCompression;
+        case TPanel::Encryption: return m_labEncryption;
+        case TPanel::Status: return m_panStatus;
+    }
+    return m_panStatus;
+}
+
+void TQtMainWindow::ShowError(const std::string& text) {
+    if (ErrorSink) ErrorSink(text);
+    else ShowErrorBox(this, text);
+}
+
+void TQtMainWindow::ShowInformation(const std::string& text) {
+    TArrowCursorScope arrow;
+    QMessageBox box(QMessageBox::Information, kAppTitle, Q(text), QMessageBox::Ok, this);
+    box.exec();
+}
+
+bool TQtMainWindow::AskYesNo(const std::string& text) {
+    TArrowCursorScope arrow;
+    QMessageBox box(QMessageBox::Question, kAppTitle, Q(text), QMessageBox::Yes | QMessageBox::No, this);
+    return box.exec() == QMessageBox::Yes;
+}
+
+bool TQtMainWindow::ShowNewArchiveDialog(TNewArchiveData& data) {
+    TArrowCursorScope arrow;
+    TFNewArchive dialog(this, data, [this](const std::string& t) { ShowError(t); }, [this](int c) { m_main->DialogHelp(c); });
+    if (dialog.exec() != QDialog::Accepted) return false;
+    data = dialog.Data();
+    return true;
+}
+
+bool TQtMainWindow::ShowAddFilesDialog(TAddFilesData& data) {
+    TArrowCursorScope arrow;
+    TFAddFiles dialog(this, data, [this](const std::string& t) { ShowError(t); }, [this](int c) { m_main->DialogHelp(c); });
+    if (dialog.exec() != QDialog::Accepted) return false;
+    data = dialog.Data();
+    return true;
+}
+
+bool TQtMainWindow::ChooseFilesToAdd(TAddSingleFileData& data) {
+    if (AddFilesChooser) return AddFilesChooser(data);
+    TArrowCursorScope arrow;
+    TOpenDialogStorePath dialog(this);
+    if (dialog.exec() != QDialog::Accepted) return false;
+    data.Files.clear();
+    for (const QString& f : dialog.selectedFiles()) data.Files.push_back(SPath(f));
+    data.StorePathIndex = dialog.StorePathIndex();
+    return !data.Files.empty();
+}
+
+void TQtMainWindow::ShowAbout(const TAboutInfo& info) {
+    TArrowCursorScope arrow;
+    TFAbout dialog(this, info);
+    dialog.exec();
+}
+
+bool TQtMainWindow::ShowTemplateDialog(const std::string& caption, TTemplateData& data) {
+    TArrowCursorScope arrow;
+    TFEditTemplate dialog(this, caption, data, [this](const std::string& t) { ShowError(t); },
+                          [this](int c) { m_main->DialogHelp(c); });
+    if (dialog.exec() != QDialog::Accepted) return false;
+    data = dialog.Data();
+    return true;
+}
+
+bool TQtMainWindow::ShowExtractDialog(TExtractData& data) {
+    TArrowCursorScope arrow;
+    TFExtract dialog(this, data, [this](const std::string& t) { ShowError(t); }, [this](int c) { m_main->DialogHelp(c); });
+    if (dialog.exec() != QDialog::Accepted) return false;
+    data = dialog.Data();
+    return true;
+}
+
+bool TQtMainWindow::ShowDeleteDialog(TDeleteData& data) {
+    TArrowCursorScope arrow;
+    TFDelete dialog(this, data, [this](const std::string& t) { ShowError(t); }, [this](int c) { m_main->DialogHelp(c); });
+    if (dialog.exec() != QDialog::Accepted) return false;
+    data = dialog.Data();
+    return true;
+}
+
+bool TQtMainWindow::ShowSettingsDialog(TSettingsData& data) {
+    TArrowCursorScope arrow;
+    TfrmSettings dialog(this, data, [this](const std::string& t) { ShowError(t); }, [this](int c) { m_main->DialogHelp(c); });
+    if (dialog.exec() != QDialog::Accepted) return false;
+    data = dialog.Data();
+    return true;
+}
+
+bool TQtMainWindow::ShowPasswordDialog(const std::string& caption, std::string& password) {
+    TArrowCursorScope arrow;
+    TFPassword dialog(this, Q(caption));
+    if (dialog.exec() != QDialog::Accepted) return false;
+    password = S(dialog.Password());
+    return true;
+}
+
+std::optional<std::string> TQtMainWindow::ChooseArchiveToOpen() {
+    TArrowCursorScope arrow;
+    QFileDialog dialog(this, "Open Archive");
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setNameFilters({"Halvana Secure Archives (*.kvx)", "All Files (*)"});
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    return SPath(dialog.selectedFiles().front());
+}
+
+void TQtMainWindow::SetBusyCursor(bool on) {
+    if (on == m_busy) return;
+    m_busy = on;
+    if (on) {
+        m_cancelRequested = false;
+        QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+        // Only the Cancel button stays usable: it answers with the arrow over the busy window.
+        m_cancel->setCursor(Qt::ArrowCursor);
+        m_cancel->setVisible(true);
+        for (QAction* a : m_actions) a->setEnabled(false);
+        m_cbxTemplates->setEnabled(false);
+    } else {
+        QApplication::restoreOverrideCursor();
+        m_cancel->setVisible(false);
+        for (size_t i = 0; i < m_actions.size(); ++i) m_actions[i]->setEnabled(m_enabled[i]);
+        m_cbxTemplates->setEnabled(true);
+    }
+}
+
+void TQtMainWindow::ProcessEvents() { QApplication::processEvents(); }
+
+void TQtMainWindow::EnableCommand(TAppCommand command, bool enabled) {
+    m_enabled[size_t(command)] = enabled;
+    if (!m_busy) m_actions[size_t(command)]->setEnabled(enabled);
+}
+
+void TQtMainWindow::UpdateToolbar() {
+    // Toolbar buttons and menu entries share one QAction each, so they always agree.
+}
+
+void TQtMainWindow::CheckCommand(TAppCommand command, bool checked) { m_actions[size_t(command)]->setChecked(checked); }
+
+void TQtMainWindow::SetPanelText(TPanel panel, const std::string& text) { Panel(panel)->setText(Q(text)); }
+
+void TQtMainWindow::SetProgress(int position) { m_progress->setValue(position); }
+
+void TQtMainWindow::AcceptDroppedFiles(bool accept) { m_list->setAcceptDrops(accept); }
+
+void TQtMainWindow::ListBeginUpdate() { m_list->setUpdatesEnabled(false); }
+
+void TQtMainWindow::ListClear() { m_list->clear(); }
+
+void TQtMainWindow::ListAddRow(const TListRow& row) {
+    const QIcon icon = row.IconIndex >= 0 && size_t(row.IconIndex) < m_icons.size() ? m_icons[size_t(row.IconIndex)]
+                                                                                     : QIcon();
+    m_list->AddRow(row, icon);
+}
+
+void TQtMainWindow::ListEndUpdate() { m_list->setUpdatesEnabled(true); }
+
+void TQtMainWindow::ListSort(const TRowComparer& compare) {
+    m_list->SortRows(compare);
+    const TSortState& sort = m_main->Sort();
+    m_list->header()->setSortIndicator(sort.Column, sort.Ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
+}
+
+int TQtMainWindow::ListRowCount() { return m_list->topLevelItemCount(); }
+
+int TQtMainWindow::ListSelectedCount() { return m_list->SelectedCount(); }
+
+std::vector<TListRow> TQtMainWindow::ListSelectedRows() { return m_list->SelectedRows(); }
+
+void TQtMainWindow::ListFillPathColumn() { m_list->FillPathColumn(); }
+
+void TQtMainWindow::SetTemplateNames(const std::vector<std::string>& names) {
+    m_cbxTemplates->clear();
+    for (const auto& n : names) m_cbxTemplates->addItem(QPath(n));
+    m_cbxTemplates->setCurrentIndex(names.empty() ? -1 : 0);
+}
+
+std::string TQtMainWindow::CurrentTemplateName() { return SPath(m_cbxTemplates->currentText()); }
+
+void TQtMainWindow::SelectTemplateName(const std::string& name) {
+    m_cbxTemplates->setCurrentIndex(m_cbxTemplates->findText(QPath(name), Qt::MatchFixedString));
+}
+
+std::shared_ptr<IDZVPrompt> TQtMainWindow::EnginePrompt() { return std::make_shared<TQtEnginePrompt>(this); }
+
+TLocaleFormat TQtMainWindow::LocaleFormat() { return SystemLocaleFormat(); }
+
+int TQtMainWindow::IconIndexForFile(const std::string& fileName) {
+    m_icons.push_back(FileTypeIcon(fileName));
+    return int(m_icons.size()) - 1;
+}
+
+void TQtMainWindow::OpenHelpFile(const std::string& fileName, int context) {
+    if (!QFileInfo::exists(QPath(fileName))) {
+        ShowError("Cannot find the help file " + fileName + ".");
+        return;
+    }
+    if (!m_helpViewer) m_helpViewer = new THelpViewer(this);
+    m_helpViewer->Open(fileName, context);
+}
+
+void TQtMainWindow::OpenDocument(const std::string& fileName) {
+    if (DocumentSink) return DocumentSink(fileName);
+    QDesktopServices::openUrl(QUrl::fromLocalFile(QPath(fileName)));
+}
+
+std::optional<std::string> TQtMainWindow::BrowseFolder(const std::string& start) {
+    TArrowCursorScope arrow;
+    const QString dir = QFileDialog::getExistingDirectory(this, "Select Directory", QPath(start), QFileDialog::ShowDirsOnly);
+    if (dir.isEmpty()) return std::nullopt;
+    return SPath(dir);
+}
+
+void TQtMainWindow::FileAssociationsChanged(const std::string& dataHome) {
+    if (m_refreshDesktopCaches) RefreshAssociationCaches(dataHome);
+}
+
+void TQtMainWindow::CloseMainWindow() { close(); }
+
+bool TQtMainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (m_list && watched == m_list->viewport() && m_list->acceptDrops()) {
+        // Files from the desktop: every local path, whole, in the order the drag lists them.
+        if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove) {
+            auto* drag = static_cast<QDropEvent*>(event);
+            if (drag->mimeData()->hasUrls()) {
+                drag->acceptProposedAction();
+                return true;
+            }
+        } else if (event->type() == QEvent::Drop) {
+            auto* drop = static_cast<QDropEvent*>(event);
+            std::vector<std::string> paths;
+            for (const QUrl& url : drop->mimeData()->urls())
+                if (url.isLocalFile()) paths.push_back(SPath(url.toLocalFile()));
+            drop->acceptProposedAction();
+            // The dialog runs after the drop is released, so the dragging program is not held up.
+            QTimer::singleShot(0, this, [this, paths] { m_main->FilesDropped(paths); });
+            return true;
+        }
+    }
+    if (event->type() == QEvent::ToolTip) return true;  // installed on buttons that show no tooltip
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TQtMainWindow::closeEvent(QCloseEvent* event) {
+    if (m_busy) {
+        // The running command finishes first; closing asks it to stop.
+        m_cancelRequested = true;
+        event->ignore();
+        return;
+    }
+    m_main->Shutdown();
+    event->accept();
+}
+
+void TQtMainWindow::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (m_shown) return;
+    m_shown = true;
+    // After the window has been painted, so that the password prompt appears over a visible window.
+    QTimer::singleShot(0, this, [this] { m_main->Shown(); });
+}
+
+}  // namespace sorvel::ui

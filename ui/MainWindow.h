@@ -1,0 +1,127 @@
+// TQtMainWindow: the main window on Qt Widgets. It is the application's window layer: menus, toolbar,
+// contents list, status area and dialogs; the logic of every command is TFMain's.
+#pragma once
+#include <QMainWindow>
+#include <array>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "app/WindowLayer.h"
+#include "app/main/FMain.h"
+
+class QAction;
+class QComboBox;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+
+namespace sorvel::ui {
+
+class TContentsList;
+class THelpViewer;
+
+struct TMainWindowOptions {
+    // Without a factory the real engine is used.
+    std::function<std::unique_ptr<IArchiveEngine>()> MakeEngine;
+    // Tests on temporary directories leave the desktop's caches alone.
+    bool RefreshDesktopCaches = true;
+};
+
+class TQtMainWindow : public QMainWindow, public IWindowLayer {
+public:
+    // Builds the window and runs TFMain's start-up sequence.
+    explicit TQtMainWindow(TAppEnvironment environment, TMainWindowOptions options = TMainWindowOptions());
+    ~TQtMainWindow() override;
+
+    TFMain& Main() { return *m_main; }
+    QAction* Action(TAppCommand c) { return m_actions[size_t(c)]; }
+    TContentsList* List() { return m_list; }
+    THelpViewer* HelpViewer() { return m_helpViewer; }
+    QComboBox* TemplateList() { return m_cbxTemplates; }
+    QLabel* Panel(TPanel p);
+    QProgressBar* Progress() { return m_progress; }
+    QPushButton* CancelButton() { return m_cancel; }
+
+    // Tests replace the message boxes with recorders.
+    std::function<void(const std::string&)> ErrorSink;
+    // Tests answer the Add File(s) file dialog; without it the real dialog is shown.
+    std::function<bool(TAddSingleFileData&)> AddFilesChooser;
+    // Tests record the documents handed to the desktop instead of opening them.
+    std::function<void(const std::string&)> DocumentSink;
+
+    // IWindowLayer
+    void ShowError(const std::string& text) override;
+    void ShowInformation(const std::string& text) override;
+    bool AskYesNo(const std::string& text) override;
+    bool ShowNewArchiveDialog(TNewArchiveData& data) override;
+    bool ShowSettingsDialog(TSettingsData& data) override;
+    bool ShowAddFilesDialog(TAddFilesData& data) override;
+    bool ChooseFilesToAdd(TAddSingleFileData& data) override;
+    void ShowAbout(const TAboutInfo& info) override;
+    bool ShowTemplateDialog(const std::string& caption, TTemplateData& data) override;
+    bool ShowExtractDialog(TExtractData& data) override;
+    bool ShowDeleteDialog(TDeleteData& data) override;
+    bool ShowPasswordDialog(const std::string& caption, std::string& password) override;
+    std::optional<std::string> ChooseArchiveToOpen() override;
+    void SetBusyCursor(bool on) override;
+    void ProcessEvents() override;
+    bool CancelRequested() override { return m_cancelRequested; }
+    void EnableCommand(TAppCommand command, bool enabled) override;
+    void UpdateToolbar() override;
+    void CheckCommand(TAppCommand command, bool checked) override;
+    void SetPanelText(TPanel panel, const std::string& text) override;
+    void SetProgress(int position) override;
+    void AcceptDroppedFiles(bool accept) override;
+    void ListBeginUpdate() override;
+    void ListClear() override;
+    void ListAddRow(const TListRow& row) override;
+    void ListEndUpdate() override;
+    void ListSort(const TRowComparer& compare) override;
+    int ListRowCount() override;
+    int ListSelectedCount() override;
+    std::vector<TListRow> ListSelectedRows() override;
+    void ListFillPathColumn() override;
+    void SetTemplateNames(const std::vector<std::string>& names) override;
+    std::string CurrentTemplateName() override;
+    void SelectTemplateName(const std::string& name) override;
+    std::shared_ptr<IDZVPrompt> EnginePrompt() override;
+    TLocaleFormat LocaleFormat() override;
+    int IconIndexForFile(const std::string& fileName) override;
+    void OpenHelpFile(const std::string& fileName, int context) override;
+    void OpenDocument(const std::string& fileName) override;
+    std::optional<std::string> BrowseFolder(const std::string& start) override;
+    void FileAssociationsChanged(const std::string& dataHome) override;
+    void CloseMainWindow() override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void CreateActions();
+    void CreateMenus();
+    void CreateToolBar();
+    void CreateStatusArea();
+
+    std::array<QAction*, kAppCommandCount> m_actions{};
+    std::array<bool, kAppCommandCount> m_enabled{};
+    TContentsList* m_list = nullptr;
+    QComboBox* m_cbxTemplates = nullptr;
+    QLabel* m_panFileCount = nullptr;
+    QLabel* m_labCompression = nullptr;
+    QLabel* m_labEncryption = nullptr;
+    QLabel* m_panStatus = nullptr;
+    QProgressBar* m_progress = nullptr;
+    QPushButton* m_cancel = nullptr;
+    std::vector<QIcon> m_icons;
+    bool m_busy = false;
+    bool m_cancelRequested = false;
+    bool m_shown = false;
+    bool m_refreshDesktopCaches = true;
+    THelpViewer* m_helpViewer = nullptr;
+    std::unique_ptr<TFMain> m_main;
+};
+
+}  // namespace sorvel::ui

@@ -1,0 +1,37 @@
+// TFNewArchive: the New Archive dialog on the rules of app/dialogs/NewArchiveDialog.
+#pragma once
+#include <QDialog>
+
+#include "app/dialogs/NewArchiveDialog.h"
+#include "ui/DialogSupport.h"
+
+class QComboBox;
+class QLineEdit;
+
+namespace sorvel::ui {
+
+class TFNewArchive : public QDialog {
+public:
+    TFNewArchive(QWidget* parent, const TNewArchiveData& data, TErrorSink showError, THelpSink openHelp);
+
+    TNewArchiveData Data() const;
+    void done(int result) override;
+
+    QLineEdit* edtFileName;
+    QComboBox* cbxCompressionAlgorithm;
+    QComboBox* cbxCompressionLevel;
+    QComboBox* cbxEncryptionAlgorithm;
+    QLineEdit* edtPassword;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void ApplyExtensionRule();
+    void Browse();
+    void OkPressed();
+
+    TErrorSink m_showError;
+};
+
+}  // namespace sorvel::ui

@@ -1,0 +1,35 @@
+#include "ui/PasswordDialog.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+#include "ui/DialogSupport.h"
+
+namespace sorvel::ui {
+
+TFPassword::TFPassword(QWidget* parent, const QString& caption) : QDialog(parent) {
+    setObjectName("TFPassword");
+    setWindowTitle(caption);
+    auto* group = new QGroupBox("Password");
+    auto* groupLayout = new QVBoxLayout(group);
+    groupLayout->addWidget(new QLabel("Enter the password for the archive:"));
+    edtPassword = new QLineEdit;
+    edtPassword->setObjectName("edtPassword");
+    UseStarsForPassword(edtPassword);
+    groupLayout->addWidget(edtPassword);
+
+    QDialogButtonBox* buttons = MakeButtonRow(this, false);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(group);
+    layout->addWidget(buttons);
+    setMinimumWidth(320);
+}
+
+QString TFPassword::Password() const { return edtPassword->text(); }
+
+}  // namespace sorvel::ui
