@@ -168,12 +168,15 @@ row "sorvel store -l 0";        c_15() { S create "$OUT/s.kvx" --force -p '' -m 
                                 x_15() { S extract "$OUT/s.kvx" -p '' -t $T -o "$OUT/x" --overwrite always --no-flush; }
 row "cat (files into one)";     c_16() { bash -c 'cd "$1" && find . -type f -print0 | sort -z | xargs -0 cat > "$2"' _ "$FILES" "$OUT/cat.out"; }
                                 x_16() { :; }
+row "cat + fsync";              c_17() { bash -c 'cd "$1" && find . -type f -print0 | sort -z | xargs -0 cat > "$2" && sync "$2"' _ "$FILES" "$OUT/cat.out"; }
+                                x_17() { :; }
 # The rows run under /usr/bin/time, so they are exported to the shell it starts.
 export CLI OUT FILES TAR T
 export -f S $(compgen -A function | grep -E '^[cx]_[0-9]+$')
 
 OUTPUT_OF=("" "$OUT/z6.kvx" "$OUT/z9.kvx" "$OUT/t.gz" "$OUT/p.gz" "$OUT/z.zip" "$OUT/b9.kvx" "$OUT/t.bz2" "$OUT/pb.bz2"
-           "$OUT/lb.bz2" "$OUT/p6.kvx" "$OUT/p.7z" "$OUT/z1.kvx" "$OUT/z1e.kvx" "$OUT/e.zip" "$OUT/s.kvx" "$OUT/cat.out")
+           "$OUT/lb.bz2" "$OUT/p6.kvx" "$OUT/p.7z" "$OUT/z1.kvx" "$OUT/z1e.kvx" "$OUT/e.zip" "$OUT/s.kvx" "$OUT/cat.out"
+           "$OUT/cat.out")
 
 # Warm-up: every compressor once, so that the first round does not pay for cold code.
 for i in $(seq 1 ${#ROWS[@]}); do rm -f "${OUTPUT_OF[$i]}"; "c_$i" > /dev/null 2>&1 < /dev/null || true; done
@@ -184,7 +187,7 @@ for round in $(seq 1 "$RUNS"); do
     # Outputs of the previous round are removed first, outside the timing.
     rm -f "${OUTPUT_OF[$i]}"
     measure "$i" c "${OUTPUT_OF[$i]}" bash -c "c_$i" || exit 1
-    [ "$i" = 16 ] && continue
+    [ "$i" -ge 16 ] && continue  # the cat rows only write
     fresh "$OUT/x"; rm -f "$OUT/t.tar"
     measure "$i" x "" bash -c "x_$i" || exit 1
   done
@@ -283,8 +286,8 @@ for i, name in enumerate(names, 1):
     size = data[(r, "c")]["size"]
     mem = max(data[(r, "c")]["rss"], data.get((r, "x"), {"rss": 0})["rss"]) / 1024
     rows.append([name, f"{c:.3f}", f"{input_bytes / c / MB:.1f}",
-                 f"{x:.3f}" if x is not None and name.split()[0] != "cat" else "-",
-                 f"{input_bytes / x / MB:.1f}" if x is not None and name.split()[0] != "cat" else "-",
+                 f"{x:.3f}" if x is not None else "-",
+                 f"{input_bytes / x / MB:.1f}" if x is not None else "-",
                  f"{size:,}", f"{size / input_bytes * 100:.1f} %", f"{mem:.1f}"])
 table(["tool", "compress s", "MB/s", "extract s", "MB/s", "size (bytes)", "of input", "peak MiB"], rows)
 
@@ -304,7 +307,8 @@ p6, p7 = find("sorvel ppm"), find("7zz PPMd")
 goal("PPM 6: compress time / 7zz PPMd", ratio(med(p6, "c"), med(p7, "c")), 1.0)
 goal("PPM 6: size / 7zz PPMd", ratio(data[(p6, "c")]["size"], data[(p7, "c")]["size"]), 1.05)
 goal("deflate 1 + Rijndael 128: time / no password", ratio(med(find("sorvel zip -l 1 rij"), "c"), med(find("sorvel zip -l 1"), "c")), 1.05)
-goal("store with CRC: throughput / cat", ratio(med(find("cat"), "c"), med(find("sorvel store"), "c")), 0.5, "{:.0%}", False)
+goal("store with CRC: throughput / cat", ratio(med(find("cat (files"), "c"), med(find("sorvel store"), "c")), 0.5, "{:.0%}", False)
+goal("  the same / cat + fsync (both on disk)", ratio(med(find("cat + fsync"), "c"), med(find("sorvel store"), "c")), 0.5, "{:.0%}", False)
 if ("append-sorvel", "c") in data:
     goal("append 1 MiB to 256 MiB: time / 7zz u", ratio(med("append-sorvel", "c"), med("append-7zz", "c")), 0.05, "{:.3f}×")
 if ("many-sorvel", "c") in data:
