@@ -4,8 +4,8 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 
-PACKAGES=(cmake ninja-build g++ pkg-config zlib1g-dev libbz2-dev libgtest-dev libgmock-dev libbenchmark-dev zip unzip
-          libcli11-dev nlohmann-json3-dev qt6-base-dev qt6-qpa-plugins shared-mime-info xvfb xauth)
+PACKAGES=(cmake ninja-build g++ pkg-config zlib1g-dev libbz2-dev libdeflate-dev libgtest-dev libgmock-dev libbenchmark-dev
+          zip unzip libcli11-dev nlohmann-json3-dev qt6-base-dev qt6-qpa-plugins shared-mime-info xvfb xauth)
 
 missing=()
 for p in "${PACKAGES[@]}"; do
@@ -27,6 +27,6 @@ cmake --build "$BUILD" -j "$(nproc)"
 
 if [ "${1:-}" = "test" ]; then
   shift
-  exec ctest --test-dir "$BUILD" -LE large --output-on-failure -j "$(nproc)" "$@"
+  exec ctest --test-dir "$BUILD" -LE "large|fuzz" --output-on-failure -j "$(nproc)" "$@"
 fi
 exec "$BUILD/ui/sorvel" "$@"

@@ -49,6 +49,8 @@ public:
     virtual void SetCryptoAlgorithm(TDZVCryptoAlgorithm algorithm) = 0;
     virtual TDZVOptions& Options() = 0;
     virtual void SetExclusionMasks(const std::vector<std::string>& masks) = 0;
+    virtual void SetFileMasks(const std::vector<std::string>& masks) = 0;
+    virtual void SetBaseDir(const std::string& dir) = 0;
     virtual void SetExtractCorruptedFiles(bool value) = 0;
     virtual void SetInMemory(bool value) = 0;
     virtual void SetSpanningMode(TDZVSpanningMode mode) = 0;
@@ -70,6 +72,9 @@ public:
     virtual bool FindFirst(const std::string& mask, TArchiveItemInfo& item, int searchAttr) = 0;
     virtual bool FindNext(TArchiveItemInfo& item) = 0;
     virtual bool CheckItemPassword(const std::string& storedName, const std::string& password) = 0;
+    virtual void AddFiles() = 0;
+    virtual void ExtractFiles() = 0;
+    virtual void DeleteFiles() = 0;
 
     // The only event the application handles: overall progress in percent; setting Cancel stops the
     // running operation (which then restores the archive).

@@ -24,6 +24,8 @@ public:
     void SetCryptoAlgorithm(TDZVCryptoAlgorithm a) override { m_engine.SetCryptoAlgorithm(a); }
     TDZVOptions& Options() override { return m_engine.Options(); }
     void SetExclusionMasks(const std::vector<std::string>& masks) override { m_engine.SetExclusionMasks(masks); }
+    void SetFileMasks(const std::vector<std::string>& masks) override { m_engine.SetFileMasks(masks); }
+    void SetBaseDir(const std::string& dir) override { m_engine.SetBaseDir(dir); }
     void SetExtractCorruptedFiles(bool v) override { m_engine.SetExtractCorruptedFiles(v); }
     void SetInMemory(bool v) override { m_engine.SetInMemory(v); }
     void SetSpanningMode(TDZVSpanningMode m) override { m_engine.SetSpanningMode(m); }
@@ -39,6 +41,9 @@ public:
     bool FindFirst(const std::string& mask, TArchiveItemInfo& item, int searchAttr) override;
     bool FindNext(TArchiveItemInfo& item) override;
     bool CheckItemPassword(const std::string& storedName, const std::string& password) override;
+    void AddFiles() override { m_engine.AddFiles(); }
+    void ExtractFiles() override { m_engine.ExtractFiles(); }
+    void DeleteFiles() override { m_engine.DeleteFiles(); }
 
 private:
     TDidoZovuvora m_engine;

@@ -6,7 +6,9 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <fstream>
+#include <unistd.h>
 #include <stdexcept>
 
 #include "platform/Files.h"
@@ -134,14 +136,24 @@ void TIniFile::Save() const {
     const std::string dir = ExtractFilePath(m_fileName);
     if (!dir.empty() && !DirectoryExists(dir)) ForceDirectories(dir);
     const std::string temp = m_fileName + ".new";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        for (const auto& line : m_lines) out << line << '\n';
-        out.flush();
-        if (!out) {
-            std::remove(temp.c_str());
-            throw std::runtime_error("Cannot write the file " + m_fileName);
-        }
+    std::string text;
+    for (const auto& line : m_lines) text += line + '\n';
+    // A fresh file, created with its final permissions, so that a private file is never readable by
+    // others, not even for a moment.
+    ::unlink(temp.c_str());
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, m_private ? 0600 : 0666);
+    bool ok = fd >= 0;
+    for (size_t done = 0; ok && done < text.size();) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        ok = n > 0;
+        if (ok) done += size_t(n);
+    }
+    if (fd >= 0 && ::close(fd) != 0) ok = false;
+    if (!ok) {
+        const int err = errno;
+        std::remove(temp.c_str());
+        throw std::runtime_error("Cannot write the file " + m_fileName + ": " + std::strerror(err));
     }
     if (std::rename(temp.c_str(), m_fileName.c_str()) != 0) {
         const int err = errno;

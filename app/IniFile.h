@@ -26,6 +26,8 @@ public:
     // Writes the whole file (creating missing parent directories) through a temporary file and a rename,
     // so that a failed write leaves the old file whole. Throws std::runtime_error on failure.
     void Save() const;
+    // A private file (one that holds passwords) is written readable and writable by its owner only.
+    void SetPrivate(bool value) { m_private = value; }
 
 private:
     // Index of the key's line in m_lines, or -1.
@@ -35,6 +37,7 @@ private:
 
     std::string m_fileName;
     std::vector<std::string> m_lines;
+    bool m_private = false;
 };
 
 }  // namespace sorvel

@@ -8,10 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "app/AboutInfo.h"
 #include "app/Commands.h"
+#include "app/dialogs/AddFilesDialog.h"
+#include "app/dialogs/FilesDialogs.h"
 #include "app/dialogs/NewArchiveDialog.h"
 #include "app/dialogs/SettingsDialog.h"
 #include "app/list/ListCells.h"
+#include "app/templates/TemplateFile.h"
 #include "app/list/LocaleFormat.h"
 #include "engine/Prompt.h"
 
@@ -34,6 +38,18 @@ public:
     // then holding what the user entered.
     virtual bool ShowNewArchiveDialog(TNewArchiveData& data) = 0;
     virtual bool ShowSettingsDialog(TSettingsData& data) = 0;
+    // Add With Wildcards (in drop mode when the data say so).
+    virtual bool ShowAddFilesDialog(TAddFilesData& data) = 0;
+    // The file-open dialog "Add File(s)" with its store-path panel; true when files were chosen.
+    virtual bool ChooseFilesToAdd(TAddSingleFileData& data) = 0;
+    // The About box.
+    virtual void ShowAbout(const TAboutInfo& info) = 0;
+    // The template dialog with the caption "New Template" or "Edit Template".
+    virtual bool ShowTemplateDialog(const std::string& caption, TTemplateData& data) = 0;
+    // Extract File(s) and Delete File(s); the selection arrives already chosen ("Selected files" when
+    // rows are selected).
+    virtual bool ShowExtractDialog(TExtractData& data) = 0;
+    virtual bool ShowDeleteDialog(TDeleteData& data) = 0;
     // The password box with the given caption; true and the (possibly empty) text on OK.
     virtual bool ShowPasswordDialog(const std::string& caption, std::string& password) = 0;
     // The file-open dialog "Open Archive"; the chosen existing file, or nothing.
@@ -65,11 +81,17 @@ public:
     virtual void ListSort(const TRowComparer& compare) = 0;
     virtual int ListRowCount() = 0;
     virtual int ListSelectedCount() = 0;
+    // The selected rows in list order.
+    virtual std::vector<TListRow> ListSelectedRows() = 0;
     // The Path column's width becomes the list's client width minus the other columns' widths.
     virtual void ListFillPathColumn() = 0;
 
     // The toolbar's template list: the names in order, the first selected ("" shown when empty).
     virtual void SetTemplateNames(const std::vector<std::string>& names) = 0;
+    // The text of the template list, and selecting the item of a name (without regard to case; none
+    // selected when no item has it).
+    virtual std::string CurrentTemplateName() = 0;
+    virtual void SelectTemplateName(const std::string& name) = 0;
 
     // The engine's default questions, asked in this window's message and input boxes.
     virtual std::shared_ptr<IDZVPrompt> EnginePrompt() = 0;

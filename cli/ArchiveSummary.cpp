@@ -73,7 +73,15 @@ TArchiveSummary Summarize(TCliArchiver& Engine, const std::string& Archive) {
         case smSplitting: s.Spanning = "split"; break;
         case smSpanning: s.Spanning = "spanned"; break;
     }
+    // The stub is what lies in front of the first local header of the first volume.
     s.StubSize = manager.StubOffset();
+    if (s.StubSize == 0 && directory.Count() > 0) {
+        uint64_t first = UINT64_MAX;
+        for (int32_t i = 0; i < directory.Count(); ++i)
+            if (directory.ItemPtr(i).VolumeNumber() == 0)
+                first = std::min(first, directory.ItemPtr(i).LocalHeaderOffset64());
+        if (first != UINT64_MAX) s.StubSize = int64_t(first);
+    }
     return s;
 }
 

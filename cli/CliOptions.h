@@ -1,5 +1,6 @@
 // Everything the command line says, as parsed; the commands turn it into engine settings.
 #pragma once
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -25,6 +26,8 @@ struct TCliOptions {
     std::vector<std::string> Exclude;
     std::vector<std::string> Store;
     std::string Zip64 = "auto";
+    uint32_t Threads = 0;                   // worker threads per item: 0 = one per core, 1 = none
+    bool NoFlush = false;                   // written files are not flushed to disk
 
     // New archives.
     bool Force = false;

@@ -45,10 +45,25 @@ void AddNewItemOptions(CLI::App* sub, TCliOptions& o) {
 
 void AddJson(CLI::App* sub, TCliOptions& o) { sub->add_flag("--json", o.Json, "Print one JSON object"); }
 
+// For the commands that code item data; the archive's bytes are the same for every count.
+void AddThreads(CLI::App* sub, TCliOptions& o) {
+    sub->add_option("-t,--threads", o.Threads, "Worker threads for the blocks of each item: 0 = one per core "
+                                               "(default), 1 = none")
+        ->check(CLI::Range(0, 1024));
+}
+
+// For the commands that write files; the engine flushes them to disk unless told not to.
+void AddNoFlush(CLI::App* sub, TCliOptions& o) {
+    sub->add_flag("--no-flush", o.NoFlush, "Leave written files to the system's cache instead of flushing each "
+                                           "to disk (faster; a crash may lose them)");
+}
+
 void DefineCommands(CLI::App& app, TCliOptions& o) {
     CLI::App* create = AddCommand(app, o, "create", "Create a new archive and add files to it",
                                   "Files, directories or masks to add");
     AddNewItemOptions(create, o);
+    AddThreads(create, o);
+    AddNoFlush(create, o);
     create->add_flag("--force", o.Force, "Replace an existing file");
     create->add_option("--split", o.Split, "Split into volumes of SIZE bytes (k, m, g suffixes; at least 64k)");
     create->add_option("--first-volume", o.FirstVolume, "Size of the first volume of a split archive");
@@ -57,6 +72,8 @@ void DefineCommands(CLI::App& app, TCliOptions& o) {
 
     CLI::App* add = AddCommand(app, o, "add", "Add files to an archive", "Files, directories or masks to add");
     AddNewItemOptions(add, o);
+    AddThreads(add, o);
+    AddNoFlush(add, o);
     add->add_option("--overwrite", o.Overwrite,
                     "An item of the same name: always (replace, default), never, newer, older or prompt");
 
@@ -70,12 +87,15 @@ void DefineCommands(CLI::App& app, TCliOptions& o) {
                         "An existing file: always, never, newer, older or prompt (default prompt on a terminal, "
                         "never otherwise)");
     extract->add_flag("--flat", o.Flat, "Put every item directly into the target directory");
+    AddThreads(extract, o);
+    AddNoFlush(extract, o);
     extract->add_option("-x,--exclude", o.Exclude, "Leave out items matching MASK (repeatable)")
         ->allow_extra_args(false);
 
     CLI::App* test = AddCommand(app, o, "test", "Decode items and check their sizes and CRCs; write nothing",
                                 "Names or masks of the items (default all)");
     test->add_option("-x,--exclude", o.Exclude, "Leave out items matching MASK (repeatable)")->allow_extra_args(false);
+    AddThreads(test, o);
     AddJson(test, o);
 
     CLI::App* del = AddCommand(app, o, "delete", "Delete items", "Names or masks of the items to delete");

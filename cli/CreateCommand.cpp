@@ -1,6 +1,9 @@
 // create: the New Archive sequence of the desktop program (tag, password check entry) followed by Add,
 // all in one update so that the archive, split or not, is written once.
+#include <cctype>
 #include <exception>
+#include <optional>
+#include <string>
 
 #include "cli/AddingFiles.h"
 #include "cli/CliArchiver.h"
@@ -10,6 +13,7 @@
 #include "cli/Session.h"
 #include "engine/PasswordCheck.h"
 #include "platform/Files.h"
+#include "platform/Paths.h"
 
 namespace sorvel::cli {
 
@@ -36,6 +40,11 @@ TSplitSettings ReadSplitSettings(const TCliOptions& options) {
     return s;
 }
 
+std::string LowerCase(std::string s) {
+    for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
 // Removes what a creation that wrote nothing left behind (the engine has already put its volumes back).
 void RemoveUnfinished(TCliArchiver& engine, const std::string& archive) {
     const std::string volume = engine.VolumeFileName();
@@ -51,15 +60,10 @@ TExitCode RunCreate(TSession& Session) {
     const TAddSettings settings = ReadAddSettings(options);
     const TSplitSettings split = ReadSplitSettings(options);
     if (options.Sfx && !FileExists(*options.Sfx)) throw UsageError("--sfx: no file \"" + *options.Sfx + "\"");
-    if (!options.Force && (FileExists(options.Archive) || DirectoryExists(options.Archive)))
-        throw UsageError("\"" + options.Archive + "\" exists already (--force replaces it)");
-
-    std::string password = GivenPassword(options).value_or(std::string());
-    if (!GivenPassword(options) && Session.Interactive()) {
-        const auto typed = AskNewArchivePassword();
-        if (!typed) throw UsageError("no password given");
-        password = *typed;
-    }
+    // A split self-extractor is found again only through its first volume, whose name must end in .exe:
+    // the middle volumes are named after it.
+    if (options.Sfx && split.Split && LowerCase(ExtractFileExt(options.Archive)) != ".exe")
+        throw UsageError("--sfx with --split needs an archive name ending in .exe (the self-extracting first volume)");
 
     TCliArchiver engine;
     Session.Prepare(engine);
@@ -68,7 +72,6 @@ TExitCode RunCreate(TSession& Session) {
     engine.SetCryptoAlgorithm(settings.Encryption.value_or(caRijndael_256));
     engine.SetCompressionMode(settings.Mode);
     engine.SetZip64Mode(settings.Zip64);
-    engine.SetPassword(password);
     if (options.Sfx) engine.SetSFXStub(*options.Sfx);
     if (split.Split) {
         engine.SetSpanningMode(smSplitting);
@@ -78,6 +81,17 @@ TExitCode RunCreate(TSession& Session) {
         spanning.SetFirstVolumeSize(split.FirstVolumeSize);
         spanning.SetAdvancedNaming(split.AdvancedNaming);
     }
+    // The first volume of a split archive would be replaced as silently as the archive itself.
+    for (const std::string& name : {options.Archive, engine.BuildVolumeName(options.Archive, 0)})
+        if (!options.Force && (FileExists(name) || DirectoryExists(name)))
+            throw UsageError("\"" + name + "\" exists already (--force replaces it)");
+
+    std::optional<std::string> password = GivenPassword(options);
+    if (!password && Session.Interactive()) {
+        password = AskNewArchivePassword();
+        if (!password) throw UsageError("no password given");
+    }
+    engine.SetPassword(password.value_or(std::string()));
 
     int found = -1;
     try {
@@ -85,9 +99,10 @@ TExitCode RunCreate(TSession& Session) {
             if (!options.Paths.empty()) found = AddPaths(Session, engine, settings);
         });
     } catch (const std::exception& e) {
-        const bool created = engine.Active();
+        // Only a file this run made is removed; one that could not even be created is not touched.
+        if (!engine.Active()) throw ECliError(ecCannotOpen, e.what());
         RemoveUnfinished(engine, options.Archive);
-        throw ECliError(created ? ecItemsFailed : ecCannotOpen, e.what());
+        throw ECliError(ecItemsFailed, e.what());
     }
     if (engine.Aborted()) {
         Session.ReportProblems(engine);

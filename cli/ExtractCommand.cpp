@@ -3,6 +3,7 @@
 // says what to do.
 #include <exception>
 #include <map>
+#include <memory>
 
 #include "cli/ArchiveOpening.h"
 #include "cli/CliArchiver.h"

@@ -30,6 +30,8 @@ void TSession::Prepare(TCliArchiver& Engine) {
     }
     m_progress.Attach(Engine);
     ExcludePasswordCheckEntry(Engine);
+    Engine.SetThreads(m_options.Threads);
+    if (m_options.NoFlush) Engine.Options().SetFlushBuffers(false);
 }
 
 TExitCode TSession::ReportProblems(const TCliArchiver& Engine) {

@@ -2,6 +2,7 @@
 // codec stream. The per-mode table (levels, block sizes, zlib header words, PPM parameters).
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace sorvel {
@@ -18,6 +19,30 @@ bool CompressBuffer(uint8_t Algorithm, uint8_t Mode, const void* InBuf, int32_t 
 // failure OutBuf is empty and OutSize 0.
 bool DecompressBuffer(uint8_t Algorithm, const void* InBuf, int32_t InSize, std::vector<uint8_t>& OutBuf,
                       int32_t& OutSize);
+
+// Codec state kept across the blocks coded on one thread: the results of CompressBuffer and
+// DecompressBuffer, with their contracts, without a codec set-up per block; the output vector keeps its
+// capacity from one block to the next. Deflate blocks of modes 1..9 go through libdeflate (faster, and
+// no larger than zlib's at any level); other modes keep zlib. One object per thread.
+class TCodecContext {
+public:
+    TCodecContext();
+    ~TCodecContext();
+    TCodecContext(const TCodecContext&) = delete;
+    TCodecContext& operator=(const TCodecContext&) = delete;
+
+    bool Compress(uint8_t Algorithm, uint8_t Mode, const void* InBuf, int32_t InSize, std::vector<uint8_t>& OutBuf);
+    bool Decompress(uint8_t Algorithm, const void* InBuf, int32_t InSize, std::vector<uint8_t>& OutBuf,
+                    int32_t& OutSize);
+    // Frees the large model memory (the PPM arena, up to 100 MiB) and keeps the small codec state; for a
+    // context kept from one item to the next.
+    void ReleaseModels();
+
+    struct TState;
+
+private:
+    std::unique_ptr<TState> m_state;
+};
 
 uint32_t CompressionBlockSize(uint8_t Mode);
 TDZVCompressionLevel LevelForMode(uint8_t Mode);

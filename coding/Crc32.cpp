@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include <libdeflate.h>
+
 namespace sorvel {
 
 namespace {
@@ -22,6 +24,14 @@ static_assert(kTable[1] == 0x77073096u && kTable[255] == 0x2D02EF8Du);
 }  // namespace
 
 uint32_t CalcCRC32(uint32_t CRC, const void* Buffer, int64_t Size) {
+    if (!Buffer || Size <= 0) return CRC;
+    // libdeflate folds with carry-less multiplication where the CPU has it (about eight times zlib's
+    // crc32 and a hundred times the table loop here). Its convention complements on entry and exit;
+    // ours does not, so the complements cancel.
+    return ~libdeflate_crc32(~CRC, Buffer, size_t(Size));
+}
+
+uint32_t CalcCRC32Table(uint32_t CRC, const void* Buffer, int64_t Size) {
     if (!Buffer || Size <= 0) return CRC;
     const auto* p = static_cast<const uint8_t*>(Buffer);
     for (int64_t i = 0; i < Size; ++i) CRC = (CRC >> 8) ^ kTable[(CRC ^ p[i]) & 0xFF];

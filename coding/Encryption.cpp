@@ -35,31 +35,51 @@ constexpr TCryptoRow kCryptoTable[] = {
     {&Make<TCipher_Square>, &THash_RipeMD128::Create},    // caSquare
 };
 
-bool CodeBuffer(uint8_t Algorithm, void* Buffer, int32_t Size, const std::string& Password, bool Encrypt) {
-    if (Algorithm >= std::size(kCryptoTable)) return true;  // unknown codes pass the data through
-    if (Size < 0 || (Size > 0 && !Buffer)) return false;
+}  // namespace
+
+TBufferCipher::TBufferCipher(uint8_t Algorithm, const std::string& Password) {
+    if (Algorithm >= std::size(kCryptoTable)) return;  // unknown codes pass the data through
     try {
         const TCryptoRow& row = kCryptoTable[Algorithm];
-        std::unique_ptr<TCipher> cipher = row.CreateCipher();
-        cipher->SetHashClass(row.Hash);
+        m_cipher = row.CreateCipher();
+        m_cipher->SetHashClass(row.Hash);
         // Passing the cipher's own vector keeps it at the all-0xFF block that the key set-up leaves.
-        cipher->InitKey(Password, cipher->IV().data());
-        if (Encrypt) cipher->EncryptBytes(Buffer, Buffer, Size);
-        else cipher->DecryptBytes(Buffer, Buffer, Size);
+        m_cipher->InitKey(Password, m_cipher->IV().data());
+    } catch (...) {
+        m_cipher.reset();
+        m_failed = true;
+    }
+}
+
+TBufferCipher::~TBufferCipher() = default;
+TBufferCipher::TBufferCipher(TBufferCipher&&) noexcept = default;
+TBufferCipher& TBufferCipher::operator=(TBufferCipher&&) noexcept = default;
+
+bool TBufferCipher::Code(void* Buffer, int32_t Size, bool Encrypt) {
+    if (m_failed) return false;
+    if (!m_cipher) return true;
+    if (Size < 0 || (Size > 0 && !Buffer)) return false;
+    try {
+        m_cipher->ResetChain();  // every buffer starts from the vector, as a fresh key set-up would
+        if (Encrypt) m_cipher->EncryptBytes(Buffer, Buffer, Size);
+        else m_cipher->DecryptBytes(Buffer, Buffer, Size);
         return true;
     } catch (...) {
         return false;
     }
 }
 
-}  // namespace
+bool TBufferCipher::Encrypt(void* Buffer, int32_t Size) { return Code(Buffer, Size, true); }
+bool TBufferCipher::Decrypt(void* Buffer, int32_t Size) { return Code(Buffer, Size, false); }
 
 bool EncryptBuffer(uint8_t Algorithm, void* Buffer, int32_t Size, const std::string& Password) {
-    return CodeBuffer(Algorithm, Buffer, Size, Password, true);
+    if (Algorithm < std::size(kCryptoTable) && (Size < 0 || (Size > 0 && !Buffer))) return false;
+    return TBufferCipher(Algorithm, Password).Encrypt(Buffer, Size);
 }
 
 bool DecryptBuffer(uint8_t Algorithm, void* Buffer, int32_t Size, const std::string& Password) {
-    return CodeBuffer(Algorithm, Buffer, Size, Password, false);
+    if (Algorithm < std::size(kCryptoTable) && (Size < 0 || (Size > 0 && !Buffer))) return false;
+    return TBufferCipher(Algorithm, Password).Decrypt(Buffer, Size);
 }
 
 }  // namespace sorvel

@@ -2,6 +2,7 @@
 // is independent (fresh key set-up, chain starting at all 0xFF), so each block can be decrypted alone.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace sorvel {
@@ -14,5 +15,28 @@ enum TDZVCryptoAlgorithm : uint8_t {
 // Codes outside 0..7 leave the buffer unchanged and return True. Never throws; a failure returns False.
 bool EncryptBuffer(uint8_t Algorithm, void* Buffer, int32_t Size, const std::string& Password);
 bool DecryptBuffer(uint8_t Algorithm, void* Buffer, int32_t Size, const std::string& Password);
+
+class TCipher;
+
+// The key set-up of EncryptBuffer/DecryptBuffer done once: every call restarts the chain at the vector the
+// set-up left, so each result equals EncryptBuffer/DecryptBuffer with the same algorithm and password.
+// For the blocks of one item; one object per thread.
+class TBufferCipher {
+public:
+    // Never throws; a failed set-up makes every call return False.
+    TBufferCipher(uint8_t Algorithm, const std::string& Password);
+    ~TBufferCipher();
+    TBufferCipher(TBufferCipher&&) noexcept;
+    TBufferCipher& operator=(TBufferCipher&&) noexcept;
+
+    bool Encrypt(void* Buffer, int32_t Size);
+    bool Decrypt(void* Buffer, int32_t Size);
+
+private:
+    bool Code(void* Buffer, int32_t Size, bool Encrypt);
+
+    std::unique_ptr<TCipher> m_cipher;  // null for codes outside 0..7 (pass-through)
+    bool m_failed = false;
+};
 
 }  // namespace sorvel

@@ -6,8 +6,12 @@
 
 namespace sorvel {
 
-// Both return the number of bytes produced into out (resized to it), or 0 on failure.
-int32_t PpmCompressBlock(uint8_t mode, std::span<const uint8_t> in, std::vector<uint8_t>& out);
-int32_t PpmDecompressBlock(std::span<const uint8_t> in, int32_t expectedSize, std::vector<uint8_t>& out);
+class TPpmCodec;
+
+// Both return the number of bytes produced into out (resized to it), or 0 on failure. codec keeps its
+// model's memory for the next block coded on the same thread.
+int32_t PpmCompressBlock(TPpmCodec& codec, uint8_t mode, std::span<const uint8_t> in, std::vector<uint8_t>& out);
+int32_t PpmDecompressBlock(TPpmCodec& codec, std::span<const uint8_t> in, int32_t expectedSize,
+                           std::vector<uint8_t>& out);
 
 }  // namespace sorvel

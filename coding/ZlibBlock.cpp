@@ -22,29 +22,70 @@ struct TInflateStream {
 
 }  // namespace
 
+namespace {
+
+// Runs an initialised (or reset) stream over the whole input into out, which starts at startSize bytes and
+// grows by 256 bytes while deflate asks for room; returns the bytes produced.
+size_t RunDeflate(z_stream& s, std::span<const uint8_t> in, std::vector<uint8_t>& out, size_t startSize) {
+    out.resize(startSize);
+    s.next_in = const_cast<Bytef*>(in.data());
+    s.avail_in = uInt(in.size());
+    s.next_out = out.data();
+    s.avail_out = uInt(out.size());
+    for (;;) {
+        const int rc = deflate(&s, Z_FINISH);
+        if (rc == Z_STREAM_END) break;
+        if (rc < 0) throw ECompressionError();
+        const size_t used = s.total_out;
+        if (out.size() + kCompressGrowth > kMaxBlockBytes) throw ECompressionError();
+        out.resize(out.size() + kCompressGrowth);
+        s.next_out = out.data() + used;
+        s.avail_out = uInt(out.size() - used);
+    }
+    return s.total_out;
+}
+
+}  // namespace
+
 void DeflateBlock(int level, std::span<const uint8_t> in, std::vector<uint8_t>& out, size_t startSize) {
     TDeflateStream z;
     if (deflateInit2(&z.s, level, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY) != Z_OK) throw ECompressionError();
     z.open = true;
-    out.resize(startSize);
-    z.s.next_in = const_cast<Bytef*>(in.data());
-    z.s.avail_in = uInt(in.size());
-    z.s.next_out = out.data();
-    z.s.avail_out = uInt(out.size());
-    for (;;) {
-        const int rc = deflate(&z.s, Z_FINISH);
-        if (rc == Z_STREAM_END) break;
-        if (rc < 0) throw ECompressionError();
-        const size_t used = z.s.total_out;
-        if (out.size() + kCompressGrowth > kMaxBlockBytes) throw ECompressionError();
-        out.resize(out.size() + kCompressGrowth);
-        z.s.next_out = out.data() + used;
-        z.s.avail_out = uInt(out.size() - used);
-    }
-    const size_t produced = z.s.total_out;
+    const size_t produced = RunDeflate(z.s, in, out, startSize);
     z.open = false;
     if (deflateEnd(&z.s) < 0) throw ECompressionError();
     out.resize(produced);
+}
+
+struct TZlibDeflater::TStream {
+    z_stream s{};
+    int level = -1;
+    ~TStream() {
+        if (level >= 0) deflateEnd(&s);
+    }
+};
+
+TZlibDeflater::TZlibDeflater() = default;
+TZlibDeflater::~TZlibDeflater() = default;
+
+void TZlibDeflater::Compress(int level, std::span<const uint8_t> in, std::vector<uint8_t>& out, size_t startSize) {
+    if (!m_stream || m_stream->level != level) {
+        m_stream = std::make_unique<TStream>();
+        if (deflateInit2(&m_stream->s, level, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+            m_stream.reset();
+            throw ECompressionError();
+        }
+        m_stream->level = level;
+    } else if (deflateReset(&m_stream->s) != Z_OK) {
+        m_stream.reset();
+        throw ECompressionError();
+    }
+    try {
+        out.resize(RunDeflate(m_stream->s, in, out, startSize));
+    } catch (...) {
+        m_stream.reset();  // a stream left in the middle of a block is not used again
+        throw;
+    }
 }
 
 bool InflateBlock(std::span<const uint8_t> in, const TDecompressSizing& sizing, std::vector<uint8_t>& out) {

@@ -1,6 +1,7 @@
 // One block as one complete zlib stream (deflate, 32 KiB window, zlib header and Adler-32 trailer).
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -13,6 +14,22 @@ namespace sorvel {
 // runs out.
 void DeflateBlock(int level, std::span<const uint8_t> in, std::vector<uint8_t>& out,
                   size_t startSize);
+
+// DeflateBlock with one stream kept from block to block (reset for each): the same bytes without the
+// stream's set-up, which costs more than coding a block of a few kilobytes. One object per thread.
+class TZlibDeflater {
+public:
+    TZlibDeflater();
+    ~TZlibDeflater();
+    TZlibDeflater(const TZlibDeflater&) = delete;
+    TZlibDeflater& operator=(const TZlibDeflater&) = delete;
+    // As DeflateBlock; throws ECompressionError or std::bad_alloc.
+    void Compress(int level, std::span<const uint8_t> in, std::vector<uint8_t>& out, size_t startSize);
+
+private:
+    struct TStream;
+    std::unique_ptr<TStream> m_stream;
+};
 
 // Inflates one stream into out. False (out empty) on damaged data, a preset dictionary, a stream cut
 // short or output beyond sizing.Limit. Throws only std::bad_alloc.

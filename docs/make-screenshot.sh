@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Takes docs/screenshot-main.png: the main window with a small open archive, under a virtual X display.
+# Takes docs/screenshot-main.png (the main window with a small open archive) and the pictures of the
+# dialogs in docs/screenshots/, under a virtual X display.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD=${SORVEL_BUILD_DIR:-build}
@@ -7,3 +8,7 @@ BUILD=${SORVEL_BUILD_DIR:-build}
 cmake --build "$BUILD" -j2 --target sorvel-screenshot
 LANG=en_GB.UTF-8 LC_ALL= xvfb-run -a -s "-screen 0 1280x800x24" "$BUILD/ui/sorvel-screenshot" docs/screenshot-main.png
 echo "docs/screenshot-main.png written"
+# Every dialog, the About box and the help viewer.
+LANG=en_GB.UTF-8 LC_ALL= xvfb-run -a -s "-screen 0 1280x800x24" "$BUILD/ui/sorvel-screenshot" --dialogs docs/screenshots \
+  "$BUILD/ui/sorvel_en.hlp"
+echo "docs/screenshots/ written"

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/Events.h"
+#include "engine/ItemData.h"
 #include "engine/Prompt.h"
 #include "format/ArchiveItem.h"
 #include "format/DirManager.h"
@@ -128,6 +129,10 @@ public:
     void SetExclusionMasks(const std::vector<std::string>& Value) { m_exclusionMasks = Value; }
     std::vector<std::string>& NoCompressionMasks() { return m_noCompressionMasks; }
     void SetNoCompressionMasks(const std::vector<std::string>& Value) { m_noCompressionMasks = Value; }
+    // Worker threads for the blocks of one item: 0 = one per core (the default), 1 = none. The archive
+    // bytes do not depend on it.
+    uint32_t Threads() const { return m_threads; }
+    void SetThreads(uint32_t Value) { m_threads = Value; }
     bool InMemory() const { return m_inMemory; }
     // While open, switching writes the memory archive to FileName (True -> False) or starts an empty
     // in-memory archive (False -> True). Raises native error 29 without a FileName.
@@ -324,6 +329,8 @@ private:
     std::shared_ptr<IDZVPrompt> m_prompt;
     TCommitState* m_commit = nullptr;  // the running commit (saved tail and truncation point)
     TDZVZip64Mode m_zip64Mode = zmAuto;
+    uint32_t m_threads = 0;
+    std::unique_ptr<TItemWorkspace> m_workspace;  // codec state and block buffers, kept from item to item
 };
 
 }  // namespace sorvel

@@ -2,12 +2,18 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <optional>
+#include <span>
 #include <stdexcept>
 #include <sys/random.h>
+#include <system_error>
+#include <thread>
 
 #include "coding/Compression.h"
 #include "coding/Crc32.h"
 #include "coding/Encryption.h"
+#include "engine/BlockWorkers.h"
 #include "platform/ByteOrder.h"
 
 namespace sorvel {
@@ -30,86 +36,335 @@ uint64_t MaxStoredLength(uint32_t plain) { return uint64_t(plain) + plain / 8 + 
 
 }  // namespace
 
-bool MakePasswordCheck(TItemDataHeader& header, uint8_t crypto, const std::string& password) {
+namespace {
+
+// The check block is coded like any buffer, so the item's own keyed cipher serves for it.
+bool MakePasswordCheck(TItemDataHeader& header, uint8_t crypto, TBufferCipher& cipher) {
     FillRandom(header.CheckBlock.data(), header.CheckBlock.size());
     header.CheckCrc = Crc16(header.CheckBlock);
     header.Crypto = int16_t(crypto);
-    return EncryptBuffer(crypto, header.CheckBlock.data(), 16, password);
+    return cipher.Encrypt(header.CheckBlock.data(), 16);
 }
 
-bool PasswordMatches(const TItemDataHeader& header, const std::string& password) {
+bool PasswordMatches(const TItemDataHeader& header, TBufferCipher& cipher) {
     std::array<uint8_t, 16> copy = header.CheckBlock;
-    if (!DecryptBuffer(uint8_t(header.Crypto), copy.data(), 16, password)) return false;
+    if (!cipher.Decrypt(copy.data(), 16)) return false;
     return Crc16(copy) == header.CheckCrc;
 }
 
-bool EncodeBlock(const TItemCoding& coding, const uint8_t* plain, uint32_t size, std::vector<uint8_t>& stored) {
+}  // namespace
+
+bool MakePasswordCheck(TItemDataHeader& header, uint8_t crypto, const std::string& password) {
+    TBufferCipher cipher(crypto, password);
+    return MakePasswordCheck(header, crypto, cipher);
+}
+
+bool PasswordMatches(const TItemDataHeader& header, const std::string& password) {
+    TBufferCipher cipher(uint8_t(header.Crypto), password);
+    return PasswordMatches(header, cipher);
+}
+
+namespace {
+
+// What one thread needs to code the blocks of one item: its codec state and, for an encrypted item, the
+// cipher keyed once (each block still starts from the initial chain, as with a fresh key set-up).
+struct TBlockCoder {
+    TCodecContext& Codecs() { return Shared ? *Shared : *(Owned ? Owned : (Owned = std::make_unique<TCodecContext>())); }
+    TCodecContext* Shared = nullptr;  // the caller's, kept from item to item
+    std::unique_ptr<TCodecContext> Owned;
+    std::optional<TBufferCipher> Cipher;
+};
+
+// plain may be changed: a stored (mode 0) block is encrypted where it is. out is the frame's bytes, in
+// plain or in stored.
+bool Encode(TBlockCoder& coder, const TItemCoding& coding, uint8_t* plain, uint32_t size, std::vector<uint8_t>& stored,
+            std::span<const uint8_t>& out) {
+    uint8_t* data = plain;
+    size_t n = size;
     if (coding.Mode > 0) {
-        if (!CompressBuffer(coding.Algorithm, coding.Mode, plain, int32_t(size), stored)) return false;
-    } else {
-        stored.assign(plain, plain + size);
+        if (!coder.Codecs().Compress(coding.Algorithm, coding.Mode, plain, int32_t(size), stored)) return false;
+        data = stored.data();
+        n = stored.size();
     }
-    if (!coding.Password.empty())
-        return EncryptBuffer(coding.Crypto, stored.data(), int32_t(stored.size()), coding.Password);
+    if (coder.Cipher && !coder.Cipher->Encrypt(data, int32_t(n))) return false;
+    out = {data, n};
     return true;
 }
 
-bool DecodeBlock(const TItemDataHeader& header, const std::string& password, std::vector<uint8_t>& stored,
-                 uint32_t expected, std::vector<uint8_t>& plain) {
-    if (header.IsEncrypted() &&
-        !DecryptBuffer(uint8_t(header.Crypto), stored.data(), int32_t(stored.size()), password))
-        return false;
+bool Decode(TBlockCoder& coder, const TItemDataHeader& header, std::vector<uint8_t>& stored, uint32_t expected,
+            std::vector<uint8_t>& plain) {
+    if (coder.Cipher && !coder.Cipher->Decrypt(stored.data(), int32_t(stored.size()))) return false;
     if (header.Mode == 0) {
         if (stored.size() != expected) return false;
         plain.swap(stored);
         return true;
     }
     int32_t outSize = int32_t(expected);
-    if (!DecompressBuffer(header.Algorithm, stored.data(), int32_t(stored.size()), plain, outSize)) return false;
+    if (!coder.Codecs().Decompress(header.Algorithm, stored.data(), int32_t(stored.size()), plain, outSize)) return false;
     // A block that decodes to another size than announced is damaged, whatever its CRC would say.
     return uint32_t(outSize) == expected;
 }
 
-TItemWriteResult WriteItemData(TStream& source, TStream& dest, const TItemCoding& coding, const TItemDataEvents& events) {
+// Workers for an item of `blocks` blocks: none for one block (threads would cost more than they give) or
+// when a block needs no coding; never more than kMaxWorkers, whatever is asked, so memory stays bounded.
+constexpr unsigned kMaxWorkers = 64;
+unsigned WorkersFor(unsigned threads, uint64_t blocks, bool coded) {
+    if (threads <= 1 || blocks <= 1 || !coded) return 0;
+    return unsigned(std::min<uint64_t>({threads, blocks, kMaxWorkers}));
+}
+
+// Two blocks per worker: one being coded, one read ahead or waiting to be written.
+size_t SlotsFor(unsigned workers, uint64_t blocks) {
+    return workers ? size_t(std::min<uint64_t>(2 * uint64_t(workers), blocks)) : 1;
+}
+
+// The first coder works with the caller's codec state when there is one: on the caller's thread, or on the
+// first worker while the caller only reads and writes.
+std::vector<TBlockCoder> MakeCoders(unsigned workers, bool encrypted, uint8_t crypto, const std::string& password,
+                                    TCodecContext* shared) {
+    std::vector<TBlockCoder> coders(std::max(workers, 1u));
+    coders[0].Shared = shared;
+    if (encrypted)
+        for (auto& c : coders) c.Cipher.emplace(crypto, password);
+    return coders;
+}
+
+// Starts the workers; without threads to be had, the caller's thread does the work alone.
+std::unique_ptr<TBlockWorkers> StartWorkers(unsigned& workers, size_t slots, TBlockWorkers::TWork work) {
+    if (!workers) return nullptr;
+    try {
+        return std::make_unique<TBlockWorkers>(workers, slots, std::move(work));
+    } catch (const std::system_error&) {
+        workers = 0;
+        return nullptr;
+    }
+}
+
+// Lends the buffers of the caller's workspace to the item and takes them back, however the item ends.
+class TLentBuffers {
+public:
+    TLentBuffers(TItemWorkspace* workspace, std::vector<uint8_t>& a, std::vector<uint8_t>& b)
+        : m_workspace(workspace), m_a(a), m_b(b) {
+        Swap();
+    }
+    ~TLentBuffers() { Swap(); }
+    TLentBuffers(const TLentBuffers&) = delete;
+    TLentBuffers& operator=(const TLentBuffers&) = delete;
+
+private:
+    void Swap() {
+        if (!m_workspace) return;
+        m_a.swap(m_workspace->Plain);
+        m_b.swap(m_workspace->Stored);
+    }
+    TItemWorkspace* m_workspace;
+    std::vector<uint8_t>& m_a;
+    std::vector<uint8_t>& m_b;
+};
+
+// A kept codec context gives back its large model memory when the item is done, however it ends.
+struct TModelRelease {
+    TCodecContext* Codecs;
+    ~TModelRelease() {
+        if (Codecs) Codecs->ReleaseModels();
+    }
+};
+
+struct TWriteSlot {
+    std::vector<uint8_t> Plain;
+    std::vector<uint8_t> Stored;
+    uint32_t Size = 0;
+    uint32_t CrcAfter = 0;  // the running CRC with this block: what a failure here leaves, as with one thread
+    std::span<const uint8_t> Out;
+    bool Ok = false;
+};
+
+struct TReadSlot {
+    std::vector<uint8_t> Stored;
+    std::vector<uint8_t> Plain;
+    uint32_t Expected = 0;
+    bool Ok = false;
+};
+
+}  // namespace
+
+unsigned ResolveThreads(uint32_t threads) {
+    if (threads > 0) return threads;
+    const unsigned cores = std::thread::hardware_concurrency();
+    return cores ? cores : 1;
+}
+
+bool EncodeBlock(const TItemCoding& coding, const uint8_t* plain, uint32_t size, std::vector<uint8_t>& stored) {
+    try {
+        TBlockCoder coder;
+        if (!coding.Password.empty()) coder.Cipher.emplace(coding.Crypto, coding.Password);
+        if (coding.Mode == 0) stored.assign(plain, plain + size);
+        std::span<const uint8_t> out;
+        uint8_t* data = coding.Mode == 0 ? stored.data() : const_cast<uint8_t*>(plain);  // only mode 0 codes in place
+        return Encode(coder, coding, data, size, stored, out);
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool DecodeBlock(const TItemDataHeader& header, const std::string& password, std::vector<uint8_t>& stored,
+                 uint32_t expected, std::vector<uint8_t>& plain) {
+    try {
+        TBlockCoder coder;
+        if (header.IsEncrypted()) coder.Cipher.emplace(uint8_t(header.Crypto), password);
+        return Decode(coder, header, stored, expected, plain);
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+namespace {
+
+// An item of at most one block is coded before anything is written, so that its header goes out
+// complete: no seek back to finish it, and a small item is one write.
+TItemWriteResult WriteOneBlockItem(TStream& source, uint32_t n, TStream& dest, const TItemCoding& coding,
+                                   const TItemDataEvents& events, TItemDataHeader& header, TBlockCoder& coder,
+                                   std::vector<uint8_t>& plain, std::vector<uint8_t>& stored) {
+    constexpr size_t kJoinedFrame = 64 * 1024;  // frames up to this size travel with the header
+    TItemWriteResult result;
+    result.SourceSize = n;
+    uint32_t crc = 0xFFFFFFFFu;
+    std::span<const uint8_t> out;
+    bool coded = false;
+    if (n > 0) {
+        if (events.BeforeBlock && !events.BeforeBlock(0, double(n))) {
+            result.Cancelled = true;
+        } else {
+            if (plain.size() < n) plain.resize(n);
+            if (source.Read(plain.data(), n) == n) {
+                crc = CalcCRC32(crc, plain.data(), n);
+                try {
+                    coded = Encode(coder, coding, plain.data(), n, stored, out);
+                } catch (const std::exception&) {
+                    coded = false;
+                }
+            }
+        }
+    }
+    header.BlockCount = coded ? 1 : 0;
+    header.StoredSize = uint32_t(kItemDataHeaderSize + (coded ? 4 + out.size() : 0));
+    header.PlainSize = n;
+    header.DataCrc = ~crc;
+    std::vector<uint8_t> bytes = RecordBytes(header);
+    const bool joined = coded && out.size() <= kJoinedFrame;
+    if (coded) {
+        bytes.resize(kItemDataHeaderSize + 4);
+        StoreLE32(bytes.data() + kItemDataHeaderSize, uint32_t(out.size()));
+        if (joined) bytes.insert(bytes.end(), out.begin(), out.end());
+    }
+    if (dest.Write(bytes.data(), bytes.size()) != bytes.size()) return result;
+    if (coded && !joined && dest.Write(out.data(), out.size()) != out.size()) return result;
+    result.BytesWritten = header.StoredSize;
+    result.BytesRead = coded ? n : 0;
+    result.Crc = ~crc;
+    return result;
+}
+
+}  // namespace
+
+TItemWriteResult WriteItemData(TStream& source, TStream& dest, const TItemCoding& coding, const TItemDataEvents& events,
+                               unsigned threads, TItemWorkspace* workspace) {
+    TCodecContext* codecs = workspace ? &workspace->Codecs : nullptr;
     TItemWriteResult result;
     const int64_t sourceSize = source.Size();
+    result.SourceSize = uint64_t(sourceSize);
     source.SetPosition(0);
     const uint32_t blockSize = CompressionBlockSize(coding.Mode);
     const bool encrypted = !coding.Password.empty();
+    const uint64_t blocks = (uint64_t(sourceSize) + blockSize - 1) / blockSize;
+    unsigned workers = WorkersFor(threads, blocks, coding.Mode > 0 || encrypted);
+    const TModelRelease release{codecs};
+    std::vector<TBlockCoder> coders = MakeCoders(workers, encrypted, coding.Crypto, coding.Password, codecs);
 
     TItemDataHeader header;
     if (encrypted) {
-        if (!MakePasswordCheck(header, coding.Crypto, coding.Password)) return result;
+        if (!MakePasswordCheck(header, coding.Crypto, *coders[0].Cipher)) return result;
     }
     header.BlockSize = blockSize;
     header.Algorithm = coding.Algorithm;
     header.Mode = coding.Mode;
+    if (blocks <= 1) {
+        std::vector<uint8_t> plain, stored;
+        const TLentBuffers lent(workspace, plain, stored);
+        return WriteOneBlockItem(source, uint32_t(sourceSize), dest, coding, events, header, coders[0], plain, stored);
+    }
 
     const int64_t start = dest.Position();
     auto bytes = RecordBytes(header);
     if (dest.Write(bytes.data(), bytes.size()) != bytes.size()) return result;
     result.BytesWritten = kItemDataHeaderSize;
 
+    const size_t slotCount = SlotsFor(workers, blocks);
+    std::vector<TWriteSlot> slots(slotCount);
+    const TLentBuffers lent(workers ? nullptr : workspace, slots[0].Plain, slots[0].Stored);
+    auto encode = [&](unsigned worker, size_t s) {
+        TWriteSlot& slot = slots[s];
+        try {
+            slot.Ok = Encode(coders[worker], coding, slot.Plain.data(), slot.Size, slot.Stored, slot.Out);
+        } catch (const std::exception&) {
+            slot.Ok = false;
+        }
+    };
+    std::unique_ptr<TBlockWorkers> pool = StartWorkers(workers, slotCount, encode);
+
     uint32_t crc = 0xFFFFFFFFu;
-    std::vector<uint8_t> block(size_t(std::min<int64_t>(blockSize, std::max<int64_t>(sourceSize, 1))));
-    std::vector<uint8_t> stored;
-    while (int64_t(result.BytesRead) < sourceSize) {
-        if (events.BeforeBlock && !events.BeforeBlock(double(result.BytesRead), double(sourceSize))) {
+    uint64_t submitted = 0, written = 0;
+    int64_t offset = 0;
+    // Writes the frame of the oldest block out; false when it failed or the write fell short.
+    auto writeOldest = [&] {
+        const size_t s = size_t(written++ % slotCount);
+        if (pool) pool->Wait(s);
+        TWriteSlot& slot = slots[s];
+        uint8_t length[4];
+        StoreLE32(length, uint32_t(slot.Out.size()));
+        if (!slot.Ok || dest.Write(length, 4) != 4 || dest.Write(slot.Out.data(), slot.Out.size()) != slot.Out.size()) {
+            crc = slot.CrcAfter;
+            return false;
+        }
+        result.BytesWritten += 4 + slot.Out.size();
+        result.BytesRead += slot.Size;
+        header.BlockCount += 1;
+        return true;
+    };
+
+    bool failed = false;
+    while (offset < sourceSize) {
+        if (submitted - written == slotCount && !writeOldest()) {
+            failed = true;
+            break;
+        }
+        if (events.BeforeBlock && !events.BeforeBlock(double(offset), double(sourceSize))) {
             result.Cancelled = true;
             break;
         }
-        uint32_t n = uint32_t(std::min<int64_t>(blockSize, sourceSize - int64_t(result.BytesRead)));
-        if (source.Read(block.data(), n) != n) break;
-        crc = CalcCRC32(crc, block.data(), n);
-        if (!EncodeBlock(coding, block.data(), n, stored)) break;
-        uint8_t length[4];
-        StoreLE32(length, uint32_t(stored.size()));
-        if (dest.Write(length, 4) != 4) break;
-        if (dest.Write(stored.data(), stored.size()) != stored.size()) break;
-        result.BytesWritten += 4 + stored.size();
-        result.BytesRead += n;
-        header.BlockCount += 1;
+        const uint32_t n = uint32_t(std::min<int64_t>(blockSize, sourceSize - offset));
+        const size_t s = size_t(submitted % slotCount);
+        TWriteSlot& slot = slots[s];
+        if (slot.Plain.size() < n) slot.Plain.resize(n);
+        if (source.Read(slot.Plain.data(), n) != n) break;
+        crc = CalcCRC32(crc, slot.Plain.data(), n);
+        slot.Size = n;
+        slot.CrcAfter = crc;
+        ++submitted;
+        offset += n;
+        if (pool) {
+            pool->Submit(s);
+        } else {
+            encode(0, s);
+            if (!writeOldest()) {
+                failed = true;
+                break;
+            }
+        }
     }
+    // Blocks already read are written, so a cancel or a short read ends where it would with one thread.
+    while (!failed && written < submitted) failed = !writeOldest();
+    pool.reset();
 
     result.Crc = ~crc;
     const int64_t end = dest.Position();
@@ -124,7 +379,9 @@ TItemWriteResult WriteItemData(TStream& source, TStream& dest, const TItemCoding
 }
 
 TItemReadResult ReadNativeItemData(const TStoredReader& read, uint64_t compressedSize, uint64_t plainSize,
-                                   std::string& password, TStream& output, const TItemDataEvents& events) {
+                                   std::string& password, TStream& output, const TItemDataEvents& events,
+                                   unsigned threads, TItemWorkspace* workspace) {
+    TCodecContext* codecs = workspace ? &workspace->Codecs : nullptr;
     TItemReadResult result;
     uint8_t raw[kItemDataHeaderSize];
     if (compressedSize < kItemDataHeaderSize || !read(raw, sizeof raw)) return result;
@@ -139,40 +396,92 @@ TItemReadResult ReadNativeItemData(const TStoredReader& read, uint64_t compresse
     if (h.BlockCount != plainSize / h.BlockSize + (plainSize % h.BlockSize != 0)) return result;
     if (uint64_t(h.BlockCount) * 4 > compressedSize - consumed) return result;
 
+    unsigned workers = WorkersFor(threads, h.BlockCount, h.Mode > 0 || h.IsEncrypted());
+    const TModelRelease release{codecs};
+    std::vector<TBlockCoder> coders = MakeCoders(workers, h.IsEncrypted(), uint8_t(h.Crypto), password, codecs);
     if (h.IsEncrypted()) {
-        while (!PasswordMatches(h, password)) {
+        while (!PasswordMatches(h, *coders[0].Cipher)) {
             if (!events.AskPassword || !events.AskPassword(password)) {
                 result.Skipped = true;
                 return result;
             }
+            coders = MakeCoders(workers, true, uint8_t(h.Crypto), password, codecs);
         }
     }
 
+    const size_t slotCount = SlotsFor(workers, h.BlockCount);
+    std::vector<TReadSlot> slots(slotCount);
+    const TLentBuffers lent(workers ? nullptr : workspace, slots[0].Plain, slots[0].Stored);
+    auto decode = [&](unsigned worker, size_t s) {
+        TReadSlot& slot = slots[s];
+        try {
+            slot.Ok = Decode(coders[worker], h, slot.Stored, slot.Expected, slot.Plain);
+        } catch (const std::exception&) {
+            slot.Ok = false;
+        }
+    };
+    std::unique_ptr<TBlockWorkers> pool = StartWorkers(workers, slotCount, decode);
+
     uint32_t crc = 0xFFFFFFFFu;
-    std::vector<uint8_t> stored;
-    std::vector<uint8_t> plain;
-    for (uint32_t i = 0; i < h.BlockCount; ++i) {
+    uint64_t submitted = 0, written = 0;
+    // Writes the plain bytes of the oldest block out; false when it failed or the write fell short.
+    auto writeOldest = [&] {
+        const size_t s = size_t(written++ % slotCount);
+        if (pool) pool->Wait(s);
+        TReadSlot& slot = slots[s];
+        if (!slot.Ok) return false;
+        crc = CalcCRC32(crc, slot.Plain.data(), slot.Expected);
+        if (output.Write(slot.Plain.data(), slot.Expected) != slot.Expected) return false;
+        result.BytesWritten += slot.Expected;
+        return true;
+    };
+
+    bool failed = false;    // a block failed to decode or to be written: nothing after it is written
+    bool badFrame = false;  // a frame could not be read: the blocks before it are still written
+    for (uint32_t i = 0; i < h.BlockCount && !failed; ++i) {
+        if (submitted - written == slotCount && !writeOldest()) {
+            failed = true;
+            break;
+        }
         if (events.BeforeBlock && !events.BeforeBlock(double(consumed), double(compressedSize))) {
             result.Cancelled = true;
-            result.Ok = true;
             break;
         }
         uint8_t lengthBytes[4];
-        if (compressedSize - consumed < 4 || !read(lengthBytes, 4)) return result;
+        if (compressedSize - consumed < 4 || !read(lengthBytes, 4)) {
+            badFrame = true;
+            break;
+        }
         consumed += 4;
         const uint32_t length = LoadLE32(lengthBytes);
-        const uint32_t expected = i + 1 == h.BlockCount ? uint32_t(plainSize - result.BytesWritten) : h.BlockSize;
-        if (length > compressedSize - consumed || length > MaxStoredLength(expected) || length == 0) return result;
-        stored.resize(length);
-        if (!read(stored.data(), length)) return result;
+        const uint32_t expected = i + 1 == h.BlockCount ? uint32_t(plainSize - uint64_t(i) * h.BlockSize) : h.BlockSize;
+        const size_t s = size_t(submitted % slotCount);
+        TReadSlot& slot = slots[s];
+        if (length > compressedSize - consumed || length > MaxStoredLength(expected) || length == 0) {
+            badFrame = true;
+            break;
+        }
+        slot.Stored.resize(length);
+        if (!read(slot.Stored.data(), length)) {
+            badFrame = true;
+            break;
+        }
         consumed += length;
-        if (!DecodeBlock(h, password, stored, expected, plain)) return result;
-        crc = CalcCRC32(crc, plain.data(), expected);
-        if (output.Write(plain.data(), expected) != expected) return result;
-        result.BytesWritten += expected;
+        slot.Expected = expected;
+        ++submitted;
+        if (pool) {
+            pool->Submit(s);
+        } else {
+            decode(0, s);
+            failed = !writeOldest();
+        }
     }
+    // Blocks already read are written out first, so the output ends where it would with one thread.
+    while (!failed && written < submitted) failed = !writeOldest();
+    pool.reset();
+    if (failed || badFrame) return result;
     result.Crc = ~crc;
-    if (!result.Cancelled) result.Ok = true;
+    result.Ok = true;  // also when cancelled: the caller's size check tells a cancelled item apart
     return result;
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "coding/Compression.h"
 #include "format/ItemDataHeader.h"
 #include "platform/Stream.h"
 
@@ -44,15 +45,34 @@ struct TItemDataEvents {
 };
 
 struct TItemWriteResult {
+    uint64_t SourceSize = 0;    // the source's size when writing began
     uint64_t BytesRead = 0;     // plain bytes taken from the source
     uint64_t BytesWritten = 0;  // item data bytes, header included
     uint32_t Crc = 0;           // standard CRC-32 of what was read
     bool Cancelled = false;
 };
 
+// The worker threads an item's blocks may use: 0 = one per core, 1 = none (everything on the caller's
+// thread). Items of one block, and blocks that are only copied, never use workers; an item never uses more
+// than 64.
+unsigned ResolveThreads(uint32_t threads);
+
 // Writes the item data of source (from position 0 to its size) at dest's position. Never throws for codec
 // failures: a shortfall shows as BytesRead < source size. Stream exceptions propagate.
-TItemWriteResult WriteItemData(TStream& source, TStream& dest, const TItemCoding& coding, const TItemDataEvents& events);
+// With threads > 1, workers compress and encrypt while this thread reads the source, raises the events
+// (before each block is read, as with one thread) and writes the frames in order; the bytes written are
+// those of threads = 1, with at most two blocks per worker held at a time.
+// What the caller keeps from item to item on its own thread: codec state and the buffers of one block, so
+// that many small items do not each set up a codec and allocate their buffers.
+struct TItemWorkspace {
+    TCodecContext Codecs;
+    std::vector<uint8_t> Plain;
+    std::vector<uint8_t> Stored;
+};
+
+// workspace: the caller's, kept from item to item (nullptr: the item gets its own).
+TItemWriteResult WriteItemData(TStream& source, TStream& dest, const TItemCoding& coding, const TItemDataEvents& events,
+                               unsigned threads = 1, TItemWorkspace* workspace = nullptr);
 
 // Reads exactly n bytes of the item's stored data, switching volumes as needed; false when they cannot be had.
 using TStoredReader = std::function<bool(void* buffer, size_t n)>;
@@ -68,7 +88,10 @@ struct TItemReadResult {
 // Reads native item data through read, writes the plain bytes to output. compressedSize and plainSize are the
 // directory's values (64-bit); password may be replaced through events.AskPassword. The header and every
 // frame are checked against the directory's sizes before anything is allocated from them.
+// With threads > 1, workers decrypt and decompress while this thread reads the frames, raises the events
+// and writes the plain bytes in order; the output is that of threads = 1.
 TItemReadResult ReadNativeItemData(const TStoredReader& read, uint64_t compressedSize, uint64_t plainSize,
-                                   std::string& password, TStream& output, const TItemDataEvents& events);
+                                   std::string& password, TStream& output, const TItemDataEvents& events,
+                                   unsigned threads = 1, TItemWorkspace* workspace = nullptr);
 
 }  // namespace sorvel

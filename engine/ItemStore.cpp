@@ -52,8 +52,9 @@ bool TBaseArchiver::CompressItem(TStream& Source, TStream& Dest, TDirItem& Item)
     TItemDataEvents events;
     events.BeforeBlock = [&](double done, double total) { return ReportBlockProgress(Item.FileName, op, done, total); };
 
-    const uint64_t sourceSize = uint64_t(Source.Size());
-    const TItemWriteResult r = WriteItemData(Source, Dest, coding, events);
+    if (!m_workspace) m_workspace = std::make_unique<TItemWorkspace>();
+    const TItemWriteResult r = WriteItemData(Source, Dest, coding, events, ResolveThreads(m_threads), m_workspace.get());
+    const uint64_t sourceSize = r.SourceSize;
     if (r.BytesRead != sourceSize) {
         if (!m_cancelled)
             throw EDZVException(kNativeIncomplete, m_fileName, {std::to_string(sourceSize), std::to_string(r.BytesRead)});
@@ -112,7 +113,9 @@ bool TBaseArchiver::ExtractItemData(TStream& Archive, TStream& Output, TDirItem&
             return !skip;
         };
         TStoredReader reader = [&](void* buffer, size_t n) { return ReadAcrossVolumes(buffer, n, volume); };
-        const TItemReadResult r = ReadNativeItemData(reader, compressedSize, expectedSize, m_password, Output, events);
+        if (!m_workspace) m_workspace = std::make_unique<TItemWorkspace>();
+        const TItemReadResult r = ReadNativeItemData(reader, compressedSize, expectedSize, m_password, Output, events,
+                                                     ResolveThreads(m_threads), m_workspace.get());
         if (!r.Ok && !r.Skipped) return false;
         written = r.BytesWritten;
         crc = r.Crc;

@@ -1,6 +1,7 @@
 #include "engine/PendingFile.h"
 
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -24,8 +25,11 @@ std::string RandomTempName(std::mt19937_64& random) {
 }
 
 int CreateTempFile(int dirFd, std::string& name) {
-    std::random_device seed;
-    std::mt19937_64 random((uint64_t(seed()) << 32) ^ seed());
+    // getrandom rather than std::random_device, whose set-up probes the processor on every construction
+    // (a fifth of an extraction's time in a virtual machine, where that probe traps).
+    uint64_t seed = 0;
+    if (::getrandom(&seed, sizeof seed, 0) != ssize_t(sizeof seed)) seed = uint64_t(::getpid()) ^ uint64_t(dirFd) << 32;
+    std::mt19937_64 random(seed);
     for (int attempt = 0; attempt < 100; ++attempt) {
         name = RandomTempName(random);
         // O_EXCL with O_CREAT never follows a link, and O_NOFOLLOW says so once more.

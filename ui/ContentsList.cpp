@@ -60,6 +60,13 @@ const TListRow& TContentsList::RowAt(int index) const {
 
 int TContentsList::SelectedCount() const { return int(selectedItems().size()); }
 
+std::vector<TListRow> TContentsList::SelectedRows() const {
+    std::vector<TListRow> rows;
+    for (int i = 0; i < topLevelItemCount(); ++i)
+        if (topLevelItem(i)->isSelected()) rows.push_back(RowAt(i));
+    return rows;
+}
+
 void TContentsList::SortRows(const TRowComparer& compare) {
     QTreeWidgetItem* current = currentItem();
     std::vector<std::pair<TRowItem*, bool>> rows;

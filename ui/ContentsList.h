@@ -18,6 +18,8 @@ public:
     void SortRows(const TRowComparer& compare);
     const TListRow& RowAt(int index) const;
     int SelectedCount() const;
+    // The selected rows from top to bottom.
+    std::vector<TListRow> SelectedRows() const;
     void FillPathColumn();
 };
 

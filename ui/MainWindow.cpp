@@ -3,6 +3,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QUrl>
@@ -22,14 +24,19 @@
 #include <QToolBar>
 
 #include "app/EngineArchive.h"
+#include "ui/AboutDialog.h"
+#include "ui/AddFilesDialog.h"
 #include "ui/ContentsList.h"
 #include "ui/DialogSupport.h"
 #include "ui/EnginePrompt.h"
+#include "ui/FilesDialogs.h"
+#include "ui/HelpViewer.h"
 #include "ui/NewArchiveDialog.h"
 #include "ui/PasswordDialog.h"
 #include "ui/QtPlatform.h"
 #include "ui/QtText.h"
 #include "ui/SettingsDialog.h"
+#include "ui/TemplateDialog.h"
 
 namespace sorvel::ui {
 namespace {
@@ -78,6 +85,7 @@ TQtMainWindow::TQtMainWindow(TAppEnvironment environment, TMainWindowOptions opt
     CreateMenus();
     CreateToolBar();
     m_list = new TContentsList(this);
+    m_list->viewport()->installEventFilter(this);
     setCentralWidget(m_list);
     CreateStatusArea();
 
@@ -225,6 +233,56 @@ bool TQtMainWindow::ShowNewArchiveDialog(TNewArchiveData& data) {
     return true;
 }
 
+bool TQtMainWindow::ShowAddFilesDialog(TAddFilesData& data) {
+    TArrowCursorScope arrow;
+    TFAddFiles dialog(this, data, [this](const std::string& t) { ShowError(t); }, [this](int c) { m_main->DialogHelp(c); });
+    if (dialog.exec() != QDialog::Accepted) return false;
+    data = dialog.Data();
+    return true;
+}
+
+bool TQtMainWindow::ChooseFilesToAdd(TAddSingleFileData& data) {
+    if (AddFilesChooser) return AddFilesChooser(data);
+    TArrowCursorScope arrow;
+    TOpenDialogStorePath dialog(this);
+    if (dialog.exec() != QDialog::Accepted) return false;
+    data.Files.clear();
+    for (const QString& f : dialog.selectedFiles()) data.Files.push_back(SPath(f));
+    data.StorePathIndex = dialog.StorePathIndex();
+    return !data.Files.empty();
+}
+
+void TQtMainWindow::ShowAbout(const TAboutInfo& info) {
+    TArrowCursorScope arrow;
+    TFAbout dialog(this, info);
+    dialog.exec();
+}
+
+bool TQtMainWindow::ShowTemplateDialog(const std::string& caption, TTemplateData& data) {
+    TArrowCursorScope arrow;
+    TFEditTemplate dialog(this, caption, data, [this](const std::string& t) { ShowError(t); },
+                          [this](int c) { m_main->DialogHelp(c); });
+    if (dialog.exec() != QDialog::Accepted) return false;
+    data = dialog.Data();
+    return true;
+}
+
+bool TQtMainWindow::ShowExtractDialog(TExtractData& data) {
+    TArrowCursorScope arrow;
+    TFExtract dialog(this, data, [this](const std::string& t) { ShowError(t); }, [this](int c) { m_main->DialogHelp(c); });
+    if (dialog.exec() != QDialog::Accepted) return false;
+    data = dialog.Data();
+    return true;
+}
+
+bool TQtMainWindow::ShowDeleteDialog(TDeleteData& data) {
+    TArrowCursorScope arrow;
+    TFDelete dialog(this, data, [this](const std::string& t) { ShowError(t); }, [this](int c) { m_main->DialogHelp(c); });
+    if (dialog.exec() != QDialog::Accepted) return false;
+    data = dialog.Data();
+    return true;
+}
+
 bool TQtMainWindow::ShowSettingsDialog(TSettingsData& data) {
     TArrowCursorScope arrow;
     TfrmSettings dialog(this, data, [this](const std::string& t) { ShowError(t); }, [this](int c) { m_main->DialogHelp(c); });
@@ -311,12 +369,20 @@ int TQtMainWindow::ListRowCount() { return m_list->topLevelItemCount(); }
 
 int TQtMainWindow::ListSelectedCount() { return m_list->SelectedCount(); }
 
+std::vector<TListRow> TQtMainWindow::ListSelectedRows() { return m_list->SelectedRows(); }
+
 void TQtMainWindow::ListFillPathColumn() { m_list->FillPathColumn(); }
 
 void TQtMainWindow::SetTemplateNames(const std::vector<std::string>& names) {
     m_cbxTemplates->clear();
     for (const auto& n : names) m_cbxTemplates->addItem(QPath(n));
     m_cbxTemplates->setCurrentIndex(names.empty() ? -1 : 0);
+}
+
+std::string TQtMainWindow::CurrentTemplateName() { return SPath(m_cbxTemplates->currentText()); }
+
+void TQtMainWindow::SelectTemplateName(const std::string& name) {
+    m_cbxTemplates->setCurrentIndex(m_cbxTemplates->findText(QPath(name), Qt::MatchFixedString));
 }
 
 std::shared_ptr<IDZVPrompt> TQtMainWindow::EnginePrompt() { return std::make_shared<TQtEnginePrompt>(this); }
@@ -333,12 +399,12 @@ void TQtMainWindow::OpenHelpFile(const std::string& fileName, int context) {
         ShowError("Cannot find the help file " + fileName + ".");
         return;
     }
-    QUrl url = QUrl::fromLocalFile(QPath(fileName));
-    url.setFragment(QString::number(context));
-    QDesktopServices::openUrl(url);
+    if (!m_helpViewer) m_helpViewer = new THelpViewer(this);
+    m_helpViewer->Open(fileName, context);
 }
 
 void TQtMainWindow::OpenDocument(const std::string& fileName) {
+    if (DocumentSink) return DocumentSink(fileName);
     QDesktopServices::openUrl(QUrl::fromLocalFile(QPath(fileName)));
 }
 
@@ -356,6 +422,25 @@ void TQtMainWindow::FileAssociationsChanged(const std::string& dataHome) {
 void TQtMainWindow::CloseMainWindow() { close(); }
 
 bool TQtMainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (m_list && watched == m_list->viewport() && m_list->acceptDrops()) {
+        // Files from the desktop: every local path, whole, in the order the drag lists them.
+        if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove) {
+            auto* drag = static_cast<QDropEvent*>(event);
+            if (drag->mimeData()->hasUrls()) {
+                drag->acceptProposedAction();
+                return true;
+            }
+        } else if (event->type() == QEvent::Drop) {
+            auto* drop = static_cast<QDropEvent*>(event);
+            std::vector<std::string> paths;
+            for (const QUrl& url : drop->mimeData()->urls())
+                if (url.isLocalFile()) paths.push_back(SPath(url.toLocalFile()));
+            drop->acceptProposedAction();
+            // The dialog runs after the drop is released, so the dragging program is not held up.
+            QTimer::singleShot(0, this, [this, paths] { m_main->FilesDropped(paths); });
+            return true;
+        }
+    }
     if (event->type() == QEvent::ToolTip) return true;  // installed on buttons that show no tooltip
     return QMainWindow::eventFilter(watched, event);
 }

@@ -19,6 +19,7 @@ class QPushButton;
 namespace sorvel::ui {
 
 class TContentsList;
+class THelpViewer;
 
 struct TMainWindowOptions {
     // Without a factory the real engine is used.
@@ -36,6 +37,7 @@ public:
     TFMain& Main() { return *m_main; }
     QAction* Action(TAppCommand c) { return m_actions[size_t(c)]; }
     TContentsList* List() { return m_list; }
+    THelpViewer* HelpViewer() { return m_helpViewer; }
     QComboBox* TemplateList() { return m_cbxTemplates; }
     QLabel* Panel(TPanel p);
     QProgressBar* Progress() { return m_progress; }
@@ -43,6 +45,10 @@ public:
 
     // Tests replace the message boxes with recorders.
     std::function<void(const std::string&)> ErrorSink;
+    // Tests answer the Add File(s) file dialog; without it the real dialog is shown.
+    std::function<bool(TAddSingleFileData&)> AddFilesChooser;
+    // Tests record the documents handed to the desktop instead of opening them.
+    std::function<void(const std::string&)> DocumentSink;
 
     // IWindowLayer
     void ShowError(const std::string& text) override;
@@ -50,6 +56,12 @@ public:
     bool AskYesNo(const std::string& text) override;
     bool ShowNewArchiveDialog(TNewArchiveData& data) override;
     bool ShowSettingsDialog(TSettingsData& data) override;
+    bool ShowAddFilesDialog(TAddFilesData& data) override;
+    bool ChooseFilesToAdd(TAddSingleFileData& data) override;
+    void ShowAbout(const TAboutInfo& info) override;
+    bool ShowTemplateDialog(const std::string& caption, TTemplateData& data) override;
+    bool ShowExtractDialog(TExtractData& data) override;
+    bool ShowDeleteDialog(TDeleteData& data) override;
     bool ShowPasswordDialog(const std::string& caption, std::string& password) override;
     std::optional<std::string> ChooseArchiveToOpen() override;
     void SetBusyCursor(bool on) override;
@@ -68,8 +80,11 @@ public:
     void ListSort(const TRowComparer& compare) override;
     int ListRowCount() override;
     int ListSelectedCount() override;
+    std::vector<TListRow> ListSelectedRows() override;
     void ListFillPathColumn() override;
     void SetTemplateNames(const std::vector<std::string>& names) override;
+    std::string CurrentTemplateName() override;
+    void SelectTemplateName(const std::string& name) override;
     std::shared_ptr<IDZVPrompt> EnginePrompt() override;
     TLocaleFormat LocaleFormat() override;
     int IconIndexForFile(const std::string& fileName) override;
@@ -105,6 +120,7 @@ private:
     bool m_cancelRequested = false;
     bool m_shown = false;
     bool m_refreshDesktopCaches = true;
+    THelpViewer* m_helpViewer = nullptr;
     std::unique_ptr<TFMain> m_main;
 };
 

@@ -48,6 +48,18 @@ void TFMain::Run(TAppCommand command) {
             case actOpenArchive: OpenArchiveCommand(); break;
             case actCloseArchive: CloseArchiveCommand(); break;
             case actOptions: OptionsCommand(); break;
+            case actAddSingleFile: AddSingleFileCommand(); break;
+            case actAddMultipleFiles: AddMultipleFilesCommand(); break;
+            case actExtractFiles: ExtractFilesCommand(); break;
+            case actHelp: HelpCommand(); break;
+            case actAbout: AboutCommand(); break;
+            case actSupport: SupportCommand(); break;
+            case actNewTemplate: NewTemplateCommand(); break;
+            case actEditTemplate: EditTemplateCommand(); break;
+            case actDeleteTemplate: DeleteTemplateCommand(); break;
+            case actExecuteTemplate: ExecuteTemplateCommand(); break;
+            case actDeleteFiles: DeleteFilesCommand(); break;
+            case actExecuteFiles: ExecuteFilesCommand(); break;
             case actEnglish: EnglishCommand(); break;
             case actGerman: GermanCommand(); break;
             case actExit: ExitCommand(); break;

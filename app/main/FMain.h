@@ -12,6 +12,7 @@
 #include "app/Commands.h"
 #include "app/WindowLayer.h"
 #include "app/list/CompareRows.h"
+#include "app/templates/TemplateFile.h"
 
 namespace sorvel {
 
@@ -43,6 +44,10 @@ public:
     // Contents-list events.
     void HeaderClicked(int column);
     void DoubleClicked();
+    // Files dropped on the contents list while drops are accepted: the wildcard dialog in drop mode.
+    void FilesDropped(const std::vector<std::string>& paths);
+    // The add sequence shared by the three ways of adding.
+    void RunAdd();
 
     // Operations used by the commands (public for the window layer and tests).
     void OpenArchiveFile(const std::string& fileName);
@@ -78,6 +83,19 @@ private:
     void OpenArchiveCommand();
     void CloseArchiveCommand();
     void OptionsCommand();
+    void AddSingleFileCommand();
+    void AddMultipleFilesCommand();
+    void ExtractFilesCommand();
+    void HelpCommand();
+    void AboutCommand();
+    void SupportCommand();
+    void NewTemplateCommand();
+    void EditTemplateCommand();
+    void DeleteTemplateCommand();
+    void ExecuteTemplateCommand();
+    void SaveTemplateAndSelect(const TTemplateData& data);
+    void DeleteFilesCommand();
+    void ExecuteFilesCommand();
     void EnglishCommand();
     void GermanCommand();
     void ExitCommand();

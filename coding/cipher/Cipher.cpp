@@ -119,6 +119,27 @@ void TCipher::CheckInitialized() const {
                                std::string(ClassName()) + " is not initialized call Init() or InitKey() before.");
 }
 
+void TCipher::EncryptChain(const uint8_t* Source, uint8_t* Dest, size_t Count, uint8_t* F) {
+    const size_t b = size_t(m_info.BlockSize);
+    for (; Count > 0; --Count, Source += b, Dest += b) {
+        Xor(Dest, Source, F, b);
+        EncryptBlock(Dest);
+        Xor(F, F, Dest, b);
+    }
+}
+
+void TCipher::DecryptChain(const uint8_t* Source, uint8_t* Dest, size_t Count, uint8_t* F) {
+    const size_t b = size_t(m_info.BlockSize);
+    uint8_t c[kMaxBlockSize];
+    for (; Count > 0; --Count, Source += b, Dest += b) {
+        std::memcpy(c, Source, b);
+        std::memcpy(Dest, c, b);
+        DecryptBlock(Dest);
+        Xor(Dest, Dest, F, b);
+        Xor(F, F, c, b);
+    }
+}
+
 void TCipher::EncryptBytes(const void* Source, void* Dest, int32_t Size) {
     CheckInitialized();
     if (Size <= 0) return;
@@ -127,18 +148,14 @@ void TCipher::EncryptBytes(const void* Source, void* Dest, int32_t Size) {
     auto* dst = static_cast<uint8_t*>(Dest);
     const size_t b = size_t(m_info.BlockSize);
     uint8_t* f = m_feedback.data();
-    size_t left = size_t(Size);
-    for (; left >= b; src += b, dst += b, left -= b) {
-        Xor(dst, src, f, b);
-        EncryptBlock(dst);
-        Xor(f, f, dst, b);
-    }
-    if (left) {
+    const size_t whole = size_t(Size) / b;
+    EncryptChain(src, dst, whole, f);
+    if (const size_t left = size_t(Size) - whole * b) {
         // A last partial block is coded as a stream: keystream E(F), and the chain still moves by it.
         uint8_t* s = m_scratch.data();
         std::memcpy(s, f, b);
         EncryptBlock(s);
-        Xor(dst, src, s, left);
+        Xor(dst + whole * b, src + whole * b, s, left);
         Xor(f, f, s, b);
     }
 }
@@ -151,20 +168,13 @@ void TCipher::DecryptBytes(const void* Source, void* Dest, int32_t Size) {
     auto* dst = static_cast<uint8_t*>(Dest);
     const size_t b = size_t(m_info.BlockSize);
     uint8_t* f = m_feedback.data();
-    uint8_t c[kMaxBlockSize];
-    size_t left = size_t(Size);
-    for (; left >= b; src += b, dst += b, left -= b) {
-        std::memcpy(c, src, b);
-        std::memcpy(dst, c, b);
-        DecryptBlock(dst);
-        Xor(dst, dst, f, b);
-        Xor(f, f, c, b);
-    }
-    if (left) {
+    const size_t whole = size_t(Size) / b;
+    DecryptChain(src, dst, whole, f);
+    if (const size_t left = size_t(Size) - whole * b) {
         uint8_t* s = m_scratch.data();
         std::memcpy(s, f, b);
         EncryptBlock(s);  // the keystream is the encryption in both directions
-        Xor(dst, src, s, left);
+        Xor(dst + whole * b, src + whole * b, s, left);
         Xor(f, f, s, b);
     }
 }

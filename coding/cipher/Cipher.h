@@ -75,6 +75,12 @@ protected:
 
     // The class's key schedule into Context. Key holds Size bytes, 0 <= Size <= KeySize.
     virtual void SetupKey(const uint8_t* Key, int32_t Size) = 0;
+    // The chaining mode over Count whole blocks with the chain value F (BlockSize bytes, updated):
+    // C = E(P xor F), F := C xor F; and its inverse P = D(C) xor F, F := C xor F. Source and Dest may be
+    // the same buffer. A class with a faster multi-block path overrides these; the defaults run one
+    // EncryptBlock/DecryptBlock per block.
+    virtual void EncryptChain(const uint8_t* Source, uint8_t* Dest, size_t Count, uint8_t* F);
+    virtual void DecryptChain(const uint8_t* Source, uint8_t* Dest, size_t Count, uint8_t* F);
     uint32_t* ContextWords() { return m_context.data(); }
     const uint32_t* ContextWords() const { return m_context.data(); }
 

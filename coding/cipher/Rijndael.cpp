@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "coding/SecureWipe.h"
+#include "coding/cipher/RijndaelHardware.h"
 #include "platform/ByteOrder.h"
 
 namespace sorvel {
@@ -84,6 +85,8 @@ uint32_t InvMixColumn(uint32_t w) {
 
 }  // namespace
 
+bool TCipher_Rijndael::HardwareAvailable() { return rijndael_hw::Available(); }
+
 void TCipher_Rijndael::SetupKey(const uint8_t* Key, int32_t Size) {
     const int nk = Size <= 16 ? 4 : Size <= 24 ? 6 : 8;
     m_rounds = nk + 6;
@@ -92,7 +95,7 @@ void TCipher_Rijndael::SetupKey(const uint8_t* Key, int32_t Size) {
     if (Size > 0) std::memcpy(key, Key, size_t(Size));
     uint32_t tk[8];
     for (int i = 0; i < nk; ++i) tk[i] = LoadBE32(key + 4 * i);
-    uint32_t* w = ContextWords();
+    uint32_t w[60];
     uint32_t rcon = 0x01;
     auto nextRcon = [&rcon] { const uint32_t r = rcon; rcon = Mul(uint8_t(rcon), 2); return r << 24; };
 
@@ -116,66 +119,80 @@ void TCipher_Rijndael::SetupKey(const uint8_t* Key, int32_t Size) {
     }
 
     // Equivalent inverse cipher: round keys in reverse order, the inner ones through InvMixColumns.
-    uint32_t* d = w + kDecryptOffset;
+    auto* ctx = reinterpret_cast<uint8_t*>(ContextWords());
+    for (int i = 0; i < total; ++i) StoreBE32(ctx + 4 * i, w[i]);
     for (int r = 0; r <= m_rounds; ++r)
         for (int j = 0; j < 4; ++j) {
             const uint32_t k = w[4 * (m_rounds - r) + j];
-            d[4 * r + j] = (r == 0 || r == m_rounds) ? k : InvMixColumn(k);
+            StoreBE32(ctx + kDecryptOffset + 16 * r + 4 * j, (r == 0 || r == m_rounds) ? k : InvMixColumn(k));
         }
     SecureZero(key, sizeof(key));
     SecureZero(tk, sizeof(tk));
+    SecureZero(w, sizeof(w));
 }
 
 void TCipher_Rijndael::EncryptBlock(uint8_t* Block) const {
-    const uint32_t* rk = ContextWords();
-    uint32_t s0 = LoadBE32(Block) ^ rk[0], s1 = LoadBE32(Block + 4) ^ rk[1];
-    uint32_t s2 = LoadBE32(Block + 8) ^ rk[2], s3 = LoadBE32(Block + 12) ^ rk[3];
+    if (m_hardware) return rijndael_hw::EncryptBlock(EncKeys(), m_rounds, Block);
+    const uint8_t* rk = EncKeys();
+    uint32_t s0 = LoadBE32(Block) ^ LoadBE32(rk), s1 = LoadBE32(Block + 4) ^ LoadBE32(rk + 4);
+    uint32_t s2 = LoadBE32(Block + 8) ^ LoadBE32(rk + 8), s3 = LoadBE32(Block + 12) ^ LoadBE32(rk + 12);
     for (int r = 1; r < m_rounds; ++r) {
-        rk += 4;
-        const uint32_t t0 = kTe.T[0][s0 >> 24] ^ kTe.T[1][(s1 >> 16) & 0xFF] ^ kTe.T[2][(s2 >> 8) & 0xFF] ^ kTe.T[3][s3 & 0xFF] ^ rk[0];
-        const uint32_t t1 = kTe.T[0][s1 >> 24] ^ kTe.T[1][(s2 >> 16) & 0xFF] ^ kTe.T[2][(s3 >> 8) & 0xFF] ^ kTe.T[3][s0 & 0xFF] ^ rk[1];
-        const uint32_t t2 = kTe.T[0][s2 >> 24] ^ kTe.T[1][(s3 >> 16) & 0xFF] ^ kTe.T[2][(s0 >> 8) & 0xFF] ^ kTe.T[3][s1 & 0xFF] ^ rk[2];
-        const uint32_t t3 = kTe.T[0][s3 >> 24] ^ kTe.T[1][(s0 >> 16) & 0xFF] ^ kTe.T[2][(s1 >> 8) & 0xFF] ^ kTe.T[3][s2 & 0xFF] ^ rk[3];
+        rk += 16;
+        const uint32_t t0 = kTe.T[0][s0 >> 24] ^ kTe.T[1][(s1 >> 16) & 0xFF] ^ kTe.T[2][(s2 >> 8) & 0xFF] ^ kTe.T[3][s3 & 0xFF] ^ LoadBE32(rk);
+        const uint32_t t1 = kTe.T[0][s1 >> 24] ^ kTe.T[1][(s2 >> 16) & 0xFF] ^ kTe.T[2][(s3 >> 8) & 0xFF] ^ kTe.T[3][s0 & 0xFF] ^ LoadBE32(rk + 4);
+        const uint32_t t2 = kTe.T[0][s2 >> 24] ^ kTe.T[1][(s3 >> 16) & 0xFF] ^ kTe.T[2][(s0 >> 8) & 0xFF] ^ kTe.T[3][s1 & 0xFF] ^ LoadBE32(rk + 8);
+        const uint32_t t3 = kTe.T[0][s3 >> 24] ^ kTe.T[1][(s0 >> 16) & 0xFF] ^ kTe.T[2][(s1 >> 8) & 0xFF] ^ kTe.T[3][s2 & 0xFF] ^ LoadBE32(rk + 12);
         s0 = t0; s1 = t1; s2 = t2; s3 = t3;
     }
-    rk += 4;
+    rk += 16;
     auto last = [](uint32_t a, uint32_t b, uint32_t c, uint32_t d) {  // SubBytes and ShiftRows of one column
         return (uint32_t(kS.S[a >> 24]) << 24) | (uint32_t(kS.S[(b >> 16) & 0xFF]) << 16) |
                (uint32_t(kS.S[(c >> 8) & 0xFF]) << 8) | kS.S[d & 0xFF];
     };
-    StoreBE32(Block, last(s0, s1, s2, s3) ^ rk[0]);
-    StoreBE32(Block + 4, last(s1, s2, s3, s0) ^ rk[1]);
-    StoreBE32(Block + 8, last(s2, s3, s0, s1) ^ rk[2]);
-    StoreBE32(Block + 12, last(s3, s0, s1, s2) ^ rk[3]);
+    StoreBE32(Block, last(s0, s1, s2, s3) ^ LoadBE32(rk));
+    StoreBE32(Block + 4, last(s1, s2, s3, s0) ^ LoadBE32(rk + 4));
+    StoreBE32(Block + 8, last(s2, s3, s0, s1) ^ LoadBE32(rk + 8));
+    StoreBE32(Block + 12, last(s3, s0, s1, s2) ^ LoadBE32(rk + 12));
 }
 
 void TCipher_Rijndael::DecryptBlock(uint8_t* Block) const {
-    const uint32_t* rk = ContextWords() + kDecryptOffset;
-    uint32_t s0 = LoadBE32(Block) ^ rk[0], s1 = LoadBE32(Block + 4) ^ rk[1];
-    uint32_t s2 = LoadBE32(Block + 8) ^ rk[2], s3 = LoadBE32(Block + 12) ^ rk[3];
+    if (m_hardware) return rijndael_hw::DecryptBlock(DecKeys(), m_rounds, Block);
+    const uint8_t* rk = DecKeys();
+    uint32_t s0 = LoadBE32(Block) ^ LoadBE32(rk), s1 = LoadBE32(Block + 4) ^ LoadBE32(rk + 4);
+    uint32_t s2 = LoadBE32(Block + 8) ^ LoadBE32(rk + 8), s3 = LoadBE32(Block + 12) ^ LoadBE32(rk + 12);
     for (int r = 1; r < m_rounds; ++r) {
-        rk += 4;
-        const uint32_t t0 = kTd.T[0][s0 >> 24] ^ kTd.T[1][(s3 >> 16) & 0xFF] ^ kTd.T[2][(s2 >> 8) & 0xFF] ^ kTd.T[3][s1 & 0xFF] ^ rk[0];
-        const uint32_t t1 = kTd.T[0][s1 >> 24] ^ kTd.T[1][(s0 >> 16) & 0xFF] ^ kTd.T[2][(s3 >> 8) & 0xFF] ^ kTd.T[3][s2 & 0xFF] ^ rk[1];
-        const uint32_t t2 = kTd.T[0][s2 >> 24] ^ kTd.T[1][(s1 >> 16) & 0xFF] ^ kTd.T[2][(s0 >> 8) & 0xFF] ^ kTd.T[3][s3 & 0xFF] ^ rk[2];
-        const uint32_t t3 = kTd.T[0][s3 >> 24] ^ kTd.T[1][(s2 >> 16) & 0xFF] ^ kTd.T[2][(s1 >> 8) & 0xFF] ^ kTd.T[3][s0 & 0xFF] ^ rk[3];
+        rk += 16;
+        const uint32_t t0 = kTd.T[0][s0 >> 24] ^ kTd.T[1][(s3 >> 16) & 0xFF] ^ kTd.T[2][(s2 >> 8) & 0xFF] ^ kTd.T[3][s1 & 0xFF] ^ LoadBE32(rk);
+        const uint32_t t1 = kTd.T[0][s1 >> 24] ^ kTd.T[1][(s0 >> 16) & 0xFF] ^ kTd.T[2][(s3 >> 8) & 0xFF] ^ kTd.T[3][s2 & 0xFF] ^ LoadBE32(rk + 4);
+        const uint32_t t2 = kTd.T[0][s2 >> 24] ^ kTd.T[1][(s1 >> 16) & 0xFF] ^ kTd.T[2][(s0 >> 8) & 0xFF] ^ kTd.T[3][s3 & 0xFF] ^ LoadBE32(rk + 8);
+        const uint32_t t3 = kTd.T[0][s3 >> 24] ^ kTd.T[1][(s2 >> 16) & 0xFF] ^ kTd.T[2][(s1 >> 8) & 0xFF] ^ kTd.T[3][s0 & 0xFF] ^ LoadBE32(rk + 12);
         s0 = t0; s1 = t1; s2 = t2; s3 = t3;
     }
-    rk += 4;
+    rk += 16;
     auto last = [](uint32_t a, uint32_t b, uint32_t c, uint32_t d) {  // InvSubBytes and InvShiftRows
         return (uint32_t(kS.Si[a >> 24]) << 24) | (uint32_t(kS.Si[(b >> 16) & 0xFF]) << 16) |
                (uint32_t(kS.Si[(c >> 8) & 0xFF]) << 8) | kS.Si[d & 0xFF];
     };
-    StoreBE32(Block, last(s0, s3, s2, s1) ^ rk[0]);
-    StoreBE32(Block + 4, last(s1, s0, s3, s2) ^ rk[1]);
-    StoreBE32(Block + 8, last(s2, s1, s0, s3) ^ rk[2]);
-    StoreBE32(Block + 12, last(s3, s2, s1, s0) ^ rk[3]);
+    StoreBE32(Block, last(s0, s3, s2, s1) ^ LoadBE32(rk));
+    StoreBE32(Block + 4, last(s1, s0, s3, s2) ^ LoadBE32(rk + 4));
+    StoreBE32(Block + 8, last(s2, s1, s0, s3) ^ LoadBE32(rk + 8));
+    StoreBE32(Block + 12, last(s3, s2, s1, s0) ^ LoadBE32(rk + 12));
+}
+
+void TCipher_Rijndael::EncryptChain(const uint8_t* Source, uint8_t* Dest, size_t Count, uint8_t* F) {
+    if (m_hardware) return rijndael_hw::EncryptChain(EncKeys(), m_rounds, Source, Dest, Count, F);
+    TCipher::EncryptChain(Source, Dest, Count, F);
+}
+
+void TCipher_Rijndael::DecryptChain(const uint8_t* Source, uint8_t* Dest, size_t Count, uint8_t* F) {
+    if (m_hardware) return rijndael_hw::DecryptChain(DecKeys(), m_rounds, Source, Dest, Count, F);
+    TCipher::DecryptChain(Source, Dest, Count, F);
 }
 
 std::array<uint8_t, 16> TCipher_Rijndael::RoundKey(int Index) const {
     std::array<uint8_t, 16> out{};
     if (Index < 0 || Index > m_rounds) return out;
-    for (int j = 0; j < 4; ++j) StoreBE32(out.data() + 4 * j, ContextWords()[4 * Index + j]);
+    std::memcpy(out.data(), EncKeys() + 16 * Index, 16);
     return out;
 }
 

@@ -4,6 +4,8 @@
 #include <array>
 #include <cstring>
 
+#include <sys/mman.h>
+
 #include "platform/ByteOrder.h"
 
 namespace sorvel::ppm {
@@ -47,6 +49,8 @@ int ClassOf(uint32_t units) {
 
 }  // namespace
 
+void TPpmArena::TFree::operator()(uint8_t* p) const { ::munmap(p, Bytes); }
+
 bool TPpmArena::Allocate(uint32_t SizeBytes) {
     if (m_mem && m_size == SizeBytes) {
         // Everything the last call wrote lies below the highest low mark or above the lowest high mark.
@@ -61,9 +65,13 @@ bool TPpmArena::Allocate(uint32_t SizeBytes) {
     }
     Release();
     if (SizeBytes < kReserveBytes + 256 * kUnitSize || SizeBytes > 0xFFFFFFFFu - 2 * kBase) return false;
-    // calloc: large blocks arrive as fresh zero pages, so only the part the model touches costs anything.
-    m_mem.reset(static_cast<uint8_t*>(std::calloc(size_t(SizeBytes) + kBase, 1)));
-    if (!m_mem) return false;
+    // Fresh zero pages straight from the system, so that only the part the model touches costs anything.
+    // (calloc would do so only while the allocator hands blocks of this size to the system: after the first
+    // one is freed it keeps them, and every arena of the next item is cleared byte by byte.)
+    const size_t bytes = size_t(SizeBytes) + kBase;
+    void* p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) return false;
+    m_mem = std::unique_ptr<uint8_t, TFree>(static_cast<uint8_t*>(p), TFree(bytes));
     m_size = SizeBytes;
     m_end = kBase + SizeBytes;
     m_touchedLow = kBase;

@@ -43,8 +43,11 @@ private:
     // Offset of the arena's first byte in the allocated block: the unit in front of it keeps 0 free to mean none.
     static constexpr uint32_t kBase = kUnitSize;
 
-    struct TFree {
-        void operator()(uint8_t* p) const { std::free(p); }
+    struct TFree {  // unmaps the arena
+        TFree() : Bytes(0) {}
+        explicit TFree(size_t bytes) : Bytes(bytes) {}
+        void operator()(uint8_t* p) const;
+        size_t Bytes;
     };
 
     void Push(uint32_t block, int cls);

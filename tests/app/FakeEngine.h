@@ -30,6 +30,8 @@ public:
     std::vector<std::string> Calls;
     int FailOpenWith = 0;  // native error raised by the next OpenArchive, 0 for none
     std::vector<std::string> ExclusionMasks;
+    std::vector<std::string> FileMasks;
+    std::string BaseDir;
     bool ExtractCorrupted = true, InMemory = true, AdvancedNaming = false;
     TDZVSpanningMode Spanning = smSplitting;
     TDZVVolumeSize VolumeSize = vs700MB;
@@ -47,6 +49,8 @@ public:
     void SetCryptoAlgorithm(TDZVCryptoAlgorithm a) override { m_crypto = a; }
     TDZVOptions& Options() override { return m_options; }
     void SetExclusionMasks(const std::vector<std::string>& m) override { ExclusionMasks = m; }
+    void SetFileMasks(const std::vector<std::string>& m) override { FileMasks = m; }
+    void SetBaseDir(const std::string& d) override { BaseDir = d; }
     void SetExtractCorruptedFiles(bool v) override { ExtractCorrupted = v; }
     void SetInMemory(bool v) override { InMemory = v; }
     void SetSpanningMode(TDZVSpanningMode m) override { Spanning = m; }
@@ -114,6 +118,50 @@ public:
         for (const auto& it : m_disk[m_fileName].Items)
             if (it.Info.FileName == name && it.Info.StoredPath.empty()) return it.Password == password;
         throw EDZVException(42, m_fileName, {name});
+    }
+
+    // Records the settings the operation runs with; deleting removes every item a mask names exactly
+    // ("*.*": all) except those the exclusion masks name.
+    // Adding enters each mask that names no directory as one item (its name part at the top with
+    // spNoPath, the whole mask otherwise), unless the exclusion masks name it.
+    void AddFiles() override {
+        RequireOpen();
+        Calls.push_back("AddFiles(" + Settings() + " store=" + std::to_string(int(m_options.StorePath())) + ")");
+        for (const auto& m : FileMasks) {
+            TFakeItem item;
+            const size_t slash = m.rfind('/');
+            item.Info.FileName = slash == std::string::npos ? m : m.substr(slash + 1);
+            if (m_options.StorePath() != spNoPath && slash != std::string::npos) item.Info.StoredPath = m.substr(0, slash + 1);
+            bool excluded = false;
+            for (const auto& x : ExclusionMasks) excluded = excluded || x == item.Info.FileName;
+            if (excluded || item.Info.FileName.find('*') != std::string::npos) continue;
+            item.Password = m_password;
+            m_disk[m_fileName].Items.push_back(item);
+        }
+    }
+    void ExtractFiles() override {
+        RequireOpen();
+        Calls.push_back("ExtractFiles(" + Settings() + ")");
+    }
+    void DeleteFiles() override {
+        RequireOpen();
+        Calls.push_back("DeleteFiles(" + Settings() + ")");
+        auto& items = m_disk[m_fileName].Items;
+        std::erase_if(items, [&](const TFakeItem& it) {
+            const std::string full = it.Info.StoredPath + it.Info.FileName;
+            for (const auto& x : ExclusionMasks)
+                if (x == full) return false;
+            for (const auto& m : FileMasks)
+                if (m == "*.*" || m == full) return true;
+            return false;
+        });
+    }
+    std::string Settings() const {
+        std::string s = "masks=";
+        for (size_t i = 0; i < FileMasks.size(); ++i) s += (i ? "|" : "") + FileMasks[i];
+        s += " base=" + BaseDir + " overwrite=" + std::to_string(int(m_options.OverwriteMode())) +
+             " dirs=" + std::to_string(m_options.CreateDirs()) + " recurse=" + std::to_string(m_options.Recurse());
+        return s;
     }
 
     // Puts an item straight into the archive (as if another program had written it).

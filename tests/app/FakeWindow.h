@@ -5,6 +5,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <strings.h>
 #include <vector>
 
 #include "app/WindowLayer.h"
@@ -17,6 +18,17 @@ public:
     std::deque<std::optional<TNewArchiveData>> NewArchiveAnswers;
     std::deque<std::function<bool(TSettingsData&)>> SettingsAnswers;
     std::deque<std::optional<std::string>> PasswordAnswers;
+    std::deque<std::function<bool(TExtractData&)>> ExtractAnswers;
+    std::deque<std::function<bool(TDeleteData&)>> DeleteAnswers;
+    std::vector<TFilesChoice> ChoicesShown;
+    std::deque<std::function<bool(TAddFilesData&)>> AddFilesAnswers;
+    std::deque<std::optional<TAddSingleFileData>> AddSingleAnswers;
+    std::vector<TAddFilesData> AddFilesShown;
+    std::deque<std::function<bool(TTemplateData&)>> TemplateAnswers;
+    std::vector<TTemplateData> TemplatesShown;
+    std::vector<std::string> TemplateCaptions;
+    int TemplateIndex = -1;
+    bool AnswerYes = false;
     std::deque<std::optional<std::string>> OpenAnswers;
     bool CancelPressed = false;
 
@@ -47,7 +59,7 @@ public:
     void ShowInformation(const std::string& text) override { Log.push_back("info:" + text); }
     bool AskYesNo(const std::string& text) override {
         Log.push_back("ask:" + text);
-        return false;
+        return AnswerYes;
     }
     bool ShowNewArchiveDialog(TNewArchiveData& data) override {
         Log.push_back("dialog:NewArchive");
@@ -65,6 +77,52 @@ public:
         if (SettingsAnswers.empty()) return false;
         auto answer = SettingsAnswers.front();
         SettingsAnswers.pop_front();
+        return answer(data);
+    }
+    bool ShowAddFilesDialog(TAddFilesData& data) override {
+        Log.push_back("dialog:AddFiles");
+        AddFilesShown.push_back(data);
+        if (AddFilesAnswers.empty()) return false;
+        auto answer = AddFilesAnswers.front();
+        AddFilesAnswers.pop_front();
+        return answer(data);
+    }
+    bool ChooseFilesToAdd(TAddSingleFileData& data) override {
+        Log.push_back("dialog:AddSingle");
+        if (AddSingleAnswers.empty()) return false;
+        auto a = AddSingleAnswers.front();
+        AddSingleAnswers.pop_front();
+        if (!a) return false;
+        data = *a;
+        return true;
+    }
+    void ShowAbout(const TAboutInfo& info) override {
+        Log.push_back("about:" + info.ProductName + "|" + info.Version);
+        About = info;
+    }
+    TAboutInfo About;
+    bool ShowTemplateDialog(const std::string& caption, TTemplateData& data) override {
+        TemplateCaptions.push_back(caption);
+        TemplatesShown.push_back(data);
+        if (TemplateAnswers.empty()) return false;
+        auto answer = TemplateAnswers.front();
+        TemplateAnswers.pop_front();
+        return answer(data);
+    }
+    bool ShowExtractDialog(TExtractData& data) override {
+        Log.push_back("dialog:Extract");
+        ChoicesShown.push_back(data.Files.Choice);
+        if (ExtractAnswers.empty()) return false;
+        auto answer = ExtractAnswers.front();
+        ExtractAnswers.pop_front();
+        return answer(data);
+    }
+    bool ShowDeleteDialog(TDeleteData& data) override {
+        Log.push_back("dialog:Delete");
+        ChoicesShown.push_back(data.Files.Choice);
+        if (DeleteAnswers.empty()) return false;
+        auto answer = DeleteAnswers.front();
+        DeleteAnswers.pop_front();
         return answer(data);
     }
     bool ShowPasswordDialog(const std::string& caption, std::string& password) override {
@@ -114,8 +172,26 @@ public:
     }
     int ListRowCount() override { return int(Rows.size()); }
     int ListSelectedCount() override { return int(Selected.size()); }
+    std::vector<TListRow> ListSelectedRows() override {
+        std::vector<int> order = Selected;
+        std::sort(order.begin(), order.end());
+        std::vector<TListRow> out;
+        for (int i : order) out.push_back(Rows[size_t(i)]);
+        return out;
+    }
     void ListFillPathColumn() override { Log.push_back("fillPath"); }
-    void SetTemplateNames(const std::vector<std::string>& names) override { TemplateNames = names; }
+    void SetTemplateNames(const std::vector<std::string>& names) override {
+        TemplateNames = names;
+        TemplateIndex = names.empty() ? -1 : 0;
+    }
+    std::string CurrentTemplateName() override {
+        return TemplateIndex < 0 ? std::string() : TemplateNames[size_t(TemplateIndex)];
+    }
+    void SelectTemplateName(const std::string& name) override {
+        TemplateIndex = -1;
+        for (size_t i = 0; i < TemplateNames.size(); ++i)
+            if (strcasecmp(TemplateNames[i].c_str(), name.c_str()) == 0) TemplateIndex = int(i);
+    }
     std::shared_ptr<IDZVPrompt> EnginePrompt() override { return Prompt; }
     TLocaleFormat LocaleFormat() override { return Locale; }
     int IconIndexForFile(const std::string&) override { return ++IconRequests; }

@@ -1,5 +1,7 @@
 // create, info, list, test, extract, comment and delete in turn, with each compression method and each
 // encryption name.
+#include <cctype>
+
 #include <nlohmann/json.hpp>
 
 #include "CliRunner.h"
@@ -15,6 +17,8 @@ struct TRoundTrip {
     std::string CompressionName; // in the tag
     std::string EncryptionName;  // in the tag
 };
+
+void PrintTo(const TRoundTrip& p, std::ostream* os) { *os << p.Method << " " << p.Encryption; }
 
 class RoundTripTest : public CliTest, public ::testing::WithParamInterface<TRoundTrip> {};
 
@@ -47,10 +51,11 @@ TEST_P(RoundTripTest, EveryCommandAgreesWithTheOthers) {
 
     r = Cli({"list", "arc.kvx", "-p", "pw", "--json"});
     ASSERT_EQ(r.Code, 0) << Explain(r);
-    std::vector<std::string> names = ItemNames(json::parse(r.Out));
+    const json list = json::parse(r.Out);
+    std::vector<std::string> names = ItemNames(list);
     for (const char* expected : {"a.txt", "b.log", "docs/c.txt", "docs/sub/d.bin"})
         EXPECT_NE(std::find(names.begin(), names.end(), expected), names.end()) << expected;
-    for (const json& item : json::parse(r.Out)["items"])
+    for (const json& item : list["items"])
         if (!(item["attributes"].get<uint32_t>() & 0x10)) {
             EXPECT_TRUE(item["encrypted"].get<bool>()) << item.dump();
             EXPECT_EQ(item["method"], p.CompressionName) << item.dump();
@@ -86,7 +91,13 @@ INSTANTIATE_TEST_SUITE_P(
                       TRoundTrip{"bzip", "square", "BZIP", "Square"},
                       // The desktop program's names, in any letter case.
                       TRoundTrip{"BZIP", "DES Triple", "BZIP", "DES Triple"},
-                      TRoundTrip{"Ppm", "twofish 256", "PPM", "Twofish 256"}));
+                      TRoundTrip{"Ppm", "twofish 256", "PPM", "Twofish 256"}),
+    [](const ::testing::TestParamInfo<TRoundTrip>& info) {
+        std::string name = std::to_string(info.index) + "_" + info.param.Method + "_" + info.param.Encryption;
+        for (char& c : name)
+            if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+        return name;
+    });
 
 TEST_F(RoundTripTest, DefaultsAreZipAndRijndael256) {
     MakeTree();

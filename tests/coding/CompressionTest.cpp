@@ -284,3 +284,68 @@ TEST(Compression, RefusedCalls) {
     EXPECT_TRUE(out.empty());
     EXPECT_EQ(size, 0);
 }
+
+// A stream that needs a preset dictionary is refused like damaged data; this system never writes one.
+TEST(Compression, PresetDictionaryStreamFails) {
+    const auto text = Text(5000);
+    z_stream z{};
+    ASSERT_EQ(deflateInit(&z, 6), Z_OK);
+    const std::string dictionary = "archive block the of password";
+    ASSERT_EQ(deflateSetDictionary(&z, reinterpret_cast<const Bytef*>(dictionary.data()), uInt(dictionary.size())), Z_OK);
+    std::vector<uint8_t> block(10000);
+    z.next_in = const_cast<Bytef*>(text.data());
+    z.avail_in = uInt(text.size());
+    z.next_out = block.data();
+    z.avail_out = uInt(block.size());
+    ASSERT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
+    block.resize(z.total_out);
+    deflateEnd(&z);
+    std::vector<uint8_t> out;
+    EXPECT_FALSE(Decompress(caZLIB, block, int32_t(text.size()), out));
+    EXPECT_TRUE(out.empty());
+}
+
+// The context keeps codec state and output capacity from block to block; its results are those of the
+// one-call functions, and the bytes of every level are read back by zlib itself.
+TEST(Compression, ContextGivesTheOneCallResults) {
+    TCodecContext context;
+    for (uint8_t algorithm : {caZLIB, caBZIP, caPPM})
+        for (uint8_t mode : {1, 6, 9, 1}) {
+            SCOPED_TRACE(testing::Message() << int(algorithm) << "/" << int(mode));
+            const auto text = Text(60000 + mode * 1000);
+            std::vector<uint8_t> viaContext;
+            ASSERT_TRUE(context.Compress(algorithm, mode, text.data(), int32_t(text.size()), viaContext));
+            EXPECT_EQ(viaContext, Compress(algorithm, mode, text));
+            std::vector<uint8_t> back;
+            int32_t size = int32_t(text.size());
+            ASSERT_TRUE(context.Decompress(algorithm, viaContext.data(), int32_t(viaContext.size()), back, size));
+            EXPECT_EQ(back, text);
+            if (algorithm == caZLIB) {
+                std::vector<uint8_t> plain(text.size());
+                uLongf plainSize = uLongf(plain.size());
+                ASSERT_EQ(uncompress(plain.data(), &plainSize, viaContext.data(), uLong(viaContext.size())), Z_OK);
+                EXPECT_EQ(plain, text);
+            }
+        }
+}
+
+// The kept zlib stream gives DeflateBlock's bytes whatever came before it, and the small blocks it codes
+// in the dispatch read back like any other.
+TEST(Compression, KeptZlibStreamGivesFreshStreamBytes) {
+    TZlibDeflater kept;
+    TCodecContext context;
+    for (uint8_t level : {6, 1, 9, 6})
+        for (size_t n : {1, 100, 319, 320, 321, 5000}) {
+            SCOPED_TRACE(testing::Message() << int(level) << "/" << n);
+            const auto text = Text(n);
+            std::vector<uint8_t> fresh, reused;
+            DeflateBlock(level, text, fresh, CompressStartSize(n));
+            kept.Compress(level, text, reused, CompressStartSize(n));
+            EXPECT_EQ(reused, fresh);
+            std::vector<uint8_t> block, back;
+            ASSERT_TRUE(context.Compress(caZLIB, level, text.data(), int32_t(n), block));
+            int32_t size = int32_t(n);
+            ASSERT_TRUE(context.Decompress(caZLIB, block.data(), int32_t(block.size()), back, size));
+            EXPECT_EQ(back, text);
+        }
+}

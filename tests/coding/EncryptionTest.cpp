@@ -107,3 +107,21 @@ TEST(EncryptBuffer, InvalidArgumentsFailWithoutThrowing) {
     EXPECT_FALSE(DecryptBuffer(caBlowfish, nullptr, 8, "pw"));
     EXPECT_EQ(byte, 0x42);
 }
+
+// One key set-up for many buffers: each result is that of a fresh EncryptBuffer/DecryptBuffer, whatever
+// the previous buffer's length (partial last blocks move the chain, which the next call must undo).
+TEST(BufferCipher, EqualsFreshCallsForEveryCode) {
+    for (int code : {0, 1, 2, 3, 4, 5, 6, 7, 9}) {
+        TBufferCipher enc(uint8_t(code), "pass word"), dec(uint8_t(code), "pass word");
+        for (size_t size : {37, 100, 5, 64, 0, 4096}) {
+            SCOPED_TRACE(testing::Message() << code << "/" << size);
+            std::vector<uint8_t> expected = Sample(size), buf = Sample(size);
+            ASSERT_TRUE(EncryptBuffer(uint8_t(code), expected.data(), int32_t(size), "pass word"));
+            ASSERT_TRUE(enc.Encrypt(buf.data(), int32_t(size)));
+            EXPECT_EQ(buf, expected);
+            ASSERT_TRUE(dec.Decrypt(buf.data(), int32_t(size)));
+            EXPECT_EQ(buf, Sample(size));
+        }
+        EXPECT_EQ(enc.Encrypt(nullptr, 8), code > 7);  // unknown codes pass anything through, as EncryptBuffer
+    }
+}

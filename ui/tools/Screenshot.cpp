@@ -13,8 +13,17 @@
 
 #include "app/ArchiveTag.h"
 #include "engine/DidoZovuvora.h"
+#include "app/AboutInfo.h"
+#include "ui/AboutDialog.h"
+#include "ui/AddFilesDialog.h"
 #include "ui/ContentsList.h"
+#include "ui/FilesDialogs.h"
+#include "ui/HelpViewer.h"
 #include "ui/MainWindow.h"
+#include "ui/NewArchiveDialog.h"
+#include "ui/PasswordDialog.h"
+#include "ui/SettingsDialog.h"
+#include "ui/TemplateDialog.h"
 
 namespace fs = std::filesystem;
 using namespace sorvel;
@@ -64,11 +73,67 @@ std::string MakeArchive(const fs::path& work) {
     return archive;
 }
 
+// Shows the widget, lets it paint and saves its picture.
+bool Shot(QWidget& w, const fs::path& file) {
+    w.show();
+    for (int i = 0; i < 20; ++i) QApplication::processEvents();
+    const bool ok = w.grab().save(QString::fromStdString(file.string()));
+    w.hide();
+    return ok;
+}
+
+// Every dialog and the About box, with sample values, into directory out.
+int DialogShots(const fs::path& out, const std::string& helpFile) {
+    fs::create_directories(out);
+    bool ok = true;
+    const ui::TErrorSink noErrors;
+    const ui::THelpSink noHelp;
+    TNewArchiveData newArchive;
+    newArchive.FileName = "/home/user/Holiday.kvx";
+    { ui::TFNewArchive d(nullptr, newArchive, noErrors, noHelp); ok &= Shot(d, out / "new-archive.png"); }
+    { ui::TfrmSettings d(nullptr, TSettingsData{0, 1, "/home/user/.local/share/sorvel/templates", "/tmp"}, noErrors, noHelp);
+      ok &= Shot(d, out / "settings.png"); }
+    { ui::TFPassword d(nullptr, "Open Archive"); ok &= Shot(d, out / "password.png"); }
+    TExtractData extract;
+    extract.ExtractTo = "/home/user/restore";
+    extract.Files.Choice = TFilesChoice::SelectedFiles;
+    { ui::TFExtract d(nullptr, extract, noErrors, noHelp); ok &= Shot(d, out / "extract.png"); }
+    { ui::TFDelete d(nullptr, TDeleteData{{TFilesChoice::Masks, "*.tmp\nphotos/*.bak"}}, noErrors, noHelp);
+      ok &= Shot(d, out / "delete.png"); }
+    TAddFilesData add;
+    add.BaseDir = "/home/user/Holiday";
+    add.SearchMasks = "*.txt\nphotos/*.jpg";
+    add.IncludeSubDirs = true;
+    { ui::TFAddFiles d(nullptr, add, noErrors, noHelp); ok &= Shot(d, out / "add-with-wildcards.png"); }
+    { ui::TFAddFiles d(nullptr, DropModeData({"/home/user/Desktop/report.pdf", "/home/user/Desktop/notes.txt"}), noErrors, noHelp);
+      ok &= Shot(d, out / "add-dropped-files.png"); }
+    { ui::TOpenDialogStorePath d(nullptr); d.setDirectory("/usr"); d.resize(900, 500); ok &= Shot(d, out / "add-files.png"); }
+    TTemplateData t;
+    t.Name = "Holiday backup";
+    t.ArchivFile = "/home/user/backup/Holiday.kvx";
+    t.BaseDir = "/home/user/Holiday";
+    t.SearchMasks = {"*.*"};
+    t.IncludeSubDirs = true;
+    t.Password = "secret";
+    { ui::TFEditTemplate d(nullptr, "Edit Template", t, noErrors, noHelp); ok &= Shot(d, out / "template.png"); }
+    { ui::TFAbout d(nullptr, MakeAboutInfo("/proc/self/exe", TLocaleFormat{})); ok &= Shot(d, out / "about.png"); }
+    if (!helpFile.empty()) {
+        ui::THelpViewer v(nullptr);
+        v.Open(helpFile, 1060);
+        ok &= Shot(v, out / "help.png");
+    }
+    return ok ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc >= 3 && std::string(argv[1]) == "--dialogs") {
+        QApplication app(argc, argv);
+        return DialogShots(argv[2], argc >= 4 ? argv[3] : "");
+    }
     if (argc != 2) {
-        std::cerr << "usage: sorvel-screenshot OUTPUT.png\n";
+        std::cerr << "usage: sorvel-screenshot OUTPUT.png | --dialogs DIRECTORY [HELPFILE]\n";
         return 2;
     }
     QApplication app(argc, argv);

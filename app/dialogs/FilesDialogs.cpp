@@ -1,0 +1,75 @@
+#include "app/dialogs/FilesDialogs.h"
+
+#include "platform/Files.h"
+
+namespace sorvel {
+namespace {
+
+bool IsBlank(const std::string& text) {
+    return text.find_first_not_of(" \t\r\n") == std::string::npos;
+}
+
+std::optional<TFieldError<TFilesField>> CheckSelection(const TFileSelection& files) {
+    if (files.Choice == TFilesChoice::Masks && IsBlank(files.MasksText))
+        return TFieldError<TFilesField>{"No search criteria defined!", TFilesField::Masks};
+    return std::nullopt;
+}
+
+}  // namespace
+
+const std::vector<std::string>& OverwriteModeNames() {
+    static const std::vector<std::string> names{"Always", "Never", "If Newer", "If Older", "Prompt"};
+    return names;
+}
+
+TDZVOverwriteMode OverwriteModeFromIndex(int index) {
+    static const TDZVOverwriteMode modes[] = {omAlways, omNever, omIfNewer, omIfOlder, omPrompt};
+    return index >= 0 && index < 5 ? modes[index] : omAlways;
+}
+
+std::string RowMask(const TListRow& row) {
+    std::string path = row.Cells[colPath];
+    // The list shows "/" between directories; a cell ending in either separator needs no other.
+    if (!path.empty() && path.back() != '/' && path.back() != '\\') path += '/';
+    return path + row.Cells[colName];
+}
+
+std::string RowMaskName(const TListRow& row) { return row.Cells[colName]; }
+
+std::vector<std::string> MaskLines(const std::string& text) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(line);
+        start = end + 1;
+    }
+    return lines;
+}
+
+std::vector<std::string> SelectionMasks(const TFileSelection& files, const std::vector<TListRow>& selectedRows) {
+    switch (files.Choice) {
+        case TFilesChoice::AllFiles: return {"*.*"};
+        case TFilesChoice::SelectedFiles: {
+            std::vector<std::string> masks;
+            for (const auto& row : selectedRows) masks.push_back(RowMask(row));
+            return masks;
+        }
+        case TFilesChoice::Masks: return MaskLines(files.MasksText);
+    }
+    return {};
+}
+
+std::optional<TFieldError<TFilesField>> CheckExtract(const TExtractData& data) {
+    using F = TFilesField;
+    if (data.ExtractTo.empty()) return TFieldError<F>{"Specify the directory you want to extract the file!", F::ExtractTo};
+    if (!DirectoryExists(data.ExtractTo)) return TFieldError<F>{"Invalid directory!", F::ExtractTo};
+    return CheckSelection(data.Files);
+}
+
+std::optional<TFieldError<TFilesField>> CheckDelete(const TDeleteData& data) { return CheckSelection(data.Files); }
+
+}  // namespace sorvel

@@ -1,0 +1,91 @@
+// New, Edit, Delete and Execute Template. Template files live in the template directory; the window
+// holds only the list of names.
+#include "app/ArchiveTag.h"
+#include "app/Names.h"
+#include "app/main/FMain.h"
+#include "app/templates/TemplateFile.h"
+#include "platform/Files.h"
+
+namespace sorvel {
+
+void TFMain::SaveTemplateAndSelect(const TTemplateData& data) {
+    SaveTemplate(m_templateDir, data);
+    LoadTemplateList();
+    m_window.SelectTemplateName(data.Name);
+}
+
+void TFMain::NewTemplateCommand() {
+    TTemplateData data;
+    if (!m_window.ShowTemplateDialog("New Template", data)) return;
+    SaveTemplateAndSelect(data);
+}
+
+void TFMain::EditTemplateCommand() {
+    TTemplateData data = LoadTemplate(m_templateDir, m_window.CurrentTemplateName());
+    // A renamed template is saved under its new name; the old file stays.
+    if (!m_window.ShowTemplateDialog("Edit Template", data)) return;
+    SaveTemplateAndSelect(data);
+}
+
+void TFMain::DeleteTemplateCommand() {
+    const std::string name = m_window.CurrentTemplateName();
+    if (!m_window.AskYesNo("Do you really want to delete the Template <" + name + ">?")) return;
+    const std::string file = TemplateFileName(m_templateDir, name);
+    if (!FileExists(file)) return;
+    DeleteFile(file);
+    LoadTemplateList();
+}
+
+void TFMain::ExecuteTemplateCommand() {
+    const TTemplateData t = LoadTemplate(m_templateDir, m_window.CurrentTemplateName());
+    if (!DirectoryExists(TemplateArchiveDirectory(t.ArchivFile))) {
+        m_window.ShowError("Unable to create archive " + t.ArchivFile + "!\r\nDestination location does not exist!");
+        return;
+    }
+    SetBusy(true);
+    m_window.SetPanelText(TPanel::Status, "Creating...");
+    IArchiveEngine& e = *m_engine;
+    auto handler = std::move(e.OnOverallProgress);
+    e.OnOverallProgress = nullptr;
+    m_window.ProcessEvents();
+    bool failed = false;
+    try {
+        CloseArchiveCommand();
+        e.SetFileName(t.ArchivFile);
+        e.SetBaseDir(t.BaseDir);
+        e.SetFileMasks(t.SearchMasks);
+        e.Options().SetRecurse(t.IncludeSubDirs);
+        e.SetCompressionAlgorithm(CompressionAlgorithmFromText(t.CompressionAlgorithm));
+        e.SetCompressionLevel(CompressionLevelFromText(t.CompressionLevel));
+        e.SetCryptoAlgorithm(CryptoAlgorithmFromText(t.EncryptionAlgorithm));
+        e.SetPassword(t.Password);
+        e.Options().SetStorePath(spNoPath);
+        e.OpenArchive(kOpenModeCreate);
+        WriteArchiveTag();
+        e.AddFromString(PasswordCheckEntryName, "");
+        e.Options().SetStorePath(spFullPath);
+        m_window.SetPanelText(TPanel::Status, "Adding...");
+        m_window.ProcessEvents();
+        e.OnOverallProgress = std::move(handler);
+        handler = nullptr;
+        e.AddFiles();
+        RefreshList();
+    } catch (const std::exception&) {
+        failed = true;
+        if (handler) e.OnOverallProgress = std::move(handler);
+        m_window.ShowError("Error in creating archive " + e.FileName() +
+                           "!\r\nPossible reasons:\r\n- destination location does not exists\r\n"
+                           "- destination location is read only\r\n- template file is invalid or corrupt");
+        CloseArchiveCommand();
+    }
+    m_window.SetPanelText(TPanel::Status, "");
+    m_window.SetProgress(0);
+    if (!failed) {
+        for (TAppCommand c : {actCloseArchive, actAddSingleFile, actAddMultipleFiles, actExtractFiles, actDeleteFiles})
+            Enable(c, true);
+        m_window.UpdateToolbar();
+    }
+    SetBusy(false);
+}
+
+}  // namespace sorvel

@@ -1,0 +1,47 @@
+// Worker threads for the blocks of one item: the caller hands jobs over by slot and takes them back in
+// the order it chooses, so it can write the results in block order while later blocks are coded.
+#pragma once
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace sorvel {
+
+class TBlockWorkers {
+public:
+    // Work(worker, slot) runs on worker thread `worker` (0..Workers-1); it must not throw.
+    using TWork = std::function<void(unsigned Worker, size_t Slot)>;
+
+    // Starts Workers threads for jobs in slots 0..Slots-1. Throws std::system_error when a thread
+    // cannot be started (the threads already started are stopped first).
+    TBlockWorkers(unsigned Workers, size_t Slots, TWork Work);
+    // Lets the jobs being worked on finish, drops the queued ones and joins the threads.
+    ~TBlockWorkers();
+    TBlockWorkers(const TBlockWorkers&) = delete;
+    TBlockWorkers& operator=(const TBlockWorkers&) = delete;
+
+    // Queues the job of Slot, which must not be out already.
+    void Submit(size_t Slot);
+    // Blocks until the job of Slot is done.
+    void Wait(size_t Slot);
+
+private:
+    void Run(unsigned Worker);
+    void Stop() noexcept;
+
+    TWork m_work;
+    std::mutex m_mutex;
+    std::condition_variable m_hasWork;
+    std::condition_variable m_hasDone;
+    std::deque<size_t> m_queue;
+    std::vector<uint8_t> m_done;
+    bool m_stop = false;
+    std::vector<std::thread> m_threads;
+};
+
+}  // namespace sorvel

@@ -1,0 +1,118 @@
+// Add File(s), Add With Wildcards and dropped files against the scripted window layer and engine.
+#include <gtest/gtest.h>
+
+#include "FMainFixture.h"
+#include "app/ArchiveTag.h"
+#include "app/dialogs/AddFilesDialog.h"
+
+namespace sorvel {
+namespace {
+
+class AddCommandsTest : public FMainTest {
+protected:
+    void OpenEmpty() {
+        Start();
+        NewArchive("x.kvx", "pw");
+        engine->Calls.clear();
+        window.Log.clear();
+    }
+    std::string LastCall() const {
+        for (auto it = engine->Calls.rbegin(); it != engine->Calls.rend(); ++it)
+            if (it->rfind("AddFiles", 0) == 0) return *it;
+        return "";
+    }
+    static std::string Expected(const std::string& masks, const std::string& base, bool recurse, TDZVStorePathMode sp) {
+        return "AddFiles(masks=" + masks + " base=" + base + " overwrite=" + std::to_string(int(omAlways)) +
+               " dirs=1 recurse=" + std::to_string(recurse) + " store=" + std::to_string(int(sp)) + ")";
+    }
+};
+
+TEST_F(AddCommandsTest, AddFileNoneAndAbsoluteNeverRecurse) {
+    OpenEmpty();
+    engine->Options().SetRecurse(true);
+    window.AddSingleAnswers.push_back(TAddSingleFileData{{"/home/u/docs/a.txt"}, 0});
+    main->Run(actAddSingleFile);
+    EXPECT_EQ(LastCall(), Expected("/home/u/docs/a.txt", "", false, spNoPath));
+    window.AddSingleAnswers.push_back(TAddSingleFileData{{"/home/u/docs/b.txt", "/home/u/c.txt"}, 1});
+    main->Run(actAddSingleFile);
+    EXPECT_EQ(LastCall(), Expected("/home/u/docs/b.txt|/home/u/c.txt", "", false, spFullPath));
+    EXPECT_EQ(window.Column(colName), (std::vector<std::string>{"a.txt", "b.txt", "c.txt"}));
+    EXPECT_EQ(window.Column(colPath), (std::vector<std::string>{"", "/home/u/docs/", "/home/u/"}));
+    EXPECT_TRUE(window.Logged("status:Adding..."));
+    EXPECT_FALSE(window.Busy);
+    EXPECT_TRUE(engine->Options().Recurse());  // the refresh sets it again
+}
+
+TEST_F(AddCommandsTest, WildcardsSetEveryParameterAsTyped) {
+    OpenEmpty();
+    window.AddFilesAnswers.push_back([&](TAddFilesData& d) {
+        d.BaseDir = dir.Path();
+        d.SearchMasks = "*.txt\ndocs/*.doc";
+        d.IncludeSubDirs = true;
+        d.StorePathIndex = 2;
+        return true;
+    });
+    main->Run(actAddMultipleFiles);
+    EXPECT_FALSE(window.AddFilesShown.front().DropMode);
+    EXPECT_EQ(LastCall(), Expected("*.txt|docs/*.doc", dir.Path(), true, spRelativePath));
+}
+
+TEST_F(AddCommandsTest, TheCheckEntryNameIsNeverAdded) {
+    OpenEmpty();
+    window.AddSingleAnswers.push_back(TAddSingleFileData{{std::string("/tmp/") + PasswordCheckEntryName}, 0});
+    main->Run(actAddSingleFile);
+    EXPECT_TRUE(window.Rows.empty());
+    EXPECT_EQ(engine->ExclusionMasks, std::vector<std::string>{PasswordCheckEntryName});
+}
+
+TEST_F(AddCommandsTest, DropsOfferTheWholePathsAndAddThemWithFullPathsWithoutRecursion) {
+    OpenEmpty();
+    const std::string longPath = "/" + std::string(300, 'd') + "/file.txt";
+    window.AddFilesAnswers.push_back([](TAddFilesData& d) {
+        d.StorePathIndex = 0;  // ignored in drop mode
+        return true;
+    });
+    main->FilesDropped({longPath, "/b.txt"});
+    ASSERT_EQ(window.AddFilesShown.size(), 1u);
+    EXPECT_TRUE(window.AddFilesShown[0].DropMode);
+    EXPECT_EQ(window.AddFilesShown[0].SearchMasks, longPath + "\n/b.txt");
+    EXPECT_EQ(LastCall(), Expected(longPath + "|/b.txt", "", false, spFullPath));
+}
+
+TEST_F(AddCommandsTest, DropWithoutPathsOrWithoutArchiveDoesNothing) {
+    Start();
+    main->FilesDropped({"/a.txt"});
+    main->FilesDropped({});
+    EXPECT_TRUE(window.AddFilesShown.empty());
+}
+
+TEST_F(AddCommandsTest, DropModeChecksOnlyTheMasks) {
+    TAddFilesData d = DropModeData({"/x"});
+    EXPECT_FALSE(CheckAddFiles(d));
+    d.SearchMasks = " \n ";
+    ASSERT_TRUE(CheckAddFiles(d));
+    EXPECT_EQ(CheckAddFiles(d)->Message, "No search criteria defined!");
+    TAddFilesData w;
+    w.SearchMasks = "*";
+    EXPECT_EQ(CheckAddFiles(w)->Message, "Specify the base directory!");
+    w.BaseDir = dir / "none";
+    EXPECT_EQ(CheckAddFiles(w)->Message, "Invalid base directory!");
+    w.BaseDir = dir.Path();
+    EXPECT_FALSE(CheckAddFiles(w));
+}
+
+TEST_F(AddCommandsTest, AddsKeepTheOverwriteModeOfTheLastExtract) {
+    OpenEmpty();
+    window.ExtractAnswers.push_back([&](TExtractData& d) {
+        d.ExtractTo = dir.Path();
+        d.OverwriteModeIndex = 1;
+        return true;
+    });
+    main->Run(actExtractFiles);
+    window.AddSingleAnswers.push_back(TAddSingleFileData{{"/a.txt"}, 0});
+    main->Run(actAddSingleFile);
+    EXPECT_EQ(engine->Options().OverwriteMode(), omNever);
+}
+
+}  // namespace
+}  // namespace sorvel

@@ -1,0 +1,136 @@
+// Extract File(s), Delete File(s) and Execute File against the scripted window layer and engine.
+#include <gtest/gtest.h>
+
+#include "FMainFixture.h"
+#include "app/ArchiveTag.h"
+#include "platform/Paths.h"
+
+namespace sorvel {
+namespace {
+
+class ItemCommandsTest : public FMainTest {
+protected:
+    // An open archive with 'docs/a.txt' and 'b.txt' besides the check entry.
+    void OpenWithItems() {
+        Start();
+        const std::string name = NewArchive("x.kvx", "pw");
+        TArchiveItemInfo a;
+        a.FileName = "a.txt";
+        a.StoredPath = "docs/";
+        test::TFakeEngine::Put(disk[name], a, "pw");
+        TArchiveItemInfo b;
+        b.FileName = "b.txt";
+        test::TFakeEngine::Put(disk[name], b, "pw");
+        main->RefreshList();
+        ASSERT_EQ(window.Rows.size(), 2u);
+        engine->Calls.clear();
+        window.Log.clear();
+    }
+    void SelectAll() { window.Selected = {1, 0}; }
+    std::string LastCall() const { return engine->Calls.empty() ? "" : engine->Calls.back(); }
+};
+
+TEST_F(ItemCommandsTest, ExtractAllFilesSetsTheEngineAndKeepsTheCheckEntryExcluded) {
+    OpenWithItems();
+    window.ExtractAnswers.push_back([&](TExtractData& d) {
+        d.ExtractTo = dir.Path();
+        d.OverwriteModeIndex = 3;
+        return true;
+    });
+    main->Run(actExtractFiles);
+    EXPECT_EQ(window.ChoicesShown, std::vector<TFilesChoice>{TFilesChoice::AllFiles});
+    EXPECT_EQ(LastCall(), "ExtractFiles(masks=*.* base=" + dir.Path() + " overwrite=" +
+                              std::to_string(int(omIfOlder)) + " dirs=0 recurse=1)");
+    EXPECT_EQ(engine->ExclusionMasks, std::vector<std::string>{PasswordCheckEntryName});
+    EXPECT_TRUE(window.Logged("status:Extracting..."));
+    EXPECT_FALSE(window.Busy);
+    EXPECT_EQ(window.Panels[TPanel::Status], "");
+    EXPECT_FALSE(window.Logged("sort"));  // the list is not refreshed
+}
+
+TEST_F(ItemCommandsTest, SelectedRowsGiveTheirMasksInListOrderAndTheChoiceIsPreselected) {
+    OpenWithItems();
+    SelectAll();
+    window.ExtractAnswers.push_back([&](TExtractData& d) {
+        d.ExtractTo = dir.Path();
+        d.UseFolderNames = true;
+        return true;
+    });
+    main->Run(actExtractFiles);
+    EXPECT_EQ(window.ChoicesShown, std::vector<TFilesChoice>{TFilesChoice::SelectedFiles});
+    EXPECT_EQ(LastCall(), "ExtractFiles(masks=docs/a.txt|b.txt base=" + dir.Path() + " overwrite=" +
+                              std::to_string(int(omAlways)) + " dirs=1 recurse=1)");
+}
+
+TEST_F(ItemCommandsTest, CancelledDialogsChangeNothing) {
+    OpenWithItems();
+    main->Run(actExtractFiles);
+    main->Run(actDeleteFiles);
+    EXPECT_TRUE(engine->Calls.empty());
+    EXPECT_FALSE(window.Logged("busy:on"));
+}
+
+TEST_F(ItemCommandsTest, OverwriteModeOfTheLastExtractStaysForLaterCommands) {
+    OpenWithItems();
+    window.ExtractAnswers.push_back([&](TExtractData& d) {
+        d.ExtractTo = dir.Path();
+        d.OverwriteModeIndex = 1;
+        return true;
+    });
+    main->Run(actExtractFiles);
+    window.DeleteAnswers.push_back([](TDeleteData& d) {
+        d.Files = {TFilesChoice::Masks, "nothing"};
+        return true;
+    });
+    main->Run(actDeleteFiles);
+    EXPECT_EQ(engine->Options().OverwriteMode(), omNever);
+}
+
+TEST_F(ItemCommandsTest, DeleteAllFilesLeavesAnEmptyArchiveThatOpensWithItsPassword) {
+    OpenWithItems();
+    const std::string name = engine->FileName();
+    window.DeleteAnswers.push_back([](TDeleteData&) { return true; });
+    main->Run(actDeleteFiles);
+    EXPECT_TRUE(window.Logged("status:Deleting..."));
+    EXPECT_TRUE(window.Rows.empty());
+    EXPECT_EQ(window.Panels[TPanel::FileCount], "Archive is empty");
+    main->Run(actCloseArchive);
+    window.OpenAnswers.push_back(name);
+    window.PasswordAnswers.push_back("pw");
+    main->Run(actOpenArchive);
+    EXPECT_TRUE(window.Errors.empty());
+    EXPECT_TRUE(engine->Active());
+}
+
+TEST_F(ItemCommandsTest, DeleteSelectedRowRefreshesTheList) {
+    OpenWithItems();
+    window.Selected = {1};  // the list is sorted by name: 'a.txt' then 'b.txt'
+    window.DeleteAnswers.push_back([](TDeleteData&) { return true; });
+    main->Run(actDeleteFiles);
+    ASSERT_EQ(window.Rows.size(), 1u);
+    EXPECT_EQ(window.Rows[0].Cells[colName], "a.txt");
+}
+
+TEST_F(ItemCommandsTest, ExecuteExtractsFlatIntoThePrivateTempDirAndOpensTheName) {
+    OpenWithItems();
+    window.Selected = {0};
+    main->DoubleClicked();  // setting 1: Execute File
+    const std::string tmp = main->PrivateTempDir();
+    ASSERT_FALSE(tmp.empty());
+    EXPECT_EQ(LastCall(), "ExtractFiles(masks=docs/a.txt base=" + tmp + " overwrite=" +
+                              std::to_string(int(omAlways)) + " dirs=0 recurse=1)");
+    EXPECT_TRUE(window.Logged("open:" + IncludeTrailingPathDelimiter(tmp) + "a.txt"));
+    EXPECT_TRUE(window.Logged("status:Executing..."));
+    EXPECT_FALSE(window.Busy);
+}
+
+TEST_F(ItemCommandsTest, ExecuteWithTwoRowsDoesNothing) {
+    OpenWithItems();
+    SelectAll();
+    main->Run(actExecuteFiles);
+    EXPECT_TRUE(engine->Calls.empty());
+    EXPECT_FALSE(window.Logged("busy:on"));
+}
+
+}  // namespace
+}  // namespace sorvel

@@ -1,0 +1,170 @@
+#include "ui/TemplateDialog.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QFileDialog>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QVBoxLayout>
+
+#include "app/FileNames.h"
+#include "app/Names.h"
+#include "app/dialogs/AddFilesDialog.h"
+#include "app/dialogs/NewArchiveDialog.h"
+#include "ui/QtText.h"
+
+namespace sorvel::ui {
+namespace {
+
+// A list that selects the item matching the value without regard to case, and none when no item does.
+QComboBox* MakeList(const char* name, const std::vector<std::string>& items, const std::string& value) {
+    auto* box = new QComboBox;
+    box->setObjectName(name);
+    for (const auto& item : items) box->addItem(Q(item));
+    box->setCurrentIndex(box->findText(Q(value), Qt::MatchFixedString));
+    return box;
+}
+
+QString Lines(const std::vector<std::string>& lines) {
+    QStringList list;
+    for (const auto& l : lines) list << QPath(l);
+    return list.join('\n');
+}
+
+}  // namespace
+
+TFEditTemplate::TFEditTemplate(QWidget* parent, const std::string& caption, const TTemplateData& data,
+                               TErrorSink showError, THelpSink openHelp)
+    : QDialog(parent), m_showError(std::move(showError)) {
+    setObjectName("TFEditTemplate");
+    setWindowTitle(Q(caption));
+
+    edtTemplName = new QLineEdit(QPath(data.Name));
+    edtTemplName->setObjectName("edtTemplName");
+    auto* templ = new QGroupBox("Template");
+    (new QFormLayout(templ))->addRow("Name", edtTemplName);
+
+    edtFileName = new QLineEdit(QPath(data.ArchivFile));
+    edtFileName->setObjectName("edtFileName");
+    edtFileName->installEventFilter(this);
+    auto* archive = new QGroupBox("Archive");
+    (new QFormLayout(archive))->addRow("Filename", WithBrowseButton(edtFileName, [this] { Browse(); }));
+
+    edtBaseDir = new QLineEdit(QPath(data.BaseDir));
+    edtBaseDir->setObjectName("edtBaseDir");
+    memSearchMasks = new QPlainTextEdit(Lines(data.SearchMasks));
+    memSearchMasks->setObjectName("memSearchMasks");
+    memSearchMasks->setTabChangesFocus(true);
+    memSearchMasks->setFixedHeight(80);
+    chbIncludeSubDirs = new QCheckBox("Include Subdirectories");
+    chbIncludeSubDirs->setObjectName("chbIncludeSubDirs");
+    chbIncludeSubDirs->setChecked(data.IncludeSubDirs);
+    auto* files = new QGroupBox("Files");
+    auto* filesForm = new QFormLayout(files);
+    filesForm->addRow("Base Directory", WithBrowseButton(edtBaseDir, [this] { BrowseFolderInto(edtBaseDir); }));
+    filesForm->addRow("Search Masks", memSearchMasks);
+    filesForm->addRow(chbIncludeSubDirs);
+
+    cbxCompressionAlgorithm = MakeList("cbxCompressionAlgorithm", CompressionAlgorithmNames(), data.CompressionAlgorithm);
+    cbxCompressionLevel = MakeList("cbxCompressionLevel", CompressionLevelNames(), data.CompressionLevel);
+    auto* compression = new QGroupBox("Compression");
+    auto* compressionForm = new QFormLayout(compression);
+    compressionForm->addRow("Algorithm", cbxCompressionAlgorithm);
+    compressionForm->addRow("Level", cbxCompressionLevel);
+
+    cbxEncryptionAlgorithm = MakeList("cbxEncryptionAlgorithm", EncryptionAlgorithmNames(), data.EncryptionAlgorithm);
+    edtPassword = new QLineEdit(Q(data.Password));
+    edtPassword->setObjectName("edtPassword");
+    UseStarsForPassword(edtPassword);
+    auto* encryption = new QGroupBox("Encryption");
+    auto* encryptionForm = new QFormLayout(encryption);
+    encryptionForm->addRow("Algorithm", cbxEncryptionAlgorithm);
+    encryptionForm->addRow("Password", edtPassword);
+
+    cbxStorePath = MakeList("cbxStorePath", StorePathNames(true), data.StorePath);
+    auto* options = new QGroupBox("Options");
+    (new QFormLayout(options))->addRow("Store Path", cbxStorePath);
+
+    const int helpContext = caption == "New Template" ? 1080 : 1090;
+    QDialogButtonBox* buttons = MakeButtonRow(this, true);
+    connect(buttons, &QDialogButtonBox::accepted, this, [this] { OkPressed(); });
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(buttons, &QDialogButtonBox::helpRequested, this, [openHelp, helpContext] {
+        if (openHelp) openHelp(helpContext);
+    });
+
+    auto* grid = new QGridLayout;
+    grid->addWidget(templ, 0, 0, 1, 2);
+    grid->addWidget(archive, 1, 0, 1, 2);
+    grid->addWidget(files, 2, 0, 1, 2);
+    grid->addWidget(compression, 3, 0);
+    grid->addWidget(encryption, 3, 1);
+    grid->addWidget(options, 4, 0, 1, 2);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(grid);
+    layout->addWidget(buttons);
+    setMinimumWidth(520);
+}
+
+TTemplateData TFEditTemplate::Data() const {
+    TTemplateData d;
+    d.Name = SPath(edtTemplName->text());
+    d.ArchivFile = SPath(edtFileName->text());
+    d.BaseDir = SPath(edtBaseDir->text());
+    d.SearchMasks.clear();
+    const QString text = memSearchMasks->toPlainText();
+    if (!text.isEmpty())
+        for (const QString& line : text.split('\n')) d.SearchMasks.push_back(SPath(line));
+    d.IncludeSubDirs = chbIncludeSubDirs->isChecked();
+    d.CompressionAlgorithm = S(cbxCompressionAlgorithm->currentText());
+    d.CompressionLevel = S(cbxCompressionLevel->currentText());
+    d.EncryptionAlgorithm = S(cbxEncryptionAlgorithm->currentText());
+    d.Password = S(edtPassword->text());
+    d.StorePath = S(cbxStorePath->currentText());
+    return d;
+}
+
+void TFEditTemplate::ApplyExtensionRule() {
+    const QString fixed = QPath(NewArchiveFileNameOnLeave(SPath(edtFileName->text())));
+    if (fixed != edtFileName->text()) edtFileName->setText(fixed);
+}
+
+bool TFEditTemplate::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == edtFileName && event->type() == QEvent::FocusOut) ApplyExtensionRule();
+    return QDialog::eventFilter(watched, event);
+}
+
+void TFEditTemplate::Browse() {
+    const QString start = QPath(DirectoryPart(SPath(edtFileName->text())));
+    TArrowCursorScope arrow;
+    const QString name = QFileDialog::getSaveFileName(this, "Archive", start, "Halvana Secure Archives (*.kvx)",
+                                                      nullptr, QFileDialog::DontConfirmOverwrite);
+    if (!name.isEmpty()) edtFileName->setText(name);
+}
+
+void TFEditTemplate::OkPressed() {
+    ApplyExtensionRule();
+    if (const auto error = CheckTemplate(Data())) {
+        if (m_showError) m_showError(error->Message);
+        switch (error->Focus) {
+            case TTemplateField::TemplName: edtTemplName->setFocus(); break;
+            case TTemplateField::FileName: edtFileName->setFocus(); break;
+            case TTemplateField::BaseDir: edtBaseDir->setFocus(); break;
+            case TTemplateField::SearchMasks: memSearchMasks->setFocus(); break;
+            case TTemplateField::Password: edtPassword->setFocus(); break;
+        }
+        return;
+    }
+    accept();
+}
+
+void TFEditTemplate::done(int result) {
+    ApplyExtensionRule();
+    QDialog::done(result);
+}
+
+}  // namespace sorvel::ui
