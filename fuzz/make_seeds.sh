@@ -8,7 +8,7 @@ cli=$2
 password=fuzz-password
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-mkdir -p "$out"/{fuzz_archive_open,fuzz_zip_reader,fuzz_block_codecs,fuzz_masks,fuzz_ppm_decoder,fuzz_ppm_roundtrip}
+mkdir -p "$out"/{fuzz_archive_open,fuzz_zip_reader,fuzz_block_codecs,fuzz_masks,fuzz_ppm_decoder,fuzz_ppm_roundtrip,fuzz_settings,fuzz_templates}
 
 # A small tree: text, incompressible bytes, an empty file and a subdirectory.
 src=$work/src
@@ -101,4 +101,16 @@ masks = [("*.*", "dir/file.txt"), ("*.txt", "a.TXT"), ("a?c", "abc"), ("**", "x"
 for i, (m, n) in enumerate(masks):
     write("fuzz_masks", f"mask-{i}", (m + "\n" + n).encode())
 PY
+# Settings and template files as the program writes them, and with the usual damage of hand editing.
+printf '[Options]\r\nLanguage=1\r\nDoubleClickBehaviour=2\r\nTemplateDir=/home/u/tpl/\r\nTempDir=\r\n' \
+  > "$out/fuzz_settings/windows-lines.ini"
+printf '; comment\n[options]\n Language = 0 \nDoubleClickBehaviour=x\n[Other]\nKey=value\n[Options]\nTempDir=/t\n' \
+  > "$out/fuzz_settings/edited.ini"
+printf '[Halvana Archive Template]\nArchivFile=/home/u/a.kvx\nBaseDir=/home/u\nSearchMasks=*.txt|docs\\*.*\n' \
+  > "$out/fuzz_templates/plain.tpl"
+printf 'IncludeSubDirs=1\nCompressionAlgorithm=BZIP\nCompressionLevel=Maximum\nEncryptionAlgorithm=Twofish 256\n' \
+  >> "$out/fuzz_templates/plain.tpl"
+printf 'Password=secret\nStorePath=Relative\n' >> "$out/fuzz_templates/plain.tpl"
+printf '[Halvana Archive Template]\r\nSearchMasks=||a||\r\nIncludeSubDirs=-7\r\n[Halvana Archive Template]\r\nPassword=x\r\n' \
+  > "$out/fuzz_templates/odd.tpl"
 echo "make_seeds.sh: seeds in $out"

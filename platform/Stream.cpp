@@ -73,6 +73,16 @@ bool NobodyHolds(int fd, off_t at) {
     return fl.l_type == F_UNLCK;
 }
 
+// Lets go of every share byte this descriptor holds.
+void UnlockShareBytes(int fd) {
+    struct flock fl {};
+    fl.l_type = F_UNLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = kLockBase;
+    fl.l_len = 4;
+    fcntl(fd, F_OFD_SETLK, &fl);
+}
+
 }  // namespace
 
 TFileStream::TFileStream(const std::string& path, uint16_t mode) : m_path(path) {
@@ -125,15 +135,24 @@ void TFileStream::AcquireShareLocks(uint16_t mode) {
     bool denyRead = share == fm::ShareExclusive || share == fm::ShareDenyRead || share == fm::ShareCompat;
     bool denyWrite = share == fm::ShareExclusive || share == fm::ShareDenyWrite || share == fm::ShareCompat;
 
-    bool ok = (!wantRead || NobodyHolds(m_fd, kDenyRead)) && (!wantWrite || NobodyHolds(m_fd, kDenyWrite)) &&
-              (!denyRead || NobodyHolds(m_fd, kAccessRead)) && (!denyWrite || NobodyHolds(m_fd, kAccessWrite));
-    if (ok) {
+    // Announce first, then look for conflicting holders. Looking first and announcing after would let two
+    // openers that race both see nobody and both get in; this way the later of the two to look always sees
+    // the other. When both see each other, both step back and try again after a short pause that differs
+    // between processes; a holder that stays makes the open fail.
+    for (int attempt = 0;; ++attempt) {
+        bool ok = true;
         if (wantRead) ok = ok && LockByte(m_fd, kAccessRead, F_RDLCK);
         if (wantWrite) ok = ok && LockByte(m_fd, kAccessWrite, F_RDLCK);
         if (denyRead) ok = ok && LockByte(m_fd, kDenyRead, F_RDLCK);
         if (denyWrite) ok = ok && LockByte(m_fd, kDenyWrite, F_RDLCK);
+        ok = ok && (!wantRead || NobodyHolds(m_fd, kDenyRead)) && (!wantWrite || NobodyHolds(m_fd, kDenyWrite)) &&
+             (!denyRead || NobodyHolds(m_fd, kAccessRead)) && (!denyWrite || NobodyHolds(m_fd, kAccessWrite));
+        if (ok) return;
+        UnlockShareBytes(m_fd);
+        if (attempt == 3)
+            throw EStreamError("Cannot open file \"" + m_path + "\". The file is in use by another process", EBUSY);
+        ::usleep(useconds_t(500 + (uint32_t(::getpid()) * 2654435761u + uint32_t(attempt) * 40503u) % 4000));
     }
-    if (!ok) throw EStreamError("Cannot open file \"" + m_path + "\". The file is in use by another process", EBUSY);
 }
 
 TFileStream::~TFileStream() {
