@@ -27,6 +27,6 @@ cmake --build "$BUILD" -j "$(nproc)"
 
 if [ "${1:-}" = "test" ]; then
   shift
-  exec ctest --test-dir "$BUILD" -LE large --output-on-failure -j "$(nproc)" "$@"
+  exec ctest --test-dir "$BUILD" -LE "large|fuzz" --output-on-failure -j "$(nproc)" "$@"
 fi
 exec "$BUILD/ui/sorvel" "$@"

@@ -7,6 +7,7 @@
 #include "platform/Paths.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cctype>
 
 namespace sorvel {
@@ -59,7 +60,14 @@ void TBaseArchiver::OpenArchive() {
             mode = kReadOnlyMode;
         }
     }
-    OpenArchive(mode);
+    try {
+        OpenArchive(mode);
+    } catch (const EStreamError& e) {
+        // Another process took the archive for writing between the probe and the open: reading is still
+        // allowed, as if the probe had failed.
+        if (mode != kProbeMode || e.OsError() != EBUSY) throw;
+        OpenArchive(kReadOnlyMode);
+    }
 }
 
 void TBaseArchiver::OpenArchive(uint16_t Mode) {

@@ -288,6 +288,12 @@ private:
 
     struct TCommitState;
     void RollBack(TCommitState& State);
+    // The file part of a rollback: the archive cut at the truncation point and the saved tail put back.
+    void RestoreSavedTail(TCommitState& State);
+    // Writes the directory of a single-file archive over the old one, journaled like a commit.
+    void RewriteDirectory();
+    // After a failed rollback: keeps the commit journal for the next open and closes the archive.
+    void AbandonArchive(TCommitState& State) noexcept;
     void CreateNewArchive();
     void OpenExistingArchive();
     std::unique_ptr<TDZVDirManager> MakeDirManager(bool IsNew);

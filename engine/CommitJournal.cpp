@@ -1,5 +1,7 @@
 #include "engine/CommitJournal.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <vector>
 
@@ -40,6 +42,14 @@ struct THeader {
     }
 };
 
+// A journal of ours, complete or not: it starts with the magic (or with as much of it as was written).
+bool IsOurs(TFileStream& journal) {
+    uint8_t head[sizeof kMagic] = {};
+    journal.SetPosition(0);
+    const size_t n = journal.Read(head, sizeof head);
+    return std::memcmp(head, kMagic, n) == 0;
+}
+
 std::string DirectoryOf(const std::string& path) {
     std::string dir = ExtractFilePath(path);
     return dir.empty() ? "." : dir;
@@ -64,6 +74,9 @@ uint32_t CopyWithCrc(TStream& from, TStream& to, int64_t count) {
 std::unique_ptr<TCommitJournal> TCommitJournal::Write(const std::string& archiveName, TStream& archive,
                                                       int64_t truncation) {
     const std::string name = NameFor(archiveName);
+    // The archive is held for writing, so nobody else makes this name appear meanwhile.
+    if (FileExists(name))
+        throw EStreamError("Cannot create the commit journal \"" + name + "\". The file exists", EEXIST);
     auto stream = std::make_unique<TFileStream>(name, fm::Create);
     std::unique_ptr<TCommitJournal> journal(new TCommitJournal(name, std::move(stream)));
     TFileStream& out = *journal->m_stream;
@@ -72,8 +85,10 @@ std::unique_ptr<TCommitJournal> TCommitJournal::Write(const std::string& archive
     header.Truncation = truncation;
     header.OriginalLength = archive.Size();
     header.ContentLength = header.OriginalLength - truncation;
-    // The header is written last, so that a journal cut short by a crash never looks complete.
+    // The header is written last, so that a journal cut short by a crash never looks complete; until then
+    // the magic alone marks the file as ours.
     uint8_t bytes[kHeaderSize] = {};
+    std::memcpy(bytes, kMagic, sizeof kMagic);
     out.WriteBuffer(bytes, sizeof bytes);
     archive.SetPosition(truncation);
     header.ContentCrc = CopyWithCrc(archive, out, header.ContentLength);
@@ -94,21 +109,34 @@ void TCommitJournal::Remove() noexcept {
     m_name.clear();
 }
 
+void TCommitJournal::Keep() noexcept {
+    m_stream.reset();
+    m_name.clear();
+}
+
 void TCommitJournal::Recover(const std::string& archiveName) {
     const std::string name = NameFor(archiveName);
     if (!FileExists(name)) return;
-    // A journal of a commit that another engine is running right now must stay: only an archive that
-    // nobody holds is repaired.
+    // A journal of a commit that another engine is running right now must stay: the writer holds both
+    // the archive (denying other writers) and the journal (exclusively). Readers do not stop a repair.
     std::unique_ptr<TFileStream> archive;
     std::unique_ptr<TFileStream> journal;
     try {
-        archive = std::make_unique<TFileStream>(archiveName, fm::OpenReadWrite | fm::ShareExclusive);
         journal = std::make_unique<TFileStream>(name, fm::OpenRead | fm::ShareExclusive);
+        if (!IsOurs(*journal)) return;
+        if (!FileExists(archiveName)) {
+            // The archive is gone: its journal has nothing left to restore.
+            journal.reset();
+            DeleteFile(name);
+            return;
+        }
+        archive = std::make_unique<TFileStream>(archiveName, fm::OpenReadWrite | fm::ShareDenyWrite);
     } catch (const EStreamError&) {
         return;
     }
     uint8_t bytes[kHeaderSize];
     THeader header;
+    journal->SetPosition(0);
     bool valid = journal->Read(bytes, sizeof bytes) == sizeof bytes && header.Decode(bytes) &&
                  journal->Size() == kHeaderSize + header.ContentLength;
     if (valid) {

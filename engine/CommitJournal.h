@@ -17,16 +17,21 @@ public:
     static std::string NameFor(const std::string& archiveName) { return archiveName + ".dzj"; }
 
     // Saves archive[truncation, end) into a new journal and makes it durable (file and directory)
-    // before returning. Throws EStreamError when it cannot.
+    // before returning. Throws EStreamError when it cannot, or when a file of the journal's name exists
+    // already (a journal still waiting for recovery, or a file that is not ours): it is never replaced.
     static std::unique_ptr<TCommitJournal> Write(const std::string& archiveName, TStream& archive, int64_t truncation);
 
-    // At open: when archiveName has a journal and nobody else holds the archive, a valid journal puts the
-    // old bytes back and an incomplete one (the archive was not touched yet) is discarded.
+    // At open: when archiveName has a journal and nobody else writes the archive, a valid journal puts the
+    // old bytes back and an incomplete one (the archive was not touched yet) is discarded. A file of the
+    // journal's name that this system did not write is left alone.
     static void Recover(const std::string& archiveName);
 
     TFileStream& Content() { return *m_stream; }  // positions count from kHeaderSize
     // The commit point: the journal goes (durably). Never throws.
     void Remove() noexcept;
+    // Leaves the journal on disk for the next open to recover from (the archive could not be put back).
+    void Keep() noexcept;
+    // A journal that was neither kept nor removed is removed: the archive was not touched.
     ~TCommitJournal() { Remove(); }
 
 private:

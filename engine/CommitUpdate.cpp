@@ -2,6 +2,8 @@
 // rest of the file is saved to a temporary file, the archive is truncated there and rebuilt item by
 // item (new items written, unchanged ones copied back), then a new directory. Cancel, abort or an
 // exception put the archive back byte for byte.
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 
 #include "engine/BaseArchiver.h"
@@ -16,8 +18,37 @@ namespace sorvel {
 namespace {
 constexpr int kNativeNoSavedTail = 6;
 constexpr int kNativeNoSnapshotItem = 7;
+constexpr int kNativeInvalidArchive = 35;
 constexpr int kNativeMultiVolumeModification = 52;
 constexpr uint32_t kDataDescriptorSignature = 0x08074B50;
+
+// Where an item's bytes end at the least (its local name and extra may be longer than the central ones).
+uint64_t LeastItemEnd(const TDirItem& item) {
+    const uint64_t offset = item.LocalHeaderOffset64();
+    const uint64_t data = std::min<uint64_t>(item.CompressedSize64(), uint64_t(INT64_MAX) / 2);
+    const uint64_t length = kLocalHeaderSize + item.FileNameLength + data;
+    return offset > UINT64_MAX - length ? UINT64_MAX : offset + length;
+}
+
+// The truncation point for a commit that rewrites the snapshot's items from position `first` on, moving
+// `first` back while an item in front of it would be cut: an archive whose items lie out of order or
+// overlap is rewritten from further ahead rather than damaged.
+int64_t TruncationPoint(const TDZVDirArray& snap, int32_t& first, int64_t directoryStart, int64_t stubOffset) {
+    for (;;) {
+        uint64_t t = uint64_t(directoryStart);
+        if (snap.Count() == 0) t = uint64_t(stubOffset);
+        for (int32_t j = first; j < snap.Count(); ++j) t = std::min(t, snap.ItemPtr(j).LocalHeaderOffset64());
+        int32_t cut = first;
+        for (int32_t i = 0; i < first; ++i) {
+            if (LeastItemEnd(snap.ItemPtr(i)) > t) {
+                cut = i;
+                break;
+            }
+        }
+        if (cut == first) return int64_t(std::min<uint64_t>(t, uint64_t(INT64_MAX)));
+        first = cut;
+    }
+}
 }  // namespace
 
 // The saved tail of the archive: its bytes from the truncation point to the old end, in the commit
@@ -66,7 +97,8 @@ void TBaseArchiver::CommitUpdate() {
     const int32_t shorter = std::min(work.Count(), snap.Count());
     int32_t first = shorter;
     for (int32_t i = 0; i < shorter; ++i) {
-        if (work.ItemPtr(i).IsNew || work.ItemPtr(i).FileName != snap.ItemPtr(i).FileName) {
+        const TDirItem& w = work.ItemPtr(i);
+        if (w.IsNew || w.SnapshotIndex != i || w.FileName != snap.ItemPtr(i).FileName) {
             first = i;
             break;
         }
@@ -92,12 +124,18 @@ void TBaseArchiver::CommitUpdate() {
 
     TStream& archive = *m_archiveStream;
     TCommitState state;
-    if (first < snap.Count())
-        state.Truncation = int64_t(snap.ItemPtr(first).LocalHeaderOffset64());
-    else if (snap.Count() > 0)
-        state.Truncation = dir.ExistingDirectoryStart();
-    else
-        state.Truncation = std::min(dir.StubOffset(), archive.Size());
+    const int64_t directoryStart = snap.Count() > 0 ? dir.ExistingDirectoryStart() : archive.Size();
+    state.Truncation = TruncationPoint(snap, first, directoryStart, std::min(dir.StubOffset(), archive.Size()));
+    // Offsets beyond the file belong to a damaged directory: nothing is touched for it, neither for an item
+    // that would have to be copied from there.
+    if (state.Truncation > archive.Size()) throw EDZVException(kNativeInvalidArchive, m_fileName);
+    for (int32_t i = first; i < work.Count(); ++i) {
+        const TDirItem& w = work.ItemPtr(i);
+        if (w.IsNew || w.SnapshotIndex < 0 || w.SnapshotIndex >= snap.Count()) continue;
+        const uint64_t offset = snap.ItemPtr(w.SnapshotIndex).LocalHeaderOffset64();
+        if (offset > uint64_t(archive.Size()) || archive.Size() - int64_t(offset) < int64_t(kLocalHeaderSize))
+            throw EDZVException(kNativeInvalidArchive, m_fileName);
+    }
 
     // The old tail (at least the old directory) is saved before the archive is truncated, so that a
     // failure can put it back whatever the archive's flavour or origin; beside a file archive it is a
@@ -113,13 +151,13 @@ void TBaseArchiver::CommitUpdate() {
         archive.SetPosition(state.Truncation);
         state.Tail->CopyFrom(archive, oldSize - state.Truncation);
     }
-    archive.SetSize(state.Truncation);
-    archive.SetPosition(state.Truncation);
-    m_currentVolume.SetFirst(true);
 
     TDZVAction action = fxaIgnore;
     m_commit = &state;
     try {
+        archive.SetSize(state.Truncation);
+        archive.SetPosition(state.Truncation);
+        m_currentVolume.SetFirst(true);
         int32_t i = first;
         while (i < work.Count() && !m_cancelled) {
             const bool isNew = work.ItemPtr(i).IsNew;
@@ -150,20 +188,30 @@ void TBaseArchiver::CommitUpdate() {
             // Items written into volumes may have replaced the archive stream: it is asked afresh.
             m_archiveStream->SetPosition(m_archiveStream->Size());
             dir.SaveDirectory(true, m_archiveStream.get());
+            // The new directory (in the last volume, when there are several) reaches the disk before the
+            // journal goes: that deletion is the commit point. A failing flush rolls back like any failure.
+            if (journaled || m_options.FlushBuffers()) m_archiveStream->Flush();
         }
     } catch (...) {
         m_commit = nullptr;
-        RollBack(state);
+        try {
+            RollBack(state);
+        } catch (...) {
+            AbandonArchive(state);
+        }
         throw;
     }
     m_commit = nullptr;
 
     if (m_cancelled || action == fxaAbort) {
-        RollBack(state);
+        try {
+            RollBack(state);
+        } catch (...) {
+            AbandonArchive(state);
+            throw;
+        }
         return;
     }
-    // The new directory reaches the disk before the journal goes: that deletion is the commit point.
-    if (journaled || m_options.FlushBuffers()) m_archiveStream->Flush();  // the last volume, when there are several
     state.Discard();
     cancel = false;
     DoOverallProgress(100, op, ppEnd, cancel);
@@ -174,6 +222,10 @@ void TBaseArchiver::RollBack(TCommitState& State) {
     m_dirManager->RestoreSnapshot();
     // A multi-volume archive being created loses the volumes this commit added.
     if (m_spanningMode != smNone) ReturnToFirstVolume();
+    RestoreSavedTail(State);
+}
+
+void TBaseArchiver::RestoreSavedTail(TCommitState& State) {
     TStream& archive = *m_archiveStream;
     archive.SetSize(State.Truncation);
     archive.SetPosition(State.Truncation);
@@ -183,6 +235,43 @@ void TBaseArchiver::RollBack(TCommitState& State) {
     }
     if (State.Journal || m_options.FlushBuffers()) archive.Flush();
     State.Discard();
+}
+
+void TBaseArchiver::RewriteDirectory() {
+    TDZVDirManager& dir = *m_dirManager;
+    if (m_inMemory) {
+        dir.SaveDirectory(false);
+        return;
+    }
+    // The old directory is journaled like the tail of a commit: a kill while the new one is written
+    // leaves the way back.
+    TCommitState state;
+    state.Truncation = dir.ExistingDirectoryStart();
+    state.Journal = TCommitJournal::Write(m_fileName, *m_archiveStream, state.Truncation);
+    state.TailBase = TCommitJournal::kHeaderSize;
+    try {
+        m_archiveStream->SetSize(state.Truncation);
+        m_archiveStream->SetPosition(state.Truncation);
+        dir.SaveDirectory(true);
+        m_archiveStream->Flush();
+    } catch (...) {
+        try {
+            RestoreSavedTail(state);
+        } catch (...) {
+            AbandonArchive(state);
+        }
+        throw;
+    }
+    state.Discard();
+}
+
+void TBaseArchiver::AbandonArchive(TCommitState& State) noexcept {
+    // The journal is the only whole copy of the old tail now: it stays, and the archive is closed so that
+    // nothing writes to it before the next open puts the old bytes back.
+    if (State.Journal) State.Journal->Keep();
+    State.Discard();
+    m_active = false;
+    ReleaseArchive();
 }
 
 void TBaseArchiver::CopyItem(int Index) {
@@ -210,7 +299,10 @@ void TBaseArchiver::CopyItem(int Index) {
     tail.ReadBuffer(raw, sizeof raw);
     TLEReader r(raw, sizeof raw);
     const TLocalHeader local = TLocalHeader::Read(r);
-    int64_t length = int64_t(sizeof raw) + local.FileNameLength + local.ExtraFieldLength + int64_t(s.CompressedSize64());
+    // A size from a damaged directory never copies beyond the saved tail.
+    if (s.CompressedSize64() > uint64_t(INT64_MAX / 2)) throw EDZVException(kNativeInvalidArchive, m_fileName);
+    int64_t length = int64_t(sizeof raw) + local.FileNameLength + local.ExtraFieldLength;
+    length += int64_t(s.CompressedSize64());
     // Items that other tools wrote with a trailing data descriptor keep it.
     if (local.Flags & 0x0008) {
         uint8_t sig[4] = {};
@@ -218,6 +310,7 @@ void TBaseArchiver::CopyItem(int Index) {
         const bool signed_ = tail.Read(sig, 4) == 4 && LoadLE32(sig) == kDataDescriptorSignature;
         length += (signed_ ? 4 : 0) + (s.HasZip64 ? 20 : 12);
     }
+    if (at + length > tail.Size()) throw EDZVException(kNativeInvalidArchive, m_fileName);
     item.SetLocalHeaderOffset64(uint64_t(archive.Position()), item.LocalHeaderOffset == kZip64Marker32);
     tail.SetPosition(at);
     archive.CopyFrom(tail, length);

@@ -393,7 +393,7 @@ TItemReadResult ReadNativeItemData(const TStoredReader& read, uint64_t compresse
     if (h.Algorithm > caPPM || h.Mode > 9 || h.Crypto < TItemDataHeader::kNotEncrypted || h.Crypto > caSquare) return result;
     if (h.BlockSize == 0 || h.BlockSize > kMaxItemBlockSize) return result;
     if (h.StoredSize != uint32_t(compressedSize) || h.PlainSize != uint32_t(plainSize)) return result;
-    if (h.BlockCount != (plainSize + h.BlockSize - 1) / h.BlockSize) return result;
+    if (h.BlockCount != plainSize / h.BlockSize + (plainSize % h.BlockSize != 0)) return result;
     if (uint64_t(h.BlockCount) * 4 > compressedSize - consumed) return result;
 
     unsigned workers = WorkersFor(threads, h.BlockCount, h.Mode > 0 || h.IsEncrypted());

@@ -130,6 +130,8 @@ bool TBaseArchiver::ReadTraditionalItem(TDirItem& Item, TStream& Output, uint64_
         size_t produced = 0;
         for (;;) {
             if (produced == output.size()) {
+                // More output than the directory announces is damage (or a bomb): no room is made for it.
+                if (produced > expected - std::min(expected, bytesWritten)) return false;
                 if (output.size() < kMaxOutput) {
                     output.resize(output.size() + kChunk);
                 } else {

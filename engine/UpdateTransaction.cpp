@@ -59,8 +59,19 @@ std::string TBaseArchiver::ArchiveComment() const {
 void TBaseArchiver::SetArchiveComment(const std::string& Value) {
     CheckActive();
     CheckMultiVolumeModification();
+    if (m_updateCount > 0 || m_spanningMode != smNone) {
+        m_dirManager->SetArchiveComment(Value);
+        return;
+    }
+    if ((m_openMode & 3) == 0 && !m_inMemory) throw EDZVException(kNativeReadOnly, m_fileName);
+    const std::string old = m_dirManager->ArchiveComment();
     m_dirManager->SetArchiveComment(Value);
-    if (m_updateCount == 0 && m_spanningMode == smNone) m_dirManager->SaveDirectory(false);
+    try {
+        RewriteDirectory();
+    } catch (...) {
+        if (m_dirManager) m_dirManager->SetArchiveComment(old);
+        throw;
+    }
 }
 
 }  // namespace sorvel

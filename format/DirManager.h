@@ -81,6 +81,9 @@ public:
     const TZip64Locator& Zip64Locator() const { return m_zip64Locator; }
     bool IsZip64() const { return m_isZip64; }
     int64_t StubOffset() const { return m_stubOffset; }
+    // Items of the loaded directory whose name (ignoring case) an earlier item has already. They stay
+    // listable and extractable by index; a commit tells them apart by identity, not by name.
+    int32_t DuplicateNames() const { return m_duplicateNames; }
     // The flavour: a native archive unless a PK end record was loaded.
     bool IsNativeArchive() const { return !m_endRecord.IsZip(); }
     uint32_t LocalSignature() const { return IsNativeArchive() ? kNativeLocalSignature : kZipLocalSignature; }
@@ -93,6 +96,7 @@ private:
     bool MultiVolume() const;
     void ReadItems(int64_t start, int64_t limit, int64_t count, TDZVVolumeNumberInfo& volume, bool multi);
     bool ReadZip64EndRecordAt(int64_t position, int64_t before);
+    void CountDuplicateNames();
 
     TStream* m_stream;
     IDZVDirHost& m_host;
@@ -106,6 +110,7 @@ private:
     TEndRecord m_endRecord;
     int64_t m_stubOffset = 0;
     bool m_isZip64 = false;
+    int32_t m_duplicateNames = 0;
 };
 
 }  // namespace sorvel

@@ -58,7 +58,16 @@ bool TDZVDirManager::ReadZip64EndRecordAt(int64_t position, int64_t before) {
     return true;
 }
 
+void TDZVDirManager::CountDuplicateNames() {
+    m_duplicateNames = 0;
+    for (int32_t i = 0; i < m_directory.Count(); ++i) {
+        int32_t first = -1;
+        if (m_directory.FindByName(m_directory.ItemPtr(i).FileName, first) && first != i) ++m_duplicateNames;
+    }
+}
+
 void TDZVDirManager::LoadDirectory() {
+    m_duplicateNames = 0;
     ClearDirectory();
     m_stubOffset = 0;
     m_isZip64 = false;
@@ -67,6 +76,7 @@ void TDZVDirManager::LoadDirectory() {
     if (!found.Found) {
         if (MultiVolume()) throw EDZVException(kNativeNoEndRecordMultiVolume, m_host.ArchiveFileName());
         RebuildDirectory();
+        CountDuplicateNames();
         return;
     }
     m_endRecord = found.Record;
@@ -123,6 +133,7 @@ void TDZVDirManager::LoadDirectory() {
 
     if (!multi && lastVolume <= 0) DetectStubOffset(p);
     if (m_directory.Count() > 0 && m_stubOffset != 0) ShiftOffsets();
+    CountDuplicateNames();
 }
 
 void TDZVDirManager::ReadItems(int64_t start, int64_t limit, int64_t count, TDZVVolumeNumberInfo& volume,
@@ -204,7 +215,13 @@ void TDZVDirManager::RebuildDirectory() {
             }
         }
         m_directory.Add(std::move(item));
-        p = FindLocalHeader(p + 4);
+        // The next header lies behind this one's name at the least, and behind its data when the sizes
+        // fit in the file: bytes inside an item (an archive stored in an archive) are never taken for
+        // items of their own, and every item found stands for 30 bytes or more of the file.
+        int64_t next = namePos + h.FileNameLength;
+        const int64_t dataEnd = next + h.ExtraFieldLength + int64_t(h.CompressedSize);
+        if (h.CompressedSize != kZip64Marker32 && dataEnd <= size) next = dataEnd;
+        p = FindLocalHeader(next);
     }
 }
 

@@ -20,6 +20,26 @@ std::string UpToZero(std::string_view bytes) {
     return std::string(bytes.substr(0, zero));
 }
 
+// Control characters (C0, DEL and the C1 range) become "_": a name read from a file is shown, compared and
+// used as a path, and none of those may be steered by bytes a terminal or a file system treats specially.
+// The input is valid UTF-8 (the code-page conversion guarantees it).
+std::string CleanControlCharacters(std::string name) {
+    std::string out;
+    out.reserve(name.size());
+    for (size_t i = 0; i < name.size(); ++i) {
+        const auto c = uint8_t(name[i]);
+        if (c < 0x20 || c == 0x7F) {
+            out += '_';
+        } else if (c == 0xC2 && i + 1 < name.size() && uint8_t(name[i + 1]) >= 0x80 && uint8_t(name[i + 1]) <= 0x9F) {
+            out += '_';
+            ++i;
+        } else {
+            out += char(c);
+        }
+    }
+    return out;
+}
+
 }  // namespace
 
 TEncodedName EncodeItemName(const std::string& name, bool oemFileNames, bool encipher,
@@ -38,7 +58,7 @@ std::string DecodeItemName(std::string bytes, bool oemFileNames, uint16_t flags,
     }
     std::string name = FromStoredCodePage(UpToZero(bytes), oemFileNames, (flags & kFlagUtf8Name) != 0);
     std::replace(name.begin(), name.end(), '\\', '/');
-    return name;
+    return CleanControlCharacters(std::move(name));
 }
 
 std::string DecodeComment(std::string_view bytes) {

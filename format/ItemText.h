@@ -18,7 +18,7 @@ TEncodedName EncodeItemName(const std::string& name, bool oemFileNames, bool enc
                             const std::string& archiveFileName);
 
 // Reading: name decryption first (when decipher is set), then the text up to the first zero byte, the
-// code page (bit 11 of flags first) and "\" turned into "/".
+// code page (bit 11 of flags first), "\" turned into "/" and every control character into "_".
 std::string DecodeItemName(std::string bytes, bool oemFileNames, uint16_t flags, bool decipher);
 
 // Comments are stored as UTF-8; one that is not valid UTF-8 is read as code page 1252. The text ends at

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "platform/FaultHook.h"
 #include "platform/Paths.h"
 
 namespace sorvel {
@@ -36,6 +37,10 @@ bool RemoveDir(const std::string& path) { return ::rmdir(path.c_str()) == 0; }
 bool DeleteFile(const std::string& path) { return ::unlink(path.c_str()) == 0; }
 
 bool RenameFile(const std::string& oldPath, const std::string& newPath) {
+    if (IFileFaultPlan* plan = ThreadFileFaultPlan(); plan && !plan->Admit(TFileOp::foRename)) {
+        errno = EIO;
+        return false;
+    }
     if (::renameat2(AT_FDCWD, oldPath.c_str(), AT_FDCWD, newPath.c_str(), RENAME_NOREPLACE) == 0) return true;
     if (errno != EINVAL && errno != ENOSYS) return false;
     // File systems without the no-replace flag: test first (a race here only replaces, never loses the source).

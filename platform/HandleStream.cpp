@@ -6,7 +6,10 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <algorithm>
 #include <cstring>
+
+#include "platform/FaultHook.h"
 
 namespace sorvel {
 
@@ -36,6 +39,7 @@ size_t THandleStream::Read(void* buffer, size_t n) {
 }
 
 size_t THandleStream::Write(const void* buffer, size_t n) {
+    if (IFileFaultPlan* plan = ThreadFileFaultPlan()) n = std::min(n, plan->AdmitWrite(n));
     size_t done = 0;
     auto* p = static_cast<const uint8_t*>(buffer);
     while (done < n) {
@@ -63,12 +67,16 @@ int64_t THandleStream::Size() {
 }
 
 void THandleStream::SetSize(int64_t size) {
+    if (IFileFaultPlan* plan = ThreadFileFaultPlan(); plan && !plan->Admit(TFileOp::foSetSize))
+        throw EStreamError("Cannot change the size of \"" + m_name + "\". " + std::strerror(EIO), EIO);
     if (::ftruncate(m_fd, off_t(size)) != 0)
         throw EStreamError("Cannot change the size of \"" + m_name + "\". " + std::strerror(errno), errno);
     if (Position() > size) Seek(size, TSeekOrigin::soBeginning);
 }
 
 void THandleStream::Flush() {
+    if (IFileFaultPlan* plan = ThreadFileFaultPlan(); plan && !plan->Admit(TFileOp::foFlush))
+        throw EStreamError("Cannot flush \"" + m_name + "\". " + std::strerror(EIO), EIO);
     if (::fsync(m_fd) != 0) throw EStreamError("Cannot flush \"" + m_name + "\". " + std::strerror(errno), errno);
 }
 

@@ -7,7 +7,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/FaultHook.h"
+
 namespace sorvel {
+
+IFileFaultPlan*& ThreadFileFaultPlan() {
+    thread_local IFileFaultPlan* plan = nullptr;
+    return plan;
+}
 
 void TStream::ReadBuffer(void* buffer, size_t n) {
     if (Read(buffer, n) != n) throw EStreamError("Stream read error");
@@ -154,6 +161,7 @@ size_t TFileStream::Read(void* buffer, size_t n) {
 }
 
 size_t TFileStream::Write(const void* buffer, size_t n) {
+    if (IFileFaultPlan* plan = ThreadFileFaultPlan()) n = std::min(n, plan->AdmitWrite(n));
     size_t done = 0;
     auto* p = static_cast<const uint8_t*>(buffer);
     while (done < n) {
@@ -181,12 +189,16 @@ int64_t TFileStream::Size() {
 }
 
 void TFileStream::SetSize(int64_t size) {
+    if (IFileFaultPlan* plan = ThreadFileFaultPlan(); plan && !plan->Admit(TFileOp::foSetSize))
+        throw EStreamError("Cannot change the size of \"" + m_path + "\". " + std::strerror(EIO), EIO);
     if (::ftruncate(m_fd, off_t(size)) != 0)
         throw EStreamError("Cannot change the size of \"" + m_path + "\". " + std::strerror(errno), errno);
     if (Position() > size) Seek(size, TSeekOrigin::soBeginning);
 }
 
 void TFileStream::Flush() {
+    if (IFileFaultPlan* plan = ThreadFileFaultPlan(); plan && m_canWrite && !plan->Admit(TFileOp::foFlush))
+        throw EStreamError("Cannot flush \"" + m_path + "\". " + std::strerror(EIO), EIO);
     if (m_canWrite && ::fsync(m_fd) != 0)
         throw EStreamError("Cannot flush \"" + m_path + "\". " + std::strerror(errno), errno);
 }

@@ -7,6 +7,8 @@
 
 #include "engine/CommitJournal.h"
 #include "engine/EngineFixture.h"
+#include "engine/WorkingDirectoryFixture.h"
+#include "platform/FaultInjection.h"
 #include "platform/Files.h"
 
 using namespace sorvel;
@@ -136,4 +138,107 @@ TEST(CommitJournal, ASuccessfulCommitLeavesNoJournal) {
     TTestDir dir;
     std::string archive = MakeArchive(dir);
     EXPECT_FALSE(FileExists(TCommitJournal::NameFor(archive)));
+}
+
+TEST(CommitJournal, AFileOfTheJournalsNameThatIsNotOursIsNeverTouched) {
+    TTestDir dir;
+    std::string archive = MakeArchive(dir);
+    const std::string before = ReadAll(archive);
+    const std::string journal = TCommitJournal::NameFor(archive);
+    { std::ofstream(journal) << "the user's own notes"; }
+    TDidoZovuvora e;
+    e.SetFileName(archive);
+    e.OpenArchive();
+    EXPECT_EQ(ReadAll(journal), "the user's own notes");
+    // The commit refuses rather than replace the file, and the archive stays as it was.
+    e.BeginUpdate();
+    AddText(e, "n1", "x");
+    EXPECT_THROW(e.EndUpdate(), EStreamError);
+    e.CloseArchive();
+    EXPECT_EQ(ReadAll(journal), "the user's own notes");
+    EXPECT_EQ(ReadAll(archive), before);
+}
+
+TEST(CommitJournal, AJournalWhoseArchiveIsGoneIsDiscarded) {
+    TTestDir dir;
+    std::string archive = MakeArchive(dir);
+    {
+        TFileStream a(archive, fm::OpenRead | fm::ShareDenyNone);
+        TCommitJournal::Write(archive, a, 0)->Keep();
+    }
+    ASSERT_TRUE(FileExists(TCommitJournal::NameFor(archive)));
+    ASSERT_TRUE(DeleteFile(archive));
+    // A new archive of the same name is created and committed to without a stale journal in the way.
+    TDidoZovuvora e;
+    e.SetFileName(archive);
+    e.OpenArchive();
+    EXPECT_FALSE(FileExists(TCommitJournal::NameFor(archive)));
+    e.AddFromString("a.txt", "a");
+    e.CloseArchive();
+    e.OpenArchive();
+    EXPECT_EQ(e.DirManager()->Directory().Count(), 1);
+}
+
+TEST(CommitJournal, AReaderDoesNotStopTheRepair) {
+    TTestDir dir;
+    std::string archive = MakeArchive(dir);
+    const std::string before = ReadAll(archive);
+    CommitAndDie(archive, true);
+    TFileStream reader(archive, fm::OpenRead | fm::ShareDenyNone);
+    TCommitJournal::Recover(archive);
+    EXPECT_FALSE(FileExists(TCommitJournal::NameFor(archive)));
+    EXPECT_EQ(ReadAll(archive), before);
+}
+
+// Items whose directory order differs from their order in the file (other tools may write them so):
+// a commit must not cut off an item it keeps in place.
+TEST(CommitJournal, ItemsStoredOutOfOrderSurviveADelete) {
+    TTestDir dir;
+    std::string archive = MakeArchive(dir);
+    TTestEngine e;
+    e.SetFileName(archive);
+    e.OpenArchive();
+    // The directory is written in reverse order over the same item data.
+    TDZVDirArray& items = e.DirManager()->Directory();
+    TDZVDirArray reversed;
+    for (int32_t i = items.Count() - 1; i >= 0; --i) reversed.Add(items.ItemPtr(i));
+    items.Assign(reversed);
+    e.SetArchiveComment("reversed");
+    e.CloseArchive();
+
+    e.OpenArchive();
+    ASSERT_EQ(e.DirManager()->Directory().ItemPtr(0).FileName, "f2");
+    e.SetFileMasks({"f1"});
+    e.DeleteFiles();
+    e.CloseArchive();
+    e.OpenArchive();
+    ASSERT_EQ(e.DirManager()->Directory().Count(), 2);
+    EXPECT_EQ(e.ReadItem(0), Big(2));
+    EXPECT_EQ(e.ReadItem(1), Big(0));
+}
+
+TEST(CommitJournal, ACommentWrittenOutsideAnUpdateIsJournaledToo) {
+    TTestDir dir;
+    std::string archive = MakeArchive(dir);
+    const std::string before = ReadAll(archive);
+    TDidoZovuvora e;
+    e.SetFileName(archive);
+    e.OpenArchive();
+    {
+        // The journal of the old directory is written whole, every write after it fails: the new directory
+        // cannot be written nor the old one put back in-process, so the archive closes and the next open
+        // restores it.
+        const int64_t journalBytes = 2 * TCommitJournal::kHeaderSize + int64_t(before.size()) -
+                                     e.DirManager()->ExistingDirectoryStart();
+        TFaultPlan plan = TFaultPlan::FailAfterBytes(uint64_t(journalBytes), /*lasting=*/true);
+        TFaultScope scope(plan);
+        EXPECT_THROW(e.SetArchiveComment("a new comment"), std::exception);
+        EXPECT_TRUE(plan.Faulted());
+        EXPECT_FALSE(e.Active());
+    }
+    EXPECT_TRUE(FileExists(TCommitJournal::NameFor(archive)));
+    e.OpenArchive();
+    EXPECT_EQ(e.ArchiveComment(), "");
+    e.CloseArchive();
+    EXPECT_EQ(ReadAll(archive), before);
 }

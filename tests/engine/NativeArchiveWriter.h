@@ -48,19 +48,19 @@ inline TWrittenArchive WriteNativeArchive(const std::string& path, const std::ve
     TFileStream out(path, fm::Create);
     TWrittenArchive written;
     std::vector<TDirItem> entries;
-    for (const TTestItem& spec : items) {
-        const bool dir = (spec.Attributes & kAttrDirectory) != 0;
-        const bool encrypted = !spec.Password.empty();
-        TEncodedName name = EncodeItemName(spec.Name, true, encrypted, "");
+    for (const TTestItem& wanted : items) {
+        const bool dir = (wanted.Attributes & kAttrDirectory) != 0;
+        const bool encrypted = !wanted.Password.empty();
+        TEncodedName name = EncodeItemName(wanted.Name, true, encrypted, "");
         TDirItem e;
         e.Signature = kNativeCentralSignature;
         e.VersionMadeBy = e.VersionNeeded = kNativeItemVersion;
         e.Flags = uint16_t((encrypted ? kFlagEncrypted : 0) | (name.Utf8 ? kFlagUtf8Name : 0));
-        e.Method = spec.Mode == 0 ? kMethodStored : uint16_t(kMethodZLIB - spec.Algorithm);
-        e.LastModTime = uint16_t(spec.DosDateTime);
-        e.LastModDate = uint16_t(spec.DosDateTime >> 16);
+        e.Method = wanted.Mode == 0 ? kMethodStored : uint16_t(kMethodZLIB - wanted.Algorithm);
+        e.LastModTime = uint16_t(wanted.DosDateTime);
+        e.LastModDate = uint16_t(wanted.DosDateTime >> 16);
         e.FileNameLength = uint16_t(name.Bytes.size());
-        e.ExternalAttributes = spec.Attributes;
+        e.ExternalAttributes = wanted.Attributes;
         e.LocalHeaderOffset = uint32_t(out.Size());
         e.FileName = name.Bytes;  // written as is below
 
@@ -73,12 +73,12 @@ inline TWrittenArchive WriteNativeArchive(const std::string& path, const std::ve
             e.Crc32 = 0xFFFFFFFF;
         } else {
             TMemoryStream source;
-            source.WriteBuffer(spec.Data.data(), spec.Data.size());
+            source.WriteBuffer(wanted.Data.data(), wanted.Data.size());
             TItemCoding coding;
-            coding.Algorithm = spec.Algorithm;
-            coding.Mode = spec.Mode;
-            coding.Crypto = spec.Crypto;
-            coding.Password = spec.Password;
+            coding.Algorithm = wanted.Algorithm;
+            coding.Mode = wanted.Mode;
+            coding.Crypto = wanted.Crypto;
+            coding.Password = wanted.Password;
             TItemWriteResult r = WriteItemData(source, out, coding, {});
             e.Crc32 = r.Crc;
             e.CompressedSize = uint32_t(r.BytesWritten);

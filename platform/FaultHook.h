@@ -1,0 +1,22 @@
+// The seam through which tests make file operations fail (a full disk, a failing flush, truncate or
+// rename). Production never installs a plan: every check is one load of a null thread-local pointer.
+#pragma once
+#include <cstddef>
+
+namespace sorvel {
+
+enum class TFileOp { foWrite, foFlush, foSetSize, foRename };
+
+class IFileFaultPlan {
+public:
+    virtual ~IFileFaultPlan() = default;
+    // A write of n bytes is about to happen: how many of them may reach the file (fewer = device full).
+    virtual size_t AdmitWrite(size_t n) = 0;
+    // A flush, truncate or rename is about to happen: false makes it fail.
+    virtual bool Admit(TFileOp op) = 0;
+};
+
+// The plan of the calling thread (null: no faults). Installed by the tests' fault scope only.
+IFileFaultPlan*& ThreadFileFaultPlan();
+
+}  // namespace sorvel

@@ -1,0 +1,105 @@
+// Test support: a plan of file-operation failures for the calling thread, installed for the life of a
+// scope object. Writes can fail on their Nth call or once N bytes went through; flush, truncate and
+// rename on their Nth call. A one-shot fault fails one operation; a lasting one (a full disk) every one
+// of its kind from then on.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+
+#include "platform/FaultHook.h"
+
+namespace sorvel::test {
+
+class TFaultPlan final : public IFileFaultPlan {
+public:
+    static constexpr uint64_t kNever = std::numeric_limits<uint64_t>::max();
+
+    // The Nth write call (1-based) writes nothing.
+    static TFaultPlan FailWriteCall(uint64_t n, bool lasting = false) {
+        TFaultPlan p;
+        p.m_failWriteCall = n;
+        p.m_lasting = lasting;
+        return p;
+    }
+    // The write that would carry the total past n bytes writes only up to n.
+    static TFaultPlan FailAfterBytes(uint64_t n, bool lasting = false) {
+        TFaultPlan p;
+        p.m_failAfterBytes = n;
+        p.m_lasting = lasting;
+        return p;
+    }
+    // The Nth flush, truncate or rename (counted per kind) fails.
+    static TFaultPlan FailCall(TFileOp op, uint64_t n, bool lasting = false) {
+        TFaultPlan p;
+        if (op == TFileOp::foWrite) return FailWriteCall(n, lasting);
+        p.m_failOp = op;
+        p.m_failOpCall = n;
+        p.m_lasting = lasting;
+        return p;
+    }
+    // Counts only: nothing fails.
+    static TFaultPlan CountOnly() { return TFaultPlan(); }
+
+    size_t AdmitWrite(size_t n) override {
+        ++m_writeCalls;
+        size_t admitted = n;
+        if (m_faulted) {
+            if (m_lasting && m_faultKind == TFileOp::foWrite) admitted = 0;
+        } else if (m_writeCalls == m_failWriteCall) {
+            admitted = 0;
+        } else if (m_failAfterBytes != kNever && m_bytes + n > m_failAfterBytes) {
+            admitted = size_t(m_failAfterBytes - m_bytes);
+        }
+        if (!m_faulted && admitted < n) Fault(TFileOp::foWrite);
+        m_bytes += admitted;
+        return admitted;
+    }
+
+    bool Admit(TFileOp op) override {
+        const uint64_t call = ++m_calls[size_t(op)];
+        if (m_faulted && m_lasting && m_faultKind == op) return false;
+        if (!m_faulted && op == m_failOp && call == m_failOpCall) {
+            Fault(op);
+            return false;
+        }
+        return true;
+    }
+
+    bool Faulted() const { return m_faulted; }
+    uint64_t WriteCalls() const { return m_writeCalls; }
+    uint64_t BytesWritten() const { return m_bytes; }
+    uint64_t Calls(TFileOp op) const { return op == TFileOp::foWrite ? m_writeCalls : m_calls[size_t(op)]; }
+
+private:
+    void Fault(TFileOp op) {
+        m_faulted = true;
+        m_faultKind = op;
+    }
+
+    uint64_t m_failWriteCall = kNever;
+    uint64_t m_failAfterBytes = kNever;
+    TFileOp m_failOp = TFileOp::foWrite;
+    uint64_t m_failOpCall = kNever;
+    bool m_lasting = false;
+
+    bool m_faulted = false;
+    TFileOp m_faultKind = TFileOp::foWrite;
+    uint64_t m_writeCalls = 0;
+    uint64_t m_bytes = 0;
+    uint64_t m_calls[4] = {};
+};
+
+// Installs a plan for the calling thread until the end of the scope (the previous one comes back).
+class TFaultScope {
+public:
+    explicit TFaultScope(TFaultPlan& plan) : m_previous(ThreadFileFaultPlan()) { ThreadFileFaultPlan() = &plan; }
+    ~TFaultScope() { ThreadFileFaultPlan() = m_previous; }
+    TFaultScope(const TFaultScope&) = delete;
+    TFaultScope& operator=(const TFaultScope&) = delete;
+
+private:
+    IFileFaultPlan* m_previous;
+};
+
+}  // namespace sorvel::test
