@@ -207,7 +207,8 @@ if [ "$SKIP_APPEND" = 0 ]; then
     rm -rf "$BIG"; mkdir -p "$BIG/data"
     n=0
     while [ $(( n * INPUT_BYTES )) -lt $(( 256 * 1048576 )) ]; do cp -r "$FILES" "$BIG/data/copy$n"; n=$((n + 1)); done
-    head -c 1048576 "$FILES/gen/app.log" > "$BIG/new.log"
+    mkdir -p "$BIG/new"
+    head -c 1048576 "$FILES/gen/app.log" > "$BIG/new/new.log"
     touch "$BIG/done"
   fi
   # Both archives store the data (256 MiB archives), are built once and copied before every round,
@@ -217,8 +218,8 @@ if [ "$SKIP_APPEND" = 0 ]; then
   measure append-base-7zz c "$BIG/base.7z" bash -c 'cd "$1" && 7zz a -bd -bso0 -mx=0 "$2" .' _ "$BIG/data" "$BIG/base.7z" || exit 1
   for round in $(seq 1 "$RUNS"); do
     cp "$BIG/base.kvx" "$BIG/a.kvx"; cp "$BIG/base.7z" "$BIG/a.7z"; sync
-    measure append-sorvel c "$BIG/a.kvx" "$CLI" add "$BIG/a.kvx" -q -p '' -l 0 -t $T -C "$BIG" new.log || exit 1
-    measure append-7zz c "$BIG/a.7z" bash -c 'cd "$1" && 7zz u -bd -bso0 -mx=0 "$2" new.log' _ "$BIG" "$BIG/a.7z" || exit 1
+    measure append-sorvel c "$BIG/a.kvx" "$CLI" add "$BIG/a.kvx" -q -p '' -l 0 -t $T -C "$BIG/new" new.log || exit 1
+    measure append-7zz c "$BIG/a.7z" bash -c 'cd "$1" && 7zz u -bd -bso0 -mx=0 "$2" new.log' _ "$BIG/new" "$BIG/a.7z" || exit 1
   done
   # Memory does not grow with the input: the same 256 MiB compressed at the highest deflate level.
   measure big-z9 c "$WORK/big9.kvx" "$CLI" create "$WORK/big9.kvx" -q --force -p '' -m zip -l 9 -t $T -C "$BIG/data" '*' || exit 1
@@ -228,7 +229,7 @@ fi
 # ---- many small files ----
 if [ "$SKIP_MANY" = 0 ]; then
   echo "many small files: making $MANY ..." >&2
-  TREE="$WORK/many"
+  TREE="$WORK/many-$MANY"
   if [ ! -f "$TREE.done" ]; then
     rm -rf "$TREE"
     python3 - "$TREE" "$MANY" <<'PY' || exit 1

@@ -134,7 +134,7 @@ void BM_SmallBlocks(benchmark::State& state) {
     const auto& text = CorpusFiles().front();
     const std::span<const uint8_t> block(text.data(), std::min(size, text.size()));
     TLibdeflateBlock fast;
-    TZlibDeflater small;
+    TSmallBlockDeflater small;
     std::vector<uint8_t> out;
     for (auto _ : state) {
         if (library == kZlib) small.Compress(6, block, out, CompressStartSize(block.size()));

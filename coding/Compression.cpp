@@ -20,7 +20,7 @@ constexpr size_t kSmallDeflateBlock = 320;
 
 struct TCodecContext::TState {
     TLibdeflateBlock Deflate;
-    TZlibDeflater SmallDeflate;
+    TSmallBlockDeflater SmallDeflate;
     std::unique_ptr<TPpmCodec> PpmCodec;  // made for the first PPM block
     TPpmCodec& Ppm() { return PpmCodec ? *PpmCodec : *(PpmCodec = std::make_unique<TPpmCodec>()); }
 };

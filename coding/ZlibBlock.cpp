@@ -57,7 +57,7 @@ void DeflateBlock(int level, std::span<const uint8_t> in, std::vector<uint8_t>& 
     out.resize(produced);
 }
 
-struct TZlibDeflater::TStream {
+struct TSmallBlockDeflater::TStream {
     z_stream s{};
     int level = -1;
     ~TStream() {
@@ -65,13 +65,14 @@ struct TZlibDeflater::TStream {
     }
 };
 
-TZlibDeflater::TZlibDeflater() = default;
-TZlibDeflater::~TZlibDeflater() = default;
+TSmallBlockDeflater::TSmallBlockDeflater() = default;
+TSmallBlockDeflater::~TSmallBlockDeflater() = default;
 
-void TZlibDeflater::Compress(int level, std::span<const uint8_t> in, std::vector<uint8_t>& out, size_t startSize) {
+void TSmallBlockDeflater::Compress(int level, std::span<const uint8_t> in, std::vector<uint8_t>& out, size_t startSize) {
     if (!m_stream || m_stream->level != level) {
         m_stream = std::make_unique<TStream>();
-        if (deflateInit2(&m_stream->s, level, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+        constexpr int kSmallMemLevel = 3;  // 2 KiB of hash heads to clear per block, room for 512 symbols
+        if (deflateInit2(&m_stream->s, level, Z_DEFLATED, 15, kSmallMemLevel, Z_DEFAULT_STRATEGY) != Z_OK) {
             m_stream.reset();
             throw ECompressionError();
         }

@@ -15,14 +15,16 @@ namespace sorvel {
 void DeflateBlock(int level, std::span<const uint8_t> in, std::vector<uint8_t>& out,
                   size_t startSize);
 
-// DeflateBlock with one stream kept from block to block (reset for each): the same bytes without the
-// stream's set-up, which costs more than coding a block of a few kilobytes. One object per thread.
-class TZlibDeflater {
+// Deflate for blocks of a few hundred bytes, where setting up and clearing a stream costs more than the
+// coding: one stream kept from block to block (reset for each) with a small match table (memory level 3
+// instead of 8; the window stays 32 KiB). For such blocks the bytes are those of DeflateBlock; longer
+// input still gives a valid zlib stream. One object per thread.
+class TSmallBlockDeflater {
 public:
-    TZlibDeflater();
-    ~TZlibDeflater();
-    TZlibDeflater(const TZlibDeflater&) = delete;
-    TZlibDeflater& operator=(const TZlibDeflater&) = delete;
+    TSmallBlockDeflater();
+    ~TSmallBlockDeflater();
+    TSmallBlockDeflater(const TSmallBlockDeflater&) = delete;
+    TSmallBlockDeflater& operator=(const TSmallBlockDeflater&) = delete;
     // As DeflateBlock; throws ECompressionError or std::bad_alloc.
     void Compress(int level, std::span<const uint8_t> in, std::vector<uint8_t>& out, size_t startSize);
 

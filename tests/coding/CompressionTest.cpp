@@ -329,10 +329,10 @@ TEST(Compression, ContextGivesTheOneCallResults) {
         }
 }
 
-// The kept zlib stream gives DeflateBlock's bytes whatever came before it, and the small blocks it codes
-// in the dispatch read back like any other.
+// The kept small-block stream gives DeflateBlock's bytes for small blocks whatever came before it, a valid
+// stream for longer ones, and the small blocks of the dispatch read back like any other.
 TEST(Compression, KeptZlibStreamGivesFreshStreamBytes) {
-    TZlibDeflater kept;
+    TSmallBlockDeflater kept;
     TCodecContext context;
     for (uint8_t level : {6, 1, 9, 6})
         for (size_t n : {1, 100, 319, 320, 321, 5000}) {
@@ -341,7 +341,14 @@ TEST(Compression, KeptZlibStreamGivesFreshStreamBytes) {
             std::vector<uint8_t> fresh, reused;
             DeflateBlock(level, text, fresh, CompressStartSize(n));
             kept.Compress(level, text, reused, CompressStartSize(n));
-            EXPECT_EQ(reused, fresh);
+            if (n <= 321) {
+                EXPECT_EQ(reused, fresh);
+            } else {
+                std::vector<uint8_t> plain(n);
+                uLongf plainSize = uLongf(n);
+                ASSERT_EQ(uncompress(plain.data(), &plainSize, reused.data(), uLong(reused.size())), Z_OK);
+                EXPECT_EQ(plain, text);
+            }
             std::vector<uint8_t> block, back;
             ASSERT_TRUE(context.Compress(caZLIB, level, text.data(), int32_t(n), block));
             int32_t size = int32_t(n);
