@@ -1,4 +1,5 @@
 // Opening, creating and closing the archive, Active and in-memory archives.
+#include "platform/FileStream.h"
 #include "engine/BaseArchiver.h"
 #include "engine/CommitJournal.h"
 #include "engine/EngineDirHost.h"

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/FileStream.h"
 #include "coding/Crc32.h"
 #include "platform/ByteOrder.h"
 #include "platform/Files.h"

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/FileStream.h"
 #include "platform/Stream.h"
 
 namespace sorvel {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "platform/FileStream.h"
 #include "engine/BaseArchiver.h"
 #include "engine/CommitJournal.h"
 #include "format/Errors.h"

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <limits>
 
+#include "platform/FileStream.h"
 #include "engine/BaseArchiver.h"
 #include "format/Errors.h"
 #include "platform/DiskSpace.h"

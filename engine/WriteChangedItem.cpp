@@ -2,6 +2,7 @@
 // local header again with the final CRC and sizes.
 #include <memory>
 
+#include "platform/FileStream.h"
 #include "engine/BaseArchiver.h"
 #include "format/Errors.h"
 #include "format/ItemText.h"

@@ -3,6 +3,7 @@
 #include <limits>
 #include <stdexcept>
 
+#include "platform/FileStream.h"
 #include "format/DirManager.h"
 #include "format/Errors.h"
 #include "format/ItemText.h"

@@ -13,13 +13,15 @@
 
 namespace sorvel {
 
-THandleStream::THandleStream(int fd, std::string name) : m_fd(fd), m_name(std::move(name)) {}
+THandleStream::THandleStream(int fd, std::string name, bool canWrite)
+    : m_fd(fd), m_name(std::move(name)), m_canWrite(canWrite) {}
 
 THandleStream::~THandleStream() {
     if (m_fd >= 0) ::close(m_fd);
 }
 
-THandleStream::THandleStream(THandleStream&& other) noexcept : m_fd(other.m_fd), m_name(std::move(other.m_name)) {
+THandleStream::THandleStream(THandleStream&& other) noexcept
+    : m_fd(other.m_fd), m_name(std::move(other.m_name)), m_canWrite(other.m_canWrite) {
     other.m_fd = -1;
 }
 
@@ -46,7 +48,7 @@ size_t THandleStream::Write(const void* buffer, size_t n) {
         ssize_t r = ::write(m_fd, p + done, n - done);
         if (r < 0) {
             if (errno == EINTR) continue;
-            break;
+            break;  // a full disk shows as a short write, as the caller expects
         }
         done += size_t(r);
     }
@@ -75,6 +77,7 @@ void THandleStream::SetSize(int64_t size) {
 }
 
 void THandleStream::Flush() {
+    if (!m_canWrite) return;
     if (IFileFaultPlan* plan = ThreadFileFaultPlan(); plan && !plan->Admit(TFileOp::foFlush))
         throw EStreamError("Cannot flush \"" + m_name + "\". " + std::strerror(EIO), EIO);
     if (::fsync(m_fd) != 0) throw EStreamError("Cannot flush \"" + m_name + "\". " + std::strerror(errno), errno);

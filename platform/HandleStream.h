@@ -1,5 +1,5 @@
-// A stream over a file descriptor the caller opened itself (with openat, O_NOFOLLOW and the like, which a
-// path-based stream cannot express). The stream owns the descriptor and closes it.
+// A stream over an open file descriptor: the caller's own (opened with openat, O_NOFOLLOW and the like, which
+// a path-based stream cannot express), or TFileStream's. The stream owns the descriptor and closes it.
 #pragma once
 #include <string>
 
@@ -7,10 +7,10 @@
 
 namespace sorvel {
 
-class THandleStream final : public TStream {
+class THandleStream : public TStream {
 public:
-    // Takes ownership of fd; name is used in error messages only.
-    THandleStream(int fd, std::string name);
+    // Takes ownership of fd; name is used in error messages only. A read-only stream's Flush does nothing.
+    THandleStream(int fd, std::string name, bool canWrite = true);
     ~THandleStream() override;
     THandleStream(THandleStream&& other) noexcept;
 
@@ -23,12 +23,17 @@ public:
     void Flush() override;  // fsync
 
     int Handle() const { return m_fd; }
+    bool CanWrite() const { return m_canWrite; }
     // Closes the descriptor now; throws EStreamError when the close reports a write failure.
     void Close();
+
+protected:
+    const std::string& Name() const { return m_name; }
 
 private:
     int m_fd;
     std::string m_name;
+    bool m_canWrite;
 };
 
 }  // namespace sorvel

@@ -62,33 +62,6 @@ constexpr uint16_t ShareDenyNone = 0x0040;
 constexpr uint16_t Create = 0xFFFF;
 }  // namespace fm
 
-// A file opened with a mode of fm. Share modes are enforced between all openers that use this class
-// (in this and other processes) with open-file-description locks on bytes far beyond any data.
-class TFileStream final : public TStream {
-public:
-    // Throws EStreamError (with errno) when the file cannot be opened or the share mode conflicts.
-    TFileStream(const std::string& path, uint16_t mode);
-    ~TFileStream() override;
-    TFileStream(TFileStream&& other) noexcept;
-
-    size_t Read(void* buffer, size_t n) override;
-    size_t Write(const void* buffer, size_t n) override;
-    int64_t Seek(int64_t offset, TSeekOrigin origin) override;
-    int64_t Size() override;
-    void SetSize(int64_t size) override;
-    void Flush() override;  // fsync
-
-    const std::string& Path() const { return m_path; }
-    int Handle() const { return m_fd; }
-    bool CanWrite() const { return m_canWrite; }
-
-private:
-    void AcquireShareLocks(uint16_t mode);
-    std::string m_path;
-    int m_fd = -1;
-    bool m_canWrite = false;
-};
-
 class TMemoryStream final : public TStream {
 public:
     size_t Read(void* buffer, size_t n) override;

@@ -1,5 +1,6 @@
 #include "ui/DialogSupport.h"
 
+#include <QEvent>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -7,6 +8,8 @@
 #include <QPushButton>
 #include <QToolButton>
 
+#include "app/FileNames.h"
+#include "app/dialogs/NewArchiveDialog.h"
 #include "ui/QtText.h"
 
 namespace sorvel::ui {
@@ -44,6 +47,37 @@ void BrowseFolderInto(QLineEdit* edit) {
     const QString dir = QFileDialog::getExistingDirectory(edit->window(), "Select Directory", edit->text(),
                                                           QFileDialog::ShowDirsOnly);
     if (!dir.isEmpty()) edit->setText(dir);
+}
+
+namespace {
+
+// Applies the ".kvx" rule to the watched field when it loses focus.
+class TArchiveNameRuleFilter final : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::FocusOut) ApplyArchiveNameRule(static_cast<QLineEdit*>(watched));
+        return false;
+    }
+};
+
+}  // namespace
+
+void ApplyArchiveNameRule(QLineEdit* edit) {
+    const QString fixed = QPath(NewArchiveFileNameOnLeave(SPath(edit->text())));
+    if (fixed != edit->text()) edit->setText(fixed);
+}
+
+QWidget* ArchiveNameField(QLineEdit* edit, const QString& caption) {
+    edit->installEventFilter(new TArchiveNameRuleFilter(edit));
+    return WithBrowseButton(edit, [edit, caption] {
+        const QString start = QPath(DirectoryPart(SPath(edit->text())));
+        TArrowCursorScope arrow;
+        const QString name = QFileDialog::getSaveFileName(edit->window(), caption, start,
+                                                          "Halvana Secure Archives (*.kvx)", nullptr,
+                                                          QFileDialog::DontConfirmOverwrite);
+        if (!name.isEmpty()) edit->setText(name);
+    });
 }
 
 void UseStarsForPassword(QLineEdit* edit) {

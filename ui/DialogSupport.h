@@ -45,6 +45,11 @@ QWidget* WithBrowseButton(QLineEdit* edit, const std::function<void()>& onBrowse
 // The folder browser "Select Directory", starting at the folder in the field; a chosen folder replaces
 // the field's text.
 void BrowseFolderInto(QLineEdit* edit);
+// The archive file name field of the new-archive and template dialogs, with its "..." button: the ".kvx" rule
+// is applied whenever the field loses focus, and the button opens a save dialog with the given caption.
+QWidget* ArchiveNameField(QLineEdit* edit, const QString& caption);
+// Applies the ".kvx" rule to the field now (when the dialog closes or before its data is checked).
+void ApplyArchiveNameRule(QLineEdit* edit);
 // Shows a password field's characters as "*".
 void UseStarsForPassword(QLineEdit* edit);
 

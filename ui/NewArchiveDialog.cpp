@@ -1,14 +1,11 @@
 #include "ui/NewArchiveDialog.h"
 
 #include <QComboBox>
-#include <QEvent>
-#include <QFileDialog>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QVBoxLayout>
 
-#include "app/FileNames.h"
 #include "app/Names.h"
 #include "ui/QtText.h"
 
@@ -32,10 +29,9 @@ TFNewArchive::TFNewArchive(QWidget* parent, const TNewArchiveData& data, TErrorS
 
     edtFileName = new QLineEdit(QPath(data.FileName));
     edtFileName->setObjectName("edtFileName");
-    edtFileName->installEventFilter(this);
     auto* archive = new QGroupBox("Archive");
     auto* archiveForm = new QFormLayout(archive);
-    archiveForm->addRow("Filename", WithBrowseButton(edtFileName, [this] { Browse(); }));
+    archiveForm->addRow("Filename", ArchiveNameField(edtFileName, "New Archive"));
 
     cbxCompressionAlgorithm = MakeList("cbxCompressionAlgorithm", CompressionAlgorithmNames(), data.CompressionAlgorithm);
     cbxCompressionLevel = MakeList("cbxCompressionLevel", CompressionLevelNames(), data.CompressionLevel);
@@ -78,26 +74,8 @@ TNewArchiveData TFNewArchive::Data() const {
     return d;
 }
 
-void TFNewArchive::ApplyExtensionRule() {
-    const QString fixed = QPath(NewArchiveFileNameOnLeave(SPath(edtFileName->text())));
-    if (fixed != edtFileName->text()) edtFileName->setText(fixed);
-}
-
-bool TFNewArchive::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == edtFileName && event->type() == QEvent::FocusOut) ApplyExtensionRule();
-    return QDialog::eventFilter(watched, event);
-}
-
-void TFNewArchive::Browse() {
-    const QString start = QPath(DirectoryPart(SPath(edtFileName->text())));
-    TArrowCursorScope arrow;
-    const QString name = QFileDialog::getSaveFileName(this, "New Archive", start, "Halvana Secure Archives (*.kvx)",
-                                                      nullptr, QFileDialog::DontConfirmOverwrite);
-    if (!name.isEmpty()) edtFileName->setText(name);
-}
-
 void TFNewArchive::OkPressed() {
-    ApplyExtensionRule();
+    ApplyArchiveNameRule(edtFileName);
     if (const auto error = CheckNewArchive(Data())) {
         if (m_showError) m_showError(error->Message);
         QLineEdit* field = error->Focus == TNewArchiveField::Password ? edtPassword : edtFileName;
@@ -108,7 +86,7 @@ void TFNewArchive::OkPressed() {
 }
 
 void TFNewArchive::done(int result) {
-    ApplyExtensionRule();  // also when the dialog closes by Cancel or Escape
+    ApplyArchiveNameRule(edtFileName);  // also when the dialog closes by Cancel or Escape
     QDialog::done(result);
 }
 

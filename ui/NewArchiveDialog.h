@@ -23,12 +23,7 @@ public:
     QComboBox* cbxEncryptionAlgorithm;
     QLineEdit* edtPassword;
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
-    void ApplyExtensionRule();
-    void Browse();
     void OkPressed();
 
     TErrorSink m_showError;

@@ -2,8 +2,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QEvent>
-#include <QFileDialog>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -11,7 +9,6 @@
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
-#include "app/FileNames.h"
 #include "app/Names.h"
 #include "app/dialogs/AddFilesDialog.h"
 #include "app/dialogs/NewArchiveDialog.h"
@@ -50,9 +47,8 @@ TFEditTemplate::TFEditTemplate(QWidget* parent, const std::string& caption, cons
 
     edtFileName = new QLineEdit(QPath(data.ArchivFile));
     edtFileName->setObjectName("edtFileName");
-    edtFileName->installEventFilter(this);
     auto* archive = new QGroupBox("Archive");
-    (new QFormLayout(archive))->addRow("Filename", WithBrowseButton(edtFileName, [this] { Browse(); }));
+    (new QFormLayout(archive))->addRow("Filename", ArchiveNameField(edtFileName, "Archive"));
 
     edtBaseDir = new QLineEdit(QPath(data.BaseDir));
     edtBaseDir->setObjectName("edtBaseDir");
@@ -128,26 +124,8 @@ TTemplateData TFEditTemplate::Data() const {
     return d;
 }
 
-void TFEditTemplate::ApplyExtensionRule() {
-    const QString fixed = QPath(NewArchiveFileNameOnLeave(SPath(edtFileName->text())));
-    if (fixed != edtFileName->text()) edtFileName->setText(fixed);
-}
-
-bool TFEditTemplate::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == edtFileName && event->type() == QEvent::FocusOut) ApplyExtensionRule();
-    return QDialog::eventFilter(watched, event);
-}
-
-void TFEditTemplate::Browse() {
-    const QString start = QPath(DirectoryPart(SPath(edtFileName->text())));
-    TArrowCursorScope arrow;
-    const QString name = QFileDialog::getSaveFileName(this, "Archive", start, "Halvana Secure Archives (*.kvx)",
-                                                      nullptr, QFileDialog::DontConfirmOverwrite);
-    if (!name.isEmpty()) edtFileName->setText(name);
-}
-
 void TFEditTemplate::OkPressed() {
-    ApplyExtensionRule();
+    ApplyArchiveNameRule(edtFileName);
     if (const auto error = CheckTemplate(Data())) {
         if (m_showError) m_showError(error->Message);
         switch (error->Focus) {
@@ -163,7 +141,7 @@ void TFEditTemplate::OkPressed() {
 }
 
 void TFEditTemplate::done(int result) {
-    ApplyExtensionRule();
+    ApplyArchiveNameRule(edtFileName);
     QDialog::done(result);
 }
 

@@ -32,12 +32,7 @@ public:
     QLineEdit* edtPassword;
     QComboBox* cbxStorePath;
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
-    void ApplyExtensionRule();
-    void Browse();
     void OkPressed();
 
     TErrorSink m_showError;

@@ -2,6 +2,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "platform/FileStream.h"
 #include "CliRunner.h"
 #include "platform/Stream.h"
 

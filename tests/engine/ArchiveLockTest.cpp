@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "platform/FileStream.h"
 #include "engine/CommitJournal.h"
 #include "engine/EngineFixture.h"
 #include "platform/Files.h"

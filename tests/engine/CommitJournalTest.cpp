@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "platform/FileStream.h"
 #include "engine/CommitJournal.h"
 #include "engine/EngineFixture.h"
 #include "engine/WorkingDirectoryFixture.h"

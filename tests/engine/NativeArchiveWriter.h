@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/FileStream.h"
 #include "coding/Compression.h"
 #include "coding/Encryption.h"
 #include "engine/ItemData.h"

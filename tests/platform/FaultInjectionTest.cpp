@@ -2,6 +2,7 @@
 
 #include <thread>
 
+#include "platform/FileStream.h"
 #include "platform/FaultInjection.h"
 #include "platform/Files.h"
 #include "platform/Stream.h"

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "platform/FileStream.h"
 #include "platform/Stream.h"
 
 using namespace sorvel;

@@ -1,0 +1,126 @@
+#include "platform/FileStream.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace sorvel {
+
+namespace {
+
+// Lock bytes far past any real data. A holder announces its access with a shared lock on an "access"
+// byte and its denial with a shared lock on a "deny" byte; a newcomer tests the opposite byte with an
+// exclusive lock, which fails while any holder has the shared one.
+constexpr off_t kLockBase = off_t(0x7FFFFFFF00000000LL);
+constexpr off_t kAccessRead = kLockBase + 0;
+constexpr off_t kAccessWrite = kLockBase + 1;
+constexpr off_t kDenyRead = kLockBase + 2;
+constexpr off_t kDenyWrite = kLockBase + 3;
+
+bool LockByte(int fd, off_t at, short type) {
+    struct flock fl {};
+    fl.l_type = type;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = at;
+    fl.l_len = 1;
+    if (fcntl(fd, F_OFD_SETLK, &fl) == 0) return true;
+    // Only a conflicting holder is a refusal; a descriptor or file system that cannot carry the lock
+    // (a write-only file, no lock support) opens unguarded, as where there are no locks at all.
+    return errno != EAGAIN && errno != EACCES;
+}
+
+// True when nobody holds a shared lock on the byte (probe with an exclusive lock, then let go).
+bool NobodyHolds(int fd, off_t at) {
+    struct flock fl {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = at;
+    fl.l_len = 1;
+    if (fcntl(fd, F_OFD_GETLK, &fl) != 0) return true;  // no lock support: do not block anyone
+    return fl.l_type == F_UNLCK;
+}
+
+// Lets go of every share byte this descriptor holds.
+void UnlockShareBytes(int fd) {
+    struct flock fl {};
+    fl.l_type = F_UNLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = kLockBase;
+    fl.l_len = 4;
+    fcntl(fd, F_OFD_SETLK, &fl);
+}
+
+// Opens the descriptor the stream is built on; the share locks come after, in the constructor's body, so that
+// a refusal closes the descriptor through the base class.
+int OpenDescriptor(const std::string& path, uint16_t mode) {
+    int flags = O_CLOEXEC;
+    if (mode == fm::Create) {
+        flags |= O_RDWR | O_CREAT;
+    } else if ((mode & 3) == fm::OpenRead) {
+        flags |= O_RDONLY;
+    } else {
+        // Read access as well where the file allows it: the shared lock that announces a writer needs a
+        // descriptor open for reading.
+        flags |= O_RDWR;
+    }
+    int fd = ::open(path.c_str(), flags, 0666);
+    if (fd < 0 && errno == EACCES && mode != fm::Create && (mode & 3) == fm::OpenWrite)
+        fd = ::open(path.c_str(), (flags & ~O_RDWR) | O_WRONLY, 0666);
+    if (fd < 0) {
+        int err = errno;
+        throw EStreamError("Cannot open file \"" + path + "\". " + std::strerror(err), err);
+    }
+    struct stat st {};
+    if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        throw EStreamError("Cannot open file \"" + path + "\". Is a directory", EISDIR);
+    }
+    return fd;
+}
+
+bool CanWriteIn(uint16_t mode) { return mode == fm::Create || (mode & 3) != fm::OpenRead; }
+
+}  // namespace
+
+TFileStream::TFileStream(const std::string& path, uint16_t mode)
+    : THandleStream(OpenDescriptor(path, mode), path, CanWriteIn(mode)) {
+    AcquireShareLocks(mode);
+    // Create replaces an existing file, but only once we know nobody else has it open.
+    if (mode == fm::Create && ::ftruncate(Handle(), 0) != 0) {
+        int err = errno;
+        throw EStreamError("Cannot create file \"" + path + "\". " + std::strerror(err), err);
+    }
+}
+
+void TFileStream::AcquireShareLocks(uint16_t mode) {
+    bool wantRead = mode == fm::Create || (mode & 3) != fm::OpenWrite;
+    bool wantWrite = mode == fm::Create || (mode & 3) != fm::OpenRead;
+    uint16_t share = mode == fm::Create ? fm::ShareExclusive : uint16_t(mode & 0xF0);
+    bool denyRead = share == fm::ShareExclusive || share == fm::ShareDenyRead || share == fm::ShareCompat;
+    bool denyWrite = share == fm::ShareExclusive || share == fm::ShareDenyWrite || share == fm::ShareCompat;
+
+    // Announce first, then look for conflicting holders. Looking first and announcing after would let two
+    // openers that race both see nobody and both get in; this way the later of the two to look always sees
+    // the other. When both see each other, both step back and try again after a short pause that differs
+    // between processes; a holder that stays makes the open fail.
+    const int fd = Handle();
+    for (int attempt = 0;; ++attempt) {
+        bool ok = true;
+        if (wantRead) ok = ok && LockByte(fd, kAccessRead, F_RDLCK);
+        if (wantWrite) ok = ok && LockByte(fd, kAccessWrite, F_RDLCK);
+        if (denyRead) ok = ok && LockByte(fd, kDenyRead, F_RDLCK);
+        if (denyWrite) ok = ok && LockByte(fd, kDenyWrite, F_RDLCK);
+        ok = ok && (!wantRead || NobodyHolds(fd, kDenyRead)) && (!wantWrite || NobodyHolds(fd, kDenyWrite)) &&
+             (!denyRead || NobodyHolds(fd, kAccessRead)) && (!denyWrite || NobodyHolds(fd, kAccessWrite));
+        if (ok) return;
+        UnlockShareBytes(fd);
+        if (attempt == 3)
+            throw EStreamError("Cannot open file \"" + Path() + "\". The file is in use by another process", EBUSY);
+        ::usleep(useconds_t(500 + (uint32_t(::getpid()) * 2654435761u + uint32_t(attempt) * 40503u) % 4000));
+    }
+}
+
+}  // namespace sorvel
