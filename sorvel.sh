@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Sets up a Debian 12 machine (installs what is missing), builds in Release, then starts the program
-# ("./sorvel.sh [ARGS...]") or runs the default tests ("./sorvel.sh test").
+# ("./sorvel.sh [ARGS...]") or runs the default tests and a short fuzzing round ("./sorvel.sh test").
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -27,6 +27,9 @@ cmake --build "$BUILD" -j "$(nproc)"
 
 if [ "${1:-}" = "test" ]; then
   shift
-  exec ctest --test-dir "$BUILD" -LE "large|fuzz" --output-on-failure -j "$(nproc)" "$@"
+  ctest --test-dir "$BUILD" -LE "large|fuzz" --output-on-failure -j "$(nproc)" "$@"
+  # Then every fuzz target for 30 s in a clang build of its own (build/fuzz), where clang is installed;
+  # SORVEL_FUZZ_SECONDS=0 leaves it out.
+  exec ctest --test-dir "$BUILD" -L fuzz --output-on-failure "$@"
 fi
 exec "$BUILD/ui/sorvel" "$@"
