@@ -1,9 +1,9 @@
 // Opening, creating and closing the archive, Active and in-memory archives.
-#include "platform/FileStream.h"
 #include "engine/BaseArchiver.h"
 #include "engine/CommitJournal.h"
 #include "engine/EngineDirHost.h"
 #include "format/Errors.h"
+#include "platform/FileStream.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
 

@@ -20,6 +20,9 @@
 namespace sorvel {
 
 class TEngineDirHost;
+class TTargetDirCache;
+class TItemPrefetch;
+struct TPreparedItem;
 struct TSearchEntry;
 
 class TBaseArchiver {
@@ -189,7 +192,12 @@ protected:
     // ---- item data (native and traditional items) ----
     // Writes Source's bytes as item data at Dest's position and completes Item's sizes and CRC.
     // Raises native errors 34 and 41.
-    bool CompressItem(TStream& Source, TStream& Dest, TDirItem& Item);
+    // Prepared: the item coded ahead (written as it is when Source still has its size), or nullptr.
+    bool CompressItem(TStream& Source, TStream& Dest, TDirItem& Item, const TPreparedItem* Prepared = nullptr);
+    // How Item's data is coded with the archive's current algorithms.
+    TItemCoding ItemCoding(const TDirItem& Item) const;
+    // Queues the coding of files of at most one block from item Index on, as far as there is room.
+    void PrefetchFrom(int32_t Index);
     // Archive is positioned at Item's local header; writes the plain bytes to Output. False for bad data.
     bool ExtractItemData(TStream& Archive, TStream& Output, TDirItem& Item);
     // Reads Count bytes of the current archive stream, moving on to the next volumes of Volume as needed.
@@ -331,6 +339,8 @@ private:
     TDZVZip64Mode m_zip64Mode = zmAuto;
     uint32_t m_threads = 0;
     std::unique_ptr<TItemWorkspace> m_workspace;  // codec state and block buffers, kept from item to item
+    std::unique_ptr<TTargetDirCache> m_targetDirs;  // open target directories during an extraction run
+    std::unique_ptr<TItemPrefetch> m_prefetch;  // files coded ahead during a commit, when there are threads
 };
 
 }  // namespace sorvel

@@ -2,6 +2,8 @@
 // spanning mode lock, the version text and the construction defaults.
 #include "engine/BaseArchiver.h"
 #include "engine/EngineDirHost.h"
+#include "engine/ItemPrefetch.h"
+#include "engine/SafeTargetPath.h"
 #include "engine/Version.h"
 #include "format/Errors.h"
 

@@ -5,9 +5,9 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/FileStream.h"
 #include "coding/Crc32.h"
 #include "platform/ByteOrder.h"
+#include "platform/FileStream.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
 

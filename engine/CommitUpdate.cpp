@@ -6,12 +6,13 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/FileStream.h"
 #include "engine/BaseArchiver.h"
 #include "engine/CommitJournal.h"
+#include "engine/ItemPrefetch.h"
 #include "format/Errors.h"
 #include "format/LocalHeader.h"
 #include "platform/ByteOrder.h"
+#include "platform/FileStream.h"
 #include "platform/Files.h"
 
 namespace sorvel {
@@ -153,6 +154,14 @@ void TBaseArchiver::CommitUpdate() {
         state.Tail->CopyFrom(archive, oldSize - state.Truncation);
     }
 
+    // Files of one block are coded ahead on the worker threads while earlier items are written.
+    struct TPrefetchScope {
+        std::unique_ptr<TItemPrefetch>& Prefetch;
+        ~TPrefetchScope() { Prefetch.reset(); }
+    } prefetchScope{m_prefetch};
+    if (const unsigned threads = ResolveThreads(m_threads); threads > 1 && m_spanningMode == smNone)
+        m_prefetch = std::make_unique<TItemPrefetch>(threads);
+
     TDZVAction action = fxaIgnore;
     m_commit = &state;
     try {
@@ -164,8 +173,10 @@ void TBaseArchiver::CommitUpdate() {
             const bool isNew = work.ItemPtr(i).IsNew;
             bool done = true;
             action = fxaIgnore;
-            if (isNew)
+            if (isNew) {
+                PrefetchFrom(i);
                 done = WriteChangedItem(i, action);
+            }
             else
                 CopyItem(i);
             if (action == fxaRetry) continue;

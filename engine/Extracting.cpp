@@ -26,7 +26,8 @@ uint32_t ItemDosDateTime(const TDirItem& item) { return (uint32_t(item.LastModDa
 // Where the file of one item goes: the open directory that will hold it, its name there, and its path
 // below the target (relative) and as a whole (for events and messages).
 struct TFileTarget {
-    TDirectoryHandle Dir;
+    const TDirectoryHandle* Dir = nullptr;  // the cache's, or OwnDir
+    TDirectoryHandle OwnDir;
     std::string Leaf;
     std::string Relative;
     std::string Path;
@@ -66,17 +67,22 @@ void TBaseArchiver::ExtractOneItem(int Index, const std::string& TargetDir) {
     if (isDirectory && !createDirs) return;
     if (!createDirs) segments = std::vector<std::string>{segments->back()};  // every item lands in T itself
 
-    if (createDirs && !TargetDir.empty() && !ForceDirectories(TargetDir))
-        throw EDZVException(kNativeCannotCreateDirectory, m_fileName, {TargetDir});
-    const TDirectoryHandle root = TDirectoryHandle::Open(TargetDir);
-    if (!root.Valid()) {
+    TTargetDirCache ownDirs;
+    TTargetDirCache& dirs = m_targetDirs ? *m_targetDirs : ownDirs;
+    const TDirectoryHandle* root = dirs.CachedRoot(TargetDir);
+    if (!root) {
+        if (createDirs && !TargetDir.empty() && !ForceDirectories(TargetDir))
+            throw EDZVException(kNativeCannotCreateDirectory, m_fileName, {TargetDir});
+        root = &dirs.OpenRoot(TargetDir);
+    }
+    if (!root->Valid()) {
         if (createDirs) throw EDZVException(kNativeCannotCreateDirectory, m_fileName, {TargetDir});
         throw EDZVException(kNativeCannotCreateFile, m_fileName, {prefix + segments->back()});
     }
     const size_t dirCount = isDirectory ? segments->size() : segments->size() - 1;
     TFileTarget target;
-    target.Dir = OpenBelow(root, *segments, dirCount, createDirs);
-    if (!target.Dir.Valid())
+    target.Dir = &dirs.Below(*segments, dirCount, createDirs);
+    if (!target.Dir->Valid())
         throw EDZVException(kNativeCannotCreateDirectory, m_fileName, {prefix + JoinSegments(*segments, dirCount)});
     if (isDirectory) return;
 
@@ -85,7 +91,7 @@ void TBaseArchiver::ExtractOneItem(int Index, const std::string& TargetDir) {
     target.Path = prefix + target.Relative;
 
     struct stat existing {};
-    if (::fstatat(target.Dir.Fd(), target.Leaf.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0) {
+    if (::fstatat(target.Dir->Fd(), target.Leaf.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0) {
         if (S_ISDIR(existing.st_mode)) throw EDZVException(kNativeCannotCreateFile, m_fileName, {target.Path});
         if (!m_options.ReplaceReadOnly() && !S_ISLNK(existing.st_mode) && (existing.st_mode & S_IWUSR) == 0) return;
         switch (m_options.OverwriteMode()) {
@@ -101,13 +107,14 @@ void TBaseArchiver::ExtractOneItem(int Index, const std::string& TargetDir) {
                         destSegments = SafeNameSegments(std::string_view(dest).substr(prefix.size()));
                     if (!destSegments || destSegments->empty())
                         throw EDZVException(kNativeCannotCreateFile, m_fileName, {dest});
-                    target.Dir = OpenBelow(root, *destSegments, destSegments->size() - 1, createDirs);
+                    target.OwnDir = OpenBelow(*root, *destSegments, destSegments->size() - 1, createDirs);
+                    target.Dir = &target.OwnDir;
                     target.Leaf = destSegments->back();
                     target.Relative = JoinSegments(*destSegments, destSegments->size());
                     target.Path = prefix + target.Relative;
                     struct stat other {};
-                    if (!target.Dir.Valid() ||
-                        (::fstatat(target.Dir.Fd(), target.Leaf.c_str(), &other, AT_SYMLINK_NOFOLLOW) == 0 &&
+                    if (!target.Dir->Valid() ||
+                        (::fstatat(target.Dir->Fd(), target.Leaf.c_str(), &other, AT_SYMLINK_NOFOLLOW) == 0 &&
                          S_ISDIR(other.st_mode)))
                         throw EDZVException(kNativeCannotCreateFile, m_fileName, {target.Path});
                 }
@@ -129,7 +136,7 @@ void TBaseArchiver::ExtractOneItem(int Index, const std::string& TargetDir) {
     // disk never cost the user's copy.
     std::optional<TPendingFile> pending;
     try {
-        pending.emplace(target.Dir, target.Leaf, target.Path);
+        pending.emplace(*target.Dir, target.Leaf, target.Path);
     } catch (const EStreamError&) {
         throw EDZVException(kNativeCannotCreateFile, m_fileName, {target.Path});
     }

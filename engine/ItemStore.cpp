@@ -4,6 +4,7 @@
 
 #include "engine/BaseArchiver.h"
 #include "engine/ItemData.h"
+#include "engine/ItemPrefetch.h"
 #include "format/Errors.h"
 #include "format/LocalHeader.h"
 
@@ -42,18 +43,27 @@ bool TBaseArchiver::ReportBlockProgress(const std::string& ItemName, TDZVProcess
     return !m_cancelled;
 }
 
-bool TBaseArchiver::CompressItem(TStream& Source, TStream& Dest, TDirItem& Item) {
+TItemCoding TBaseArchiver::ItemCoding(const TDirItem& Item) const {
     TItemCoding coding;
     coding.Algorithm = m_compressionAlgorithm;
     coding.Mode = Item.ItemCompressionMode;
     coding.Crypto = m_cryptoAlgorithm;
     coding.Password = Item.Password;
+    return coding;
+}
+
+bool TBaseArchiver::CompressItem(TStream& Source, TStream& Dest, TDirItem& Item, const TPreparedItem* Prepared) {
     const auto op = TDZVProcessOperation(Item.Operation);
     TItemDataEvents events;
     events.BeforeBlock = [&](double done, double total) { return ReportBlockProgress(Item.FileName, op, done, total); };
 
-    if (!m_workspace) m_workspace = std::make_unique<TItemWorkspace>();
-    const TItemWriteResult r = WriteItemData(Source, Dest, coding, events, ResolveThreads(m_threads), m_workspace.get());
+    TItemWriteResult r;
+    if (Prepared && Prepared->Result.SourceSize == uint64_t(Source.Size())) {
+        r = WritePreparedItem(*Prepared, Dest, events);
+    } else {
+        if (!m_workspace) m_workspace = std::make_unique<TItemWorkspace>();
+        r = WriteItemData(Source, Dest, ItemCoding(Item), events, ResolveThreads(m_threads), m_workspace.get());
+    }
     const uint64_t sourceSize = r.SourceSize;
     if (r.BytesRead != sourceSize) {
         if (!m_cancelled)

@@ -1,9 +1,11 @@
 // The item loop of the mask-driven operations (extraction and deletion): confirmation, the per-item
 // operation, failure actions and progress, under the engine lock.
 #include <algorithm>
+#include <memory>
 #include <mutex>
 
 #include "engine/BaseArchiver.h"
+#include "engine/SafeTargetPath.h"
 #include "format/Errors.h"
 #include "format/StoredNames.h"
 #include "platform/EngineLock.h"
@@ -34,6 +36,13 @@ void TBaseArchiver::ProcessItems(TDZVProcessOperation Op) {
         DoFileProgress(name, progress, Op, phase, cancel);
         m_cancelled = m_cancelled || cancel;
     };
+
+    // Directories stay open from one extracted file to the next, for this run only.
+    struct TDirCacheScope {
+        std::unique_ptr<TTargetDirCache>& Cache;
+        ~TDirCacheScope() { Cache.reset(); }
+    } dirCacheScope{m_targetDirs};
+    if (extracting) m_targetDirs = std::make_unique<TTargetDirCache>();
 
     if (extracting) overall(0, ppStart);
     TDZVAction action = fxaIgnore;

@@ -80,4 +80,37 @@ TDirectoryHandle OpenBelow(const TDirectoryHandle& root, const std::vector<std::
     return current;
 }
 
+namespace {
+
+// False once the directory has been removed (a removed directory keeps its descriptor but has no links).
+bool StillThere(const TDirectoryHandle& dir) {
+    struct stat st {};
+    return dir.Valid() && ::fstat(dir.Fd(), &st) == 0 && st.st_nlink > 0;
+}
+
+}  // namespace
+
+const TDirectoryHandle* TTargetDirCache::CachedRoot(const std::string& path) {
+    return path == m_rootPath && StillThere(m_root) ? &m_root : nullptr;
+}
+
+const TDirectoryHandle& TTargetDirCache::OpenRoot(const std::string& path) {
+    m_rootPath = path;
+    m_root = TDirectoryHandle::Open(path);
+    m_lastKey.clear();
+    m_last = TDirectoryHandle();
+    return m_root;
+}
+
+const TDirectoryHandle& TTargetDirCache::Below(const std::vector<std::string>& segments, size_t count, bool create) {
+    // Segments cannot hold "/" or NUL, so the joined path with the create flag names the walk exactly.
+    std::string key = JoinSegments(segments, count);
+    key += create ? '\1' : '\2';
+    if (key != m_lastKey || !StillThere(m_last)) {
+        m_last = OpenBelow(m_root, segments, count, create);
+        m_lastKey = m_last.Valid() ? std::move(key) : std::string();
+    }
+    return m_last;
+}
+
 }  // namespace sorvel

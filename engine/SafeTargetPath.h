@@ -46,4 +46,23 @@ private:
 TDirectoryHandle OpenBelow(const TDirectoryHandle& root, const std::vector<std::string>& segments, size_t count,
                            bool create);
 
+// The target directory and the directory of the last extracted file, kept open for the next file: most items
+// share their folder with the one before, and walking down from the target afresh costs an open and a mkdirat
+// per level. A kept directory that has been removed since is opened again.
+class TTargetDirCache {
+public:
+    // The target directory when it is kept open for path; nullptr otherwise.
+    const TDirectoryHandle* CachedRoot(const std::string& path);
+    // Opens path as the target directory and keeps it (invalid when it cannot be opened).
+    const TDirectoryHandle& OpenRoot(const std::string& path);
+    // OpenBelow from the kept root, answered from the last walk when it went to the same place.
+    const TDirectoryHandle& Below(const std::vector<std::string>& segments, size_t count, bool create);
+
+private:
+    std::string m_rootPath;
+    TDirectoryHandle m_root;
+    std::string m_lastKey;
+    TDirectoryHandle m_last;
+};
+
 }  // namespace sorvel

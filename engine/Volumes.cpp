@@ -6,10 +6,10 @@
 #include <cstdio>
 #include <limits>
 
-#include "platform/FileStream.h"
 #include "engine/BaseArchiver.h"
 #include "format/Errors.h"
 #include "platform/DiskSpace.h"
+#include "platform/FileStream.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
 

@@ -1,14 +1,16 @@
 // Writing one new or replaced item during a commit: local header, stored name, item data, then the
 // local header again with the final CRC and sizes.
 #include <memory>
+#include <optional>
 
-#include "platform/FileStream.h"
 #include "engine/BaseArchiver.h"
+#include "engine/ItemPrefetch.h"
 #include "format/Errors.h"
 #include "format/ItemText.h"
 #include "format/LocalHeader.h"
 #include "format/NameEncryption.h"
 #include "format/Zip64ExtraFields.h"
+#include "platform/FileStream.h"
 #include "platform/Files.h"
 
 namespace sorvel {
@@ -54,6 +56,10 @@ bool TBaseArchiver::WriteChangedItem(int Index, TDZVAction& Action) {
     DoFileProgress(progressName, 0, op, ppStart, cancel);
     if (cancel) m_cancelled = true;
     if (m_cancelled) return false;
+
+    // The item's file may be out with a worker: taken back (and closed there) before it is opened here.
+    std::optional<TPreparedItem> prepared;
+    if (m_prefetch && !w.SourceStream && !w.IsDirectory()) prepared = m_prefetch->Take(w.SourceFileName, ItemCoding(w));
 
     TStream& archive = *m_archiveStream;
     const int64_t itemStart = archive.Position();
@@ -126,7 +132,7 @@ bool TBaseArchiver::WriteChangedItem(int Index, TDZVAction& Action) {
         const int64_t pieceLength = dest->Position() - headerAt;
 
         if (src) {
-            if (!CompressItem(*src, *dest, w)) return false;  // cancelled (failures raise)
+            if (!CompressItem(*src, *dest, w, prepared ? &*prepared : nullptr)) return false;  // cancelled (failures raise)
             local.Crc32 = w.Crc32;
             local.CompressedSize = (w.CompressedSize == kZip64Marker32 || always) ? kZip64Marker32 : w.CompressedSize;
             dest->SetPosition(headerAt);
@@ -176,6 +182,23 @@ bool TBaseArchiver::WriteChangedItem(int Index, TDZVAction& Action) {
         const std::string failName = op == poUpdate ? w.FileName : w.SourceFileName;
         DoProcessFileFailure(failName, op, e.NativeError(), e.ErrorCode(), e.what(), Action);
         return false;
+    }
+}
+
+void TBaseArchiver::PrefetchFrom(int32_t Index) {
+    if (!m_prefetch) return;
+    constexpr int32_t kLookAhead = 64;  // items looked at for one free slot, at most
+    const TDZVDirArray& work = m_dirManager->Directory();
+    const uint16_t shareBits = ShareModeBits(m_options.ShareMode());
+    for (int32_t j = Index; j < work.Count() && j < Index + kLookAhead && m_prefetch->HasRoom(); ++j) {
+        const TDirItem& item = work.ItemPtr(j);
+        if (!item.IsNew || item.SourceStream || item.IsDirectory() || item.SourceFileName.empty() ||
+            item.SourceFileName == m_fileName)
+            continue;
+        const TItemCoding coding = ItemCoding(item);
+        const int64_t size = FileSize(item.SourceFileName);
+        if (size <= 0 || uint64_t(size) > CompressionBlockSize(coding.Mode)) continue;
+        m_prefetch->Submit(item.SourceFileName, uint64_t(size), shareBits, coding);
     }
 }
 

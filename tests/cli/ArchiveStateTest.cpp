@@ -2,8 +2,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "platform/FileStream.h"
 #include "CliRunner.h"
+#include "platform/FileStream.h"
 #include "platform/Stream.h"
 
 namespace sorvel::clitest {

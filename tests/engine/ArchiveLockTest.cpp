@@ -7,9 +7,9 @@
 
 #include <string>
 
-#include "platform/FileStream.h"
 #include "engine/CommitJournal.h"
 #include "engine/EngineFixture.h"
+#include "platform/FileStream.h"
 #include "platform/Files.h"
 
 using namespace sorvel;

@@ -5,11 +5,11 @@
 
 #include <memory>
 
-#include "platform/FileStream.h"
 #include "engine/CommitJournal.h"
 #include "engine/EngineFixture.h"
 #include "engine/WorkingDirectoryFixture.h"
 #include "platform/FaultInjection.h"
+#include "platform/FileStream.h"
 #include "platform/Files.h"
 
 using namespace sorvel;

@@ -1,12 +1,14 @@
 // Helpers of the engine tests: a temporary directory, file contents, and directory entries entered
 // straight into the working directory (there is no adding in these tests).
 #pragma once
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
 #include "engine/DidoZovuvora.h"
+#include "platform/ByteOrder.h"
 #include "platform/TestDir.h"
 
 namespace sorvel::test {
@@ -26,6 +28,23 @@ inline void EnterDirectoryItem(TBaseArchiver& engine, const std::string& name) {
     item.ExternalAttributes = kAttrDirectory;
     item.IsNew = true;
     engine.DirManager()->Directory().Add(item);
+}
+
+// The password check block of an encrypted item is drawn at random: blanks it and its CRC in bytes, the
+// contents of the archive file path, so that two archives can be compared.
+inline void BlankPasswordChecks(std::string& bytes, const std::string& path) {
+    TDidoZovuvora r;
+    r.SetFileName(path);
+    r.OpenArchive();
+    const auto& items = r.DirManager()->Directory();
+    for (int i = 0; i < items.Count(); ++i) {
+        const TDirItem& it = items.ItemPtr(i);
+        if (!it.IsEncrypted()) continue;
+        const size_t local = size_t(it.LocalHeaderOffset64());
+        const auto* p = reinterpret_cast<const uint8_t*>(bytes.data()) + local;
+        const size_t data = local + 30 + LoadLE16(p + 26) + LoadLE16(p + 28);
+        std::fill(bytes.begin() + long(data + 24), bytes.begin() + long(data + 44), '\0');
+    }
 }
 
 }  // namespace sorvel::test

@@ -6,7 +6,6 @@
 #include <string>
 
 #include "engine/EngineFixture.h"
-#include "platform/ByteOrder.h"
 
 using namespace sorvel;
 using namespace sorvel::test;
@@ -83,19 +82,7 @@ TBuilt Build(const TTestDir& dir, const std::string& name, uint32_t threads) {
     e.CloseArchive();
     b.Bytes = ReadAll(dir / name);
 
-    // The password check block of an encrypted item is drawn at random: blank it and its CRC.
-    TProbeEngine r;
-    r.SetFileName(dir / name);
-    r.OpenArchive();
-    const auto& items = r.DirManager()->Directory();
-    for (int i = 0; i < items.Count(); ++i) {
-        const TDirItem& it = items.ItemPtr(i);
-        if (!it.IsEncrypted()) continue;
-        const size_t local = size_t(it.LocalHeaderOffset64());
-        const auto* p = reinterpret_cast<const uint8_t*>(b.Bytes.data()) + local;
-        const size_t data = local + 30 + LoadLE16(p + 26) + LoadLE16(p + 28);
-        std::fill(b.Bytes.begin() + long(data + 24), b.Bytes.begin() + long(data + 44), '\0');
-    }
+    BlankPasswordChecks(b.Bytes, dir / name);
     return b;
 }
 

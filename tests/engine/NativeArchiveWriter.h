@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/FileStream.h"
 #include "coding/Compression.h"
 #include "coding/Encryption.h"
 #include "engine/ItemData.h"
@@ -14,6 +13,7 @@
 #include "format/EndRecord.h"
 #include "format/ItemText.h"
 #include "format/LocalHeader.h"
+#include "platform/FileStream.h"
 #include "platform/Stream.h"
 
 namespace sorvel::test {

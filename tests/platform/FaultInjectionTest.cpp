@@ -2,8 +2,8 @@
 
 #include <thread>
 
-#include "platform/FileStream.h"
 #include "platform/FaultInjection.h"
+#include "platform/FileStream.h"
 #include "platform/Files.h"
 #include "platform/Stream.h"
 #include "platform/TestDir.h"

@@ -1,0 +1,70 @@
+// Files of at most one block, coded ahead on worker threads while the commit writes the items before them:
+// most files of a tree are smaller than a block, and an item's own blocks alone would leave the other cores
+// idle. The commit still raises every event of an item itself, in the same order, when the item's turn comes,
+// and writes the same bytes as without it.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/BlockWorkers.h"
+#include "engine/ItemData.h"
+
+namespace sorvel {
+
+// An item coded ahead: its item data, the result of writing it, and the progress calls made on the way.
+struct TPreparedItem {
+    std::vector<uint8_t> Bytes;
+    TItemWriteResult Result;
+    std::vector<std::pair<double, double>> Progress;  // BeforeBlock(done, total), in order
+};
+
+// Writes a prepared item to dest as WriteItemData would, raising its progress calls first.
+TItemWriteResult WritePreparedItem(const TPreparedItem& item, TStream& dest, const TItemDataEvents& events);
+
+class TItemPrefetch {
+public:
+    // workers threads. Jobs out at a time: at least 2 per worker, more while their files come to at most
+    // kByteBudget (at most 64), so that a long job does not leave the other workers idle.
+    explicit TItemPrefetch(unsigned workers);
+    static constexpr uint64_t kByteBudget = 8u << 20;
+    ~TItemPrefetch();
+    TItemPrefetch(const TItemPrefetch&) = delete;
+    TItemPrefetch& operator=(const TItemPrefetch&) = delete;
+
+    // True when another job fits.
+    bool HasRoom() const;
+    bool IsQueued(const std::string& file) const;
+    // Queues the coding of file of size bytes (opened with the share bits of fm) unless it is queued already.
+    void Submit(const std::string& file, uint64_t size, uint16_t shareBits, const TItemCoding& coding);
+    // Waits for the job of file and hands its result over when the file was coded completely with coding.
+    // Jobs queued before it are dropped (their items did not come to be written). Nothing when file was
+    // not queued: the caller then codes the item itself.
+    std::optional<TPreparedItem> Take(const std::string& file, const TItemCoding& coding);
+
+private:
+    struct TJob {
+        std::string File;
+        uint64_t Size = 0;
+        uint16_t ShareBits = 0;
+        TItemCoding Coding;
+        bool Ok = false;
+        TPreparedItem Out;
+    };
+    void Code(unsigned worker, TJob& job);
+
+    std::vector<TJob> m_jobs;
+    std::vector<TItemWorkspace> m_workspaces;  // one per worker
+    std::vector<size_t> m_free;
+    std::deque<size_t> m_queued;  // slots out, in the order they were queued
+    uint64_t m_queuedBytes = 0;
+    size_t m_minJobs;
+    std::unique_ptr<TBlockWorkers> m_workers;  // last: its threads stop before the jobs go
+};
+
+}  // namespace sorvel
