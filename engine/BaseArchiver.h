@@ -341,6 +341,7 @@ private:
     std::unique_ptr<TItemWorkspace> m_workspace;  // codec state and block buffers, kept from item to item
     std::unique_ptr<TTargetDirCache> m_targetDirs;  // open target directories during an extraction run
     std::unique_ptr<TItemPrefetch> m_prefetch;  // files coded ahead during a commit, when there are threads
+    int32_t m_prefetchNext = 0;                 // the first item the prefetch has not looked at
 };
 
 }  // namespace sorvel

@@ -161,6 +161,7 @@ void TBaseArchiver::CommitUpdate() {
     } prefetchScope{m_prefetch};
     if (const unsigned threads = ResolveThreads(m_threads); threads > 1 && m_spanningMode == smNone)
         m_prefetch = std::make_unique<TItemPrefetch>(threads);
+    m_prefetchNext = 0;
 
     TDZVAction action = fxaIgnore;
     m_commit = &state;

@@ -17,6 +17,9 @@
 
 namespace sorvel {
 
+// Files smaller than this are coded in their turn: handing them to a worker costs more than coding them.
+constexpr uint32_t kMinPrefetchSize = 4096;
+
 // An item coded ahead: its item data, the result of writing it, and the progress calls made on the way.
 struct TPreparedItem {
     std::vector<uint8_t> Bytes;

@@ -1,5 +1,6 @@
 // Writing one new or replaced item during a commit: local header, stored name, item data, then the
 // local header again with the final CRC and sizes.
+#include <algorithm>
 #include <memory>
 #include <optional>
 
@@ -114,13 +115,17 @@ bool TBaseArchiver::WriteChangedItem(int Index, TDZVAction& Action) {
         w.FileNameLength = local.FileNameLength;
         local.ExtraFieldLength = local.UncompressedSize == kZip64Marker32 ? kLocalZip64ExtraSize : 0;
 
-        // Multi-volume archives get the item in a temporary file first and copy it into the volumes.
+        // Multi-volume archives get the item in a temporary file first and copy it into the volumes. An item
+        // of at most one block is put together in memory and goes to the archive in one write.
         TScopedTempFile staged;
+        TMemoryStream assembled;
         TStream* dest = &archive;
         if (m_spanningMode != smNone) {
             staged.Name = MakeTempFileName();
             staged.Stream = std::make_unique<TFileStream>(staged.Name, fm::Create);
             dest = staged.Stream.get();
+        } else if (sourceSize <= CompressionBlockSize(w.ItemCompressionMode)) {
+            dest = &assembled;
         }
         const int64_t headerAt = dest->Position();
         WriteRecord(*dest, local);
@@ -151,6 +156,7 @@ bool TBaseArchiver::WriteChangedItem(int Index, TDZVAction& Action) {
             w.UncompressedSize = 0;
         }
         dest->Seek(0, TSeekOrigin::soEnd);
+        if (dest == &assembled) archive.WriteBuffer(assembled.Data().data(), assembled.Data().size());
 
         if (staged.Stream) {
             staged.Stream->SetPosition(0);
@@ -187,19 +193,22 @@ bool TBaseArchiver::WriteChangedItem(int Index, TDZVAction& Action) {
 
 void TBaseArchiver::PrefetchFrom(int32_t Index) {
     if (!m_prefetch) return;
-    constexpr int32_t kLookAhead = 64;  // items looked at for one free slot, at most
     const TDZVDirArray& work = m_dirManager->Directory();
     const uint16_t shareBits = ShareModeBits(m_options.ShareMode());
-    for (int32_t j = Index; j < work.Count() && j < Index + kLookAhead && m_prefetch->HasRoom(); ++j) {
+    // Every item is looked at once: the scan goes on where the last one stopped.
+    int32_t j = std::max(Index, m_prefetchNext);
+    for (; j < work.Count() && m_prefetch->HasRoom(); ++j) {
         const TDirItem& item = work.ItemPtr(j);
         if (!item.IsNew || item.SourceStream || item.IsDirectory() || item.SourceFileName.empty() ||
             item.SourceFileName == m_fileName)
             continue;
         const TItemCoding coding = ItemCoding(item);
+        if (coding.Mode == 0 && coding.Password.empty()) continue;  // only copied: nothing to gain
         const int64_t size = FileSize(item.SourceFileName);
-        if (size <= 0 || uint64_t(size) > CompressionBlockSize(coding.Mode)) continue;
+        if (size < int64_t(kMinPrefetchSize) || uint64_t(size) > CompressionBlockSize(coding.Mode)) continue;
         m_prefetch->Submit(item.SourceFileName, uint64_t(size), shareBits, coding);
     }
+    m_prefetchNext = j;
 }
 
 }  // namespace sorvel
