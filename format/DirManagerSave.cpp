@@ -3,12 +3,12 @@
 #include <limits>
 #include <stdexcept>
 
-#include "platform/FileStream.h"
 #include "format/DirManager.h"
 #include "format/Errors.h"
 #include "format/ItemText.h"
 #include "format/NameEncryption.h"
 #include "format/Zip64ExtraFields.h"
+#include "platform/FileStream.h"
 
 namespace sorvel {
 

@@ -23,23 +23,23 @@ inline uint32_t Crc(const std::string& data) {
     return CalcCRC32(0xFFFFFFFF, data.data(), int64_t(data.size())) ^ 0xFFFFFFFF;
 }
 
-// Appends a stored item (local header, plain name, data) at the stream's end; returns its entry.
-inline TDirItem AppendLocalItem(TStream& stream, const TItemSpec& spec, bool native) {
+// Appends a stored item (local header, plain name, data) at the stream's end; returns its directory entry.
+inline TDirItem AppendLocalItem(TStream& stream, const TItemSpec& entry, bool native) {
     int64_t pos = stream.Size();
     stream.SetPosition(pos);
-    bool dir = (spec.Attr & kAttrDirectory) != 0;
+    bool dir = (entry.Attr & kAttrDirectory) != 0;
     TLocalHeader h;
     h.Signature = native ? kNativeLocalSignature : kZipLocalSignature;
     h.VersionNeeded = native ? kNativeItemVersion : kZipItemVersion;
     h.Method = native ? kMethodStored : kZipMethodStored;
     h.LastModTime = 0x6000;
     h.LastModDate = 0x5821;
-    h.Crc32 = dir ? 0xFFFFFFFF : Crc(spec.Data);
-    h.CompressedSize = h.UncompressedSize = uint32_t(spec.Data.size());
-    h.FileNameLength = uint16_t(spec.Name.size());
+    h.Crc32 = dir ? 0xFFFFFFFF : Crc(entry.Data);
+    h.CompressedSize = h.UncompressedSize = uint32_t(entry.Data.size());
+    h.FileNameLength = uint16_t(entry.Name.size());
     WriteStreamRecord(stream, h);
-    stream.WriteBuffer(spec.Name.data(), spec.Name.size());
-    stream.WriteBuffer(spec.Data.data(), spec.Data.size());
+    stream.WriteBuffer(entry.Name.data(), entry.Name.size());
+    stream.WriteBuffer(entry.Data.data(), entry.Data.size());
 
     TDirItem item;
     item.Signature = native ? kNativeCentralSignature : kZipCentralSignature;
@@ -51,9 +51,9 @@ inline TDirItem AppendLocalItem(TStream& stream, const TItemSpec& spec, bool nat
     item.CompressedSize = h.CompressedSize;
     item.UncompressedSize = h.UncompressedSize;
     item.FileNameLength = h.FileNameLength;
-    item.ExternalAttributes = spec.Attr;
+    item.ExternalAttributes = entry.Attr;
     item.LocalHeaderOffset = uint32_t(pos);
-    item.FileName = spec.Name;
+    item.FileName = entry.Name;
     return item;
 }
 
@@ -62,7 +62,7 @@ inline TDirItem AppendLocalItem(TStream& stream, const TItemSpec& spec, bool nat
 inline void WriteArchive(TStream& stream, const std::vector<TItemSpec>& items, bool native = true,
                          const std::string& comment = "") {
     std::vector<TDirItem> entries;
-    for (const TItemSpec& spec : items) entries.push_back(AppendLocalItem(stream, spec, native));
+    for (const TItemSpec& entry : items) entries.push_back(AppendLocalItem(stream, entry, native));
     int64_t dirStart = stream.Size();
     std::vector<uint8_t> dir;
     TLEWriter w(dir);

@@ -47,7 +47,7 @@ inline TSweepArchive EveryMethodArchive(const TTestDir& dir) {
         int Crypto;  // -1: no password
         size_t Size;
     };
-    const TSpec specs[] = {
+    const TSpec kinds[] = {
         {"stored.txt", caZLIB, 0, -1, 300},          {"zlib.txt", caZLIB, 1, -1, 400},
         {"bzip.txt", caBZIP, 1, -1, 400},            {"ppm.txt", caPPM, 2, -1, 400},
         {"empty.txt", caZLIB, 1, -1, 0},             {"aes.txt", caZLIB, 3, caRijndael_128, 300},
@@ -62,7 +62,7 @@ inline TSweepArchive EveryMethodArchive(const TTestDir& dir) {
     e.OpenArchive();
     e.BeginUpdate();
     int seed = 0;
-    for (const TSpec& s : specs) {
+    for (const TSpec& s : kinds) {
         e.SetCompressionAlgorithm(s.Algorithm);
         e.SetCompressionMode(s.Mode);
         e.SetPassword(s.Crypto < 0 ? "" : kSweepPassword);
