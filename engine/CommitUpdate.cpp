@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <system_error>
 
 #include "engine/BaseArchiver.h"
 #include "engine/CommitJournal.h"
@@ -159,8 +160,13 @@ void TBaseArchiver::CommitUpdate() {
         std::unique_ptr<TItemPrefetch>& Prefetch;
         ~TPrefetchScope() { Prefetch.reset(); }
     } prefetchScope{m_prefetch};
-    if (const unsigned threads = ResolveThreads(m_threads); threads > 1 && m_spanningMode == smNone)
-        m_prefetch = std::make_unique<TItemPrefetch>(threads);
+    if (const unsigned threads = ResolveThreads(m_threads); threads > 1 && m_spanningMode == smNone) {
+        try {
+            m_prefetch = std::make_unique<TItemPrefetch>(threads);
+        } catch (const std::system_error&) {
+            // No threads to be had: every item is coded in its turn.
+        }
+    }
     m_prefetchNext = 0;
 
     TDZVAction action = fxaIgnore;
