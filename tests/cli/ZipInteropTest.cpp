@@ -1,5 +1,6 @@
 // ZIP archives made by the system's zip, with traditional encryption (zip -P): listed and extracted.
 #include <nlohmann/json.hpp>
+#include <sstream>
 
 #include "CliRunner.h"
 
@@ -45,8 +46,19 @@ TEST_F(ZipInteropTest, ExtractsAndTestsWithThePassword) {
 TEST_F(ZipInteropTest, WithoutTheRightPasswordItemsAreSkipped) {
     TCliResult r = Cli({"extract", "t.zip", "-p", "wrong", "-o", "out"});
     EXPECT_EQ(r.Code, 1) << Explain(r);
-    EXPECT_NE(r.Err.find("no valid password"), std::string::npos) << r.Err;
-    EXPECT_FALSE(fs::exists(Path("out/a.txt")));
+    // The traditional cipher checks a password by one byte: about one item in 256 passes it with a wrong
+    // password and is refused by its CRC instead. Either way nothing is written.
+    std::istringstream lines(r.Err);
+    int refused = 0;
+    for (std::string line; std::getline(lines, line);) {
+        EXPECT_TRUE(line.find("no valid password") != std::string::npos ||
+                    line.find("Invalid size or check sum") != std::string::npos)
+            << line;
+        ++refused;
+    }
+    EXPECT_GT(refused, 0) << r.Err;
+    for (const char* file : {"a.txt", "b.log", "docs/c.txt", "docs/sub/d.bin"})
+        EXPECT_FALSE(fs::exists(Path(std::string("out/") + file))) << file;
     r = Cli({"test", "t.zip"});
     EXPECT_EQ(r.Code, 1) << Explain(r);
 }
