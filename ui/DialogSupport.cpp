@@ -1,7 +1,10 @@
 #include "ui/DialogSupport.h"
 
+#include <QComboBox>
 #include <QEvent>
 #include <QFileDialog>
+#include <QFormLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -9,6 +12,7 @@
 #include <QToolButton>
 
 #include "app/FileNames.h"
+#include "app/Names.h"
 #include "app/dialogs/NewArchiveDialog.h"
 #include "ui/QtText.h"
 
@@ -78,6 +82,35 @@ QWidget* ArchiveNameField(QLineEdit* edit, const QString& caption) {
                                                           QFileDialog::DontConfirmOverwrite);
         if (!name.isEmpty()) edit->setText(name);
     });
+}
+
+QComboBox* MakeList(const char* name, const std::vector<std::string>& items, const std::string& value) {
+    auto* box = new QComboBox;
+    box->setObjectName(name);
+    for (const auto& item : items) box->addItem(Q(item));
+    box->setCurrentIndex(box->findText(Q(value), Qt::MatchFixedString));
+    return box;
+}
+
+TCodingGroups MakeCodingGroups(const std::string& compressionAlgorithm, const std::string& compressionLevel,
+                               const std::string& encryptionAlgorithm, const std::string& password) {
+    TCodingGroups g;
+    g.CompressionAlgorithm = MakeList("cbxCompressionAlgorithm", CompressionAlgorithmNames(), compressionAlgorithm);
+    g.CompressionLevel = MakeList("cbxCompressionLevel", CompressionLevelNames(), compressionLevel);
+    g.Compression = new QGroupBox("Compression");
+    auto* compressionForm = new QFormLayout(g.Compression);
+    compressionForm->addRow("Algorithm", g.CompressionAlgorithm);
+    compressionForm->addRow("Level", g.CompressionLevel);
+
+    g.EncryptionAlgorithm = MakeList("cbxEncryptionAlgorithm", EncryptionAlgorithmNames(), encryptionAlgorithm);
+    g.Password = new QLineEdit(Q(password));
+    g.Password->setObjectName("edtPassword");
+    UseStarsForPassword(g.Password);
+    g.Encryption = new QGroupBox("Encryption");
+    auto* encryptionForm = new QFormLayout(g.Encryption);
+    encryptionForm->addRow("Algorithm", g.EncryptionAlgorithm);
+    encryptionForm->addRow("Password", g.Password);
+    return g;
 }
 
 void UseStarsForPassword(QLineEdit* edit) {

@@ -7,9 +7,12 @@
 #include <QString>
 #include <functional>
 #include <string>
+#include <vector>
 
-class QWidget;
+class QComboBox;
+class QGroupBox;
 class QLineEdit;
+class QWidget;
 
 namespace sorvel::ui {
 
@@ -50,6 +53,19 @@ void BrowseFolderInto(QLineEdit* edit);
 QWidget* ArchiveNameField(QLineEdit* edit, const QString& caption);
 // Applies the ".kvx" rule to the field now (when the dialog closes or before its data is checked).
 void ApplyArchiveNameRule(QLineEdit* edit);
+// A drop-down list named name with value selected (matched regardless of case; no selection when absent).
+QComboBox* MakeList(const char* name, const std::vector<std::string>& items, const std::string& value);
+// The "Compression" and "Encryption" groups of the new-archive and template dialogs, with their fields.
+struct TCodingGroups {
+    QGroupBox* Compression;
+    QGroupBox* Encryption;
+    QComboBox* CompressionAlgorithm;
+    QComboBox* CompressionLevel;
+    QComboBox* EncryptionAlgorithm;
+    QLineEdit* Password;
+};
+TCodingGroups MakeCodingGroups(const std::string& compressionAlgorithm, const std::string& compressionLevel,
+                               const std::string& encryptionAlgorithm, const std::string& password);
 // Shows a password field's characters as "*".
 void UseStarsForPassword(QLineEdit* edit);
 

@@ -6,21 +6,9 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
-#include "app/Names.h"
 #include "ui/QtText.h"
 
 namespace sorvel::ui {
-namespace {
-
-QComboBox* MakeList(const char* name, const std::vector<std::string>& items, const std::string& current) {
-    auto* box = new QComboBox;
-    box->setObjectName(name);
-    for (const auto& item : items) box->addItem(Q(item));
-    box->setCurrentIndex(box->findText(Q(current)));
-    return box;
-}
-
-}  // namespace
 
 TFNewArchive::TFNewArchive(QWidget* parent, const TNewArchiveData& data, TErrorSink showError, THelpSink openHelp)
     : QDialog(parent), m_showError(std::move(showError)) {
@@ -33,21 +21,12 @@ TFNewArchive::TFNewArchive(QWidget* parent, const TNewArchiveData& data, TErrorS
     auto* archiveForm = new QFormLayout(archive);
     archiveForm->addRow("Filename", ArchiveNameField(edtFileName, "New Archive"));
 
-    cbxCompressionAlgorithm = MakeList("cbxCompressionAlgorithm", CompressionAlgorithmNames(), data.CompressionAlgorithm);
-    cbxCompressionLevel = MakeList("cbxCompressionLevel", CompressionLevelNames(), data.CompressionLevel);
-    auto* compression = new QGroupBox("Compression");
-    auto* compressionForm = new QFormLayout(compression);
-    compressionForm->addRow("Algorithm", cbxCompressionAlgorithm);
-    compressionForm->addRow("Level", cbxCompressionLevel);
-
-    cbxEncryptionAlgorithm = MakeList("cbxEncryptionAlgorithm", EncryptionAlgorithmNames(), data.EncryptionAlgorithm);
-    edtPassword = new QLineEdit(Q(data.Password));
-    edtPassword->setObjectName("edtPassword");
-    UseStarsForPassword(edtPassword);
-    auto* encryption = new QGroupBox("Encryption");
-    auto* encryptionForm = new QFormLayout(encryption);
-    encryptionForm->addRow("Algorithm", cbxEncryptionAlgorithm);
-    encryptionForm->addRow("Password", edtPassword);
+    const TCodingGroups coding =
+        MakeCodingGroups(data.CompressionAlgorithm, data.CompressionLevel, data.EncryptionAlgorithm, data.Password);
+    cbxCompressionAlgorithm = coding.CompressionAlgorithm;
+    cbxCompressionLevel = coding.CompressionLevel;
+    cbxEncryptionAlgorithm = coding.EncryptionAlgorithm;
+    edtPassword = coding.Password;
 
     QDialogButtonBox* buttons = MakeButtonRow(this, true);
     connect(buttons, &QDialogButtonBox::accepted, this, [this] { OkPressed(); });
@@ -58,8 +37,8 @@ TFNewArchive::TFNewArchive(QWidget* parent, const TNewArchiveData& data, TErrorS
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(archive);
-    layout->addWidget(compression);
-    layout->addWidget(encryption);
+    layout->addWidget(coding.Compression);
+    layout->addWidget(coding.Encryption);
     layout->addWidget(buttons);
     setMinimumWidth(420);
 }

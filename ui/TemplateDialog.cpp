@@ -18,13 +18,6 @@ namespace sorvel::ui {
 namespace {
 
 // A list that selects the item matching the value without regard to case, and none when no item does.
-QComboBox* MakeList(const char* name, const std::vector<std::string>& items, const std::string& value) {
-    auto* box = new QComboBox;
-    box->setObjectName(name);
-    for (const auto& item : items) box->addItem(Q(item));
-    box->setCurrentIndex(box->findText(Q(value), Qt::MatchFixedString));
-    return box;
-}
 
 QString Lines(const std::vector<std::string>& lines) {
     QStringList list;
@@ -65,21 +58,12 @@ TFEditTemplate::TFEditTemplate(QWidget* parent, const std::string& caption, cons
     filesForm->addRow("Search Masks", memSearchMasks);
     filesForm->addRow(chbIncludeSubDirs);
 
-    cbxCompressionAlgorithm = MakeList("cbxCompressionAlgorithm", CompressionAlgorithmNames(), data.CompressionAlgorithm);
-    cbxCompressionLevel = MakeList("cbxCompressionLevel", CompressionLevelNames(), data.CompressionLevel);
-    auto* compression = new QGroupBox("Compression");
-    auto* compressionForm = new QFormLayout(compression);
-    compressionForm->addRow("Algorithm", cbxCompressionAlgorithm);
-    compressionForm->addRow("Level", cbxCompressionLevel);
-
-    cbxEncryptionAlgorithm = MakeList("cbxEncryptionAlgorithm", EncryptionAlgorithmNames(), data.EncryptionAlgorithm);
-    edtPassword = new QLineEdit(Q(data.Password));
-    edtPassword->setObjectName("edtPassword");
-    UseStarsForPassword(edtPassword);
-    auto* encryption = new QGroupBox("Encryption");
-    auto* encryptionForm = new QFormLayout(encryption);
-    encryptionForm->addRow("Algorithm", cbxEncryptionAlgorithm);
-    encryptionForm->addRow("Password", edtPassword);
+    const TCodingGroups coding =
+        MakeCodingGroups(data.CompressionAlgorithm, data.CompressionLevel, data.EncryptionAlgorithm, data.Password);
+    cbxCompressionAlgorithm = coding.CompressionAlgorithm;
+    cbxCompressionLevel = coding.CompressionLevel;
+    cbxEncryptionAlgorithm = coding.EncryptionAlgorithm;
+    edtPassword = coding.Password;
 
     cbxStorePath = MakeList("cbxStorePath", StorePathNames(true), data.StorePath);
     auto* options = new QGroupBox("Options");
@@ -97,8 +81,8 @@ TFEditTemplate::TFEditTemplate(QWidget* parent, const std::string& caption, cons
     grid->addWidget(templ, 0, 0, 1, 2);
     grid->addWidget(archive, 1, 0, 1, 2);
     grid->addWidget(files, 2, 0, 1, 2);
-    grid->addWidget(compression, 3, 0);
-    grid->addWidget(encryption, 3, 1);
+    grid->addWidget(coding.Compression, 3, 0);
+    grid->addWidget(coding.Encryption, 3, 1);
     grid->addWidget(options, 4, 0, 1, 2);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grid);
