@@ -10,19 +10,6 @@ using namespace sorvel::test;
 
 namespace {
 
-// Exposes the item reader so that tests can decode what the commit wrote.
-class TProbeEngine : public TDidoZovuvora {
-public:
-    std::string Read(int index) {
-        TDirItem& item = DirManager()->Directory().ItemPtr(index);
-        ArchiveStream()->SetPosition(int64_t(item.LocalHeaderOffset64()));
-        m_cancelled = false;  // as every extraction run starts
-        TMemoryStream out;
-        if (!ExtractItemData(*ArchiveStream(), out, item)) return "<failed>";
-        return std::string(out.Data().begin(), out.Data().end());
-    }
-};
-
 std::shared_ptr<TMemoryStream> Bytes(const std::string& text) {
     auto s = std::make_shared<TMemoryStream>();
     if (!text.empty()) s->WriteBuffer(text.data(), text.size());
@@ -81,7 +68,7 @@ struct TArchive {
     }
     TTestDir dir;
     std::string name;
-    TProbeEngine engine;
+    TReadingEngine engine;
 };
 
 }  // namespace
@@ -97,7 +84,7 @@ TEST(Commit, WrittenItemsReadBackAfterReopening) {
     a.engine.EndUpdate();
     a.engine.CloseArchive();
 
-    TProbeEngine r;
+    TReadingEngine r;
     r.SetFileName(a.name);
     r.OpenArchive();
     auto& d = r.DirManager()->Directory();
@@ -163,7 +150,7 @@ TEST(Commit, DeletingTheLastItemLeavesThePreviousOnesAndANewDirectory) {
     EXPECT_EQ(after.substr(0, cut), before.substr(0, cut));
     EXPECT_EQ(a.engine.Read(1), Text(1));
     a.engine.CloseArchive();
-    TProbeEngine r;
+    TReadingEngine r;
     r.SetFileName(a.name);
     r.OpenArchive();
     EXPECT_EQ(r.DirManager()->Directory().Count(), 2);
@@ -262,7 +249,7 @@ TEST(Commit, Zip64AlwaysPutsZip64ValuesOnASmallItem) {
     EXPECT_EQ(local.UncompressedSize, 0xFFFFFFFFu);
     EXPECT_EQ(local.VersionNeeded, kNativeItemVersionZip64);
     a.engine.CloseArchive();
-    TProbeEngine r2;
+    TReadingEngine r2;
     r2.SetFileName(a.name);
     r2.OpenArchive();
     EXPECT_EQ(r2.Read(0), "tiny");

@@ -18,6 +18,20 @@ inline std::string ReadAll(const std::string& path) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// An engine whose item reader tests can call, to decode what a commit wrote.
+class TReadingEngine : public TDidoZovuvora {
+public:
+    // The decoded bytes of working item index, read from the archive ("<failed>" when they cannot be).
+    std::string Read(int32_t index) {
+        TDirItem& item = DirManager()->Directory().ItemPtr(index);
+        ArchiveStream()->SetPosition(int64_t(item.LocalHeaderOffset64()));
+        m_cancelled = false;  // as every extraction run starts
+        TMemoryStream out;
+        if (!ExtractItemData(*ArchiveStream(), out, item)) return "<failed>";
+        return std::string(out.Data().begin(), out.Data().end());
+    }
+};
+
 // A directory entry without data (a directory item), as adding would enter it.
 inline void EnterDirectoryItem(TBaseArchiver& engine, const std::string& name) {
     TDirItem item;

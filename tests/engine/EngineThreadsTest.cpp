@@ -12,18 +12,6 @@ using namespace sorvel::test;
 
 namespace {
 
-class TProbeEngine : public TDidoZovuvora {
-public:
-    std::string Read(int index) {
-        TDirItem& item = DirManager()->Directory().ItemPtr(index);
-        ArchiveStream()->SetPosition(int64_t(item.LocalHeaderOffset64()));
-        m_cancelled = false;
-        TMemoryStream out;
-        if (!ExtractItemData(*ArchiveStream(), out, item)) return "<failed>";
-        return std::string(out.Data().begin(), out.Data().end());
-    }
-};
-
 // Several blocks of text at mode 1 (512 KiB blocks).
 std::string Text(int i, size_t n) {
     std::string s;
@@ -56,7 +44,7 @@ struct TBuilt {
 
 // The same items, clear and encrypted, written and read back with the given thread count.
 TBuilt Build(const TTestDir& dir, const std::string& name, uint32_t threads) {
-    TProbeEngine e;
+    TReadingEngine e;
     e.SetThreads(threads);
     e.SetFileName(dir / name);
     e.OpenArchive();
@@ -111,7 +99,7 @@ TEST(EngineThreads, ArchivesAndExtractionDoNotDependOnTheThreadCount) {
 
 TEST(EngineThreads, CancelInTheMiddleOfAMultiBlockItemRestoresEveryByte) {
     TTestDir dir;
-    TProbeEngine e;
+    TReadingEngine e;
     e.SetThreads(3);
     e.SetFileName(dir / "c.kvx");
     e.OpenArchive();

@@ -13,27 +13,20 @@
 #include <vector>
 
 #include "engine/DidoZovuvora.h"
+#include "engine/EngineFixture.h"
 #include "platform/TestDir.h"
 
 namespace sorvel::test {
 
 // An engine subclass that lets the tests run the internal operations.
-class TTestEngine : public TDidoZovuvora {
+class TTestEngine : public TReadingEngine {
 public:
     using TBaseArchiver::AttributesMatch;
     using TBaseArchiver::MarkItemsByMasks;
     using TBaseArchiver::ProcessItems;
     int32_t ProcessedCount() const { return m_processedCount; }
     int32_t TotalCount() const { return m_totalCount; }
-    // The decoded bytes of working item index, read from the archive file ("<failed>" when they cannot be).
-    std::string ReadItem(int32_t index) {
-        TDirItem& item = DirManager()->Directory().ItemPtr(index);
-        ArchiveStream()->SetPosition(int64_t(item.LocalHeaderOffset64()));
-        m_cancelled = false;
-        TMemoryStream out;
-        if (!ExtractItemData(*ArchiveStream(), out, item)) return "<failed>";
-        return std::string(out.Data().begin(), out.Data().end());
-    }
+    std::string ReadItem(int32_t index) { return Read(index); }
 };
 
 // A source tree in one temporary directory and an archive in another; the engine's BaseDir is the tree.
