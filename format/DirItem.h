@@ -71,6 +71,9 @@ struct TDirItem : TCentralHeader {
         }
     }
     bool IsDirectory() const { return (ExternalAttributes & kAttrDirectory) != 0; }
+    // The POSIX st_mode of the high 16 bits, 0 when the item carries none.
+    uint32_t PosixMode() const { return ExternalAttributes >> 16; }
+    bool IsSymbolicLink() const { return (PosixMode() & kPosixTypeMask) == kPosixTypeSymbolicLink; }
     bool IsEncrypted() const { return (Flags & kFlagEncrypted) != 0; }
 };
 

@@ -49,6 +49,13 @@ constexpr uint32_t kAttrVolume = 0x08;
 constexpr uint32_t kAttrDirectory = 0x10;
 constexpr uint32_t kAttrArchive = 0x20;
 
+// The high 16 bits of the external attributes hold a POSIX st_mode (file type and permission bits) when the
+// item was made on a POSIX system.
+constexpr uint32_t kPosixTypeMask = 0170000;
+constexpr uint32_t kPosixTypeRegular = 0100000;
+constexpr uint32_t kPosixTypeDirectory = 0040000;
+constexpr uint32_t kPosixTypeSymbolicLink = 0120000;
+
 // Record sizes in bytes.
 constexpr size_t kLocalHeaderSize = 30;
 constexpr size_t kCentralHeaderSize = 46;
