@@ -93,6 +93,7 @@ TFExtract::TFExtract(QWidget* parent, const TExtractData& data, TErrorSink showE
     layout->addWidget(options);
     layout->addWidget(ConnectButtons(this, 1060, openHelp, [this] { OkPressed(); }));
     setMinimumWidth(420);
+    FollowLayoutOrder(this);
 }
 
 TExtractData TFExtract::Data() const {
@@ -123,6 +124,7 @@ TFDelete::TFDelete(QWidget* parent, const TDeleteData& data, TErrorSink showErro
     layout->addWidget(grpFiles);
     layout->addWidget(ConnectButtons(this, 1050, openHelp, [this] { OkPressed(); }));
     setMinimumWidth(320);
+    FollowLayoutOrder(this);
 }
 
 TDeleteData TFDelete::Data() const {

@@ -101,7 +101,9 @@ TEST_F(AddCommandsTest, DropModeChecksOnlyTheMasks) {
     EXPECT_FALSE(CheckAddFiles(w));
 }
 
-TEST_F(AddCommandsTest, AddsKeepTheOverwriteModeOfTheLastExtract) {
+// Every command sets the engine options it depends on: an add replaces items of the same name whatever
+// the extract before it chose.
+TEST_F(AddCommandsTest, AddsReplaceWhateverTheLastExtractChose) {
     OpenEmpty();
     window.ExtractAnswers.push_back([&](TExtractData& d) {
         d.ExtractTo = dir.Path();
@@ -111,7 +113,7 @@ TEST_F(AddCommandsTest, AddsKeepTheOverwriteModeOfTheLastExtract) {
     main->Run(actExtractFiles);
     window.AddSingleAnswers.push_back(TAddSingleFileData{{"/a.txt"}, 0});
     main->Run(actAddSingleFile);
-    EXPECT_EQ(engine->Options().OverwriteMode(), omNever);
+    EXPECT_EQ(engine->Options().OverwriteMode(), omAlways);
 }
 
 }  // namespace

@@ -31,6 +31,10 @@ public:
     bool AnswerYes = false;
     std::deque<std::optional<std::string>> OpenAnswers;
     bool CancelPressed = false;
+    bool DocumentsOpen = true;
+    std::string Caption;
+    TWindowState RestoredState;
+    std::vector<std::string> Recent;
 
     // What was shown.
     std::vector<std::string> Errors;
@@ -199,7 +203,19 @@ public:
     void OpenHelpFile(const std::string& file, int context) override {
         Log.push_back("help:" + file + "#" + std::to_string(context));
     }
-    void OpenDocument(const std::string& file) override { Log.push_back("open:" + file); }
+    bool OpenDocument(const std::string& file) override {
+        Log.push_back("open:" + file);
+        return DocumentsOpen;
+    }
+    int IconIndexForFolder() override { return 1000; }
+    void SetCaption(const std::string& caption) override { Caption = caption; }
+    void RestoreWindowState(const TWindowState& state) override { RestoredState = state; }
+    void SaveWindowState(TWindowState& state) override {
+        state.Width = 640;
+        state.Height = 400;
+        state.ColumnWidths = {1, 2, 3};
+    }
+    void SetRecentArchives(const std::vector<std::string>& names) override { Recent = names; }
     std::optional<std::string> BrowseFolder(const std::string& start) override {
         Log.push_back("browse:" + start);
         return std::nullopt;

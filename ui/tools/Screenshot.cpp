@@ -118,7 +118,7 @@ int DialogShots(const fs::path& out, const std::string& helpFile) {
     { ui::TFEditTemplate d(nullptr, "Edit Template", t, noErrors, noHelp); ok &= Shot(d, out / "template.png"); }
     { ui::TFAbout d(nullptr, MakeAboutInfo("/proc/self/exe", TLocaleFormat{})); ok &= Shot(d, out / "about.png"); }
     if (!helpFile.empty()) {
-        ui::THelpViewer v(nullptr);
+        ui::THelpViewer v;
         v.Open(helpFile, 1060);
         ok &= Shot(v, out / "help.png");
     }
