@@ -171,6 +171,26 @@ TEST(CommitJournal, AJournalWithAValidHeaderButDamagedContentIsDiscarded) {
     EXPECT_EQ(ReadAll(archive), before);
 }
 
+TEST(CommitJournal, AJournalWhoseHeaderFailsItsCheckIsDiscarded) {
+    TTestDir dir;
+    std::string archive = MakeArchive(dir);
+    const std::string journal = TCommitJournal::NameFor(archive);
+    {
+        TFileStream a(archive, fm::OpenRead | fm::ShareDenyNone);
+        TCommitJournal::Write(archive, a, 100)->Keep();
+    }
+    // The archive changes after the journal was written, as a commit changes it.
+    { std::ofstream(archive, std::ios::binary | std::ios::app) << "appended by the commit"; }
+    const std::string changed = ReadAll(archive);
+    // One bit of the header's own check value is wrong; its fields and the content are sound.
+    std::string bytes = ReadAll(journal);
+    bytes[size_t(TCommitJournal::kHeaderSize) - 1] = char(bytes[size_t(TCommitJournal::kHeaderSize) - 1] ^ 0x01);
+    { std::ofstream(journal, std::ios::binary | std::ios::trunc) << bytes; }
+    TCommitJournal::Recover(archive);
+    EXPECT_FALSE(FileExists(journal));
+    EXPECT_EQ(ReadAll(archive), changed);
+}
+
 TEST(CommitJournal, ASuccessfulCommitLeavesNoJournal) {
     TTestDir dir;
     std::string archive = MakeArchive(dir);
