@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QFormLayout>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -106,6 +107,15 @@ TExtractData TFExtract::Data() const {
 }
 
 void TFExtract::OkPressed() {
+    // A target that does not exist yet is offered to be made; declined, the check below reports it.
+    if (const std::string missing = MissingExtractDirectory(Data()); !missing.empty()) {
+        const bool create = AskCreateDirectory ? AskCreateDirectory(missing) : [&] {
+            TArrowCursorScope arrow;
+            return QMessageBox::question(this, kAppTitle, Q(CreateDirectoryQuestion(missing))) == QMessageBox::Yes;
+        }();
+        if (create && !CreateExtractDirectory(missing) && m_showError)
+            m_showError("The directory " + missing + " cannot be created.");
+    }
     if (const auto error = CheckExtract(Data())) {
         if (m_showError) m_showError(error->Message);
         if (error->Focus == TFilesField::Masks) grpFiles->memMasks->setFocus();

@@ -349,6 +349,31 @@ TEST_F(RealInputTest, EnterRunsTheDoubleClickActionAndSelectAllHasItsOwnShortcut
                                                  "Select &All"}));
 }
 
+TEST_F(RealInputTest, ExtractOffersToCreateAMissingTargetFolder) {
+    const std::string target = dir / "new/\xc3\xb6rdner";
+    for (const bool yes : {false, true}) {
+        std::vector<std::string> shown;
+        TExtractData data;
+        data.ExtractTo = target;
+        ui::TFExtract dialog(nullptr, data, [&](const std::string& m) { shown.push_back(m); }, [](int) {});
+        std::vector<std::string> asked;
+        dialog.AskCreateDirectory = [&](const std::string& d) {
+            asked.push_back(d);
+            return yes;
+        };
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        QTest::mouseClick(dialog.findChild<QPushButton*>("btnOK"), Qt::LeftButton);
+        EXPECT_EQ(asked, std::vector<std::string>{target});
+        EXPECT_EQ(fs::is_directory(target), yes);
+        EXPECT_EQ(dialog.result() == QDialog::Accepted, yes);
+        if (!yes) {
+            EXPECT_EQ(shown, std::vector<std::string>{"Invalid directory!"});
+        }
+        dialog.reject();
+    }
+}
+
 TEST_F(RealInputTest, WindowStateIsRestoredAfterARestart) {
     window->resize(900, 560);
     window->List()->header()->resizeSection(colType, 77);
