@@ -46,7 +46,6 @@ TWindowState ReadWindowState(const std::string& settingsFile) {
     s.SortAscending = ini.ReadInteger(WindowSection, "SortAscending", 1) != 0;
     s.OpenFolder = ini.ReadString(WindowSection, "OpenFolder", "");
     s.AddFolder = ini.ReadString(WindowSection, "AddFolder", "");
-    s.ArchiveFolder = ini.ReadString(WindowSection, "ArchiveFolder", "");
     for (int i = 1; i <= kMaxRecentArchives; ++i) {
         const std::string name = ini.ReadString(WindowSection, "Recent" + std::to_string(i), "");
         if (!name.empty()) s.RecentArchives.push_back(name);
@@ -68,7 +67,6 @@ void WriteWindowState(const std::string& settingsFile, const TWindowState& s) {
     ini.WriteInteger(WindowSection, "SortAscending", s.SortAscending ? 1 : 0);
     ini.WriteString(WindowSection, "OpenFolder", s.OpenFolder);
     ini.WriteString(WindowSection, "AddFolder", s.AddFolder);
-    ini.WriteString(WindowSection, "ArchiveFolder", s.ArchiveFolder);
     for (int i = 1; i <= kMaxRecentArchives; ++i) {
         const size_t at = size_t(i - 1);
         ini.WriteString(WindowSection, "Recent" + std::to_string(i), at < s.RecentArchives.size() ? s.RecentArchives[at] : "");

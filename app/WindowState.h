@@ -21,7 +21,6 @@ struct TWindowState {
     bool SortAscending = true;
     std::string OpenFolder;     // Open Archive
     std::string AddFolder;      // Add File(s)
-    std::string ArchiveFolder;  // the "..." of the archive name fields
     std::vector<std::string> RecentArchives;  // newest first
 };
 

@@ -448,7 +448,6 @@ void TQtMainWindow::SaveWindowState(TWindowState& state) {
     for (int c = 0; c < colPath; ++c) state.ColumnWidths.push_back(m_list->header()->sectionSize(c));
     state.OpenFolder = m_state.OpenFolder;
     state.AddFolder = m_state.AddFolder;
-    state.ArchiveFolder = m_state.ArchiveFolder;
 }
 
 void TQtMainWindow::SetRecentArchives(const std::vector<std::string>& fileNames) {

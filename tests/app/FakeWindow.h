@@ -32,6 +32,8 @@ public:
     std::deque<std::optional<std::string>> OpenAnswers;
     bool CancelPressed = false;
     bool DocumentsOpen = true;
+    // Runs whenever the application lets window events run (a Cancel click arrives there).
+    std::function<void()> DuringEvents;
     std::string Caption;
     TWindowState RestoredState;
     std::vector<std::string> Recent;
@@ -151,7 +153,10 @@ public:
         Log.push_back(on ? "busy:on" : "busy:off");
         if (on) CancelPressed = false;
     }
-    void ProcessEvents() override { Log.push_back("events"); }
+    void ProcessEvents() override {
+        Log.push_back("events");
+        if (DuringEvents) DuringEvents();
+    }
     bool CancelRequested() override { return CancelPressed; }
     void EnableCommand(TAppCommand c, bool on) override { Enabled[c] = on; }
     void UpdateToolbar() override { Log.push_back("toolbar"); }

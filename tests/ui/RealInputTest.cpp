@@ -349,6 +349,17 @@ TEST_F(RealInputTest, EnterRunsTheDoubleClickActionAndSelectAllHasItsOwnShortcut
                                                  "Select &All"}));
 }
 
+TEST_F(RealInputTest, EscCancelsARunningCommand) {
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    QTest::keyClick(window->List(), Qt::Key_Escape);
+    EXPECT_FALSE(window->CancelRequested());  // nothing runs: Esc does nothing
+    window->SetBusyCursor(true);
+    QTest::keyClick(window->List(), Qt::Key_Escape);
+    EXPECT_TRUE(window->CancelRequested());
+    window->SetBusyCursor(false);
+}
+
 TEST_F(RealInputTest, ExtractOffersToCreateAMissingTargetFolder) {
     const std::string target = dir / "new/\xc3\xb6rdner";
     for (const bool yes : {false, true}) {
