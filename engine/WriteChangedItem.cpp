@@ -1,6 +1,7 @@
 // Writing one new or replaced item during a commit: local header, stored name, item data, then the
 // local header again with the final CRC and sizes.
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -79,7 +80,9 @@ bool TBaseArchiver::WriteChangedItem(int Index, TDZVAction& Action) {
                 file = std::make_unique<TFileStream>(w.SourceFileName, uint16_t(fm::OpenRead | ShareModeBits(m_options.ShareMode())));
             } catch (const EStreamError& e) {
                 // Said with the system's reason ("Permission denied"); the item is left out, the rest goes on.
-                sourceProblem = "Cannot open file \"" + w.SourceFileName + "\"" +
+                // A file found by the search and gone now changed under us, like one that shrank.
+                sourceProblem = (e.OsError() == ENOENT ? "File \"" + w.SourceFileName + "\" changed while being read"
+                                                       : "Cannot open file \"" + w.SourceFileName + "\"") +
                                 (e.OsError() ? std::string(": ") + std::strerror(e.OsError()) : std::string());
                 throw EDZVException(kNativeCannotOpenSource, m_fileName, {w.SourceFileName});
             }

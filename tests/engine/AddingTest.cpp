@@ -292,6 +292,35 @@ TEST(Adding, LinksAreStoredAsLinksOrFollowedToFilesOnRequest) {
     }
 }
 
+TEST(Adding, FilesThatVanishOrShrinkWhileAddedAreReportedAndTheRestIsStored) {
+    TAddingSetup s;
+    s.File("stays.txt", "kept");
+    s.File("gone.txt", "soon gone");
+    s.File("shrinks.bin", std::string(3 << 20, 'x'));
+    s.engine.SetThreads(1);  // no reading ahead: the file is read while its item is written
+    bool cut = false;
+    s.engine.OnFileProgress = [&](TBaseArchiver&, const std::string& name, double, TDZVProcessOperation,
+                                  TDZVProgressPhase phase, bool&) {
+        if (!cut && phase == ppProcess && name.find("shrinks.bin") != std::string::npos) {
+            std::filesystem::resize_file(s.tree / "shrinks.bin", 10);
+            cut = true;
+        }
+    };
+    std::vector<std::string> reports;
+    s.engine.OnProcessFileFailure = [&](TBaseArchiver&, const std::string&, TDZVProcessOperation, int native, int,
+                                        const std::string& message, TDZVAction& action) {
+        EXPECT_EQ(native, 33);
+        EXPECT_EQ(action, fxaIgnore);  // the default answer for an item left out
+        reports.push_back(message);
+    };
+    s.Add({"*.*"});
+    std::filesystem::remove(s.tree / "gone.txt");
+    s.engine.EndUpdate();
+    ASSERT_EQ(reports.size(), 2u);
+    for (const std::string& r : reports) EXPECT_NE(r.find("changed while being read"), std::string::npos) << r;
+    EXPECT_EQ(s.Names(), (Names{"stays.txt"}));
+}
+
 TEST(Adding, NamesThatDifferOnlyInCaseAreDifferentItems) {
     TAddingSetup s;
     s.File("README", "upper");
