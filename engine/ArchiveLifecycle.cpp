@@ -15,12 +15,6 @@ namespace sorvel {
 
 namespace {
 
-constexpr int kNativeBlankNameAuto = 9;
-constexpr int kNativeBlankName = 10;
-constexpr int kNativeFileNotFound = 12;
-constexpr int kNativeInMemoryCreateOnly = 28;
-constexpr int kNativeInMemoryBlankName = 29;
-
 // The probe for write access: read/write, denying others the right to write.
 constexpr uint16_t kProbeMode = fm::OpenReadWrite | fm::ShareDenyWrite;  // 0x22
 // The fallback when someone else holds the archive: read only, deny none.
@@ -49,7 +43,7 @@ private:
 }  // namespace
 
 void TBaseArchiver::OpenArchive() {
-    if (!m_inMemory && !HasFileNamePart(m_fileName)) throw EDZVException(kNativeBlankNameAuto, m_fileName);
+    if (!m_inMemory && !HasFileNamePart(m_fileName)) throw EDZVException(TNativeError::BlankNameAutoOpen, m_fileName);
     // Our own handle on the file would make the probe fail, so a reopen closes first.
     CloseArchive();
     uint16_t mode = fm::Create;
@@ -72,10 +66,10 @@ void TBaseArchiver::OpenArchive() {
 }
 
 void TBaseArchiver::OpenArchive(uint16_t Mode) {
-    if (!m_inMemory && !HasFileNamePart(m_fileName)) throw EDZVException(kNativeBlankName, m_fileName);
+    if (!m_inMemory && !HasFileNamePart(m_fileName)) throw EDZVException(TNativeError::BlankName, m_fileName);
     if (Mode != fm::Create && !FileExists(m_fileName) && m_spanningMode != smSpanning)
-        throw EDZVException(kNativeFileNotFound, m_fileName, {m_fileName});
-    if (Mode != fm::Create && m_inMemory) throw EDZVException(kNativeInMemoryCreateOnly, m_fileName);
+        throw EDZVException(TNativeError::FileNotFound, m_fileName, {m_fileName});
+    if (Mode != fm::Create && m_inMemory) throw EDZVException(TNativeError::InMemoryCreateOnly, m_fileName);
     CloseArchive();
     // A commit that a killed process left half done is undone before anything reads the archive.
     if (!m_inMemory) TCommitJournal::Recover(m_fileName);
@@ -188,7 +182,7 @@ void TBaseArchiver::SetInMemory(bool Value) {
         return;
     }
     if (!Value) {
-        if (m_fileName.empty()) throw EDZVException(kNativeInMemoryBlankName, m_fileName);
+        if (m_fileName.empty()) throw EDZVException(TNativeError::InMemoryBlankName, m_fileName);
         // Pending changes and the directory of a still empty archive are put into memory first, so
         // that the file written is a complete archive.
         CommitUpdate();

@@ -11,7 +11,6 @@ namespace sorvel {
 
 namespace {
 
-constexpr int kNativeInvalidCompressionMode = 5;
 constexpr uint8_t kMaxCompressionMode = 9;
 constexpr const char* kSpanningModeWhileOpen = "Cannot set spanning mode on open archive";
 
@@ -49,7 +48,7 @@ void TBaseArchiver::SetCompressionLevel(TDZVCompressionLevel Value) {
 }
 
 void TBaseArchiver::SetCompressionMode(uint8_t Value) {
-    if (Value > kMaxCompressionMode) throw EDZVException(kNativeInvalidCompressionMode, m_fileName);
+    if (Value > kMaxCompressionMode) throw EDZVException(TNativeError::InvalidCompressionMode, m_fileName);
     m_compressionMode = Value;
     m_compressionLevel = LevelOfMode(Value);
     UpdateMethodCode();

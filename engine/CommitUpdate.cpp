@@ -19,10 +19,6 @@
 namespace sorvel {
 
 namespace {
-constexpr int kNativeNoSavedTail = 6;
-constexpr int kNativeNoSnapshotItem = 7;
-constexpr int kNativeInvalidArchive = 35;
-constexpr int kNativeMultiVolumeModification = 52;
 constexpr uint32_t kDataDescriptorSignature = 0x08074B50;
 
 // Where an item's bytes end at the least (its local name and extra may be longer than the central ones).
@@ -113,7 +109,7 @@ void TBaseArchiver::CommitUpdate() {
         const bool unchanged = first == work.Count() && first == snap.Count();
         dir.RestoreSnapshot();
         if (unchanged) return;
-        throw EDZVException(kNativeMultiVolumeModification, m_fileName);
+        throw EDZVException(TNativeError::MultiVolumeModification, m_fileName);
     }
 
     bool cancel = false;
@@ -131,13 +127,13 @@ void TBaseArchiver::CommitUpdate() {
     state.Truncation = TruncationPoint(snap, first, directoryStart, std::min(dir.StubOffset(), archive.Size()));
     // Offsets beyond the file belong to a damaged directory: nothing is touched for it, neither for an item
     // that would have to be copied from there.
-    if (state.Truncation > archive.Size()) throw EDZVException(kNativeInvalidArchive, m_fileName);
+    if (state.Truncation > archive.Size()) throw EDZVException(TNativeError::InvalidArchive, m_fileName);
     for (int32_t i = first; i < work.Count(); ++i) {
         const TDirItem& w = work.ItemPtr(i);
         if (w.IsNew || w.SnapshotIndex < 0 || w.SnapshotIndex >= snap.Count()) continue;
         const uint64_t offset = snap.ItemPtr(w.SnapshotIndex).LocalHeaderOffset64();
         if (offset > uint64_t(archive.Size()) || archive.Size() - int64_t(offset) < int64_t(kLocalHeaderSize))
-            throw EDZVException(kNativeInvalidArchive, m_fileName);
+            throw EDZVException(TNativeError::InvalidArchive, m_fileName);
     }
 
     // The old tail (at least the old directory) is saved before the archive is truncated, so that a
@@ -294,15 +290,15 @@ void TBaseArchiver::AbandonArchive(TCommitState& State) noexcept {
 }
 
 void TBaseArchiver::CopyItem(int Index) {
-    if (!m_commit || !m_commit->Saved()) throw EDZVException(kNativeNoSavedTail, m_fileName);
+    if (!m_commit || !m_commit->Saved()) throw EDZVException(TNativeError::NoSavedTail, m_fileName);
     TDZVDirArray& work = m_dirManager->Directory();
     const TDZVDirArray& snap = m_dirManager->Snapshot();
     TDirItem& w = work.ItemPtr(Index);
     // The old bytes are found by the item's identity, not its name: two items may share a name.
-    if (w.SnapshotIndex < 0 || w.SnapshotIndex >= snap.Count()) throw EDZVException(kNativeNoSnapshotItem);
+    if (w.SnapshotIndex < 0 || w.SnapshotIndex >= snap.Count()) throw EDZVException(TNativeError::NoSnapshotItem);
     const TDirItem& s = snap.ItemPtr(w.SnapshotIndex);
     const int64_t oldOffset = int64_t(s.LocalHeaderOffset64());
-    if (oldOffset < m_commit->Truncation) throw EDZVException(kNativeNoSnapshotItem);
+    if (oldOffset < m_commit->Truncation) throw EDZVException(TNativeError::NoSnapshotItem);
     if (w.Operation == poUpdate) {
         const int32_t snapshotIndex = w.SnapshotIndex;
         work.SetItem(Index, s);
@@ -319,7 +315,7 @@ void TBaseArchiver::CopyItem(int Index) {
     TLEReader r(raw, sizeof raw);
     const TLocalHeader local = TLocalHeader::Read(r);
     // A size from a damaged directory never copies beyond the saved tail.
-    if (s.CompressedSize64() > uint64_t(INT64_MAX / 2)) throw EDZVException(kNativeInvalidArchive, m_fileName);
+    if (s.CompressedSize64() > uint64_t(INT64_MAX / 2)) throw EDZVException(TNativeError::InvalidArchive, m_fileName);
     int64_t length = int64_t(sizeof raw) + local.FileNameLength + local.ExtraFieldLength;
     length += int64_t(s.CompressedSize64());
     // Items that other tools wrote with a trailing data descriptor keep it.
@@ -329,7 +325,7 @@ void TBaseArchiver::CopyItem(int Index) {
         const bool signed_ = tail.Read(sig, 4) == 4 && LoadLE32(sig) == kDataDescriptorSignature;
         length += (signed_ ? 4 : 0) + (s.HasZip64 ? 20 : 12);
     }
-    if (at + length > tail.Size()) throw EDZVException(kNativeInvalidArchive, m_fileName);
+    if (at + length > tail.Size()) throw EDZVException(TNativeError::InvalidArchive, m_fileName);
     item.SetLocalHeaderOffset64(uint64_t(archive.Position()), item.LocalHeaderOffset == kZip64Marker32);
     tail.SetPosition(at);
     archive.CopyFrom(tail, length);

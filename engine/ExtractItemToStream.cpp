@@ -5,17 +5,11 @@
 
 namespace sorvel {
 
-namespace {
-
-constexpr int kNativeBadData = 8;
-constexpr int kNativeIndexOutOfBounds = 16;
-
-}  // namespace
 
 void TBaseArchiver::ExtractItemToStream(int Index, TStream& Output) {
     CheckActive();
     TDZVDirArray& items = m_dirManager->Directory();
-    if (Index < 0 || Index >= items.Count()) throw EDZVException(kNativeIndexOutOfBounds, m_fileName);
+    if (Index < 0 || Index >= items.Count()) throw EDZVException(TNativeError::IndexOutOfBounds, m_fileName);
     TDirItem& item = items.ItemPtr(Index);
 
     // A cancel of an earlier run must not cut this item short; the item loop only gets here uncancelled.
@@ -32,7 +26,7 @@ void TBaseArchiver::ExtractItemToStream(int Index, TStream& Output) {
 
     if (!ExtractItemData(*m_archiveStream, Output, item) && !m_cancelled && !m_extractCorruptedFiles &&
         !m_skipRequested)
-        throw EDZVException(kNativeBadData, m_fileName);
+        throw EDZVException(TNativeError::BadData, m_fileName);
 }
 
 }  // namespace sorvel

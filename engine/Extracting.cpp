@@ -18,8 +18,6 @@ namespace sorvel {
 
 namespace {
 
-constexpr int kNativeCannotCreateFile = 19;
-constexpr int kNativeCannotCreateDirectory = 20;
 
 uint32_t ItemDosDateTime(const TDirItem& item) { return (uint32_t(item.LastModDate) << 16) | item.LastModTime; }
 
@@ -62,7 +60,7 @@ void TBaseArchiver::ExtractOneItem(int Index, const std::string& TargetDir) {
     // The handler's name is held to the same rule as the stored one.
     std::optional<std::vector<std::string>> segments = SafeNameSegments(name);
     if (!segments || (!isDirectory && segments->empty()))
-        throw EDZVException(isDirectory ? kNativeCannotCreateDirectory : kNativeCannotCreateFile, m_fileName,
+        throw EDZVException(isDirectory ? TNativeError::CannotCreateDirectory : TNativeError::CannotCreateFile, m_fileName,
                             {prefix + name});
     if (isDirectory && !createDirs) return;
     if (!createDirs) segments = std::vector<std::string>{segments->back()};  // every item lands in T itself
@@ -72,18 +70,18 @@ void TBaseArchiver::ExtractOneItem(int Index, const std::string& TargetDir) {
     const TDirectoryHandle* root = dirs.CachedRoot(TargetDir);
     if (!root) {
         if (createDirs && !TargetDir.empty() && !ForceDirectories(TargetDir))
-            throw EDZVException(kNativeCannotCreateDirectory, m_fileName, {TargetDir});
+            throw EDZVException(TNativeError::CannotCreateDirectory, m_fileName, {TargetDir});
         root = &dirs.OpenRoot(TargetDir);
     }
     if (!root->Valid()) {
-        if (createDirs) throw EDZVException(kNativeCannotCreateDirectory, m_fileName, {TargetDir});
-        throw EDZVException(kNativeCannotCreateFile, m_fileName, {prefix + segments->back()});
+        if (createDirs) throw EDZVException(TNativeError::CannotCreateDirectory, m_fileName, {TargetDir});
+        throw EDZVException(TNativeError::CannotCreateFile, m_fileName, {prefix + segments->back()});
     }
     const size_t dirCount = isDirectory ? segments->size() : segments->size() - 1;
     TFileTarget target;
     target.Dir = &dirs.Below(*segments, dirCount, createDirs);
     if (!target.Dir->Valid())
-        throw EDZVException(kNativeCannotCreateDirectory, m_fileName, {prefix + JoinSegments(*segments, dirCount)});
+        throw EDZVException(TNativeError::CannotCreateDirectory, m_fileName, {prefix + JoinSegments(*segments, dirCount)});
     if (isDirectory) return;
 
     target.Leaf = segments->back();
@@ -92,7 +90,7 @@ void TBaseArchiver::ExtractOneItem(int Index, const std::string& TargetDir) {
 
     struct stat existing {};
     if (::fstatat(target.Dir->Fd(), target.Leaf.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0) {
-        if (S_ISDIR(existing.st_mode)) throw EDZVException(kNativeCannotCreateFile, m_fileName, {target.Path});
+        if (S_ISDIR(existing.st_mode)) throw EDZVException(TNativeError::CannotCreateFile, m_fileName, {target.Path});
         if (!m_options.ReplaceReadOnly() && !S_ISLNK(existing.st_mode) && (existing.st_mode & S_IWUSR) == 0) return;
         switch (m_options.OverwriteMode()) {
             case omPrompt: {
@@ -106,7 +104,7 @@ void TBaseArchiver::ExtractOneItem(int Index, const std::string& TargetDir) {
                     if (dest.compare(0, prefix.size(), prefix) == 0)
                         destSegments = SafeNameSegments(std::string_view(dest).substr(prefix.size()));
                     if (!destSegments || destSegments->empty())
-                        throw EDZVException(kNativeCannotCreateFile, m_fileName, {dest});
+                        throw EDZVException(TNativeError::CannotCreateFile, m_fileName, {dest});
                     target.OwnDir = OpenBelow(*root, *destSegments, destSegments->size() - 1, createDirs);
                     target.Dir = &target.OwnDir;
                     target.Leaf = destSegments->back();
@@ -116,7 +114,7 @@ void TBaseArchiver::ExtractOneItem(int Index, const std::string& TargetDir) {
                     if (!target.Dir->Valid() ||
                         (::fstatat(target.Dir->Fd(), target.Leaf.c_str(), &other, AT_SYMLINK_NOFOLLOW) == 0 &&
                          S_ISDIR(other.st_mode)))
-                        throw EDZVException(kNativeCannotCreateFile, m_fileName, {target.Path});
+                        throw EDZVException(TNativeError::CannotCreateFile, m_fileName, {target.Path});
                 }
                 break;
             }
@@ -138,14 +136,14 @@ void TBaseArchiver::ExtractOneItem(int Index, const std::string& TargetDir) {
     try {
         pending.emplace(*target.Dir, target.Leaf, target.Path);
     } catch (const EStreamError&) {
-        throw EDZVException(kNativeCannotCreateFile, m_fileName, {target.Path});
+        throw EDZVException(TNativeError::CannotCreateFile, m_fileName, {target.Path});
     }
     ExtractItemToStream(Index, pending->Stream());
     if (m_skipRequested || m_cancelled) return;  // no file for a skipped or cancelled item
     std::optional<uint32_t> applied;
     if (m_options.SetAttributes()) applied = attributes;
     if (!pending->Finish(itemDate, applied, m_options.FlushBuffers()))
-        throw EDZVException(kNativeCannotCreateFile, m_fileName, {target.Path});
+        throw EDZVException(TNativeError::CannotCreateFile, m_fileName, {target.Path});
 }
 
 }  // namespace sorvel

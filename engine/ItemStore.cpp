@@ -11,10 +11,6 @@
 namespace sorvel {
 
 namespace {
-constexpr int kNativeIncomplete = 34;
-constexpr int kNativeNeedsZip64 = 41;
-constexpr int kNativeNoSuchItem = 42;
-constexpr uint16_t kSearchAllItems = 10431;
 
 bool IsTraditionalMethod(uint16_t method) { return method == 0 || method == 8; }
 
@@ -67,7 +63,7 @@ bool TBaseArchiver::CompressItem(TStream& Source, TStream& Dest, TDirItem& Item,
     const uint64_t sourceSize = r.SourceSize;
     if (r.BytesRead != sourceSize) {
         if (!m_cancelled)
-            throw EDZVException(kNativeIncomplete, m_fileName, {std::to_string(sourceSize), std::to_string(r.BytesRead)});
+            throw EDZVException(TNativeError::IncompleteSource, m_fileName, {std::to_string(sourceSize), std::to_string(r.BytesRead)});
         return false;
     }
     const bool always = m_zip64Mode == zmAlways;
@@ -87,7 +83,7 @@ bool TBaseArchiver::CompressItem(TStream& Source, TStream& Dest, TDirItem& Item,
     }
     Item.Crc32 = r.Crc;
     if (Item.HasZip64 && m_zip64Mode == zmDisabled)
-        throw EDZVException(kNativeNeedsZip64, m_fileName, {Item.SourceFileName});
+        throw EDZVException(TNativeError::ItemNeedsZip64, m_fileName, {Item.SourceFileName});
     return true;
 }
 
@@ -157,7 +153,7 @@ bool TBaseArchiver::ReadAcrossVolumes(void* Buffer, size_t Count, TDZVVolumeNumb
 bool TBaseArchiver::CheckItemPassword(const std::string& FileName, const std::string& Password) {
     CheckActive();
     TDZVArchiveItem found;
-    if (!FindFirst(FileName, found, kSearchAllItems)) throw EDZVException(kNativeNoSuchItem, m_fileName, {FileName});
+    if (!FindFirst(FileName, found, kSearchAllItems)) throw EDZVException(TNativeError::NoSuchItem, m_fileName, {FileName});
     const TDirItem& item = m_dirManager->Directory().ItemPtr(found.Handle.Index);
     if (!item.IsEncrypted()) return true;
 

@@ -8,12 +8,11 @@
 namespace sorvel {
 
 namespace {
-constexpr int kAllItems = 10431;  // the engine's default search attributes: every item
 }
 
 bool HasPasswordCheckEntry(TDidoZovuvora& engine) {
     TDZVArchiveItem item;
-    if (!engine.FindFirst(PasswordCheckEntryName, item, kAllItems)) return false;
+    if (!engine.FindFirst(PasswordCheckEntryName, item, kSearchAllItems)) return false;
     // The search also matches by name part; only a top-level item of exactly this name counts.
     do {
         if (item.StoredPath.empty() && item.FileName == PasswordCheckEntryName) return true;

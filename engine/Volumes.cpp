@@ -17,8 +17,6 @@ namespace sorvel {
 
 namespace {
 
-constexpr int kNativeVolumeRefused = 45;
-constexpr int kNativeShortWrite = 46;
 constexpr int64_t kCopyPiece = 1000000;
 // A new volume needs more free space than this before it is created.
 constexpr int64_t kMinVolumeFree = 65536;
@@ -145,7 +143,7 @@ void TBaseArchiver::OpenVolume(TDZVVolumeNumberInfo& Volume) {
             }
         }
     }
-    if (cancel) throw EDZVException(kNativeVolumeRefused, m_fileName);
+    if (cancel) throw EDZVException(TNativeError::VolumeRefused, m_fileName);
 }
 
 size_t TBaseArchiver::WriteSpanned(const void* Buffer, size_t Count, int64_t KeepTogether,
@@ -193,7 +191,7 @@ size_t TBaseArchiver::WriteSpanned(const void* Buffer, size_t Count, int64_t Kee
 void TBaseArchiver::WriteOrFail(const void* Buffer, size_t Count, int64_t KeepTogether, TDZVVolumeNumberInfo& Volume,
                                 TStream*& Stream) {
     if (WriteSpanned(Buffer, Count, KeepTogether, Volume, Stream) < Count)
-        throw EDZVException(kNativeShortWrite, m_fileName);
+        throw EDZVException(TNativeError::ShortWrite, m_fileName);
 }
 
 void TBaseArchiver::CopyToVolumes(TStream& Source, int64_t Count, int64_t KeepTogether) {
@@ -225,7 +223,7 @@ void TBaseArchiver::FinishVolumes() {
     }
     m_archiveStream = std::make_unique<TFileStream>(m_currentVolumeFileName, kFinishedVolumeMode);
     if (m_dirManager) m_dirManager->RebindStream(*m_archiveStream);
-    if (!renamed) throw EDZVException(kNativeShortWrite, m_fileName);
+    if (!renamed) throw EDZVException(TNativeError::ShortWrite, m_fileName);
     // The archive is complete: later volume requests look for existing volumes instead of making new ones.
     m_openMode = kFinishedVolumeMode;
 }

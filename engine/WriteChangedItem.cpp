@@ -17,8 +17,6 @@
 namespace sorvel {
 
 namespace {
-constexpr int kNativeCannotOpenSource = 33;
-constexpr int kNativeOffsetNeedsZip64 = 43;
 
 uint16_t ShareModeBits(TDZVFileShareMode mode) {
     static constexpr uint16_t kBits[] = {fm::ShareCompat, fm::ShareExclusive, fm::ShareDenyWrite,
@@ -74,7 +72,7 @@ bool TBaseArchiver::WriteChangedItem(int Index, TDZVAction& Action) {
             try {
                 file = std::make_unique<TFileStream>(w.SourceFileName, uint16_t(fm::OpenRead | ShareModeBits(m_options.ShareMode())));
             } catch (const EStreamError&) {
-                throw EDZVException(kNativeCannotOpenSource, m_fileName, {w.SourceFileName});
+                throw EDZVException(TNativeError::CannotOpenSource, m_fileName, {w.SourceFileName});
             }
         }
         TStream* src = source ? source.get() : file.get();
@@ -104,7 +102,7 @@ bool TBaseArchiver::WriteChangedItem(int Index, TDZVAction& Action) {
             local.UncompressedSize = src ? uint32_t(sourceSize) : 0;
         }
         if (w.HasZip64 && m_zip64Mode == zmDisabled)
-            throw EDZVException(kNativeOffsetNeedsZip64, m_fileName, {w.SourceFileName});
+            throw EDZVException(TNativeError::OffsetNeedsZip64, m_fileName, {w.SourceFileName});
 
         const TEncodedName name = EncodeItemName(w.FileName, m_options.OEMFileNames(),
                                                  NameIsEnciphered(native, local.VersionNeeded, local.Flags), m_fileName);

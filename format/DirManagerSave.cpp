@@ -14,7 +14,6 @@ namespace sorvel {
 
 namespace {
 
-constexpr int kNativeStubTooLarge = 47;
 constexpr size_t kFlushBytes = 1 << 20;
 
 // Central headers go through the host's volume-aware writer; in a single volume they are gathered and
@@ -183,7 +182,7 @@ void TDZVDirManager::WriteStub() {
     int64_t size = stub.Size();
     if (MultiVolume()) {
         int64_t limit = m_host.FirstVolumeSizeLimit();
-        if (limit > 0 && limit < size) throw EDZVException(kNativeStubTooLarge, m_host.ArchiveFileName());
+        if (limit > 0 && limit < size) throw EDZVException(TNativeError::StubTooLarge, m_host.ArchiveFileName());
     }
     m_stream->SetSize(0);
     m_stream->SetPosition(0);

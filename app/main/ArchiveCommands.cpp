@@ -6,9 +6,6 @@
 
 namespace sorvel {
 
-// CheckItemPassword finds no item of the name.
-constexpr int kNativeErrorItemNotFound = 42;
-
 void TFMain::WriteArchiveTag() {
     m_engine->SetArchiveComment(MakeArchiveTag(m_engine->CompressionAlgorithm(), m_engine->CryptoAlgorithm()));
 }
@@ -74,7 +71,7 @@ bool TFMain::HasPasswordCheckEntry() {
         m_engine->CheckItemPassword(PasswordCheckEntryName, "");
         return true;
     } catch (const EDZVException& e) {
-        if (e.NativeError() == kNativeErrorItemNotFound) return false;
+        if (e.Is(TNativeError::NoSuchItem)) return false;
         throw;
     }
 }
