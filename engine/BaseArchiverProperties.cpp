@@ -4,6 +4,7 @@
 #include "engine/EngineDirHost.h"
 #include "engine/ItemPrefetch.h"
 #include "engine/SafeTargetPath.h"
+#include "engine/VolumeWriter.h"
 #include "engine/Version.h"
 #include "format/Errors.h"
 
@@ -33,7 +34,8 @@ uint8_t ModeOfLevel(TDZVCompressionLevel level) {
 
 }  // namespace
 
-TBaseArchiver::TBaseArchiver() : m_dirHost(std::make_unique<TEngineDirHost>(*this)) {
+TBaseArchiver::TBaseArchiver()
+    : m_dirHost(std::make_unique<TEngineDirHost>(*this)), m_volumes(std::make_unique<TVolumeWriter>(*this)) {
     SetCompressionLevel(clFastest);
 }
 

@@ -2,7 +2,8 @@
 // entry of each found file. Paths are resolved as strings; the current directory is never changed.
 #include <algorithm>
 
-#include "engine/AddSearch.h"
+#include "engine/BaseArchiver.h"
+#include "engine/ItemAdder.h"
 #include "engine/DiskMasks.h"
 #include "format/Mask.h"
 #include "format/StoredNames.h"
@@ -34,9 +35,9 @@ bool MatchesAnyMask(const std::string& path, bool isDir, const std::vector<std::
 
 }  // namespace
 
-void TBaseArchiver::SearchFiles(const std::string& Dir, const std::string& BaseDir, const std::string& Mask,
-                                bool Recurse) {
-    if (Mask.empty() || !m_addSearch) return;
+void TItemAdder::SearchFiles(const std::string& Dir, const std::string& BaseDir, const std::string& Mask,
+                             bool Recurse) {
+    if (Mask.empty() || !m_search) return;
     const TResolvedMask resolved = ResolveMask(Mask, Dir);
     const std::string& r = resolved.Path;
     const bool wild = HasWildcard(Mask);
@@ -50,7 +51,7 @@ void TBaseArchiver::SearchFiles(const std::string& Dir, const std::string& BaseD
         }
     }
 
-    const uint16_t searchAttr = m_options.SearchAttr();
+    const uint16_t searchAttr = m_engine.m_options.SearchAttr();
     const bool wantDirs = (searchAttr & faDirectory) != 0;
     const uint32_t fileAttr = searchAttr & ~faDirectory;
     const std::string listed = ExtractFilePath(r);
@@ -78,7 +79,7 @@ void TBaseArchiver::SearchFiles(const std::string& Dir, const std::string& BaseD
         // Links to directories are not followed: a link back up the tree would never end the search.
         if (!(e.Attr & faDirectory) || e.IsLink || !PassesFilter(e.Attr, faHidden | faDirectory)) continue;
         const std::string sub = p + e.Name;
-        if (MatchesAnyMask(pDir + e.Name, true, m_addSearch->Exclusions, m_addSearch->Base)) continue;
+        if (MatchesAnyMask(pDir + e.Name, true, m_search->Exclusions, m_search->Base)) continue;
         if (wantDirs && (whole.MatchName(sub) || whole.MatchName(sub + "."))) {
             // A matching directory comes with its whole tree, whatever Recurse says.
             if (AddFoundEntry(pDir, e)) SearchFiles(pDir + e.Name, BaseDir, "*.*", true);
@@ -91,19 +92,19 @@ void TBaseArchiver::SearchFiles(const std::string& Dir, const std::string& BaseD
     }
 }
 
-bool TBaseArchiver::AddFoundEntry(const std::string& Dir, const TSearchEntry& Entry) {
+bool TItemAdder::AddFoundEntry(const std::string& Dir, const TSearchEntry& Entry) {
     const bool isDir = (Entry.Attr & faDirectory) != 0;
     const std::string full = IncludeTrailingPathDelimiter(Dir) + Entry.Name + (isDir ? "/" : "");
-    const TAddSearch& search = *m_addSearch;
+    const TAddSearch& search = *m_search;
     if (search.HasArchiveIdentity && Entry.Device == search.ArchiveDevice && Entry.Inode == search.ArchiveInode)
         return false;
     if (MatchesAnyMask(full, isDir, search.Exclusions, search.Base)) return false;
     bool confirm = false;
-    DoConfirmProcessFile(full, poAdd, confirm);
+    m_engine.DoConfirmProcessFile(full, poAdd, confirm);
     if (!confirm) return true;
     const int index = AddOrReplaceItem(full, search.Base, true, &Entry);
-    if (index >= 0 && MatchesAnyMask(full, isDir, m_noCompressionMasks, search.Base)) {
-        TDirItem& item = m_dirManager->Directory().ItemPtr(index);
+    if (index >= 0 && MatchesAnyMask(full, isDir, m_engine.m_noCompressionMasks, search.Base)) {
+        TDirItem& item = m_engine.m_dirManager->Directory().ItemPtr(index);
         item.ItemCompressionMode = 0;
         item.Method = kMethodStored;
     }

@@ -20,6 +20,19 @@ void TBaseArchiver::DoFileProgress(const std::string& FileName, double Progress,
     if (OnFileProgress) OnFileProgress(*this, ToPlatformSeparators(FileName), Progress, Operation, Phase, Cancel);
 }
 
+bool TBaseArchiver::ReportOverall(double Progress, TDZVProcessOperation Operation, TDZVProgressPhase Phase) {
+    bool cancel = false;
+    DoOverallProgress(Progress, Operation, Phase, cancel);
+    return !cancel;
+}
+
+bool TBaseArchiver::ReportFile(const std::string& FileName, double Progress, TDZVProcessOperation Operation,
+                               TDZVProgressPhase Phase) {
+    bool cancel = false;
+    DoFileProgress(FileName, Progress, Operation, Phase, cancel);
+    return !cancel;
+}
+
 void TBaseArchiver::DoConfirmOverwrite(const std::string& SourceFileName, std::string& DestFileName, bool& Confirm) {
     if (OnConfirmOverwrite) {
         OnConfirmOverwrite(*this, SourceFileName, DestFileName, Confirm);

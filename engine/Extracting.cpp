@@ -1,18 +1,15 @@
 // Extraction: ExtractFiles and the extraction of one item below the target directory. A stored name is
 // made safe before it meets the disk, and an existing file is replaced only by a complete new one.
-#include <fcntl.h>
-#include <sys/stat.h>
-
 #include <optional>
 
 #include "engine/BaseArchiver.h"
-#include "engine/PendingFile.h"
 #include "engine/SafeTargetPath.h"
 #include "format/Errors.h"
 #include "platform/DosDateTime.h"
 #include "platform/FileAttributes.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
+#include "platform/PendingFile.h"
 
 namespace sorvel {
 
@@ -40,7 +37,7 @@ void TBaseArchiver::ExtractFiles() {
     ProcessItems(poExtract);
 }
 
-void TBaseArchiver::ExtractOneItem(int Index, const std::string& TargetDir) {
+TExtractResult TBaseArchiver::ExtractOneItem(int Index, const std::string& TargetDir) {
     std::string name;
     uint32_t attributes;
     uint32_t itemDate;
@@ -62,7 +59,7 @@ void TBaseArchiver::ExtractOneItem(int Index, const std::string& TargetDir) {
     if (!segments || (!isDirectory && segments->empty()))
         throw EDZVException(isDirectory ? TNativeError::CannotCreateDirectory : TNativeError::CannotCreateFile, m_fileName,
                             {prefix + name});
-    if (isDirectory && !createDirs) return;
+    if (isDirectory && !createDirs) return TExtractResult::Done;
     if (!createDirs) segments = std::vector<std::string>{segments->back()};  // every item lands in T itself
 
     TTargetDirCache ownDirs;
@@ -82,22 +79,21 @@ void TBaseArchiver::ExtractOneItem(int Index, const std::string& TargetDir) {
     target.Dir = &dirs.Below(*segments, dirCount, createDirs);
     if (!target.Dir->Valid())
         throw EDZVException(TNativeError::CannotCreateDirectory, m_fileName, {prefix + JoinSegments(*segments, dirCount)});
-    if (isDirectory) return;
+    if (isDirectory) return TExtractResult::Done;
 
     target.Leaf = segments->back();
     target.Relative = JoinSegments(*segments, segments->size());
     target.Path = prefix + target.Relative;
 
-    struct stat existing {};
-    if (::fstatat(target.Dir->Fd(), target.Leaf.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0) {
-        if (S_ISDIR(existing.st_mode)) throw EDZVException(TNativeError::CannotCreateFile, m_fileName, {target.Path});
-        if (!m_options.ReplaceReadOnly() && !S_ISLNK(existing.st_mode) && (existing.st_mode & S_IWUSR) == 0) return;
+    if (const std::optional<TEntryState> existing = target.Dir->Entry(target.Leaf)) {
+        if (existing->IsDirectory) throw EDZVException(TNativeError::CannotCreateFile, m_fileName, {target.Path});
+        if (!m_options.ReplaceReadOnly() && !existing->IsSymbolicLink && !existing->OwnerWritable) return TExtractResult::Skipped;
         switch (m_options.OverwriteMode()) {
             case omPrompt: {
                 std::string dest = target.Path;
                 bool confirm = false;
                 DoConfirmOverwrite(target.Relative, dest, confirm);
-                if (!confirm) return;
+                if (!confirm) return TExtractResult::Skipped;
                 if (dest != target.Path) {
                     // A new destination must stay below the target like any stored name.
                     std::optional<std::vector<std::string>> destSegments;
@@ -110,21 +106,18 @@ void TBaseArchiver::ExtractOneItem(int Index, const std::string& TargetDir) {
                     target.Leaf = destSegments->back();
                     target.Relative = JoinSegments(*destSegments, destSegments->size());
                     target.Path = prefix + target.Relative;
-                    struct stat other {};
-                    if (!target.Dir->Valid() ||
-                        (::fstatat(target.Dir->Fd(), target.Leaf.c_str(), &other, AT_SYMLINK_NOFOLLOW) == 0 &&
-                         S_ISDIR(other.st_mode)))
+                    if (!target.Dir->Valid() || target.Dir->Entry(target.Leaf).value_or(TEntryState{}).IsDirectory)
                         throw EDZVException(TNativeError::CannotCreateFile, m_fileName, {target.Path});
                 }
                 break;
             }
             case omAlways: break;
-            case omNever: return;
+            case omNever: return TExtractResult::Skipped;
             case omIfNewer:
-                if (itemDate <= DateTimeToDos(existing.st_mtime)) return;
+                if (itemDate <= DateTimeToDos(existing->ModificationTime)) return TExtractResult::Skipped;
                 break;
             case omIfOlder:
-                if (itemDate >= DateTimeToDos(existing.st_mtime)) return;
+                if (itemDate >= DateTimeToDos(existing->ModificationTime)) return TExtractResult::Skipped;
                 break;
         }
     }
@@ -138,12 +131,14 @@ void TBaseArchiver::ExtractOneItem(int Index, const std::string& TargetDir) {
     } catch (const EStreamError&) {
         throw EDZVException(TNativeError::CannotCreateFile, m_fileName, {target.Path});
     }
-    ExtractItemToStream(Index, pending->Stream());
-    if (m_skipRequested || m_cancelled) return;  // no file for a skipped or cancelled item
+    const TExtractResult result = DecodeItem(Index, pending->Stream());
+    // No file for a skipped or cancelled item.
+    if (result == TExtractResult::Skipped || result == TExtractResult::Cancelled) return result;
     std::optional<uint32_t> applied;
     if (m_options.SetAttributes()) applied = attributes;
     if (!pending->Finish(itemDate, applied, m_options.FlushBuffers()))
         throw EDZVException(TNativeError::CannotCreateFile, m_fileName, {target.Path});
+    return result;
 }
 
 }  // namespace sorvel

@@ -1,6 +1,7 @@
 // The update transaction (BeginUpdate/EndUpdate/CancelUpdate), the archive comment and the checks the
 // operations share.
 #include "engine/BaseArchiver.h"
+#include "engine/CommitWriter.h"
 #include "format/Errors.h"
 
 namespace sorvel {
@@ -39,6 +40,12 @@ void TBaseArchiver::EndUpdate() {
         --m_updateCount;
 }
 
+void TBaseArchiver::CommitUpdate() {
+    if (m_updateCount <= 0) return;
+    m_updateCount = 0;
+    TCommitWriter(*this).Run();
+}
+
 void TBaseArchiver::CancelUpdate() {
     if (m_updateCount <= 0) return;
     m_updateCount = 0;
@@ -61,7 +68,7 @@ void TBaseArchiver::SetArchiveComment(const std::string& Value) {
     const std::string old = m_dirManager->ArchiveComment();
     m_dirManager->SetArchiveComment(Value);
     try {
-        RewriteDirectory();
+        TCommitWriter(*this).RewriteDirectory();
     } catch (...) {
         if (m_dirManager) m_dirManager->SetArchiveComment(old);
         throw;

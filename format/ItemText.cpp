@@ -41,11 +41,11 @@ std::string CleanControlCharacters(std::string name) {
 
 }  // namespace
 
-TEncodedName EncodeItemName(const std::string& name, bool oemFileNames, bool encipher,
+TEncodedName EncodeItemName(const std::string& name, TNameCodePage codePage, TNameCipher cipher,
                             const std::string& archiveFileName) {
-    TStoredNameBytes stored = ToStoredCodePage(name, oemFileNames);
+    TStoredNameBytes stored = ToStoredCodePage(name, codePage == TNameCodePage::Oem);
     TEncodedName out{std::move(stored.Bytes), stored.Utf8};
-    if (encipher && !EncipherName(out.Bytes)) throw EDZVException(TNativeError::NameCipherFailed, archiveFileName);
+    if (cipher == TNameCipher::Enciphered && !EncipherName(out.Bytes)) throw EDZVException(TNativeError::NameCipherFailed, archiveFileName);
     return out;
 }
 

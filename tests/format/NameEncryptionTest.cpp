@@ -39,26 +39,26 @@ TEST(NameEncryption, EncipheredNameIsUnreadableAndReadsBack) {
     std::string probe = "probe";
     if (!EncipherName(probe)) {
         // Until the cipher exists, a name meant to be hidden is refused rather than written in plain text.
-        EXPECT_THROW(EncodeItemName("secret/plan.txt", true, true, ""), EDZVException);
+        EXPECT_THROW(EncodeItemName("secret/plan.txt", TNameCodePage::Oem, TNameCipher::Enciphered, ""), EDZVException);
         GTEST_SKIP() << "name cipher not available yet";
     }
-    TEncodedName stored = EncodeItemName("secret/plan.txt", true, true, "");
+    TEncodedName stored = EncodeItemName("secret/plan.txt", TNameCodePage::Oem, TNameCipher::Enciphered, "");
     EXPECT_EQ(stored.Bytes.size(), std::string("secret/plan.txt").size());
     EXPECT_EQ(stored.Bytes.find("secret"), std::string::npos);
     EXPECT_EQ(DecodeItemName(stored.Bytes, true, kFlagEncrypted, true), "secret/plan.txt");
 }
 
 TEST(ItemText, NamesUseTheCodePageOrUtf8WithBit11AndComeBackWithSlashes) {
-    TEncodedName oem = EncodeItemName("caf\xC3\xA9.txt", true, false, "");  // "café.txt"
+    TEncodedName oem = EncodeItemName("caf\xC3\xA9.txt", TNameCodePage::Oem, TNameCipher::Plain, "");  // "café.txt"
     EXPECT_EQ(oem.Bytes, "caf\x82.txt");  // é is 0x82 in code page 850
     EXPECT_FALSE(oem.Utf8);
     EXPECT_EQ(DecodeItemName(oem.Bytes, true, 0, false), "caf\xC3\xA9.txt");
 
-    TEncodedName ansi = EncodeItemName("caf\xC3\xA9.txt", false, false, "");
+    TEncodedName ansi = EncodeItemName("caf\xC3\xA9.txt", TNameCodePage::Ansi, TNameCipher::Plain, "");
     EXPECT_EQ(ansi.Bytes, "caf\xE9.txt");
 
     std::string japanese = "\xE6\x97\xA5\xE6\x9C\xAC.txt";  // outside both code pages
-    TEncodedName utf8 = EncodeItemName(japanese, true, false, "");
+    TEncodedName utf8 = EncodeItemName(japanese, TNameCodePage::Oem, TNameCipher::Plain, "");
     EXPECT_TRUE(utf8.Utf8);
     EXPECT_EQ(utf8.Bytes, japanese);
     EXPECT_EQ(DecodeItemName(utf8.Bytes, true, kFlagUtf8Name, false), japanese);
