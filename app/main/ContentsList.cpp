@@ -18,7 +18,7 @@ void TFMain::RefreshList() {
         m_engine->Options().SetRecurse(true);  // later commands rely on it staying on
         TArchiveItemInfo item;
         for (bool found = m_engine->FindFirst("*.*", item, 63); found; found = m_engine->FindNext(item)) {
-            if (IsPasswordCheckEntry(item.StoredPath, item.FileName)) continue;
+            if (item.FileName == PasswordCheckEntryName) continue;
             TListRow row = MakeListRow(item, m_locale);
             row.IconIndex = GetFileIconIndex(item.FileName);
             m_window.ListAddRow(row);
