@@ -33,8 +33,9 @@ void TBaseArchiver::AddFiles() {
             const std::string archivePath = ExpandFileName(std::string_view(), m_fileName);
             search.Exclusions.push_back(archivePath);
             // A multi-volume archive being created is written to its first volume, not to FileName.
-            if (m_spanningMode != smNone && !m_volumes->CurrentFileName().empty() && m_volumes->CurrentFileName() != m_fileName)
-                search.Exclusions.push_back(ExpandFileName(std::string_view(), m_volumes->CurrentFileName()));
+            const std::string& volumeName = m_volumes->CurrentFileName();
+            if (m_spanningMode != smNone && !volumeName.empty() && volumeName != m_fileName)
+                search.Exclusions.push_back(ExpandFileName(std::string_view(), volumeName));
             if (std::optional<TSearchEntry> archive = LookUpEntry(archivePath)) {
                 search.HasArchiveIdentity = true;
                 search.ArchiveDevice = archive->Device;

@@ -6,7 +6,6 @@
 
 namespace sorvel {
 
-
 void TBaseArchiver::ExtractItemToStream(int Index, TStream& Output) { (void)DecodeItem(Index, Output); }
 
 TExtractResult TBaseArchiver::DecodeItem(int Index, TStream& Output) {
@@ -25,7 +24,8 @@ TExtractResult TBaseArchiver::DecodeItem(int Index, TStream& Output) {
     ArchiveStream()->SetPosition(int64_t(item.LocalHeaderOffset64()));
 
     const TExtractResult result = ExtractItemData(*ArchiveStream(), Output, item);
-    if (result == TExtractResult::Damaged && !m_extractCorruptedFiles) throw EDZVException(TNativeError::BadData, m_fileName);
+    if (result == TExtractResult::Damaged && !m_extractCorruptedFiles)
+        throw EDZVException(TNativeError::BadData, m_fileName);
     return result;
 }
 

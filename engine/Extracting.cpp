@@ -87,7 +87,8 @@ TExtractResult TBaseArchiver::ExtractOneItem(int Index, const std::string& Targe
 
     if (const std::optional<TEntryState> existing = target.Dir->Entry(target.Leaf)) {
         if (existing->IsDirectory) throw EDZVException(TNativeError::CannotCreateFile, m_fileName, {target.Path});
-        if (!m_options.ReplaceReadOnly() && !existing->IsSymbolicLink && !existing->OwnerWritable) return TExtractResult::Skipped;
+        if (!m_options.ReplaceReadOnly() && !existing->IsSymbolicLink && !existing->OwnerWritable)
+            return TExtractResult::Skipped;
         switch (m_options.OverwriteMode()) {
             case omPrompt: {
                 std::string dest = target.Path;

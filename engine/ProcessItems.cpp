@@ -52,7 +52,8 @@ void TBaseArchiver::ProcessItems(TDZVProcessOperation Op) {
     if (stopped) CancelUpdate();
 }
 
-TBaseArchiver::TItemStep TBaseArchiver::ProcessItem(int32_t Index, TDZVProcessOperation Op, const std::string& TargetDir) {
+TBaseArchiver::TItemStep TBaseArchiver::ProcessItem(int32_t Index, TDZVProcessOperation Op,
+                                                    const std::string& TargetDir) {
     TDZVDirArray& directory = m_dirManager->Directory();
     const std::string stored = std::as_const(directory).ItemPtr(Index).FileName;
     std::string name = stored;

@@ -45,7 +45,8 @@ TEncodedName EncodeItemName(const std::string& name, TNameCodePage codePage, TNa
                             const std::string& archiveFileName) {
     TStoredNameBytes stored = ToStoredCodePage(name, codePage == TNameCodePage::Oem);
     TEncodedName out{std::move(stored.Bytes), stored.Utf8};
-    if (cipher == TNameCipher::Enciphered && !EncipherName(out.Bytes)) throw EDZVException(TNativeError::NameCipherFailed, archiveFileName);
+    if (cipher == TNameCipher::Enciphered && !EncipherName(out.Bytes))
+        throw EDZVException(TNativeError::NameCipherFailed, archiveFileName);
     return out;
 }
 
