@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,7 @@ class TCommitWriter;
 class TEngineDirHost;
 class TTargetDirCache;
 struct TPreparedItem;
+enum class TLinkHandling;
 
 // What became of reading one item.
 enum class TExtractResult {
@@ -74,6 +76,9 @@ public:
     // Decodes item Index into Output. Raises native error 16 for a bad index, 8 for damaged data
     // (unless cancelled, skipped or ExtractCorruptedFiles).
     void ExtractItemToStream(int Index, TStream& Output);
+    // The text of working item Index when it is a symbolic link (decoded like any item data), else nothing;
+    // nothing too when its data cannot be decoded or is longer than any link's text.
+    std::optional<std::string> SymbolicLinkText(int Index);
     // Whether Password opens the first item named FileName; neither reads nor changes Password.
     // Raises 13, and 42 when no item matches.
     bool CheckItemPassword(const std::string& FileName, const std::string& Password);
@@ -230,6 +235,16 @@ protected:
                                        TDZVVolumeNumberInfo& Volume);
     // Checks Password against the 12-byte traditional encryption header that follows at the stream's position.
     bool CheckTraditionalHeader(const TDirItem& Item, const std::string& Password, TDZVVolumeNumberInfo& Volume);
+
+    // ---- items left out ----
+    // How the search takes symbolic links (the FollowLinks option).
+    TLinkHandling SearchLinkHandling() const;
+    // Reports a file or directory left out (native error ItemLeftOut) through the failure event: no
+    // question is asked; the handler may answer Abort, which ends the operation. Message carries the reason.
+    void ReportSourceProblem(const std::string& FileName, const std::string& Message, TDZVProcessOperation Op = poAdd);
+    void ReportUnreadableDirectory(const std::string& Dir, int OsError);
+    // Reports a disk name that the archive cannot give back unchanged (the item is stored all the same).
+    void WarnAboutStoredName(const std::string& DiskName, const std::string& Stored);
 
     // ---- selection and the item loop ----
     static bool AttributesMatch(uint32_t Attributes, uint32_t SearchAttr);

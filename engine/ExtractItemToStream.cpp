@@ -29,4 +29,23 @@ TExtractResult TBaseArchiver::DecodeItem(int Index, TStream& Output) {
     return result;
 }
 
+std::optional<std::string> TBaseArchiver::SymbolicLinkText(int Index) {
+    CheckActive();
+    const TDZVDirArray& items = m_dirManager->Directory();
+    if (Index < 0 || Index >= items.Count()) return std::nullopt;
+    const TDirItem& item = items.ItemPtr(Index);
+    constexpr uint64_t kLongestLinkText = 4096;
+    if (item.IsDirectory() || !item.IsSymbolicLink() || item.UncompressedSize64() > kLongestLinkText)
+        return std::nullopt;
+    TMemoryStream text;
+    TExtractResult result = TExtractResult::Damaged;
+    try {
+        result = DecodeItem(Index, text);
+    } catch (const EDZVException&) {
+        return std::nullopt;
+    }
+    if (result == TExtractResult::Skipped || result == TExtractResult::Cancelled) return std::nullopt;
+    return std::string(text.Data().begin(), text.Data().end());
+}
+
 }  // namespace sorvel

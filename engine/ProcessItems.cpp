@@ -48,6 +48,8 @@ void TBaseArchiver::ProcessItems(TDZVProcessOperation Op) {
             case TItemStep::Stop: stopped = true; break;
         }
     }
+    // Directory times and modes last: every file written into a directory has changed its time.
+    if (extracting && m_targetDirs) m_targetDirs->StampDirectories(m_targetDirs->Umask());
     if (extracting && !ReportOverall(100, Op, ppEnd)) stopped = true;
     if (stopped) CancelUpdate();
 }

@@ -4,16 +4,9 @@
 
 namespace sorvel {
 
-namespace {
-
-bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-
-}  // namespace
-
 std::optional<std::vector<std::string>> SafeNameSegments(std::string_view name) {
     if (name.find('\0') != std::string_view::npos) return std::nullopt;
     if (!name.empty() && IsPathDelimiter(name.front())) return std::nullopt;
-    if (name.size() >= 2 && IsAsciiLetter(name[0]) && name[1] == ':') return std::nullopt;
     std::vector<std::string> segments;
     size_t start = 0;
     while (start <= name.size()) {
@@ -25,6 +18,26 @@ std::optional<std::vector<std::string>> SafeNameSegments(std::string_view name) 
         start = end + 1;
     }
     return segments;
+}
+
+bool LinkStaysInside(const std::vector<std::string>& LinkSegments, std::string_view Text) {
+    if (Text.empty() || Text.front() == '/' || Text.find('\0') != std::string_view::npos) return false;
+    // Only "/" separates in a link's text: the system reads it, not the archive's rules.
+    size_t depth = LinkSegments.empty() ? 0 : LinkSegments.size() - 1;
+    size_t start = 0;
+    while (start <= Text.size()) {
+        size_t end = Text.find('/', start);
+        if (end == std::string_view::npos) end = Text.size();
+        const std::string_view part = Text.substr(start, end - start);
+        if (part == "..") {
+            if (depth == 0) return false;
+            --depth;
+        } else if (!part.empty() && part != ".") {
+            ++depth;
+        }
+        start = end + 1;
+    }
+    return true;
 }
 
 std::string JoinSegments(const std::vector<std::string>& segments, size_t count) {

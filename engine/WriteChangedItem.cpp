@@ -1,6 +1,8 @@
 // Writing one new or replaced item during a commit: local header, stored name, item data, then the
 // local header again with the final CRC and sizes; and the prefetch that codes small files ahead.
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <memory>
 #include <optional>
 
@@ -19,6 +21,7 @@
 namespace sorvel {
 
 namespace {
+constexpr uint16_t kZipHostUnix = 3;
 
 uint16_t ShareModeBits(TDZVFileShareMode mode) {
     static constexpr uint16_t kBits[] = {fm::ShareCompat, fm::ShareExclusive, fm::ShareDenyWrite,
@@ -63,6 +66,7 @@ TCommitOutcome TCommitWriter::WriteChangedItem(int32_t Index) {
 
     TStream& archive = Archive();
     const int64_t itemStart = archive.Position();
+    std::string sourceProblem;  // set when the failure lies with the file to be added
     try {
         // The source of the item's bytes: its memory stream, nothing for a directory, else the file.
         std::shared_ptr<TStream> source;
@@ -71,9 +75,15 @@ TCommitOutcome TCommitWriter::WriteChangedItem(int32_t Index) {
             source = w.SourceStream;
         } else if (!w.IsDirectory()) {
             try {
-                file = std::make_unique<TFileStream>(w.SourceFileName, uint16_t(fm::OpenRead | ShareModeBits(e.m_options.ShareMode())));
-            } catch (const EStreamError&) {
-                throw EDZVException(TNativeError::CannotOpenSource, e.m_fileName, {w.SourceFileName});
+                file = std::make_unique<TFileStream>(w.SourceFileName,
+                                                     uint16_t(fm::OpenRead | ShareModeBits(e.m_options.ShareMode())));
+            } catch (const EStreamError& error) {
+                // Said with the system's reason ("Permission denied"); the item is left out, the rest goes on.
+                // A file found by the search and gone now changed under us, like one that shrank.
+                sourceProblem = (error.OsError() == ENOENT ? "File \"" + w.SourceFileName + "\" changed while being read"
+                                                           : "Cannot open file \"" + w.SourceFileName + "\"") +
+                                (error.OsError() ? std::string(": ") + std::strerror(error.OsError()) : std::string());
+                throw EDZVException(TNativeError::ItemLeftOut, e.m_fileName, {w.SourceFileName});
             }
         }
         TStream* src = source ? source.get() : file.get();
@@ -90,6 +100,9 @@ TCommitOutcome TCommitWriter::WriteChangedItem(int32_t Index) {
         local.VersionNeeded = native ? (zip64Version ? kNativeItemVersionZip64 : kNativeItemVersion)
                                      : (zip64Version ? kZipItemVersionZip64 : kZipItemVersion);
         w.VersionMadeBy = w.VersionNeeded = local.VersionNeeded;
+        // A ZIP item that carries a POSIX mode says it was made on a Unix host, so that other tools read the
+        // mode (and a link type) from the external attributes. Native items keep the native version.
+        if (!native && w.PosixMode() != 0) w.VersionMadeBy = uint16_t(kZipHostUnix << 8 | local.VersionNeeded);
         local.Flags = w.Password.empty() ? 0 : kFlagEncrypted;
         local.Method = w.Method;
         local.LastModTime = w.LastModTime;
@@ -137,7 +150,14 @@ TCommitOutcome TCommitWriter::WriteChangedItem(int32_t Index) {
         const int64_t pieceLength = dest->Position() - headerAt;
 
         if (src) {
-            if (!e.CompressItem(*src, *dest, w, prepared ? &*prepared : nullptr)) return TCommitOutcome::Cancelled;
+            try {
+                if (!e.CompressItem(*src, *dest, w, prepared ? &*prepared : nullptr)) return TCommitOutcome::Cancelled;
+            } catch (const EDZVException& failure) {
+                // A file that shrank or vanished under the reader is the file's fault, not the archive's.
+                if (file && failure.Is(TNativeError::IncompleteSource))
+                    sourceProblem = "File \"" + w.SourceFileName + "\" changed while being read";
+                throw;
+            }
             local.Crc32 = w.Crc32;
             local.CompressedSize = (w.CompressedSize == kZip64Marker32 || always) ? kZip64Marker32 : w.CompressedSize;
             dest->SetPosition(headerAt);
@@ -181,7 +201,11 @@ TCommitOutcome TCommitWriter::WriteChangedItem(int32_t Index) {
         if (!e.ArchiveStream()) return TCommitOutcome::Abort;
         const std::string failName = op == poUpdate ? w.FileName : w.SourceFileName;
         TDZVAction action = fxaIgnore;
-        e.DoProcessFileFailure(failName, op, failure.NativeError(), failure.ErrorCode(), failure.what(), action);
+        if (!sourceProblem.empty())
+            e.DoProcessFileFailure(failName, op, int(TNativeError::ItemLeftOut),
+                                   EDZVException::ErrorCodeFor(int(TNativeError::ItemLeftOut)), sourceProblem, action);
+        else
+            e.DoProcessFileFailure(failName, op, failure.NativeError(), failure.ErrorCode(), failure.what(), action);
         if (action == fxaRetry) return TCommitOutcome::Retry;
         return action == fxaAbort ? TCommitOutcome::Abort : TCommitOutcome::Failed;
     }

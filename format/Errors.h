@@ -31,7 +31,8 @@ enum class TNativeError : int {
     InMemoryCreateOnly = 28,
     InMemoryBlankName = 29,
     ReadOnly = 32,
-    CannotOpenSource = 33,
+    ItemLeftOut = 33,           // an item left out for a reason of its own: a source that cannot be read, a
+                                // name the archive cannot keep, a link refused at extraction
     IncompleteSource = 34,      // the source gave fewer bytes than its size
     InvalidArchive = 35,
     NoZip64EndRecord = 40,

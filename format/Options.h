@@ -32,8 +32,12 @@ public:
     void SetFlushBuffers(bool v) { m_flushBuffers = v; }
     bool OEMFileNames() const { return m_oEMFileNames; }
     void SetOEMFileNames(bool v) { m_oEMFileNames = v; }
+    // Off (the default): a symbolic link is stored as a link. On: a link to a file is stored with the
+    // file's content; links to directories, dangling and looping links stay links.
+    bool FollowLinks() const { return m_followLinks; }
+    void SetFollowLinks(bool v) { m_followLinks = v; }
 
-    // Copies all ten fields.
+    // Copies every field.
     void Assign(const TDZVOptions& Source) { *this = Source; }
 
 private:
@@ -47,6 +51,7 @@ private:
     uint16_t m_searchAttr = kSearchAllItems;
     bool m_flushBuffers = true;
     bool m_oEMFileNames = true;
+    bool m_followLinks = false;
 };
 
 }  // namespace sorvel

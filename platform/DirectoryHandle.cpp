@@ -4,7 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+
+#include "platform/FileAttributes.h"
 
 namespace sorvel {
 
@@ -93,6 +96,29 @@ const TDirectoryHandle& TTargetDirCache::Below(const std::vector<std::string>& s
         m_lastKey = m_last.Valid() ? std::move(key) : std::string();
     }
     return m_last;
+}
+
+mode_t TTargetDirCache::Umask() {
+    if (!m_umask) m_umask = ProcessUmask();
+    return *m_umask;
+}
+
+void TTargetDirCache::RememberDirectory(std::vector<std::string> Segments, std::time_t ModTime,
+                                        std::optional<uint32_t> Attributes) {
+    m_stamps.push_back({std::move(Segments), ModTime, Attributes});
+}
+
+void TTargetDirCache::StampDirectories(mode_t Mask) {
+    if (!m_root.Valid()) return;
+    // Deepest first: setting a directory's mode may take away the right to enter it.
+    std::stable_sort(m_stamps.begin(), m_stamps.end(), [](const TDirectoryStamp& a, const TDirectoryStamp& b) {
+        return a.Segments.size() > b.Segments.size();
+    });
+    for (const TDirectoryStamp& stamp : m_stamps) {
+        TDirectoryHandle dir = OpenBelow(m_root, stamp.Segments, stamp.Segments.size(), false);
+        if (dir.Valid()) SetDirectoryStamp(dir.Fd(), stamp.ModTime, stamp.Attributes, Mask);
+    }
+    m_stamps.clear();
 }
 
 }  // namespace sorvel

@@ -1,7 +1,10 @@
 // Directories held open by descriptor, so that names below an extraction target are walked and examined
 // without following symbolic links, and the state of one entry of such a directory.
 #pragma once
+#include <sys/types.h>
+
 #include <cstddef>
+#include <cstdint>
 #include <ctime>
 #include <optional>
 #include <string>
@@ -60,7 +63,22 @@ public:
     // OpenBelow from the kept root, answered from the last walk when it went to the same place.
     const TDirectoryHandle& Below(const std::vector<std::string>& segments, size_t count, bool create);
 
+    // The process's umask, read once for the run.
+    mode_t Umask();
+    // Notes a directory of the run whose time (and attributes, when given) are to be set once the run has
+    // written its contents.
+    void RememberDirectory(std::vector<std::string> Segments, std::time_t ModTime, std::optional<uint32_t> Attributes);
+    // Sets the noted directories, the deepest first, walking down without following links. mask: the umask.
+    void StampDirectories(mode_t Mask);
+
 private:
+    struct TDirectoryStamp {
+        std::vector<std::string> Segments;
+        std::time_t ModTime;
+        std::optional<uint32_t> Attributes;
+    };
+    std::vector<TDirectoryStamp> m_stamps;
+    std::optional<mode_t> m_umask;
     std::string m_rootPath;
     TDirectoryHandle m_root;
     std::string m_lastKey;
