@@ -86,7 +86,6 @@ public:
     // Operations used by the commands (public for the window layer and tests).
     void OpenArchiveFile(const std::string& fileName);
     bool AskPassword(const std::string& caption, std::string& password);
-    void WriteArchiveTag();
     TArchiveTag ReadArchiveTag();
     void RefreshList();
     int GetFileIconIndex(const std::string& name);
@@ -144,7 +143,6 @@ private:
     // the user cancelled.
     bool CreateArchiveWithCheckEntry();
     bool OpenArchiveSteps(const std::string& fileName);
-    bool HasPasswordCheckEntry();
     void ReadSettingsFile();
     void WriteSettingsFile();
     void ApplyLanguage(int language);
