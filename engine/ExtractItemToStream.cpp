@@ -2,6 +2,9 @@
 // positioned at its local header, the item data read, and bad data turned into native error 8.
 #include "engine/BaseArchiver.h"
 #include "format/Errors.h"
+#include "platform/HandleStream.h"
+
+#include <cstring>
 
 namespace sorvel {
 
@@ -9,6 +12,7 @@ namespace {
 
 constexpr int kNativeBadData = 8;
 constexpr int kNativeIndexOutOfBounds = 16;
+constexpr int kNativeWriteFailed = 56;
 
 }  // namespace
 
@@ -30,9 +34,15 @@ void TBaseArchiver::ExtractItemToStream(int Index, TStream& Output) {
     OpenVolume(volume);
     m_archiveStream->SetPosition(int64_t(item.LocalHeaderOffset64()));
 
-    if (!ExtractItemData(*m_archiveStream, Output, item) && !m_cancelled && !m_extractCorruptedFiles &&
-        !m_skipRequested)
-        throw EDZVException(kNativeBadData, m_fileName);
+    if (ExtractItemData(*m_archiveStream, Output, item)) return;
+    // A write that fell short is the output's failure, not the item's: the system's reason is what the
+    // user needs ("No space left on device"), also where damaged items are otherwise accepted.
+    if (const int err = Output.LastWriteError(); err != 0) {
+        const auto* file = dynamic_cast<const THandleStream*>(&Output);
+        throw EDZVException(kNativeWriteFailed, m_fileName,
+                            {file ? file->DisplayName() : std::string("the output"), std::strerror(err)});
+    }
+    if (!m_cancelled && !m_extractCorruptedFiles && !m_skipRequested) throw EDZVException(kNativeBadData, m_fileName);
 }
 
 }  // namespace sorvel

@@ -19,6 +19,7 @@ namespace sorvel {
 namespace {
 constexpr int kNativeCannotOpenSource = 33;
 constexpr int kNativeOffsetNeedsZip64 = 43;
+constexpr uint16_t kTempFileMode = fm::OpenReadWrite | fm::ShareExclusive | fm::NoFollow;  // made private by MakeTempFileName
 
 uint16_t ShareModeBits(TDZVFileShareMode mode) {
     static constexpr uint16_t kBits[] = {fm::ShareCompat, fm::ShareExclusive, fm::ShareDenyWrite,
@@ -122,7 +123,7 @@ bool TBaseArchiver::WriteChangedItem(int Index, TDZVAction& Action) {
         TStream* dest = &archive;
         if (m_spanningMode != smNone) {
             staged.Name = MakeTempFileName();
-            staged.Stream = std::make_unique<TFileStream>(staged.Name, fm::Create);
+            staged.Stream = std::make_unique<TFileStream>(staged.Name, kTempFileMode);
             dest = staged.Stream.get();
         } else if (sourceSize <= CompressionBlockSize(w.ItemCompressionMode)) {
             dest = &assembled;

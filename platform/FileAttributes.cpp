@@ -1,5 +1,8 @@
 #include "platform/FileAttributes.h"
 
+#include <fstream>
+#include <stdexcept>
+
 #include <sys/stat.h>
 
 #include "platform/Paths.h"
@@ -44,6 +47,21 @@ bool FileSetAttr(int fd, uint32_t attributes) {
     struct stat st {};
     if (::fstat(fd, &st) != 0) return false;
     return ::fchmod(fd, ModeForAttributes(st.st_mode, attributes)) == 0;
+}
+
+mode_t CurrentUmask() {
+    // umask() can only be read by setting it, which would race with other threads creating files.
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("Umask:", 0) != 0) continue;
+        try {
+            return mode_t(std::stoul(line.substr(6), nullptr, 8) & 0777);
+        } catch (const std::exception&) {
+            break;
+        }
+    }
+    return 022;
 }
 
 }  // namespace sorvel

@@ -32,5 +32,7 @@ std::optional<uint32_t> FileGetAttr(const std::string& path);
 bool FileSetAttr(const std::string& path, uint32_t attributes);
 // The same for an open file, so that no path (and no symbolic link on it) is followed.
 bool FileSetAttr(int fd, uint32_t attributes);
+// The process's file mode creation mask, read without changing it (022 where the system does not tell).
+mode_t CurrentUmask();
 
 }  // namespace sorvel
