@@ -144,19 +144,72 @@ TEST(CommitJournal, AnUnfinishedJournalOfThisArchiveIsDiscardedWithoutTouchingTh
 TEST(CommitJournal, AJournalOfAnArchiveSomeoneHoldsIsLeftAlone) {
     TTestDir dir;
     std::string archive = MakeArchive(dir);
+    const std::string before = ReadAll(archive);
     std::string journal = TCommitJournal::NameFor(archive);
+    {
+        // A complete, valid journal of ours, as a commit running in another engine holds it.
+        TFileStream a(archive, fm::OpenRead | fm::ShareDenyNone);
+        TCommitJournal::Write(archive, a, 100)->Keep();
+    }
+    const std::string journalBytes = ReadAll(journal);
+    {
+        TFileStream holder(archive, fm::OpenReadWrite | fm::ShareDenyWrite);
+        TCommitJournal::Recover(archive);
+        EXPECT_TRUE(FileExists(journal));
+        EXPECT_EQ(ReadAll(journal), journalBytes);
+    }
+    EXPECT_EQ(ReadAll(archive), before);
+    // Once nobody holds the archive the same journal is recovered: the test above reached the check it names.
+    TCommitJournal::Recover(archive);
+    EXPECT_FALSE(FileExists(journal));
+    EXPECT_EQ(ReadAll(archive), before);
+    // Whatever else is at the name while a writer holds the archive, it is never taken away.
+    TFileStream holder(archive, fm::OpenReadWrite | fm::ShareDenyWrite);
+    { std::ofstream(journal) << "a commit in progress elsewhere"; }
+    EXPECT_THROW(TCommitJournal::Recover(archive), EDZVException);
+    EXPECT_EQ(ReadAll(journal), "a commit in progress elsewhere");
+}
+
+TEST(CommitJournal, AJournalWithAValidHeaderButDamagedContentIsKeptAndReported) {
+    TTestDir dir;
+    std::string archive = MakeArchive(dir);
+    const std::string before = ReadAll(archive);
+    const std::string journal = TCommitJournal::NameFor(archive);
+    const int64_t truncation = 100;
+    {
+        TFileStream a(archive, fm::OpenRead | fm::ShareDenyNone);
+        TCommitJournal::Write(archive, a, truncation)->Keep();
+    }
+    // As if the header reached the disk but one byte of the content did not.
+    std::string bytes = ReadAll(journal);
+    ASSERT_EQ(int64_t(bytes.size()), TCommitJournal::kHeaderSize + int64_t(before.size()) - truncation);
+    const size_t flipped = size_t(TCommitJournal::kHeaderSize) + 1000;
+    bytes[flipped] = char(bytes[flipped] ^ 0x20);
+    { std::ofstream(journal, std::ios::binary | std::ios::trunc) << bytes; }
+    // The journal must not be copied over the archive, nor deleted: it is reported for the user to judge.
+    EXPECT_THROW(TCommitJournal::Recover(archive), EDZVException);
+    EXPECT_EQ(ReadAll(journal), bytes);
+    EXPECT_EQ(ReadAll(archive), before);
+}
+
+TEST(CommitJournal, AJournalWhoseHeaderFailsItsCheckIsKeptAndReported) {
+    TTestDir dir;
+    std::string archive = MakeArchive(dir);
+    const std::string journal = TCommitJournal::NameFor(archive);
     {
         TFileStream a(archive, fm::OpenRead | fm::ShareDenyNone);
         TCommitJournal::Write(archive, a, 100)->Keep();
     }
-    const std::string bytes = ReadAll(journal);
-    TFileStream holder(archive, fm::OpenReadWrite | fm::ShareDenyWrite);
-    TCommitJournal::Recover(archive);
-    EXPECT_EQ(ReadAll(journal), bytes);
-    // Whatever is at the name, it is never taken away from under a writer.
-    { std::ofstream(journal) << "a commit in progress elsewhere"; }
+    // The archive changes after the journal was written, as a commit changes it.
+    { std::ofstream(archive, std::ios::binary | std::ios::app) << "appended by the commit"; }
+    const std::string changed = ReadAll(archive);
+    // One bit of the header's own check value is wrong; its fields and the content are sound.
+    std::string bytes = ReadAll(journal);
+    bytes[size_t(TCommitJournal::kHeaderSize) - 1] = char(bytes[size_t(TCommitJournal::kHeaderSize) - 1] ^ 0x01);
+    { std::ofstream(journal, std::ios::binary | std::ios::trunc) << bytes; }
     EXPECT_THROW(TCommitJournal::Recover(archive), EDZVException);
-    EXPECT_EQ(ReadAll(journal), "a commit in progress elsewhere");
+    EXPECT_EQ(ReadAll(journal), bytes);
+    EXPECT_EQ(ReadAll(archive), changed);
 }
 
 TEST(CommitJournal, ASuccessfulCommitLeavesNoJournal) {
