@@ -67,11 +67,11 @@ TPendingFile::~TPendingFile() {
     ::unlinkat(m_dirFd, m_tempName.c_str(), 0);
 }
 
-bool TPendingFile::Finish(uint32_t dosDateTime, std::optional<uint32_t> attributes, bool flush) {
-    FileSetDate(m_stream.Handle(), dosDateTime);
+bool TPendingFile::Finish(std::time_t modTime, std::optional<uint32_t> attributes, mode_t mask, bool flush) {
+    FileSetTime(m_stream.Handle(), modTime);
     // The file is whole: it gets the mode a file created now would have, then the stored one.
-    ::fchmod(m_stream.Handle(), 0666 & ~CurrentUmask());
-    if (attributes) FileSetAttr(m_stream.Handle(), *attributes);
+    ::fchmod(m_stream.Handle(), 0666 & ~mask);
+    if (attributes) FileSetAttr(m_stream.Handle(), *attributes, mask);
     try {
         if (flush) m_stream.Flush();
         m_stream.Close();
