@@ -2,6 +2,8 @@
 // sound and fails the rest clearly, in bounded time and memory.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -353,17 +355,22 @@ TEST_F(HostileArchive, RebuildingStopsAtItsLimitWithAClearError) {
     const size_t count = size_t(TDZVDirManager::kMaxRebuiltItems) + 1;
     bytes.reserve(count * sizeof header);
     for (size_t i = 0; i < count; ++i) bytes.append(reinterpret_cast<const char*>(header), sizeof header);
-    TProbed p = Probe(bytes);
-    ExpectOpenFails(p);
-    EXPECT_NE(p.Result.OpenError.find("rebuilding stops at " + std::to_string(TDZVDirManager::kMaxRebuiltItems)),
-              std::string::npos)
-        << p.Result.OpenError;
-    // Exactly the limit is still rebuilt.
-    bytes.resize(bytes.size() - sizeof header);
-    const std::string name = m_dir / "limit.kvx";
+    const std::string name = m_dir / "bare.kvx";
     std::ofstream(name, std::ios::binary) << bytes;
     TDidoZovuvora e;
     e.SetFileName(name);
+    try {
+        e.OpenArchive(fm::OpenRead | fm::ShareDenyNone);
+        ADD_FAILURE() << "opened";
+    } catch (const EDZVException& x) {
+        EXPECT_EQ(x.NativeError(), 58);
+        EXPECT_NE(std::string(x.what()).find("rebuilding stops at " +
+                                             std::to_string(TDZVDirManager::kMaxRebuiltItems)),
+                  std::string::npos)
+            << x.what();
+    }
+    // Exactly the limit is still rebuilt.
+    ::truncate(name.c_str(), off_t(bytes.size() - sizeof header));
     e.OpenArchive(fm::OpenRead | fm::ShareDenyNone);
     EXPECT_EQ(e.DirManager()->Directory().Count(), TDZVDirManager::kMaxRebuiltItems);
 }
