@@ -75,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::string content(reinterpret_cast<const char*>(data) + 30, size - 30);
         if (data[0] & 2) h.ContentCrc = ~CalcCRC32(0xFFFFFFFFu, reinterpret_cast<const uint8_t*>(content.data()),
                                                      int64_t(content.size()));
-        std::vector<uint8_t> header(size_t(TCommitJournal::kHeaderSize));
+        std::vector<uint8_t> header(static_cast<size_t>(TCommitJournal::kHeaderSize));
         TCommitJournal::EncodeHeader(h, header.data());
         journalBytes = std::string(header.begin(), header.end()) + content;
     }
