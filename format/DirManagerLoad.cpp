@@ -16,11 +16,6 @@ namespace sorvel {
 
 namespace {
 
-constexpr int kNativeInvalidArchive = 35;
-constexpr int kNativeNoZip64EndRecord = 40;
-constexpr int kNativeNoEndRecordMultiVolume = 44;
-constexpr int kNativeSharedItemData = 57;
-constexpr int kNativeTooManyRebuiltItems = 58;
 
 [[noreturn]] void DamagedDirectory() { throw EStreamError("Stream read error"); }
 
@@ -79,7 +74,7 @@ void TDZVDirManager::LoadDirectory() {
     TEndRecordSearch found = FindEndRecord(kNativeEndSignature);
     if (!found.Found) found = FindEndRecord(kZipEndSignature);
     if (!found.Found) {
-        if (MultiVolume()) throw EDZVException(kNativeNoEndRecordMultiVolume, m_host.ArchiveFileName());
+        if (MultiVolume()) throw EDZVException(TNativeError::NoEndRecordMultiVolume, m_host.ArchiveFileName());
         RebuildDirectory();
         m_rebuilt = true;
         CountDuplicateNames();
@@ -107,7 +102,7 @@ void TDZVDirManager::LoadDirectory() {
             at = int64_t(m_zip64Locator.Zip64EndOffset);
         else if (ReadZip64EndRecordAt(p - int64_t(kZip64EndRecordSize), p))
             at = p - int64_t(kZip64EndRecordSize);
-        if (at < 0) throw EDZVException(kNativeNoZip64EndRecord, m_host.ArchiveFileName());
+        if (at < 0) throw EDZVException(TNativeError::NoZip64EndRecord, m_host.ArchiveFileName());
         p = at;
     }
 
@@ -175,7 +170,7 @@ void TDZVDirManager::CheckItemRanges() const {
             continue;
         }
         if (start(i) < reachEnd)
-            throw EDZVException(kNativeSharedItemData, m_host.ArchiveFileName(),
+            throw EDZVException(TNativeError::SharedItemData, m_host.ArchiveFileName(),
                                 {m_directory.ItemPtr(std::min(reach, i)).FileName,
                                  m_directory.ItemPtr(std::max(reach, i)).FileName});
         if (end(i) > reachEnd) {
@@ -219,14 +214,14 @@ void TDZVDirManager::ReadItems(int64_t start, int64_t limit, int64_t count, TDZV
 
 void TDZVDirManager::RebuildDirectory() {
     int64_t p = FindLocalHeader(0);
-    if (p == -1) throw EDZVException(kNativeInvalidArchive, m_host.ArchiveFileName());
+    if (p == -1) throw EDZVException(TNativeError::InvalidArchive, m_host.ArchiveFileName());
     int64_t size = m_stream->Size();
     bool oem = m_host.OEMFileNames();
     while (p != -1) {
         // Bare local headers cost 30 bytes of file and several hundred of memory each: a file made of them
         // alone must not take the memory of the machine.
         if (m_directory.Count() >= kMaxRebuiltItems)
-            throw EDZVException(kNativeTooManyRebuiltItems, m_host.ArchiveFileName(),
+            throw EDZVException(TNativeError::TooManyRebuiltItems, m_host.ArchiveFileName(),
                                 {std::to_string(kMaxRebuiltItems)});
         m_stream->SetPosition(p);
         TLocalHeader h = ReadStreamRecord<TLocalHeader>(*m_stream);
