@@ -1,8 +1,5 @@
 #include "engine/CommitJournal.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -60,9 +57,9 @@ uint32_t CopyWithCrc(TStream& from, TStream& to, int64_t count) {
 }
 
 // The archive's identity as the open stream (or, for a stream without a descriptor, the path) shows it.
-bool Identify(const std::string& archiveName, TStream& archive, struct stat& st) {
-    if (auto* handle = dynamic_cast<THandleStream*>(&archive)) return ::fstat(handle->Handle(), &st) == 0;
-    return ::stat(archiveName.c_str(), &st) == 0;
+TFileFacts Identify(const std::string& archiveName, TStream& archive) {
+    if (auto* handle = dynamic_cast<THandleStream*>(&archive)) return FileFactsOf(handle->Handle());
+    return FileFactsOf(archiveName, true);
 }
 
 [[noreturn]] void Refuse(const std::string& journal, const std::string& archive, const std::string& reason) {
@@ -127,11 +124,11 @@ std::unique_ptr<TCommitJournal> TCommitJournal::Write(const std::string& archive
     if (header.ArchiveName.empty() || header.ArchiveName.size() > TJournalHeader::kNameCapacity)
         throw EStreamError("Cannot create the commit journal \"" + name + "\". The archive's name is too long",
                            ENAMETOOLONG);
-    struct stat st {};
-    if (!Identify(archiveName, archive, st))
-        throw EStreamError("Cannot create the commit journal \"" + name + "\". " + std::strerror(errno), errno);
-    header.Device = uint64_t(st.st_dev);
-    header.Inode = uint64_t(st.st_ino);
+    const TFileFacts st = Identify(archiveName, archive);
+    if (!st.Exists)
+        throw EStreamError("Cannot create the commit journal \"" + name + "\". " + std::strerror(st.Error), st.Error);
+    header.Device = st.Device;
+    header.Inode = st.Inode;
     header.Truncation = truncation;
     header.OriginalLength = archive.Size();
     header.ContentLength = header.OriginalLength - truncation;
@@ -179,17 +176,16 @@ void TCommitJournal::Keep() noexcept {
 
 void TCommitJournal::Recover(const std::string& archiveName) {
     const std::string name = NameFor(archiveName);
-    struct stat link {};
-    if (::lstat(name.c_str(), &link) != 0) {
-        if (errno == ENOENT || errno == ENOTDIR) return;
-        Refuse(name, archiveName, std::string("it cannot be examined: ") + std::strerror(errno));
+    const TFileFacts link = FileFactsOf(name, false);
+    if (!link.Exists) {
+        if (link.Error == ENOENT || link.Error == ENOTDIR) return;
+        Refuse(name, archiveName, std::string("it cannot be examined: ") + std::strerror(link.Error));
     }
-    if (S_ISLNK(link.st_mode)) Refuse(name, archiveName, "it is a symbolic link");
-    if (!S_ISREG(link.st_mode)) Refuse(name, archiveName, "it is not a regular file");
+    if (link.IsLink) Refuse(name, archiveName, "it is a symbolic link");
+    if (!link.IsRegular) Refuse(name, archiveName, "it is not a regular file");
 
-    struct stat archiveState {};
-    if (::stat(archiveName.c_str(), &archiveState) != 0)
-        Refuse(name, archiveName, "the archive it would restore cannot be found");
+    const TFileFacts archiveState = FileFactsOf(archiveName, true);
+    if (!archiveState.Exists) Refuse(name, archiveName, "the archive it would restore cannot be found");
 
     // A journal of a commit that another engine is running right now must stay: the writer holds both
     // the archive (denying other writers) and the journal (exclusively). Readers do not stop a repair.
@@ -202,12 +198,12 @@ void TCommitJournal::Recover(const std::string& archiveName) {
         Refuse(name, archiveName, std::string("it cannot be read: ") + std::strerror(e.OsError()));
     }
     // What was opened is what counts, whatever the name pointed to a moment before.
-    struct stat own {};
-    if (::fstat(journal->Handle(), &own) != 0) Refuse(name, archiveName, "it cannot be examined");
-    if (!S_ISREG(own.st_mode)) Refuse(name, archiveName, "it is not a regular file");
-    if (own.st_uid != archiveState.st_uid && own.st_uid != 0)
+    const TFileFacts own = FileFactsOf(journal->Handle());
+    if (!own.Exists) Refuse(name, archiveName, "it cannot be examined");
+    if (!own.IsRegular) Refuse(name, archiveName, "it is not a regular file");
+    if (own.Owner != archiveState.Owner && own.Owner != 0)
         Refuse(name, archiveName, "it belongs to another user than the archive");
-    if (own.st_nlink != 1) Refuse(name, archiveName, "it has more than one name (hard links)");
+    if (own.Links != 1) Refuse(name, archiveName, "it has more than one name (hard links)");
 
     uint8_t bytes[kHeaderSize];
     const size_t got = journal->Read(bytes, sizeof bytes);
@@ -224,17 +220,17 @@ void TCommitJournal::Recover(const std::string& archiveName) {
         Refuse(name, archiveName,
                std::string("the archive cannot be opened for writing to apply it: ") + std::strerror(e.OsError()));
     }
-    struct stat target {};
-    if (::fstat(archive->Handle(), &target) != 0) Refuse(name, archiveName, "the archive cannot be examined");
+    const TFileFacts target = FileFactsOf(archive->Handle());
+    if (!target.Exists) Refuse(name, archiveName, "the archive cannot be examined");
 
     TJournalFacts facts;
-    facts.Device = uint64_t(target.st_dev);
-    facts.Inode = uint64_t(target.st_ino);
-    facts.ArchiveSize = int64_t(target.st_size);
-    facts.JournalSize = int64_t(own.st_size);
+    facts.Device = target.Device;
+    facts.Inode = target.Inode;
+    facts.ArchiveSize = target.Size;
+    facts.JournalSize = own.Size;
     facts.ArchiveName = ExtractFileName(archiveName);
-    if (target.st_uid != archiveState.st_uid || target.st_dev != archiveState.st_dev ||
-        target.st_ino != archiveState.st_ino)
+    if (target.Owner != archiveState.Owner || target.Device != archiveState.Device ||
+        target.Inode != archiveState.Inode)
         Refuse(name, archiveName, "the archive changed while it was examined");
     const std::string refusal = Refusal(header, facts);
     if (!refusal.empty()) Refuse(name, archiveName, refusal);

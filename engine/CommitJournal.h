@@ -8,8 +8,6 @@
 // those facts holds and the file belongs to the archive's owner (or root). Anything else at its name is
 // neither applied nor deleted: opening the archive stops with a plain report instead.
 #pragma once
-#include <sys/types.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <memory>
