@@ -4,12 +4,15 @@
 #include <optional>
 #include <string>
 
+#include "cli/ArchiveSummary.h"
 #include "cli/CliArchiver.h"
 #include "cli/ExitCodes.h"
 #include "cli/PasswordSource.h"
+#include "cli/PlainMessages.h"
 #include "cli/Session.h"
 #include "engine/ArchiveTag.h"
 #include "engine/PasswordCheck.h"
+#include "platform/Files.h"
 #include "platform/Stream.h"
 
 namespace sorvel::cli {
@@ -49,11 +52,15 @@ std::string AcceptedPassword(TSession& Session, TCliArchiver& Engine) {
 
 void OpenExistingArchive(TSession& Session, TCliArchiver& Engine, TOpenFor Purpose) {
     const TCliOptions& options = Session.Options();
+    if (DirectoryExists(options.Archive))
+        throw CannotOpen("\"" + options.Archive + "\" is a directory, not an archive");
     Engine.SetFileName(options.Archive);
     try {
         // Mode 2 (read and write) as the application opens archives; never the create mode.
         Engine.OpenArchive(Purpose == TOpenFor::Reading ? uint16_t(fm::OpenRead | fm::ShareDenyNone)
                                                         : uint16_t(fm::OpenReadWrite));
+        // Said before the password is asked for: a cut-off check entry is a damaged archive too.
+        if (const std::string damage = RecoveredDirectoryText(Engine); !damage.empty()) Session.Message(damage);
         Engine.SetPassword(AcceptedPassword(Session, Engine));
         ApplyArchiveTag(Engine, ReadArchiveTag(Engine));
     } catch (const ECliError&) {
@@ -61,7 +68,7 @@ void OpenExistingArchive(TSession& Session, TCliArchiver& Engine, TOpenFor Purpo
         throw;
     } catch (const std::exception& e) {
         Engine.CloseArchive();
-        throw CannotOpen(e.what());
+        throw CannotOpen(PlainMessage(e));
     }
 }
 

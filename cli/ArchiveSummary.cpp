@@ -4,6 +4,7 @@
 #include <set>
 
 #include "cli/CliArchiver.h"
+#include "cli/ItemText.h"
 #include "engine/PasswordCheck.h"
 
 namespace sorvel::cli {
@@ -30,7 +31,11 @@ std::vector<TListedItem> ListItems(TCliArchiver& Engine, const std::vector<std::
             if (!seen.insert(item.Handle.Index).second) continue;
             TListedItem listed;
             listed.Item = item;
-            listed.Method = Engine.DirManager()->Directory().ItemPtr(item.Handle.Index).Method;
+            const TDirItem& entry = Engine.DirManager()->Directory().ItemPtr(item.Handle.Index);
+            listed.Method = entry.Method;
+            listed.PosixMode = entry.PosixMode();
+            listed.Directory = entry.IsDirectory();
+            listed.Link = entry.IsSymbolicLink();
             items.push_back(std::move(listed));
         }
     }
@@ -39,8 +44,39 @@ std::vector<TListedItem> ListItems(TCliArchiver& Engine, const std::vector<std::
     return items;
 }
 
+std::string ListedName(const std::string& StoredName, bool Directory) {
+    std::string name = StoredName;
+    for (char& c : name)
+        if (c == '\\') c = '/';
+    if (Directory && (name.empty() || name.back() != '/')) name += '/';
+    return name;
+}
+
+std::string ListedName(const TListedItem& Listed) { return ListedName(ItemPathName(Listed.Item), Listed.Directory); }
+
+std::string ListedType(bool Directory, bool Link) { return Directory ? "directory" : Link ? "link" : "file"; }
+
+std::string ListedType(const TListedItem& Listed) { return ListedType(Listed.Directory, Listed.Link); }
+
 std::string FlavourText(TCliArchiver& Engine) {
     return Engine.DirManager() && !Engine.DirManager()->IsNativeArchive() ? "zip" : "native";
+}
+
+bool DirectoryRecovered(TCliArchiver& Engine) {
+    return Engine.DirManager() && Engine.DirManager()->DirectoryState() != TDirectoryState::Intact;
+}
+
+std::string RecoveredDirectoryText(TCliArchiver& Engine) {
+    if (!DirectoryRecovered(Engine)) return std::string();
+    const TDZVDirArray& directory = Engine.DirManager()->Directory();
+    int64_t items = 0;
+    for (int32_t i = 0; i < directory.Count(); ++i) items += directory.ItemPtr(i).FileName != PasswordCheckEntryName;
+    const std::string count = std::to_string(items) + " item" + (items == 1 ? "" : "s");
+    if (Engine.DirManager()->DirectoryState() == TDirectoryState::Rebuilt)
+        return "the archive's directory is missing: " + count +
+               " recovered by scanning; the archive is damaged or incomplete";
+    return "the archive's directory does not match its data: it lists " + count +
+           ", but more item data follow; the archive is damaged or incomplete";
 }
 
 TArchiveSummary Summarize(TCliArchiver& Engine, const std::string& Archive) {
@@ -61,7 +97,12 @@ TArchiveSummary Summarize(TCliArchiver& Engine, const std::string& Archive) {
             continue;
         }
         ++s.Items;
-        if (item.IsDirectory()) ++s.Directories;
+        if (item.IsDirectory()) {
+            ++s.Directories;
+        } else {
+            ++s.Files;
+            s.EncryptedItems += item.IsEncrypted();
+        }
         s.Size += item.UncompressedSize64();
         s.Packed += item.CompressedSize64();
     }
@@ -73,6 +114,7 @@ TArchiveSummary Summarize(TCliArchiver& Engine, const std::string& Archive) {
         case smSplitting: s.Spanning = "split"; break;
         case smSpanning: s.Spanning = "spanned"; break;
     }
+    s.Recovered = DirectoryRecovered(Engine);
     // The stub is what lies in front of the first local header of the first volume.
     s.StubSize = manager.StubOffset();
     if (s.StubSize == 0 && directory.Count() > 0) {

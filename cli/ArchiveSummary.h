@@ -15,7 +15,18 @@ class TCliArchiver;
 struct TListedItem {
     TDZVArchiveItem Item;  // as FindFirst/FindNext fill it
     uint16_t Method = 0;   // the compression method code of its directory entry
+    uint32_t PosixMode = 0;  // of its directory entry: type and permission bits, 0 when none was stored
+    bool Directory = false;
+    bool Link = false;     // a symbolic link
 };
+
+// The one name form of an item for people and scripts: the full stored path with "/" separators, a
+// directory's ending in "/".
+std::string ListedName(const std::string& StoredName, bool Directory);
+std::string ListedName(const TListedItem& Listed);
+// "file", "directory" or "link".
+std::string ListedType(bool Directory, bool Link);
+std::string ListedType(const TListedItem& Listed);
 
 // The items that the search masks select (FindFirst rules: a mask without a path matches names at any
 // depth), each once, in archive order. The password check entry only with IncludeCheckEntry.
@@ -25,8 +36,15 @@ std::vector<TListedItem> ListItems(TCliArchiver& Engine, const std::vector<std::
 // "native" or "zip".
 std::string FlavourText(TCliArchiver& Engine);
 
+// The open archive's directory was rebuilt by scanning, or its end record contradicts the data: items may
+// be missing, whatever the items found say.
+bool DirectoryRecovered(TCliArchiver& Engine);
+// What to tell the user about such a directory; "" when it is intact.
+std::string RecoveredDirectoryText(TCliArchiver& Engine);
+
 struct TTestResult {
-    std::string Name;    // stored name, "/" separators
+    std::string Name;    // ListedName
+    std::string Type;    // ListedType
     std::string Result;  // "ok", or the engine's message
 };
 
@@ -45,6 +63,9 @@ struct TArchiveSummary {
     int64_t Volumes = 1;
     std::string Spanning;     // "none", "split", "spanned"
     int64_t StubSize = 0;     // bytes in front of the archive (a self-extractor)
+    bool Recovered = false;   // DirectoryRecovered
+    int64_t EncryptedItems = 0;  // of Items, directories left out
+    int64_t Files = 0;           // Items that are not directories
 };
 
 TArchiveSummary Summarize(TCliArchiver& Engine, const std::string& Archive);

@@ -1,5 +1,7 @@
 #include "cli/CliArchiver.h"
 
+#include "cli/PlainMessages.h"
+
 namespace sorvel::cli {
 
 void TCliArchiver::ClearProblems() {
@@ -26,10 +28,23 @@ void TCliArchiver::DoPassword(const std::string& FileName, std::string& NewPassw
 void TCliArchiver::DoProcessFileFailure(const std::string& FileName, TDZVProcessOperation Operation,
                                         int NativeError, int ErrorCode, const std::string& ErrorMessage,
                                         TDZVAction& Action) {
-    TDidoZovuvora::DoProcessFileFailure(FileName, Operation, NativeError, ErrorCode, ErrorMessage, Action);
+    if (OnProcessFileFailure) {
+        TDidoZovuvora::DoProcessFileFailure(FileName, Operation, NativeError, ErrorCode, ErrorMessage, Action);
+    } else if (m_stopOnError || !Prompt()) {
+        Action = m_stopOnError ? fxaAbort : m_unattendedAnswer;
+    } else {
+        // The question names the failure only: the engine's own text guesses at a full disk, which a
+        // damaged item is not.
+        const auto answer = Prompt()->Confirm(ErrorMessage + "\nAbort the whole operation, retry this item or "
+                                                             "skip it (Ignore)?",
+                                              {TPromptButton::Abort, TPromptButton::Retry, TPromptButton::Ignore});
+        Action = answer == TPromptButton::Retry    ? fxaRetry
+                 : answer == TPromptButton::Ignore ? fxaIgnore
+                                                   : fxaAbort;
+    }
     // A retried item is not a failure yet: it reports again if it fails again.
     if (Action == fxaRetry) return;
-    m_failures.push_back({FileName, ErrorMessage});
+    m_failures.push_back({FileName, PlainMessage(ErrorCode, ErrorMessage)});
     if (Action == fxaAbort) m_aborted = true;
 }
 

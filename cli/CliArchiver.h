@@ -23,6 +23,12 @@ public:
     bool Aborted() const { return m_aborted; }
     void ClearProblems();
 
+    // The answer to a failing item when nobody can be asked (no terminal, or --stop-on-error): Abort
+    // undoes or stops the operation, Ignore skips the item and goes on. Abort unless set.
+    void SetUnattendedFailureAnswer(TDZVAction Action) { m_unattendedAnswer = Action; }
+    // --stop-on-error: every failure is answered with Abort, also on a terminal.
+    void SetStopOnError(bool Value) { m_stopOnError = Value; }
+
     // The file of the current volume (the archive itself unless it is split).
     std::string VolumeFileName() const { return CurrentVolumeFileName(); }
 
@@ -38,6 +44,8 @@ private:
     std::vector<TItemProblem> m_failures;
     std::vector<std::string> m_passwordSkips;
     bool m_aborted = false;
+    bool m_stopOnError = false;
+    TDZVAction m_unattendedAnswer = fxaAbort;
 };
 
 }  // namespace sorvel::cli

@@ -2,7 +2,9 @@
 // is short and a misplaced option is a usage error rather than silently ignored.
 #include "cli/CommandLine.h"
 
+#include <functional>
 #include <iostream>
+#include <utility>
 
 #include <CLI/CLI.hpp>
 
@@ -65,6 +67,8 @@ void DefineCommands(CLI::App& app, TCliOptions& o) {
     AddThreads(create, o);
     AddNoFlush(create, o);
     create->add_flag("--force", o.Force, "Replace an existing file");
+    create->add_flag("--no-password", o.NoPassword,
+                     "Store the items without encryption (a password is required otherwise)");
     create->add_option("--split", o.Split, "Split into volumes of SIZE bytes (k, m, g suffixes; at least 64k)");
     create->add_option("--first-volume", o.FirstVolume, "Size of the first volume of a split archive");
     create->add_option("--naming", o.Naming, "Volume names: advanced (arc_001.kvx) or classic (arc.F01)");
@@ -87,6 +91,8 @@ void DefineCommands(CLI::App& app, TCliOptions& o) {
                         "An existing file: always, never, newer, older or prompt (default prompt on a terminal, "
                         "never otherwise)");
     extract->add_flag("--flat", o.Flat, "Put every item directly into the target directory");
+    extract->add_flag("--stop-on-error", o.StopOnError,
+                      "Stop at the first item that fails (default: report it, go on with the others, exit 1)");
     AddThreads(extract, o);
     AddNoFlush(extract, o);
     extract->add_option("-x,--exclude", o.Exclude, "Leave out items matching MASK (repeatable)")
@@ -103,6 +109,7 @@ void DefineCommands(CLI::App& app, TCliOptions& o) {
 
     CLI::App* comment = AddCommand(app, o, "comment", "Print the archive comment, or replace it", "");
     comment->add_option("--set", o.SetComment, "The new comment");
+    comment->add_flag("--force", o.Force, "Replace the archive's tag (the comment that records its algorithms)");
 
     CLI::App* info = AddCommand(app, o, "info", "Flavour, tag, items, sizes and volumes of an archive", "");
     AddJson(info, o);
@@ -128,6 +135,21 @@ std::optional<TExitCode> ParseCommandLine(int argc, const char* const* argv, TCl
     app.footer("Exit codes: 0 done, 1 some items failed, 2 usage error, 3 archive cannot be opened or wrong "
                "password.\nThe password may also come from the environment variable SORVEL_PASSWORD.");
     DefineCommands(app, Options);
+    // A word where the command belongs that names none: say so, with the commands there are.
+    if (argc > 1 && argv[1][0] != '-') {
+        std::string commands;
+        bool known = false;
+        for (const CLI::App* sub : std::as_const(app).get_subcommands(std::function<bool(const CLI::App*)>())) {
+            commands += (commands.empty() ? "" : ", ") + sub->get_name();
+            known = known || sub->get_name() == argv[1];
+        }
+        if (!known) {
+            std::cerr << kProgram << ": unknown command '" << argv[1] << "'; the commands are " << commands
+                      << "\n"
+                      << UsageHint("") << "\n";
+            return ecUsage;
+        }
+    }
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {

@@ -9,6 +9,7 @@
 #include "cli/CliArchiver.h"
 #include "cli/Commands.h"
 #include "cli/OptionValues.h"
+#include "cli/PlainMessages.h"
 #include "cli/Session.h"
 #include "platform/Files.h"
 
@@ -24,6 +25,9 @@ TExitCode RunExtract(TSession& Session) {
 
     TCliArchiver engine;
     Session.Prepare(engine);
+    // Nobody to ask: one failing item must not cost the items after it.
+    engine.SetUnattendedFailureAnswer(fxaIgnore);
+    engine.SetStopOnError(options.StopOnError);
     OpenExistingArchive(Session, engine, TOpenFor::Reading);
     engine.SetBaseDir(options.Output);
     engine.SetFileMasks(options.Paths.empty() ? std::vector<std::string>{"*.*"} : options.Paths);
@@ -55,9 +59,16 @@ TExitCode RunExtract(TSession& Session) {
         engine.ExtractFiles();
     } catch (const std::exception& e) {
         Session.ReportProblems(engine);
-        throw ECliError(ecItemsFailed, e.what());
+        throw ECliError(ecItemsFailed, PlainMessage(e));
     }
-    return Session.ReportProblems(engine);
+    const TExitCode code = Session.ReportProblems(engine);
+    const size_t failed = engine.Failures().size() + engine.PasswordSkips().size();
+    if (engine.Aborted())
+        Session.Message("extraction stopped at the failing item; the items after it were not extracted");
+    else if (failed > 0)
+        Session.Message(std::to_string(failed) + " of " + std::to_string(selected.size()) + " item" +
+                        (selected.size() == 1 ? "" : "s") + " not extracted");
+    return code;
 }
 
 }  // namespace sorvel::cli

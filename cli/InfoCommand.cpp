@@ -17,12 +17,19 @@ void PrintSummary(const TArchiveSummary& s) {
     std::cout << "Archive:        " << s.Archive << "\n"
               << "Flavour:        " << s.Flavour << "\n";
     if (s.Tagged)
-        std::cout << "Tag:            " << s.Tag.Product << " " << s.Tag.Version << ", compression "
-                  << s.Tag.CompressionName << ", encryption " << s.Tag.EncryptionName << "\n";
+        std::cout << "Tag:            " << s.Tag.Product << " " << TerminalText(s.Tag.Version) << ", compression "
+                  << TerminalText(s.Tag.CompressionName) << ", encryption " << TerminalText(s.Tag.EncryptionName)
+                  << "\n";
     else
         std::cout << "Tag:            none\n";
     std::cout << "Password check: "
               << (!s.HasCheckEntry ? "none" : s.CheckEntryEncrypted ? "encrypted" : "not encrypted (any password)")
+              << "\n"
+              << "Encryption:     "
+              << (s.EncryptedItems == 0  ? "none: the items are not encrypted"
+                  : s.EncryptedItems == s.Files ? "all items are encrypted"
+                                                : std::to_string(s.EncryptedItems) + " of " + std::to_string(s.Files) +
+                                                      " items are encrypted")
               << "\n"
               << "Items:          " << s.Items << " (" << s.Directories << " director"
               << (s.Directories == 1 ? "y" : "ies") << ")\n"
@@ -30,7 +37,7 @@ void PrintSummary(const TArchiveSummary& s) {
               << "Packed:         " << s.Packed << " bytes (" << SizeText(s.Packed) << ")\n"
               << "Volumes:        " << s.Volumes << (s.Spanning == "none" ? "" : " (" + s.Spanning + ")") << "\n";
     if (s.StubSize > 0) std::cout << "Self-extractor: " << s.StubSize << " bytes in front\n";
-    if (!s.Tagged && !s.Comment.empty()) std::cout << "Comment:        " << s.Comment << "\n";
+    if (!s.Tagged && !s.Comment.empty()) std::cout << "Comment:        " << TerminalText(s.Comment) << "\n";
     std::cout << std::flush;
 }
 

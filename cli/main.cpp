@@ -6,6 +6,7 @@
 
 #include "cli/CommandLine.h"
 #include "cli/Commands.h"
+#include "cli/PlainMessages.h"
 #include "cli/Session.h"
 
 using namespace sorvel::cli;
@@ -25,7 +26,7 @@ int main(int argc, char** argv) {
         if (e.Code() == ecUsage) std::cerr << UsageHint(options.Command) << "\n";
         return e.Code();
     } catch (const std::exception& e) {
-        session.Message(e.what());
+        session.Message(PlainMessage(e));
         return ecItemsFailed;
     }
 }
