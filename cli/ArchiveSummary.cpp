@@ -6,6 +6,7 @@
 #include "cli/CliArchiver.h"
 #include "cli/ItemText.h"
 #include "engine/PasswordCheck.h"
+#include "engine/SplitVolumes.h"
 
 namespace sorvel::cli {
 
@@ -115,6 +116,15 @@ TArchiveSummary Summarize(TCliArchiver& Engine, const std::string& Archive) {
         case smSpanning: s.Spanning = "spanned"; break;
     }
     s.Recovered = DirectoryRecovered(Engine);
+    const TSplitVolume volume = RecognizeSplitVolume(Archive);
+    if (volume.IsVolume) {
+        s.VolumeNumber = volume.Number;
+        s.SetName = volume.SetName;
+        s.VolumeFiles = volume.Volumes;
+        // A volume other than the last holds no end record: the set's tells how many there are.
+        s.Volumes = volume.VolumeCount;
+        if (s.Spanning == "none") s.Spanning = "split";
+    }
     // The stub is what lies in front of the first local header of the first volume.
     s.StubSize = manager.StubOffset();
     if (s.StubSize == 0 && directory.Count() > 0) {

@@ -61,6 +61,10 @@ struct TArchiveSummary {
     uint64_t Size = 0;
     uint64_t Packed = 0;
     int64_t Volumes = 1;
+    // When the file is a volume of a split archive: its number, the set's last file and every volume.
+    int VolumeNumber = 0;
+    std::string SetName;
+    std::vector<std::string> VolumeFiles;
     std::string Spanning;     // "none", "split", "spanned"
     int64_t StubSize = 0;     // bytes in front of the archive (a self-extractor)
     bool Recovered = false;   // DirectoryRecovered

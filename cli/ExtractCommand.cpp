@@ -29,6 +29,7 @@ TExitCode RunExtract(TSession& Session) {
     engine.SetUnattendedFailureAnswer(fxaIgnore);
     engine.SetStopOnError(options.StopOnError);
     OpenExistingArchive(Session, engine, TOpenFor::Reading);
+    RequireAllVolumes(Session, engine);
     engine.SetBaseDir(options.Output);
     engine.SetFileMasks(options.Paths.empty() ? std::vector<std::string>{"*.*"} : options.Paths);
     for (const std::string& mask : options.Exclude) engine.ExclusionMasks().push_back(mask);

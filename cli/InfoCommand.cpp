@@ -8,6 +8,7 @@
 #include "cli/ItemText.h"
 #include "cli/JsonOutput.h"
 #include "cli/Session.h"
+#include "engine/SplitVolumes.h"
 
 namespace sorvel::cli {
 
@@ -36,6 +37,11 @@ void PrintSummary(const TArchiveSummary& s) {
               << "Size:           " << s.Size << " bytes (" << SizeText(s.Size) << ")\n"
               << "Packed:         " << s.Packed << " bytes (" << SizeText(s.Packed) << ")\n"
               << "Volumes:        " << s.Volumes << (s.Spanning == "none" ? "" : " (" + s.Spanning + ")") << "\n";
+    if (!s.SetName.empty() && s.SetName != s.Archive)
+        std::cout << "This volume:    " << s.VolumeNumber << " of the split archive " << s.SetName
+                  << (s.VolumeFiles.empty() ? " (which is missing)" : "") << "\n";
+    for (size_t i = 0; i < s.VolumeFiles.size(); ++i)
+        std::cout << (i == 0 ? "Volume files:   " : "                ") << s.VolumeFiles[i] << "\n";
     if (s.StubSize > 0) std::cout << "Self-extractor: " << s.StubSize << " bytes in front\n";
     if (!s.Tagged && !s.Comment.empty()) std::cout << "Comment:        " << TerminalText(s.Comment) << "\n";
     std::cout << std::flush;
@@ -45,6 +51,24 @@ void PrintSummary(const TArchiveSummary& s) {
 
 TExitCode RunInfo(TSession& Session) {
     const TCliOptions& options = Session.Options();
+    // A volume before the last holds no directory: the set is shown, with this volume's place in it.
+    const TSplitVolume volume = RecognizeSplitVolume(options.Archive);
+    if (volume.IsVolume && volume.VolumeCount > 0 && volume.SetName != options.Archive) {
+        TCliOptions setOptions = options;
+        setOptions.Archive = volume.SetName;
+        TSession setSession(setOptions);
+        TCliArchiver engine;
+        setSession.Prepare(engine);
+        OpenExistingArchive(setSession, engine, TOpenFor::Reading);
+        TArchiveSummary summary = Summarize(engine, volume.SetName);
+        summary.VolumeNumber = volume.Number;
+        summary.Archive = options.Archive;
+        if (options.Json)
+            PrintJson(InfoJson(summary));
+        else
+            PrintSummary(summary);
+        return ecSuccess;
+    }
     TCliArchiver engine;
     Session.Prepare(engine);
     OpenExistingArchive(Session, engine, TOpenFor::Reading);

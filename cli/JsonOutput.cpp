@@ -78,6 +78,9 @@ json InfoJson(const TArchiveSummary& s) {
                 {"volumes", s.Volumes},
                 {"spanning", s.Spanning},
                 {"stub_size", s.StubSize},
+                {"volume_number", s.VolumeNumber == 0 ? json(nullptr) : json(s.VolumeNumber)},
+                {"split_archive", s.SetName.empty() ? json(nullptr) : json(s.SetName)},
+                {"volume_files", s.VolumeFiles},
                 {"recovered", s.Recovered}};
 }
 

@@ -18,7 +18,8 @@ nlohmann::json ItemJson(const TListedItem& Listed);
 nlohmann::json ListJson(const std::string& Archive, const std::string& Flavour, const std::string& Comment,
                         bool Recovered, const std::vector<TListedItem>& Items);
 // {"archive", "flavour", "comment", "tag": {...} or null, "password_check", "items", "directories",
-// "encryption", "encrypted_items", "size", "packed", "volumes", "spanning", "stub_size", "recovered"}.
+// "encryption", "encrypted_items", "size", "packed", "volumes", "spanning", "stub_size", "volume_number",
+// "split_archive", "volume_files", "recovered"}.
 nlohmann::json InfoJson(const TArchiveSummary& Summary);
 // {"archive", "recovered", "items": [{"name", "type", "result": "ok" or the error text}], "tested",
 // "failed"}.

@@ -43,6 +43,7 @@ TExitCode RunTest(TSession& Session) {
     TCliArchiver engine;
     Session.Prepare(engine);
     OpenExistingArchive(Session, engine, TOpenFor::Reading);
+    RequireAllVolumes(Session, engine);
     engine.SetFileMasks(options.Paths.empty() ? std::vector<std::string>{"*.*"} : options.Paths);
     for (const std::string& mask : options.Exclude) engine.ExclusionMasks().push_back(mask);
     engine.Options().SetRecurse(true);
