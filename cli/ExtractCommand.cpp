@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "cli/ArchiveOpening.h"
+#include "cli/ArchiveSummary.h"
 #include "cli/CliArchiver.h"
 #include "cli/Commands.h"
 #include "cli/OptionValues.h"
@@ -38,9 +39,11 @@ TExitCode RunExtract(TSession& Session) {
     engine.Options().SetCreateDirs(!options.Flat);
 
     const std::vector<int32_t> selected = engine.SelectedItems();
+    // Items a damaged directory no longer lists are lost: the extraction cannot succeed.
+    const TExitCode damaged = DirectoryRecovered(engine) ? ecItemsFailed : ecSuccess;
     if (selected.empty()) {
         Session.Message(options.Paths.empty() ? "the archive holds no items" : "no items match");
-        return options.Paths.empty() ? ecSuccess : ecItemsFailed;
+        return options.Paths.empty() ? damaged : ecItemsFailed;
     }
     // Progress counts stored bytes, which is what reading consumes.
     auto sizes = std::make_shared<std::map<std::string, uint64_t>>();
@@ -62,7 +65,7 @@ TExitCode RunExtract(TSession& Session) {
         Session.ReportProblems(engine);
         throw ECliError(ecItemsFailed, PlainMessage(e));
     }
-    const TExitCode code = Session.ReportProblems(engine);
+    const TExitCode code = Session.ReportProblems(engine) == ecSuccess ? damaged : ecItemsFailed;
     const size_t failed = engine.Failures().size() + engine.PasswordSkips().size();
     if (engine.Aborted())
         Session.Message("extraction stopped at the failing item; the items after it were not extracted");

@@ -53,7 +53,7 @@ TEST_F(PasswordTest, PasswordFileAndEnvironmentAreTaken) {
 }
 
 TEST_F(PasswordTest, AnArchiveWithoutPasswordOpensWithAnyPassword) {
-    ASSERT_EQ(Cli({"create", "open.kvx", "-C", "src", "a.txt"}).Code, 0);
+    ASSERT_EQ(Cli({"create", "open.kvx", "--no-password", "-C", "src", "a.txt"}).Code, 0);
     EXPECT_EQ(Cli({"test", "open.kvx"}).Code, 0);
     EXPECT_EQ(Cli({"test", "open.kvx", "-p", "anything"}).Code, 0);
     const TCliResult r = Cli({"info", "open.kvx", "--json"});
