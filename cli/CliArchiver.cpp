@@ -1,5 +1,6 @@
 #include "cli/CliArchiver.h"
 
+#include "cli/Interruption.h"
 #include "cli/PlainMessages.h"
 
 namespace sorvel::cli {
@@ -18,6 +19,18 @@ std::vector<int32_t> TCliArchiver::SelectedItems() {
     for (int32_t i = 0; i < directory.Count(); ++i)
         if (directory.ItemPtr(i).Marked) selected.push_back(i);
     return selected;
+}
+
+void TCliArchiver::DoOverallProgress(double Progress, TDZVProcessOperation Operation, TDZVProgressPhase Phase,
+                                     bool& Cancel) {
+    TDidoZovuvora::DoOverallProgress(Progress, Operation, Phase, Cancel);
+    if (TInterruption::Signal() != 0) Cancel = m_cancelled = true;
+}
+
+void TCliArchiver::DoFileProgress(const std::string& FileName, double Progress, TDZVProcessOperation Operation,
+                                  TDZVProgressPhase Phase, bool& Cancel) {
+    TDidoZovuvora::DoFileProgress(FileName, Progress, Operation, Phase, Cancel);
+    if (TInterruption::Signal() != 0) Cancel = m_cancelled = true;
 }
 
 void TCliArchiver::DoPassword(const std::string& FileName, std::string& NewPassword, bool& SkipFile) {

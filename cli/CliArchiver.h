@@ -35,7 +35,16 @@ public:
     // Indices of the working items that FileMasks and ExclusionMasks select, as extraction selects them.
     std::vector<int32_t> SelectedItems();
 
+    // A cancelling signal was passed on to the engine as a cancelled progress event.
+    bool Cancelled() const { return m_cancelled; }
+
 protected:
+    // Both follow the handlers and then cancel when a signal asked for it: the engine's own way out of
+    // an operation, which rolls back a change and removes pending files.
+    void DoOverallProgress(double Progress, TDZVProcessOperation Operation, TDZVProgressPhase Phase,
+                           bool& Cancel) override;
+    void DoFileProgress(const std::string& FileName, double Progress, TDZVProcessOperation Operation,
+                        TDZVProgressPhase Phase, bool& Cancel) override;
     void DoPassword(const std::string& FileName, std::string& NewPassword, bool& SkipFile) override;
     void DoProcessFileFailure(const std::string& FileName, TDZVProcessOperation Operation, int NativeError,
                               int ErrorCode, const std::string& ErrorMessage, TDZVAction& Action) override;
@@ -45,6 +54,7 @@ private:
     std::vector<std::string> m_passwordSkips;
     bool m_aborted = false;
     bool m_stopOnError = false;
+    bool m_cancelled = false;
     TDZVAction m_unattendedAnswer = fxaAbort;
 };
 

@@ -2,6 +2,7 @@
 // is short and a misplaced option is a usage error rather than silently ignored.
 #include "cli/CommandLine.h"
 
+#include <cstring>
 #include <functional>
 #include <iostream>
 #include <utility>
@@ -23,8 +24,11 @@ CLI::App* AddCommand(CLI::App& app, TCliOptions& o, const std::string& name, con
     sub->callback([&o, name]() { o.Command = name; });
     sub->add_option("archive", o.Archive, "The archive file")->required();
     if (!pathsHelp.empty()) sub->add_option("paths", o.Paths, pathsHelp);
-    sub->add_option("-p,--password", o.Password, "The archive's password");
-    sub->add_option("--password-file", o.PasswordFile, "Read the password from the first line of this file");
+    sub->add_option("-p,--password", o.Password,
+                    "The archive's password (visible to other users until it is read: --password-file, "
+                    "SORVEL_PASSWORD or the prompt are the safe ways)");
+    sub->add_option("--password-file", o.PasswordFile,
+                    "Read the password from the first line of this file (at most 64 KiB)");
     sub->add_flag("-q,--quiet", o.Quiet, "No progress line and no notes");
     return sub;
 }
@@ -117,6 +121,21 @@ void DefineCommands(CLI::App& app, TCliOptions& o) {
 
 }  // namespace
 
+void WipePasswordArguments(int argc, char** argv) {
+    auto wipe = [](char* value) { std::memset(value, 0, std::strlen(value)); };
+    for (int i = 1; i < argc; ++i) {
+        char* arg = argv[i];
+        if (std::strcmp(arg, "--") == 0) break;
+        if ((std::strcmp(arg, "-p") == 0 || std::strcmp(arg, "--password") == 0) && i + 1 < argc) {
+            wipe(argv[++i]);
+        } else if (std::strncmp(arg, "--password=", 11) == 0) {
+            wipe(arg + 11);
+        } else if (std::strncmp(arg, "-p", 2) == 0 && arg[2] != '\0' && arg[1] != '-') {
+            wipe(arg + 2);
+        }
+    }
+}
+
 std::string UsageHint(const std::string& Command) {
     return std::string("Try '") + kProgram + (Command.empty() ? "" : " " + Command) + " --help'.";
 }
@@ -133,7 +152,9 @@ std::optional<TExitCode> ParseCommandLine(int argc, const char* const* argv, TCl
     app.set_version_flag("--version", VersionText());
     app.require_subcommand(1);
     app.footer("Exit codes: 0 done, 1 some items failed, 2 usage error, 3 archive cannot be opened or wrong "
-               "password.\nThe password may also come from the environment variable SORVEL_PASSWORD.");
+               "password; 128 + the signal when cancelled by SIGINT, SIGTERM or SIGHUP.\nThe password may also come "
+               "from the environment variable SORVEL_PASSWORD; that, --password-file and the prompt keep it out of "
+               "the process list, where -p shows it until it is read.");
     DefineCommands(app, Options);
     // A word where the command belongs that names none: say so, with the commands there are.
     if (argc > 1 && argv[1][0] != '-') {

@@ -13,6 +13,7 @@ namespace sorvel::cli {
 
 namespace {
 constexpr const char* kPasswordVariable = "SORVEL_PASSWORD";
+constexpr size_t kMaxPasswordLine = 64 * 1024;
 }
 
 std::optional<std::string> GivenPassword(const TCliOptions& Options) {
@@ -21,8 +22,12 @@ std::optional<std::string> GivenPassword(const TCliOptions& Options) {
         std::ifstream file(*Options.PasswordFile, std::ios::binary);
         if (!file) throw UsageError("--password-file: cannot read \"" + *Options.PasswordFile + "\": " +
                                     std::strerror(errno));
+        // One line, and no more of it than a password can be: a device such as /dev/zero never ends.
         std::string line;
-        std::getline(file, line);
+        for (char c; line.size() <= kMaxPasswordLine && file.get(c) && c != '\n';) line += c;
+        if (line.size() > kMaxPasswordLine)
+            throw UsageError("--password-file: the first line of \"" + *Options.PasswordFile +
+                             "\" is longer than 64 KiB");
         if (!line.empty() && line.back() == '\r') line.pop_back();
         return line;
     }
