@@ -21,7 +21,7 @@ bool IsCheckEntry(const TDZVArchiveItem& Item) {
 }  // namespace
 
 std::vector<TListedItem> ListItems(TCliArchiver& Engine, const std::vector<std::string>& Masks,
-                                   bool IncludeCheckEntry) {
+                                   bool IncludeCheckEntry, bool WithLinkTargets) {
     std::set<int32_t> seen;
     std::vector<TListedItem> items;
     const std::vector<std::string> masks = Masks.empty() ? std::vector<std::string>{"*.*"} : Masks;
@@ -36,7 +36,8 @@ std::vector<TListedItem> ListItems(TCliArchiver& Engine, const std::vector<std::
             listed.Method = entry.Method;
             listed.PosixMode = entry.PosixMode();
             listed.Directory = entry.IsDirectory();
-            listed.Link = entry.IsSymbolicLink();
+            listed.IsLink = !entry.IsDirectory() && entry.IsSymbolicLink();
+            if (listed.IsLink && WithLinkTargets) listed.LinkTarget = Engine.SymbolicLinkText(item.Handle.Index);
             items.push_back(std::move(listed));
         }
     }
@@ -57,7 +58,7 @@ std::string ListedName(const TListedItem& Listed) { return ListedName(ItemPathNa
 
 std::string ListedType(bool Directory, bool Link) { return Directory ? "directory" : Link ? "link" : "file"; }
 
-std::string ListedType(const TListedItem& Listed) { return ListedType(Listed.Directory, Listed.Link); }
+std::string ListedType(const TListedItem& Listed) { return ListedType(Listed.Directory, Listed.IsLink); }
 
 std::string FlavourText(TCliArchiver& Engine) {
     return Engine.DirManager() && !Engine.DirManager()->IsNativeArchive() ? "zip" : "native";

@@ -2,6 +2,7 @@
 // the figures of the whole archive.
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,7 +18,8 @@ struct TListedItem {
     uint16_t Method = 0;   // the compression method code of its directory entry
     uint32_t PosixMode = 0;  // of its directory entry: type and permission bits, 0 when none was stored
     bool Directory = false;
-    bool Link = false;     // a symbolic link
+    bool IsLink = false;   // a symbolic link; LinkTarget holds its text when it could be decoded
+    std::optional<std::string> LinkTarget;
 };
 
 // The one name form of an item for people and scripts: the full stored path with "/" separators, a
@@ -30,8 +32,9 @@ std::string ListedType(const TListedItem& Listed);
 
 // The items that the search masks select (FindFirst rules: a mask without a path matches names at any
 // depth), each once, in archive order. The password check entry only with IncludeCheckEntry.
+// WithLinkTargets decodes the text of every symbolic link item.
 std::vector<TListedItem> ListItems(TCliArchiver& Engine, const std::vector<std::string>& Masks,
-                                   bool IncludeCheckEntry);
+                                   bool IncludeCheckEntry, bool WithLinkTargets = false);
 
 // "native" or "zip".
 std::string FlavourText(TCliArchiver& Engine);
