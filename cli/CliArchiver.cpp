@@ -41,7 +41,8 @@ void TCliArchiver::DoPassword(const std::string& FileName, std::string& NewPassw
 void TCliArchiver::DoProcessFileFailure(const std::string& FileName, TDZVProcessOperation Operation,
                                         int NativeError, int ErrorCode, const std::string& ErrorMessage,
                                         TDZVAction& Action) {
-    if (OnProcessFileFailure) {
+    // An item the engine leaves out for a reason of its own is never asked about: the engine's answer.
+    if (OnProcessFileFailure || NativeError == kNativeItemLeftOut) {
         TDidoZovuvora::DoProcessFileFailure(FileName, Operation, NativeError, ErrorCode, ErrorMessage, Action);
     } else if (m_stopOnError || !Prompt()) {
         Action = m_stopOnError ? fxaAbort : m_unattendedAnswer;
