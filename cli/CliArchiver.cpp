@@ -1,7 +1,7 @@
 #include "cli/CliArchiver.h"
 
-#include "cli/Interruption.h"
 #include "cli/PlainMessages.h"
+#include "platform/Interruption.h"
 
 namespace sorvel::cli {
 

@@ -7,9 +7,9 @@
 
 #include "cli/CommandLine.h"
 #include "cli/Commands.h"
-#include "cli/Interruption.h"
 #include "cli/PlainMessages.h"
 #include "cli/Session.h"
+#include "platform/Interruption.h"
 
 using namespace sorvel::cli;
 

@@ -4,7 +4,7 @@
 #pragma once
 #include <termios.h>
 
-namespace sorvel::cli {
+namespace sorvel {
 
 // Installs the handlers for its lifetime (the previous ones come back afterwards). Handlers are installed
 // without SA_RESTART, so that a prompt waiting for input returns at once.
@@ -24,4 +24,4 @@ public:
 void RememberTerminal(const termios& Saved);
 void ForgetTerminal();
 
-}  // namespace sorvel::cli
+}  // namespace sorvel

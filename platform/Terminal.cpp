@@ -1,4 +1,4 @@
-#include "cli/Terminal.h"
+#include "platform/Terminal.h"
 
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -6,9 +6,9 @@
 
 #include <iostream>
 
-#include "cli/Interruption.h"
+#include "platform/Interruption.h"
 
-namespace sorvel::cli {
+namespace sorvel {
 
 namespace {
 
@@ -65,4 +65,4 @@ int TerminalColumns() {
     return 80;
 }
 
-}  // namespace sorvel::cli
+}  // namespace sorvel

@@ -1,10 +1,10 @@
-#include "cli/Interruption.h"
+#include "platform/Interruption.h"
 
 #include <csignal>
 #include <iterator>
 #include <unistd.h>
 
-namespace sorvel::cli {
+namespace sorvel {
 
 namespace {
 
@@ -47,4 +47,4 @@ void RememberTerminal(const termios& Saved) {
 
 void ForgetTerminal() { g_terminalSaved = 0; }
 
-}  // namespace sorvel::cli
+}  // namespace sorvel
