@@ -42,7 +42,7 @@ void TCliArchiver::DoProcessFileFailure(const std::string& FileName, TDZVProcess
                                         int NativeError, int ErrorCode, const std::string& ErrorMessage,
                                         TDZVAction& Action) {
     // An item the engine leaves out for a reason of its own is never asked about: the engine's answer.
-    if (OnProcessFileFailure || NativeError == kNativeItemLeftOut) {
+    if (OnProcessFileFailure || NativeError == int(TNativeError::ItemLeftOut)) {
         TDidoZovuvora::DoProcessFileFailure(FileName, Operation, NativeError, ErrorCode, ErrorMessage, Action);
     } else if (m_stopOnError || !Prompt()) {
         Action = m_stopOnError ? fxaAbort : m_unattendedAnswer;

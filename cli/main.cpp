@@ -22,7 +22,7 @@ int main(int argc, char** argv) {
         {"create", RunCreate}, {"add", RunAdd},       {"list", RunList},       {"extract", RunExtract},
         {"test", RunTest},     {"delete", RunDelete}, {"comment", RunComment}, {"info", RunInfo}};
     TSession session(options);
-    TInterruption interruption;
+    sorvel::TInterruption interruption;
     int code = ecItemsFailed;
     try {
         code = kCommands.at(options.Command)(session);
