@@ -10,6 +10,7 @@
 #include "cli/Commands.h"
 #include "cli/OptionValues.h"
 #include "cli/PasswordSource.h"
+#include "cli/PlainMessages.h"
 #include "cli/Session.h"
 #include "engine/PasswordCheck.h"
 #include "platform/Files.h"
@@ -82,16 +83,14 @@ TExitCode RunCreate(TSession& Session) {
         spanning.SetAdvancedNaming(split.AdvancedNaming);
     }
     // The first volume of a split archive would be replaced as silently as the archive itself.
-    for (const std::string& name : {options.Archive, engine.BuildVolumeName(options.Archive, 0)})
-        if (!options.Force && (FileExists(name) || DirectoryExists(name)))
+    for (const std::string& name : {options.Archive, engine.BuildVolumeName(options.Archive, 0)}) {
+        if (DirectoryExists(name)) throw UsageError("\"" + name + "\" is a directory");
+        if (!options.Force && FileExists(name))
             throw UsageError("\"" + name + "\" exists already (--force replaces it)");
-
-    std::optional<std::string> password = GivenPassword(options);
-    if (!password && Session.Interactive()) {
-        password = AskNewArchivePassword();
-        if (!password) throw UsageError("no password given");
     }
-    engine.SetPassword(password.value_or(std::string()));
+
+    // Asked before anything is written: a refusal leaves no file behind.
+    engine.SetPassword(NewArchivePassword(options, Session.Interactive()));
 
     int found = -1;
     try {
@@ -100,9 +99,9 @@ TExitCode RunCreate(TSession& Session) {
         });
     } catch (const std::exception& e) {
         // Only a file this run made is removed; one that could not even be created is not touched.
-        if (!engine.Active()) throw ECliError(ecCannotOpen, e.what());
+        if (!engine.Active()) throw ECliError(ecCannotOpen, PlainMessage(e));
         RemoveUnfinished(engine, options.Archive);
-        throw ECliError(ecItemsFailed, e.what());
+        throw ECliError(ecItemsFailed, PlainMessage(e));
     }
     if (engine.Aborted()) {
         Session.ReportProblems(engine);
@@ -110,13 +109,15 @@ TExitCode RunCreate(TSession& Session) {
         Session.Message("nothing was written");
         return ecItemsFailed;
     }
-    engine.CloseArchive();
-    TExitCode code = Session.ReportProblems(engine);
     if (found == 0) {
-        Session.Message("no files matched; the archive holds no items");
-        code = ecItemsFailed;
+        // An archive of nothing is no backup of anything: none is left behind.
+        Session.ReportProblems(engine);
+        RemoveUnfinished(engine, options.Archive);
+        Session.Message("no files matched; no archive was written");
+        return ecItemsFailed;
     }
-    return code;
+    engine.CloseArchive();
+    return Session.ReportProblems(engine);
 }
 
 }  // namespace sorvel::cli

@@ -13,6 +13,7 @@ namespace sorvel::cli {
 
 namespace {
 constexpr const char* kPasswordVariable = "SORVEL_PASSWORD";
+constexpr size_t kMaxPasswordLine = 64 * 1024;
 }
 
 std::optional<std::string> GivenPassword(const TCliOptions& Options) {
@@ -21,8 +22,12 @@ std::optional<std::string> GivenPassword(const TCliOptions& Options) {
         std::ifstream file(*Options.PasswordFile, std::ios::binary);
         if (!file) throw UsageError("--password-file: cannot read \"" + *Options.PasswordFile + "\": " +
                                     std::strerror(errno));
+        // One line, and no more of it than a password can be: a device such as /dev/zero never ends.
         std::string line;
-        std::getline(file, line);
+        for (char c; line.size() <= kMaxPasswordLine && file.get(c) && c != '\n';) line += c;
+        if (line.size() > kMaxPasswordLine)
+            throw UsageError("--password-file: the first line of \"" + *Options.PasswordFile +
+                             "\" is longer than 64 KiB");
         if (!line.empty() && line.back() == '\r') line.pop_back();
         return line;
     }
@@ -33,12 +38,33 @@ std::optional<std::string> GivenPassword(const TCliOptions& Options) {
 std::optional<std::string> AskArchivePassword() { return ReadAnswer("Enter the password for the archive: ", false); }
 
 std::optional<std::string> AskNewArchivePassword() {
-    auto first = ReadAnswer("Password for the new archive (empty for none): ", false);
+    auto first = ReadAnswer("Password for the new archive: ", false);
     if (!first || first->empty()) return first;
     auto second = ReadAnswer("Repeat the password: ", false);
     if (!second) return std::nullopt;
     if (*first != *second) throw UsageError("the two passwords differ");
     return first;
+}
+
+bool NewArchiveNeedsPassword(const TCliOptions& Options) {
+    (void)Options;
+    return true;
+}
+
+std::string NewArchivePassword(const TCliOptions& Options, bool Interactive) {
+    if (Options.NoPassword) {
+        if (Options.Password || Options.PasswordFile)
+            throw UsageError("--no-password and a password (-p or --password-file) contradict each other");
+        return std::string();
+    }
+    std::optional<std::string> password = GivenPassword(Options);
+    if (!password && Interactive) password = AskNewArchivePassword();
+    if (password && !password->empty()) return *password;
+    if (!NewArchiveNeedsPassword(Options)) return std::string();
+    throw UsageError(std::string(password ? "the password is empty" : "no password given") +
+                     ": the new archive would not be encrypted. Give a password with -p, --password-file or "
+                     "the environment variable SORVEL_PASSWORD, or choose an unencrypted archive with "
+                     "--no-password");
 }
 
 }  // namespace sorvel::cli
