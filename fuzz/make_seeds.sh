@@ -24,9 +24,9 @@ for method in zip bzip ppm; do
     n=$((n + 1))
     level=$(( (n % 4) * 3 ))  # 0 (stored), 3, 6, 9 in turn
     [ "$cipher" = none ] && level=6
-    pw=$password
-    [ "$cipher" = none ] && pw=""  # no password: items are not encrypted
-    "$cli" create "$work/a$n.kvx" -p "$pw" -m "$method" -e "${cipher/none/rijndael-128}" -l "$level" -C "$src" '*.*' \
+    pass=(-p "$password")
+    [ "$cipher" = none ] && pass=(--no-password)  # items not encrypted
+    "$cli" create "$work/a$n.kvx" "${pass[@]}" -m "$method" -e "${cipher/none/rijndael-128}" -l "$level" -C "$src" '*.*' \
       > /dev/null 2>&1 || { echo "make_seeds.sh: sorvel-cli create failed ($method, $cipher)" >&2; exit 1; }
     cp "$work/a$n.kvx" "$out/fuzz_archive_open/native-$method-$cipher-l$level.kvx"
   done
