@@ -147,9 +147,10 @@ uint32_t TPpmModel::FindState(uint32_t ctxRef, uint8_t sym) {
     if (n == 1) return ctxRef + kSingle;
     if (n < 2 || n > 256) throw TPpmFault{};
     const uint32_t statesRef = StatesRef(ctx);
-    uint8_t* states = States(statesRef, n);
-    for (uint32_t i = 0; i < n; ++i)
-        if (StateAt(states, i)[0] == sym) return statesRef + kStateSize * i;
+    const uint8_t* states = States(statesRef, n);
+    const uint8_t* const end = states + kStateSize * n;
+    for (const uint8_t* s = states; s != end; s += kStateSize)
+        if (s[0] == sym) return statesRef + uint32_t(s - states);
     throw TPpmFault{};
 }
 
