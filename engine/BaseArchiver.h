@@ -21,6 +21,7 @@ namespace sorvel {
 
 class TEngineDirHost;
 class TTargetDirCache;
+class TFlushBatch;
 class TItemPrefetch;
 struct TPreparedItem;
 struct TSearchEntry;
@@ -237,6 +238,9 @@ protected:
     void ProcessItems(TDZVProcessOperation Op);
     // Extracts working item Index below TargetDir (one item of ProcessItems).
     void ExtractOneItem(int Index, const std::string& TargetDir);
+    // Puts the files of the flush batch in place once their data are on disk; each file that failed is
+    // reported as a failure of its item (and no longer counts as processed). Abort when a handler asks.
+    void CompleteFlushBatch(TDZVAction& Action);
 
     // ---- commit ----
     // Writes working item Index anew at the archive's end; false when it was not written (see Action).
@@ -340,6 +344,7 @@ private:
     uint32_t m_threads = 0;
     std::unique_ptr<TItemWorkspace> m_workspace;  // codec state and block buffers, kept from item to item
     std::unique_ptr<TTargetDirCache> m_targetDirs;  // open target directories during an extraction run
+    std::unique_ptr<TFlushBatch> m_flushBatch;       // extracted files waiting to be flushed together
     std::unique_ptr<TItemPrefetch> m_prefetch;  // files coded ahead during a commit, when there are threads
     int32_t m_prefetchNext = 0;                 // the first item the prefetch has not looked at
 };

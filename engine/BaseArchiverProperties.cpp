@@ -3,6 +3,7 @@
 #include "engine/BaseArchiver.h"
 #include "engine/EngineDirHost.h"
 #include "engine/ItemPrefetch.h"
+#include "engine/FlushBatch.h"
 #include "engine/SafeTargetPath.h"
 #include "engine/Version.h"
 #include "format/Errors.h"

@@ -3,9 +3,12 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <memory>
 #include <optional>
 
 #include "engine/BaseArchiver.h"
+#include "engine/FlushBatch.h"
 #include "engine/PendingFile.h"
 #include "engine/SafeTargetPath.h"
 #include "format/Errors.h"
@@ -90,6 +93,15 @@ void TBaseArchiver::ExtractOneItem(int Index, const std::string& TargetDir) {
     target.Relative = JoinSegments(*segments, segments->size());
     target.Path = prefix + target.Relative;
 
+    // A file of the same name waiting in the flush batch goes in place first, so that it is met as before.
+    if (m_flushBatch && m_flushBatch->Holds(target.Dir->Fd(), target.Leaf)) {
+        TDZVAction action = fxaIgnore;
+        CompleteFlushBatch(action);
+        if (action == fxaAbort) {
+            m_cancelled = true;
+            return;
+        }
+    }
     struct stat existing {};
     if (::fstatat(target.Dir->Fd(), target.Leaf.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0) {
         if (S_ISDIR(existing.st_mode)) throw EDZVException(kNativeCannotCreateFile, m_fileName, {target.Path});
@@ -134,9 +146,9 @@ void TBaseArchiver::ExtractOneItem(int Index, const std::string& TargetDir) {
     // The new bytes go to a temporary file beside the target; the old file is replaced only when the
     // item decoded (or is kept damaged on request), so a bad item, a wrong password, a cancel or a full
     // disk never cost the user's copy.
-    std::optional<TPendingFile> pending;
+    std::unique_ptr<TPendingFile> pending;
     try {
-        pending.emplace(*target.Dir, target.Leaf, target.Path);
+        pending = std::make_unique<TPendingFile>(*target.Dir, target.Leaf, target.Path);
     } catch (const EStreamError&) {
         throw EDZVException(kNativeCannotCreateFile, m_fileName, {target.Path});
     }
@@ -144,6 +156,12 @@ void TBaseArchiver::ExtractOneItem(int Index, const std::string& TargetDir) {
     if (m_skipRequested || m_cancelled) return;  // no file for a skipped or cancelled item
     std::optional<uint32_t> applied;
     if (m_options.SetAttributes()) applied = attributes;
+    // Flushed files wait for the others of their batch: one wait for the disk instead of one per file.
+    if (m_flushBatch && pending->Prepare(itemDate, applied)) {
+        const int64_t size = pending->Stream().Position();
+        m_flushBatch->Add(std::move(pending), uint64_t(std::max<int64_t>(size, 0)), target.Path);
+        return;
+    }
     if (!pending->Finish(itemDate, applied, m_options.FlushBuffers()))
         throw EDZVException(kNativeCannotCreateFile, m_fileName, {target.Path});
 }

@@ -57,18 +57,51 @@ TPendingFile::TPendingFile(const TDirectoryHandle& dir, std::string finalName, s
       m_stream(CreateOrThrow(dir.Fd(), m_tempName, displayName), displayName) {}
 
 TPendingFile::~TPendingFile() {
-    if (m_placed) return;
+    if (!m_placed) {
+        try {
+            m_stream.Close();
+        } catch (const EStreamError&) {
+            // the file goes anyway
+        }
+        ::unlinkat(m_dirFd, m_tempName.c_str(), 0);
+    }
+    if (m_ownDirFd >= 0) ::close(m_ownDirFd);
+}
+
+void TPendingFile::SetTimeAndAttributes(uint32_t dosDateTime, std::optional<uint32_t> attributes) {
+    FileSetDate(m_stream.Handle(), dosDateTime);
+    if (attributes) FileSetAttr(m_stream.Handle(), *attributes);
+}
+
+bool TPendingFile::Prepare(uint32_t dosDateTime, std::optional<uint32_t> attributes) {
+    if (m_ownDirFd < 0) {
+        m_ownDirFd = ::fcntl(m_dirFd, F_DUPFD_CLOEXEC, 0);
+        if (m_ownDirFd < 0) return false;
+        m_dirFd = m_ownDirFd;
+    }
+    SetTimeAndAttributes(dosDateTime, attributes);
+    m_stream.StartWriteBack();
+    return true;
+}
+
+bool TPendingFile::Flush() {
     try {
+        m_stream.Flush();
         m_stream.Close();
     } catch (const EStreamError&) {
-        // the file goes anyway
+        return false;
     }
-    ::unlinkat(m_dirFd, m_tempName.c_str(), 0);
+    return true;
+}
+
+bool TPendingFile::Place() {
+    if (::renameat(m_dirFd, m_tempName.c_str(), m_dirFd, m_finalName.c_str()) != 0) return false;
+    m_placed = true;
+    return true;
 }
 
 bool TPendingFile::Finish(uint32_t dosDateTime, std::optional<uint32_t> attributes, bool flush) {
-    FileSetDate(m_stream.Handle(), dosDateTime);
-    if (attributes) FileSetAttr(m_stream.Handle(), *attributes);
+    SetTimeAndAttributes(dosDateTime, attributes);
     try {
         if (flush) m_stream.Flush();
         m_stream.Close();

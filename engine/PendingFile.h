@@ -28,8 +28,22 @@ public:
     // temporary file is then removed and whatever had the final name is untouched.
     bool Finish(uint32_t dosDateTime, std::optional<uint32_t> attributes, bool flush);
 
+    // The same in steps, for files that are flushed together (TFlushBatch). Prepare gives the file its time
+    // and attributes, starts its write-back and holds its directory open for the later steps; false when the
+    // directory cannot be held (Finish is then the way). Flush waits until the data are on disk (false when
+    // they may not be); Place renames the file over its final name (false when that failed). A file that
+    // is not placed is removed as ever.
+    bool Prepare(uint32_t dosDateTime, std::optional<uint32_t> attributes);
+    bool Flush();
+    bool Place();
+    int DirectoryFd() const { return m_dirFd; }
+    const std::string& FinalName() const { return m_finalName; }
+
 private:
+    void SetTimeAndAttributes(uint32_t dosDateTime, std::optional<uint32_t> attributes);
+
     int m_dirFd;
+    int m_ownDirFd = -1;  // a descriptor of the directory of our own, from Prepare on
     std::string m_finalName;
     std::string m_tempName;
     THandleStream m_stream;

@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "engine/BaseArchiver.h"
+#include "engine/FlushBatch.h"
 #include "engine/SafeTargetPath.h"
 #include "format/Errors.h"
 #include "format/StoredNames.h"
@@ -12,6 +13,13 @@
 #include "platform/Paths.h"
 
 namespace sorvel {
+
+namespace {
+
+// A file whose data may not have reached the disk was not created, as far as the user can rely on it.
+constexpr int kNativeCannotCreateFile = 19;
+
+}  // namespace
 
 void TBaseArchiver::ProcessItems(TDZVProcessOperation Op) {
     std::lock_guard<std::recursive_mutex> lock(EngineLock());
@@ -43,6 +51,12 @@ void TBaseArchiver::ProcessItems(TDZVProcessOperation Op) {
         ~TDirCacheScope() { Cache.reset(); }
     } dirCacheScope{m_targetDirs};
     if (extracting) m_targetDirs = std::make_unique<TTargetDirCache>();
+    // Files to be flushed wait in a batch; whatever is left in it when the run ends early is removed.
+    struct TFlushBatchScope {
+        std::unique_ptr<TFlushBatch>& Batch;
+        ~TFlushBatchScope() { Batch.reset(); }
+    } flushBatchScope{m_flushBatch};
+    if (extracting && m_options.FlushBuffers()) m_flushBatch = std::make_unique<TFlushBatch>();
 
     if (extracting) overall(0, ppStart);
     TDZVAction action = fxaIgnore;
@@ -88,12 +102,29 @@ void TBaseArchiver::ProcessItems(TDZVProcessOperation Op) {
                 }
             }
             if (done) ++m_processedCount;
+            if (m_flushBatch && m_flushBatch->Full()) CompleteFlushBatch(action);
             if (stop || m_cancelled || action == fxaAbort) break;
             if (!removed) ++i;
         }
     }
+    // The files extracted so far reach the disk even when the run was cancelled or aborted.
+    if (m_flushBatch && !m_flushBatch->Empty()) {
+        TDZVAction last = fxaIgnore;
+        CompleteFlushBatch(last);
+        if (last == fxaAbort) action = fxaAbort;
+    }
     if (extracting && walk) overall(100, ppEnd);
     if (m_cancelled || action == fxaAbort) CancelUpdate();
+}
+
+void TBaseArchiver::CompleteFlushBatch(TDZVAction& Action) {
+    for (const std::string& path : m_flushBatch->Complete()) {
+        if (m_processedCount > 0) --m_processedCount;
+        const EDZVException e(kNativeCannotCreateFile, m_fileName, {path});
+        TDZVAction answer = fxaIgnore;
+        DoProcessFileFailure(path, poExtract, e.NativeError(), e.ErrorCode(), e.what(), answer);
+        if (answer == fxaAbort) Action = fxaAbort;
+    }
 }
 
 }  // namespace sorvel
