@@ -1,6 +1,8 @@
 // Starting, updating and restarting the PPM model: new states and contexts, count halving.
 #include "coding/ppm/PpmModel.h"
 
+#include <cstddef>
+
 #include "coding/ppm/PpmRecords.h"
 
 namespace sorvel::ppm {
@@ -149,8 +151,13 @@ uint32_t TPpmModel::FindState(uint32_t ctxRef, uint8_t sym) {
     const uint32_t statesRef = StatesRef(ctx);
     const uint8_t* states = States(statesRef, n);
     const uint8_t* const end = states + kStateSize * n;
-    for (const uint8_t* s = states; s != end; s += kStateSize)
+    const uint8_t* s = states;
+    // Two states a step (n is at least 2); the odd last one after the loop.
+    for (; end - s >= 2 * ptrdiff_t(kStateSize); s += 2 * kStateSize) {
         if (s[0] == sym) return statesRef + uint32_t(s - states);
+        if (s[kStateSize] == sym) return statesRef + uint32_t(s - states) + kStateSize;
+    }
+    if (s != end && s[0] == sym) return statesRef + uint32_t(s - states);
     throw TPpmFault{};
 }
 
