@@ -170,6 +170,7 @@ void TBaseArchiver::InitNewItem(int Index, const std::string& FileName, bool IsD
     item.IsNew = true;
     item.Password = m_password;
     item.SourceFileName = FileName;
+    if (Found && !isDir) item.SourceSizeSeen = Found->Size;
     item.ItemCompressionMode = isDir ? 0 : m_compressionMode;
 
     const bool native = m_dirManager->IsNativeArchive();
