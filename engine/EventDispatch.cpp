@@ -68,6 +68,8 @@ void TBaseArchiver::DoProcessFileFailure(const std::string& FileName, TDZVProces
         OnProcessFileFailure(*this, FileName, Operation, NativeError, ErrorCode, ErrorMessage, Action);
         return;
     }
+    // An item left out for a reason of its own: the rest goes on, there is nothing to ask.
+    if (NativeError == kNativeItemLeftOut) return;
     Action = fxaAbort;  // nobody to ask, or the dialog closed: the operation is undone as a whole
     if (!m_prompt) return;
     auto answer = m_prompt->Confirm(ErrorMessage + ". File processing error, possibly disk is full",

@@ -11,10 +11,13 @@
 #include "engine/FlushBatch.h"
 #include "engine/PendingFile.h"
 #include "engine/SafeTargetPath.h"
+#include "engine/VisibleName.h"
 #include "format/Errors.h"
 #include "platform/DosDateTime.h"
 #include "platform/FileAttributes.h"
 #include "platform/Files.h"
+#include "platform/Links.h"
+#include "format/ItemTimes.h"
 #include "platform/Paths.h"
 
 namespace sorvel {
@@ -25,6 +28,12 @@ constexpr int kNativeCannotCreateFile = 19;
 constexpr int kNativeCannotCreateDirectory = 20;
 
 uint32_t ItemDosDateTime(const TDirItem& item) { return (uint32_t(item.LastModDate) << 16) | item.LastModTime; }
+
+// Why a link item is not made.
+std::string LinkRefusal(const std::string& path, const std::string& text) {
+    return "Link \"" + VisibleName(path) + "\" -> \"" + VisibleName(text) +
+           "\" refused: it leads outside the target directory";
+}
 
 // Where the file of one item goes: the open directory that will hold it, its name there, and its path
 // below the target (relative) and as a whole (for events and messages).
@@ -49,16 +58,19 @@ void TBaseArchiver::ExtractOneItem(int Index, const std::string& TargetDir) {
     std::string name;
     uint32_t attributes;
     uint32_t itemDate;
+    std::time_t modTime;
     {
         const TDirItem& item = m_dirManager->Directory().ItemPtr(Index);
         name = item.FileName;
         attributes = item.ExternalAttributes;
         itemDate = ItemDosDateTime(item);
+        modTime = ItemModificationTime(item);
         const std::string comment = item.Comment;
         DoExtractFile(name, attributes, comment);
     }
     // A name ending in a separator can only be a directory, whatever its attributes say.
     const bool isDirectory = (attributes & faDirectory) != 0 || (!name.empty() && IsPathDelimiter(name.back()));
+    const bool isLink = !isDirectory && ((attributes >> 16) & kPosixTypeMask) == kPosixTypeSymbolicLink;
     const bool createDirs = m_options.CreateDirs();
     const std::string prefix = IncludeTrailingPathDelimiter(TargetDir);
 
@@ -87,7 +99,13 @@ void TBaseArchiver::ExtractOneItem(int Index, const std::string& TargetDir) {
     target.Dir = &dirs.Below(*segments, dirCount, createDirs);
     if (!target.Dir->Valid())
         throw EDZVException(kNativeCannotCreateDirectory, m_fileName, {prefix + JoinSegments(*segments, dirCount)});
-    if (isDirectory) return;
+    if (isDirectory) {
+        // Its time (and mode) once the run has written what goes into it.
+        std::optional<uint32_t> stamped;
+        if (m_options.SetAttributes()) stamped = attributes;
+        dirs.RememberDirectory(*segments, modTime, stamped);
+        return;
+    }
 
     target.Leaf = segments->back();
     target.Relative = JoinSegments(*segments, segments->size());
@@ -124,6 +142,7 @@ void TBaseArchiver::ExtractOneItem(int Index, const std::string& TargetDir) {
                     target.Leaf = destSegments->back();
                     target.Relative = JoinSegments(*destSegments, destSegments->size());
                     target.Path = prefix + target.Relative;
+                    segments = std::move(destSegments);
                     struct stat other {};
                     if (!target.Dir->Valid() ||
                         (::fstatat(target.Dir->Fd(), target.Leaf.c_str(), &other, AT_SYMLINK_NOFOLLOW) == 0 &&
@@ -143,6 +162,27 @@ void TBaseArchiver::ExtractOneItem(int Index, const std::string& TargetDir) {
         }
     }
 
+    if (isLink) {
+        // The link's text is its data. It is made only when it stays below the target; it is never
+        // written as a regular file holding the text.
+        constexpr uint64_t kLongestLinkText = 4096;  // PATH_MAX: no system makes a longer link
+        if (m_dirManager->Directory().ItemPtr(Index).UncompressedSize64() > kLongestLinkText) {
+            ReportSourceProblem(name, LinkRefusal(target.Path, "(more than 4096 bytes)"), poExtract);
+            return;
+        }
+        TMemoryStream text;
+        ExtractItemToStream(Index, text);
+        if (m_skipRequested || m_cancelled) return;
+        const std::string linkText(text.Data().begin(), text.Data().end());
+        if (!LinkStaysInside(*segments, linkText)) {
+            ReportSourceProblem(name, LinkRefusal(target.Path, linkText), poExtract);
+            return;
+        }
+        if (PlaceSymbolicLink(target.Dir->Fd(), target.Leaf, linkText, modTime) != 0)
+            throw EDZVException(kNativeCannotCreateFile, m_fileName, {target.Path});
+        return;
+    }
+
     // The new bytes go to a temporary file beside the target; the old file is replaced only when the
     // item decoded (or is kept damaged on request), so a bad item, a wrong password, a cancel or a full
     // disk never cost the user's copy.
@@ -157,12 +197,12 @@ void TBaseArchiver::ExtractOneItem(int Index, const std::string& TargetDir) {
     std::optional<uint32_t> applied;
     if (m_options.SetAttributes()) applied = attributes;
     // Flushed files wait for the others of their batch: one wait for the disk instead of one per file.
-    if (m_flushBatch && pending->Prepare(itemDate, applied)) {
+    if (m_flushBatch && pending->Prepare(modTime, applied, dirs.Umask())) {
         const int64_t size = pending->Stream().Position();
         m_flushBatch->Add(std::move(pending), uint64_t(std::max<int64_t>(size, 0)), target.Path);
         return;
     }
-    if (!pending->Finish(itemDate, applied, m_options.FlushBuffers()))
+    if (!pending->Finish(modTime, applied, dirs.Umask(), m_options.FlushBuffers()))
         throw EDZVException(kNativeCannotCreateFile, m_fileName, {target.Path});
 }
 

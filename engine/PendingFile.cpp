@@ -68,18 +68,18 @@ TPendingFile::~TPendingFile() {
     if (m_ownDirFd >= 0) ::close(m_ownDirFd);
 }
 
-void TPendingFile::SetTimeAndAttributes(uint32_t dosDateTime, std::optional<uint32_t> attributes) {
-    FileSetDate(m_stream.Handle(), dosDateTime);
-    if (attributes) FileSetAttr(m_stream.Handle(), *attributes);
+void TPendingFile::SetTimeAndAttributes(std::time_t modTime, std::optional<uint32_t> attributes, mode_t mask) {
+    FileSetTime(m_stream.Handle(), modTime);
+    if (attributes) FileSetAttr(m_stream.Handle(), *attributes, mask);
 }
 
-bool TPendingFile::Prepare(uint32_t dosDateTime, std::optional<uint32_t> attributes) {
+bool TPendingFile::Prepare(std::time_t modTime, std::optional<uint32_t> attributes, mode_t mask) {
     if (m_ownDirFd < 0) {
         m_ownDirFd = ::fcntl(m_dirFd, F_DUPFD_CLOEXEC, 0);
         if (m_ownDirFd < 0) return false;
         m_dirFd = m_ownDirFd;
     }
-    SetTimeAndAttributes(dosDateTime, attributes);
+    SetTimeAndAttributes(modTime, attributes, mask);
     m_stream.StartWriteBack();
     return true;
 }
@@ -100,8 +100,8 @@ bool TPendingFile::Place() {
     return true;
 }
 
-bool TPendingFile::Finish(uint32_t dosDateTime, std::optional<uint32_t> attributes, bool flush) {
-    SetTimeAndAttributes(dosDateTime, attributes);
+bool TPendingFile::Finish(std::time_t modTime, std::optional<uint32_t> attributes, mode_t mask, bool flush) {
+    SetTimeAndAttributes(modTime, attributes, mask);
     try {
         if (flush) m_stream.Flush();
         m_stream.Close();

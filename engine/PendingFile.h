@@ -1,7 +1,10 @@
 // A file written under a temporary name beside its final name and put in place by one atomic rename, so
 // that the file it replaces survives every failure up to that moment.
 #pragma once
+#include <sys/types.h>
+
 #include <cstdint>
+#include <ctime>
 #include <optional>
 #include <string>
 
@@ -26,21 +29,22 @@ public:
     // a file system may not keep them), flushes it to disk when flush is set, and renames it over the
     // final name. False when the data may not have reached the file or the rename failed; the
     // temporary file is then removed and whatever had the final name is untouched.
-    bool Finish(uint32_t dosDateTime, std::optional<uint32_t> attributes, bool flush);
+    // mask is the umask that limits stored permissions.
+    bool Finish(std::time_t modTime, std::optional<uint32_t> attributes, mode_t mask, bool flush);
 
     // The same in steps, for files that are flushed together (TFlushBatch). Prepare gives the file its time
     // and attributes, starts its write-back and holds its directory open for the later steps; false when the
     // directory cannot be held (Finish is then the way). Flush waits until the data are on disk (false when
     // they may not be); Place renames the file over its final name (false when that failed). A file that
     // is not placed is removed as ever.
-    bool Prepare(uint32_t dosDateTime, std::optional<uint32_t> attributes);
+    bool Prepare(std::time_t modTime, std::optional<uint32_t> attributes, mode_t mask);
     bool Flush();
     bool Place();
     int DirectoryFd() const { return m_dirFd; }
     const std::string& FinalName() const { return m_finalName; }
 
 private:
-    void SetTimeAndAttributes(uint32_t dosDateTime, std::optional<uint32_t> attributes);
+    void SetTimeAndAttributes(std::time_t modTime, std::optional<uint32_t> attributes, mode_t mask);
 
     int m_dirFd;
     int m_ownDirFd = -1;  // a descriptor of the directory of our own, from Prepare on

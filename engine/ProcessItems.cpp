@@ -113,6 +113,9 @@ void TBaseArchiver::ProcessItems(TDZVProcessOperation Op) {
         CompleteFlushBatch(last);
         if (last == fxaAbort) action = fxaAbort;
     }
+    // Directory times and modes last: every file written into a directory (or renamed into it by the flush
+    // batch above) has changed its time.
+    if (extracting && m_targetDirs) m_targetDirs->StampDirectories(m_targetDirs->Umask());
     if (extracting && walk) overall(100, ppEnd);
     if (m_cancelled || action == fxaAbort) CancelUpdate();
 }
