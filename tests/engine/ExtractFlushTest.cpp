@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 
 #include "engine/ExtractTestSupport.h"
 #include "engine/FlushBatch.h"
@@ -36,6 +37,8 @@ struct TFlushCase {
     bool Lasting;
     bool OldCopies;  // the target holds an older copy of every file
 };
+
+void PrintTo(const TFlushCase& c, std::ostream* os) { *os << c.Label; }
 
 class ExtractFlush : public ExtractionTest, public ::testing::WithParamInterface<TFlushCase> {};
 
