@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/BaseArchiver.h"
+#include "format/Errors.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
 
@@ -18,6 +19,19 @@ void TBaseArchiver::DoFileProgress(const std::string& FileName, double Progress,
                                    TDZVProgressPhase Phase, bool& Cancel) {
     Cancel = false;
     if (OnFileProgress) OnFileProgress(*this, ToPlatformSeparators(FileName), Progress, Operation, Phase, Cancel);
+}
+
+bool TBaseArchiver::ReportOverall(double Progress, TDZVProcessOperation Operation, TDZVProgressPhase Phase) {
+    bool cancel = false;
+    DoOverallProgress(Progress, Operation, Phase, cancel);
+    return !cancel;
+}
+
+bool TBaseArchiver::ReportFile(const std::string& FileName, double Progress, TDZVProcessOperation Operation,
+                               TDZVProgressPhase Phase) {
+    bool cancel = false;
+    DoFileProgress(FileName, Progress, Operation, Phase, cancel);
+    return !cancel;
 }
 
 void TBaseArchiver::DoConfirmOverwrite(const std::string& SourceFileName, std::string& DestFileName, bool& Confirm) {
@@ -69,7 +83,7 @@ void TBaseArchiver::DoProcessFileFailure(const std::string& FileName, TDZVProces
         return;
     }
     // An item left out for a reason of its own: the rest goes on, there is nothing to ask.
-    if (NativeError == kNativeItemLeftOut) return;
+    if (NativeError == int(TNativeError::ItemLeftOut)) return;
     Action = fxaAbort;  // nobody to ask, or the dialog closed: the operation is undone as a whole
     if (!m_prompt) return;
     auto answer = m_prompt->Confirm(ErrorMessage + ". File processing error, possibly disk is full",

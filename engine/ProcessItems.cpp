@@ -5,21 +5,14 @@
 #include <mutex>
 
 #include "engine/BaseArchiver.h"
-#include "engine/FlushBatch.h"
 #include "engine/SafeTargetPath.h"
 #include "format/Errors.h"
 #include "format/StoredNames.h"
 #include "platform/EngineLock.h"
+#include "platform/FlushBatch.h"
 #include "platform/Paths.h"
 
 namespace sorvel {
-
-namespace {
-
-// A file whose data may not have reached the disk was not created, as far as the user can rely on it.
-constexpr int kNativeCannotCreateFile = 19;
-
-}  // namespace
 
 void TBaseArchiver::ProcessItems(TDZVProcessOperation Op) {
     std::lock_guard<std::recursive_mutex> lock(EngineLock());
@@ -27,23 +20,9 @@ void TBaseArchiver::ProcessItems(TDZVProcessOperation Op) {
     TDZVDirArray& directory = m_dirManager->Directory();
     const bool extracting = Op == poExtract;
 
-    m_processedCount = 0;
-    m_cancelled = false;
-    m_totalCount = 0;
+    m_run = {};
     for (int32_t i = 0; i < directory.Count(); ++i)
-        if (std::as_const(directory).ItemPtr(i).Marked) ++m_totalCount;
-
-    // A Cancel answered in any progress event stays set for the rest of the run.
-    auto overall = [&](double progress, TDZVProgressPhase phase) {
-        bool cancel = false;
-        DoOverallProgress(progress, Op, phase, cancel);
-        m_cancelled = m_cancelled || cancel;
-    };
-    auto fileProgress = [&](const std::string& name, double progress, TDZVProgressPhase phase) {
-        bool cancel = false;
-        DoFileProgress(name, progress, Op, phase, cancel);
-        m_cancelled = m_cancelled || cancel;
-    };
+        if (std::as_const(directory).ItemPtr(i).Marked) ++m_run.Total;
 
     // Directories stay open from one extracted file to the next, for this run only.
     struct TDirCacheScope {
@@ -58,76 +37,75 @@ void TBaseArchiver::ProcessItems(TDZVProcessOperation Op) {
     } flushBatchScope{m_flushBatch};
     if (extracting && m_options.FlushBuffers()) m_flushBatch = std::make_unique<TFlushBatch>();
 
-    if (extracting) overall(0, ppStart);
-    TDZVAction action = fxaIgnore;
-    const bool walk = !m_cancelled;
-    if (walk) {
-        const std::string targetDir = IncludeTrailingPathDelimiter(AbsoluteDirectory(m_baseDir));
-        int32_t i = 0;
-        while (i < directory.Count()) {
-            if (!std::as_const(directory).ItemPtr(i).Marked) {
-                ++i;
-                continue;
-            }
-            action = fxaIgnore;
-            bool done = false;    // the operation ran on the item
-            bool removed = false; // the item left the array; the next one has taken its place
-            bool stop = false;
-            std::string name = std::as_const(directory).ItemPtr(i).FileName;
-            std::replace(name.begin(), name.end(), '/', PathDelim);
-            for (;;) {
-                try {
-                    bool confirm = false;
-                    DoConfirmProcessFile(name, Op, confirm);
-                    if (!confirm) break;
-                    if (extracting) {
-                        const std::string stored = std::as_const(directory).ItemPtr(i).FileName;
-                        fileProgress(stored, 0, ppStart);
-                        if (m_cancelled) {
-                            stop = true;
-                            break;
-                        }
-                        ExtractOneItem(i, targetDir);
-                        fileProgress(stored, 100, ppEnd);
-                    } else {
-                        directory.Delete(i);
-                        removed = true;
-                    }
-                    done = true;
-                    break;
-                } catch (const EDZVException& e) {
-                    action = fxaIgnore;
-                    DoProcessFileFailure(name, Op, e.NativeError(), e.ErrorCode(), e.what(), action);
-                    if (action != fxaRetry) break;
-                }
-            }
-            if (done) ++m_processedCount;
-            if (m_flushBatch && m_flushBatch->Full()) CompleteFlushBatch(action);
-            if (stop || m_cancelled || action == fxaAbort) break;
-            if (!removed) ++i;
+    // A Cancel answered in any progress event, or an Abort, ends the run and cancels the update.
+    bool stopped = extracting && !ReportOverall(0, Op, ppStart);
+    if (stopped) {
+        CancelUpdate();
+        return;
+    }
+    const std::string targetDir = IncludeTrailingPathDelimiter(AbsoluteDirectory(m_baseDir));
+    for (int32_t i = 0; i < directory.Count() && !stopped;) {
+        if (!std::as_const(directory).ItemPtr(i).Marked) {
+            ++i;
+            continue;
         }
+        switch (ProcessItem(i, Op, targetDir)) {
+            case TItemStep::Next: ++i; break;
+            case TItemStep::Again: break;
+            case TItemStep::Stop: stopped = true; break;
+        }
+        if (m_flushBatch && m_flushBatch->Full() && !CompleteFlushBatch()) stopped = true;
     }
     // The files extracted so far reach the disk even when the run was cancelled or aborted.
-    if (m_flushBatch && !m_flushBatch->Empty()) {
-        TDZVAction last = fxaIgnore;
-        CompleteFlushBatch(last);
-        if (last == fxaAbort) action = fxaAbort;
-    }
+    if (m_flushBatch && !m_flushBatch->Empty() && !CompleteFlushBatch()) stopped = true;
     // Directory times and modes last: every file written into a directory (or renamed into it by the flush
     // batch above) has changed its time.
     if (extracting && m_targetDirs) m_targetDirs->StampDirectories(m_targetDirs->Umask());
-    if (extracting && walk) overall(100, ppEnd);
-    if (m_cancelled || action == fxaAbort) CancelUpdate();
+    if (extracting && !ReportOverall(100, Op, ppEnd)) stopped = true;
+    if (stopped) CancelUpdate();
 }
 
-void TBaseArchiver::CompleteFlushBatch(TDZVAction& Action) {
+TBaseArchiver::TItemStep TBaseArchiver::ProcessItem(int32_t Index, TDZVProcessOperation Op,
+                                                    const std::string& TargetDir) {
+    TDZVDirArray& directory = m_dirManager->Directory();
+    const std::string stored = std::as_const(directory).ItemPtr(Index).FileName;
+    std::string name = stored;
+    std::replace(name.begin(), name.end(), '/', PathDelim);
+    for (;;) {
+        try {
+            bool confirm = false;
+            DoConfirmProcessFile(name, Op, confirm);
+            if (!confirm) return TItemStep::Next;
+            if (Op != poExtract) {
+                directory.Delete(Index);
+                ++m_run.Processed;
+                return TItemStep::Again;
+            }
+            if (!ReportFile(stored, 0, Op, ppStart)) return TItemStep::Stop;
+            const TExtractResult result = ExtractOneItem(Index, TargetDir);
+            const bool goOn = ReportFile(stored, 100, Op, ppEnd);
+            ++m_run.Processed;
+            return goOn && result != TExtractResult::Cancelled ? TItemStep::Next : TItemStep::Stop;
+        } catch (const EDZVException& e) {
+            TDZVAction action = fxaIgnore;
+            DoProcessFileFailure(name, Op, e.NativeError(), e.ErrorCode(), e.what(), action);
+            if (action == fxaRetry) continue;
+            return action == fxaAbort ? TItemStep::Stop : TItemStep::Next;
+        }
+    }
+}
+
+bool TBaseArchiver::CompleteFlushBatch() {
+    bool goOn = true;
+    // A failed flush cannot be retried (the data are no longer at hand): Retry counts as Ignore.
     for (const std::string& path : m_flushBatch->Complete()) {
-        if (m_processedCount > 0) --m_processedCount;
-        const EDZVException e(kNativeCannotCreateFile, m_fileName, {path});
+        if (m_run.Processed > 0) --m_run.Processed;
+        const EDZVException e(TNativeError::CannotCreateFile, m_fileName, {path});
         TDZVAction answer = fxaIgnore;
         DoProcessFileFailure(path, poExtract, e.NativeError(), e.ErrorCode(), e.what(), answer);
-        if (answer == fxaAbort) Action = fxaAbort;
+        if (answer == fxaAbort) goOn = false;
     }
+    return goOn;
 }
 
 }  // namespace sorvel

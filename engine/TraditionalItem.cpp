@@ -10,6 +10,7 @@
 #include "coding/Crc32.h"
 #include "coding/ZipCrypt.h"
 #include "engine/BaseArchiver.h"
+#include "engine/VolumeWriter.h"
 #include "platform/Paths.h"
 
 namespace sorvel {
@@ -59,29 +60,30 @@ bool TBaseArchiver::CheckTraditionalHeader(const TDirItem& Item, const std::stri
     return HeaderMatches(header, Password, Item, keys);
 }
 
-bool TBaseArchiver::ReadTraditionalItem(TDirItem& Item, TStream& Output, uint64_t& bytesWritten, uint32_t& crc,
-                                        TDZVVolumeNumberInfo& Volume) {
-    m_skipRequested = false;
+TExtractResult TBaseArchiver::ReadTraditionalItem(TDirItem& Item, TStream& Output, uint64_t& bytesWritten,
+                                                  uint32_t& crc, TDZVVolumeNumberInfo& Volume) {
+    constexpr TExtractResult kDamaged = TExtractResult::Damaged;
     const bool encrypted = Item.IsEncrypted();
     const uint64_t compressed = Item.CompressedSize64();
     const uint64_t expected = Item.UncompressedSize64();
     TZipCryptKeys keys;
     if (encrypted) {
-        if (compressed < kEncryptionHeaderSize) return false;
+        if (compressed < kEncryptionHeaderSize) return kDamaged;
         // Each try starts from the same place; the header may lie behind a volume change.
-        const int64_t start = m_archiveStream->Position();
+        const int64_t start = ArchiveStream()->Position();
         const TDZVVolumeNumberInfo startVolume = Volume;
         for (bool first = true;; first = false) {
             if (!first) {
                 Volume = startVolume;
-                OpenVolume(Volume);
-                m_archiveStream->SetPosition(start);
+                m_volumes->OpenVolume(Volume);
+                ArchiveStream()->SetPosition(start);
             }
             uint8_t header[kEncryptionHeaderSize];
-            if (!ReadAcrossVolumes(header, sizeof header, Volume)) return false;
+            if (!ReadAcrossVolumes(header, sizeof header, Volume)) return kDamaged;
             if (HeaderMatches(header, m_password, Item, keys)) break;
-            DoPassword(ToPlatformSeparators(Item.FileName), m_password, m_skipRequested);
-            if (m_skipRequested) return false;
+            bool skip = false;
+            DoPassword(ToPlatformSeparators(Item.FileName), m_password, skip);
+            if (skip) return TExtractResult::Skipped;
         }
     }
     const uint64_t toRead = compressed - (encrypted ? kEncryptionHeaderSize : 0);
@@ -97,7 +99,7 @@ bool TBaseArchiver::ReadTraditionalItem(TDirItem& Item, TStream& Output, uint64_
             output.resize(size_t(std::clamp<uint64_t>(expected + 1, 4096, kFirstOutput)));
         }
     } catch (...) {
-        return false;
+        return kDamaged;
     }
 
     // Hands on n bytes of plain output; more than the directory announces is damage (or a bomb).
@@ -112,15 +114,16 @@ bool TBaseArchiver::ReadTraditionalItem(TDirItem& Item, TStream& Output, uint64_
 
     uint64_t consumed = 0;
     while (consumed < toRead) {
-        // A cancel ends the item here; the size check of the caller tells it from a complete one.
-        if (!ReportBlockProgress(Item.FileName, poExtract, double(consumed), double(compressed))) return true;
+        // A cancel ends the item here, without an error.
+        if (!ReportBlockProgress(Item.FileName, poExtract, double(consumed), double(compressed)))
+            return TExtractResult::Cancelled;
 
         const size_t n = size_t(std::min<uint64_t>(kChunk, toRead - consumed));
-        if (!ReadAcrossVolumes(input.data(), n, Volume)) return false;
+        if (!ReadAcrossVolumes(input.data(), n, Volume)) return kDamaged;
         if (encrypted) ZipCryptDecode(input.data(), int64_t(n), keys);
         consumed += n;
         if (!deflated) {
-            if (!emit(input.data(), n)) return false;
+            if (!emit(input.data(), n)) return kDamaged;
             continue;
         }
 
@@ -131,11 +134,11 @@ bool TBaseArchiver::ReadTraditionalItem(TDirItem& Item, TStream& Output, uint64_
         for (;;) {
             if (produced == output.size()) {
                 // More output than the directory announces is damage (or a bomb): no room is made for it.
-                if (produced > expected - std::min(expected, bytesWritten)) return false;
+                if (produced > expected - std::min(expected, bytesWritten)) return kDamaged;
                 if (output.size() < kMaxOutput) {
                     output.resize(output.size() + kChunk);
                 } else {
-                    if (!emit(output.data(), produced)) return false;
+                    if (!emit(output.data(), produced)) return kDamaged;
                     produced = 0;
                 }
             }
@@ -144,13 +147,13 @@ bool TBaseArchiver::ReadTraditionalItem(TDirItem& Item, TStream& Output, uint64_
             int ret = inflate(&z, Z_NO_FLUSH);
             produced = output.size() - z.avail_out;
             if (ret == Z_STREAM_END || ret == Z_BUF_ERROR) break;  // finished, or nothing left to do
-            if (ret < 0) return false;
+            if (ret < 0) return kDamaged;
             // Output still pending inside the inflater counts like input left over.
             if (z.avail_in == 0 && z.avail_out > 0) break;
         }
-        if (!emit(output.data(), produced)) return false;
+        if (!emit(output.data(), produced)) return kDamaged;
     }
-    return true;
+    return TExtractResult::Done;
 }
 
 }  // namespace sorvel

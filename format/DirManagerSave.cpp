@@ -14,7 +14,6 @@ namespace sorvel {
 
 namespace {
 
-constexpr int kNativeStubTooLarge = 47;
 constexpr size_t kFlushBytes = 1 << 20;
 
 // Central headers go through the host's volume-aware writer; in a single volume they are gathered and
@@ -81,9 +80,9 @@ int64_t TDZVDirManager::ExistingDirectoryStart() {
     return end - int64_t(dirSize);
 }
 
-void TDZVDirManager::SaveDirectory(bool AtEnd, TStream* Stream) {
+void TDZVDirManager::SaveDirectory(TDirectoryPlace Place, TStream* Stream) {
     if (Stream) m_stream = Stream;
-    int64_t start = AtEnd ? m_stream->Size() : ExistingDirectoryStart();
+    int64_t start = Place == TDirectoryPlace::AtEnd ? m_stream->Size() : ExistingDirectoryStart();
     m_stream->SetSize(start);
     m_stream->SetPosition(start);
 
@@ -102,8 +101,9 @@ void TDZVDirManager::SaveDirectory(bool AtEnd, TStream* Stream) {
     std::vector<uint8_t> extra;
     for (int32_t i = 0; i < m_directory.Count(); ++i) {
         TDirItem& item = m_directory.ItemPtr(i);
-        TEncodedName name = EncodeItemName(item.FileName, oem,
-                                           NameIsEnciphered(native, item.VersionNeeded, item.Flags), archiveName);
+        TEncodedName name = EncodeItemName(item.FileName, NameCodePage(oem),
+                                           NameCipher(NameIsEnciphered(native, item.VersionNeeded, item.Flags)),
+                                           archiveName);
         if (name.Bytes.size() > 0xFFFF) throw std::length_error("stored name longer than 65535 bytes");
         std::string comment = LimitUtf8(item.Comment, 0xFFFF);
         item.Flags = name.Utf8 ? uint16_t(item.Flags | kFlagUtf8Name) : uint16_t(item.Flags & ~kFlagUtf8Name);
@@ -183,7 +183,7 @@ void TDZVDirManager::WriteStub() {
     int64_t size = stub.Size();
     if (MultiVolume()) {
         int64_t limit = m_host.FirstVolumeSizeLimit();
-        if (limit > 0 && limit < size) throw EDZVException(kNativeStubTooLarge, m_host.ArchiveFileName());
+        if (limit > 0 && limit < size) throw EDZVException(TNativeError::StubTooLarge, m_host.ArchiveFileName());
     }
     m_stream->SetSize(0);
     m_stream->SetPosition(0);

@@ -11,11 +11,19 @@ struct TEncodedName {
     bool Utf8 = false;     // general purpose bit 11 must be set
 };
 
-// Writing: the code page first (OEM 850 or ANSI 1252 by oemFileNames, UTF-8 with bit 11 when the code
-// page cannot hold the name), then name encryption when encipher is set. Throws EDZVException when the
-// name cipher fails, so that a name meant to be enciphered is never written in plain text.
-TEncodedName EncodeItemName(const std::string& name, bool oemFileNames, bool encipher,
+// The code page of stored names (ANSI 1252, or OEM 850 by the engine's OEMFileNames), and whether a
+// name is enciphered.
+enum class TNameCodePage { Ansi, Oem };
+enum class TNameCipher { Plain, Enciphered };
+
+// Writing: the code page first (UTF-8 with bit 11 when the code page cannot hold the name), then name
+// encryption when enciphered. Throws EDZVException when the name cipher fails, so that a name meant to
+// be enciphered is never written in plain text.
+TEncodedName EncodeItemName(const std::string& name, TNameCodePage codePage, TNameCipher cipher,
                             const std::string& archiveFileName);
+// The code page of OEMFileNames, and the cipher of NameIsEnciphered.
+inline TNameCodePage NameCodePage(bool oemFileNames) { return oemFileNames ? TNameCodePage::Oem : TNameCodePage::Ansi; }
+inline TNameCipher NameCipher(bool enciphered) { return enciphered ? TNameCipher::Enciphered : TNameCipher::Plain; }
 
 // Reading: name decryption first (when decipher is set), then the text up to the first zero byte, the
 // code page (bit 11 of flags first), "\" turned into "/" and every control character into "_".

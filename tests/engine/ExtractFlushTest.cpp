@@ -7,7 +7,7 @@
 #include <ostream>
 
 #include "engine/ExtractTestSupport.h"
-#include "engine/FlushBatch.h"
+#include "platform/FlushBatch.h"
 #include "platform/FaultInjection.h"
 #include "platform/Files.h"
 

@@ -1,4 +1,4 @@
-#include "engine/FlushBatch.h"
+#include "platform/FlushBatch.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,10 +20,10 @@ void TFlushBatch::Add(std::unique_ptr<TPendingFile> file, uint64_t bytes, std::s
     m_bytes += bytes;
 }
 
-bool TFlushBatch::Holds(int dirFd, const std::string& leaf) const {
+bool TFlushBatch::Holds(const TDirectoryHandle& dir, const std::string& leaf) const {
     if (!m_leaves.count(leaf)) return false;
     struct stat st {};
-    if (::fstat(dirFd, &st) != 0) return true;  // cannot tell: as if it did
+    if (::fstat(dir.Fd(), &st) != 0) return true;  // cannot tell: as if it did
     for (const TEntry& e : m_files)
         if (e.File->FinalName() == leaf && (!e.Known || (e.Device == st.st_dev && e.Inode == st.st_ino))) return true;
     return false;

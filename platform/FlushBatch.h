@@ -10,7 +10,8 @@
 #include <unordered_set>
 #include <vector>
 
-#include "engine/PendingFile.h"
+#include "platform/DirectoryHandle.h"
+#include "platform/PendingFile.h"
 
 namespace sorvel {
 
@@ -22,9 +23,9 @@ public:
 
     // Takes a prepared file (TPendingFile::Prepare) of the given size, shown in messages as displayName.
     void Add(std::unique_ptr<TPendingFile> file, uint64_t bytes, std::string displayName);
-    // True when a file of the batch goes to name leaf in the directory dirFd: it must be in place before
+    // True when a file of the batch goes to name leaf in the directory dir: it must be in place before
     // anything looks at that name.
-    bool Holds(int dirFd, const std::string& leaf) const;
+    bool Holds(const TDirectoryHandle& dir, const std::string& leaf) const;
     bool Full() const { return m_files.size() >= kMaxFiles || m_bytes >= kMaxBytes; }
     bool Empty() const { return m_files.empty(); }
 
