@@ -44,6 +44,10 @@ enum class TNativeError : int {
     ShortWrite = 46,
     StubTooLarge = 47,
     MultiVolumeModification = 52,
+    JournalRefused = 55,
+    WriteFailed = 56,
+    SharedItemData = 57,
+    TooManyRebuiltItems = 58,
 };
 
 class EDZVException : public std::runtime_error {

@@ -24,8 +24,10 @@ public:
     // Starts writing the file's cached pages to the disk without waiting for them, so that a later Flush of
     // many files finds most of the work done. Best effort: a failure shows at the Flush.
     void StartWriteBack();
+    int LastWriteError() const override { return m_writeError; }
 
     int Handle() const { return m_fd; }
+    const std::string& DisplayName() const { return m_name; }
     bool CanWrite() const { return m_canWrite; }
     // Closes the descriptor now; throws EStreamError when the close reports a write failure.
     void Close();
@@ -37,6 +39,7 @@ private:
     int m_fd;
     std::string m_name;
     bool m_canWrite;
+    int m_writeError = 0;
 };
 
 }  // namespace sorvel

@@ -39,6 +39,8 @@ public:
     virtual void SetSize(int64_t size) = 0;
     // Pushes written data to the device (no-op where there is none).
     virtual void Flush() {}
+    // The operating system's error number when the last write fell short (0: it did not, or not known).
+    virtual int LastWriteError() const { return 0; }
 
     int64_t Position() { return Seek(0, TSeekOrigin::soCurrent); }
     void SetPosition(int64_t pos) { Seek(pos, TSeekOrigin::soBeginning); }
@@ -63,7 +65,11 @@ constexpr uint16_t Create = 0xFFFF;
 // With OpenRead | ShareDenyNone: the reader takes no share lock of its own (one system call less per file) but
 // still stays out while a holder denies reading. Such a reader denies nothing; announcing it would only make
 // a later exclusive opener of ours fail, which programs that take no share locks never do anyway.
-constexpr uint16_t Unannounced = 0x0100;
+constexpr uint16_t Unannounced = 0x0200;
+// Creates a new file only (never an existing name, never through a symbolic link), mode 0600.
+constexpr uint16_t CreateNew = 0xFFFE;
+// Added to an open mode: a symbolic link at the path is refused, and a FIFO does not block the open.
+constexpr uint16_t NoFollow = 0x0100;
 }  // namespace fm
 
 class TMemoryStream final : public TStream {
