@@ -69,8 +69,7 @@ TPendingFile::~TPendingFile() {
     if (m_ownDirFd >= 0) ::close(m_ownDirFd);
 }
 
-void TPendingFile::SetTimeAndAttributes(std::time_t modTime, std::optional<uint32_t> attributes, mode_t mask) {
-    FileSetTime(m_stream.Handle(), modTime);
+void TPendingFile::SetMode(std::optional<uint32_t> attributes, mode_t mask) {
     // The file is whole: it gets the mode a file created now would have, then the stored one.
     ::fchmod(m_stream.Handle(), 0666 & ~mask);
     if (attributes) FileSetAttr(m_stream.Handle(), *attributes, mask);
@@ -82,12 +81,16 @@ bool TPendingFile::Prepare(std::time_t modTime, std::optional<uint32_t> attribut
         if (m_ownDirFd < 0) return false;
         m_dirFd = m_ownDirFd;
     }
-    SetTimeAndAttributes(modTime, attributes, mask);
+    FileSetTime(m_stream.Handle(), modTime);
+    // The mode waits for the flush: until then the file stays private, as one being written.
+    m_attributes = attributes;
+    m_mask = mask;
     m_stream.StartWriteBack();
     return true;
 }
 
 bool TPendingFile::Flush() {
+    SetMode(m_attributes, m_mask);
     try {
         m_stream.Flush();
         m_stream.Close();
@@ -104,7 +107,8 @@ bool TPendingFile::Place() {
 }
 
 bool TPendingFile::Finish(std::time_t modTime, std::optional<uint32_t> attributes, mode_t mask, bool flush) {
-    SetTimeAndAttributes(modTime, attributes, mask);
+    FileSetTime(m_stream.Handle(), modTime);
+    SetMode(attributes, mask);
     try {
         if (flush) m_stream.Flush();
         m_stream.Close();
