@@ -193,10 +193,26 @@ for round in $(seq 1 "$RUNS"); do
   done
 done
 
-# ---- extraction with the engine's default FlushBuffers ----
+# ---- extraction with the engine's default FlushBuffers, beside --no-flush and unzip in the same round ----
 for round in $(seq 1 "$RUNS"); do
   fresh "$OUT/x"
   measure extract-flushed x "" "$CLI" extract "$OUT/z6.kvx" -q -p '' -t $T -o "$OUT/x" --overwrite always || exit 1
+  fresh "$OUT/x"
+  measure extract-noflush x "" "$CLI" extract "$OUT/z6.kvx" -q -p '' -t $T -o "$OUT/x" --overwrite always --no-flush || exit 1
+  fresh "$OUT/x"
+  measure extract-unzip x "" unzip -q -o "$OUT/z.zip" -d "$OUT/x" || exit 1
+done
+
+# ---- one thread: PPM per thread against 7zz PPMd (single-threaded), and extraction with 1 and 2 threads ----
+for round in $(seq 1 "$RUNS"); do
+  rm -f "$OUT/p6t1.kvx"
+  measure ppm-t1 c "$OUT/p6t1.kvx" "$CLI" create "$OUT/p6t1.kvx" -q --force -p '' -m ppm -l 6 -t 1 -C "$FILES" '*' || exit 1
+  for a in z6 b9 p6; do
+    for t in 1 2; do
+      fresh "$OUT/x"
+      measure "extract-$a-t$t" x "" "$CLI" extract "$OUT/$a.kvx" -q -p '' -t $t -o "$OUT/x" --overwrite always --no-flush || exit 1
+    done
+  done
 done
 
 # ---- appending 1 MiB to a 256 MiB archive ----
@@ -315,6 +331,15 @@ if ("append-sorvel", "c") in data:
 if ("many-sorvel", "c") in data:
     goal("100,000 small files: time / zip -r -q", ratio(med("many-sorvel", "c"), med("many-zip", "c")), 1.0)
     goal("listing 100,000 items: seconds", med("many-list", "c"), 1.0, "{:.2f} s")
+if ("extract-noflush", "x") in data:
+    goal("extraction flushed / --no-flush", ratio(med("extract-flushed", "x"), med("extract-noflush", "x")), 1.5)
+    goal("extraction flushed / unzip -q", ratio(med("extract-flushed", "x"), med("extract-unzip", "x")), 0.6)
+if ("ppm-t1", "c") in data:
+    goal("PPM 6, 1 thread: compress time / 7zz PPMd", ratio(med("ppm-t1", "c"), med(p7, "c")), 1.0)
+    goal("PPM 6, 1 thread: extract time / 7zz PPMd", ratio(med("extract-p6-t1", "x"), med(p7, "x")), 1.0)
+    for a, label in (("z6", "deflate 6"), ("b9", "bzip2 9"), ("p6", "PPM 6")):
+        goal(f"extraction {label}: 1 thread / 2 threads", ratio(med(f"extract-{a}-t1", "x"), med(f"extract-{a}-t2", "x")),
+             1.7, "{:.2f}×", False)
 mem = max(data[(find("sorvel zip -l 9"), "c")]["rss"], data[(find("sorvel bzip"), "c")]["rss"],
           data.get(("big-z9", "c"), {"rss": 0})["rss"]) / 1024
 goal("peak memory at mode 9, MiB", mem, 64, "{:.1f}")
@@ -323,6 +348,13 @@ extra = []
 if ("extract-flushed", "x") in data:
     extra.append(f"sorvel zip -l 6 extraction with every file flushed to disk (the default without --no-flush): "
                  f"{med('extract-flushed', 'x'):.3f} s")
+if ("extract-noflush", "x") in data:
+    extra.append(f"the same round: --no-flush {med('extract-noflush', 'x'):.3f} s, unzip -q {med('extract-unzip', 'x'):.3f} s")
+if ("ppm-t1", "c") in data:
+    extra.append(f"PPM 6 with 1 thread: compress {med('ppm-t1', 'c'):.3f} s, extract {med('extract-p6-t1', 'x'):.3f} s "
+                 f"(7zz PPMd {med(p7, 'c'):.3f} s and {med(p7, 'x'):.3f} s)")
+    extra.append("extraction 1 / 2 threads: " + ", ".join(
+        f"{a} {med(f'extract-{a}-t1', 'x'):.3f} / {med(f'extract-{a}-t2', 'x'):.3f} s" for a in ("z6", "b9", "p6")))
 if ("append-sorvel", "c") in data:
     extra.append(f"append: sorvel add {med('append-sorvel', 'c'):.3f} s, 7zz u {med('append-7zz', 'c'):.3f} s "
                  f"(archives {data[('append-base-sorvel', 'c')]['size']:,} and {data[('append-base-7zz', 'c')]['size']:,} bytes; "

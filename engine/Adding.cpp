@@ -156,6 +156,7 @@ void TItemAdder::InitNewItem(int Index, const std::string& FileName, bool IsDisk
     item.IsNew = true;
     item.Password = m_engine.m_password;
     item.SourceFileName = FileName;
+    if (Found && !isDir) item.SourceSizeSeen = Found->Size;
     item.ItemCompressionMode = isDir ? 0 : m_engine.m_compressionMode;
 
     const bool native = m_engine.m_dirManager->IsNativeArchive();

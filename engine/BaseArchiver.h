@@ -24,6 +24,7 @@ namespace sorvel {
 class TCommitWriter;
 class TEngineDirHost;
 class TTargetDirCache;
+class TFlushBatch;
 struct TPreparedItem;
 enum class TLinkHandling;
 
@@ -259,6 +260,10 @@ protected:
     // ExtractItemToStream with its result; raises native error 8 for damaged data unless
     // ExtractCorruptedFiles.
     TExtractResult DecodeItem(int Index, TStream& Output);
+    // Puts the files of the flush batch in place once their data are on disk; each file that failed is
+    // reported as a failure of its item (and no longer counts as processed). False when a handler answered
+    // a failure with Abort.
+    bool CompleteFlushBatch();
 
     // A new, empty, unique temporary file with prefix "DZ" in TempDir (or the system's temporary
     // directory); returns its name.
@@ -318,6 +323,7 @@ private:
     uint32_t m_threads = 0;
     std::unique_ptr<TItemWorkspace> m_workspace;  // codec state and block buffers, kept from item to item
     std::unique_ptr<TTargetDirCache> m_targetDirs;  // open target directories during an extraction run
+    std::unique_ptr<TFlushBatch> m_flushBatch;       // extracted files waiting to be flushed together
     // The items of the running commit or item loop, for the overall progress.
     struct TRunCount {
         int32_t Processed = 0;

@@ -7,6 +7,7 @@
 #include "engine/VolumeWriter.h"
 #include "engine/Version.h"
 #include "format/Errors.h"
+#include "platform/FlushBatch.h"
 
 namespace sorvel {
 

@@ -1,5 +1,7 @@
 // Extraction: ExtractFiles and the extraction of one item below the target directory. A stored name is
 // made safe before it meets the disk, and an existing file is replaced only by a complete new one.
+#include <algorithm>
+#include <memory>
 #include <optional>
 
 #include "engine/BaseArchiver.h"
@@ -8,6 +10,7 @@
 #include "format/Errors.h"
 #include "platform/DosDateTime.h"
 #include "platform/FileAttributes.h"
+#include "platform/FlushBatch.h"
 #include "platform/Files.h"
 #include "platform/Links.h"
 #include "format/ItemTimes.h"
@@ -103,6 +106,9 @@ TExtractResult TBaseArchiver::ExtractOneItem(int Index, const std::string& Targe
     target.Relative = JoinSegments(*segments, segments->size());
     target.Path = prefix + target.Relative;
 
+    // A file of the same name waiting in the flush batch goes in place first, so that it is met as before.
+    if (m_flushBatch && m_flushBatch->Holds(*target.Dir, target.Leaf) && !CompleteFlushBatch())
+        return TExtractResult::Cancelled;
     if (const std::optional<TEntryState> existing = target.Dir->Entry(target.Leaf)) {
         if (existing->IsDirectory) throw EDZVException(TNativeError::CannotCreateFile, m_fileName, {target.Path});
         if (!m_options.ReplaceReadOnly() && !existing->IsSymbolicLink && !existing->OwnerWritable)
@@ -166,9 +172,9 @@ TExtractResult TBaseArchiver::ExtractOneItem(int Index, const std::string& Targe
     // The new bytes go to a temporary file beside the target; the old file is replaced only when the
     // item decoded (or is kept damaged on request), so a bad item, a wrong password, a cancel or a full
     // disk never cost the user's copy.
-    std::optional<TPendingFile> pending;
+    std::unique_ptr<TPendingFile> pending;
     try {
-        pending.emplace(*target.Dir, target.Leaf, target.Path);
+        pending = std::make_unique<TPendingFile>(*target.Dir, target.Leaf, target.Path);
     } catch (const EStreamError&) {
         throw EDZVException(TNativeError::CannotCreateFile, m_fileName, {target.Path});
     }
@@ -177,6 +183,12 @@ TExtractResult TBaseArchiver::ExtractOneItem(int Index, const std::string& Targe
     if (result == TExtractResult::Skipped || result == TExtractResult::Cancelled) return result;
     std::optional<uint32_t> applied;
     if (m_options.SetAttributes()) applied = attributes;
+    // Flushed files wait for the others of their batch: one wait for the disk instead of one per file.
+    if (m_flushBatch && pending->Prepare(modTime, applied, dirs.Umask())) {
+        const int64_t size = pending->Stream().Position();
+        m_flushBatch->Add(std::move(pending), uint64_t(std::max<int64_t>(size, 0)), target.Path);
+        return result;
+    }
     if (!pending->Finish(modTime, applied, dirs.Umask(), m_options.FlushBuffers()))
         throw EDZVException(TNativeError::CannotCreateFile, m_fileName, {target.Path});
     return result;

@@ -9,6 +9,7 @@
 #include "format/Errors.h"
 #include "format/StoredNames.h"
 #include "platform/EngineLock.h"
+#include "platform/FlushBatch.h"
 #include "platform/Paths.h"
 
 namespace sorvel {
@@ -29,6 +30,12 @@ void TBaseArchiver::ProcessItems(TDZVProcessOperation Op) {
         ~TDirCacheScope() { Cache.reset(); }
     } dirCacheScope{m_targetDirs};
     if (extracting) m_targetDirs = std::make_unique<TTargetDirCache>();
+    // Files to be flushed wait in a batch; whatever is left in it when the run ends early is removed.
+    struct TFlushBatchScope {
+        std::unique_ptr<TFlushBatch>& Batch;
+        ~TFlushBatchScope() { Batch.reset(); }
+    } flushBatchScope{m_flushBatch};
+    if (extracting && m_options.FlushBuffers()) m_flushBatch = std::make_unique<TFlushBatch>();
 
     // A Cancel answered in any progress event, or an Abort, ends the run and cancels the update.
     bool stopped = extracting && !ReportOverall(0, Op, ppStart);
@@ -47,8 +54,12 @@ void TBaseArchiver::ProcessItems(TDZVProcessOperation Op) {
             case TItemStep::Again: break;
             case TItemStep::Stop: stopped = true; break;
         }
+        if (m_flushBatch && m_flushBatch->Full() && !CompleteFlushBatch()) stopped = true;
     }
-    // Directory times and modes last: every file written into a directory has changed its time.
+    // The files extracted so far reach the disk even when the run was cancelled or aborted.
+    if (m_flushBatch && !m_flushBatch->Empty() && !CompleteFlushBatch()) stopped = true;
+    // Directory times and modes last: every file written into a directory (or renamed into it by the flush
+    // batch above) has changed its time.
     if (extracting && m_targetDirs) m_targetDirs->StampDirectories(m_targetDirs->Umask());
     if (extracting && !ReportOverall(100, Op, ppEnd)) stopped = true;
     if (stopped) CancelUpdate();
@@ -82,6 +93,19 @@ TBaseArchiver::TItemStep TBaseArchiver::ProcessItem(int32_t Index, TDZVProcessOp
             return action == fxaAbort ? TItemStep::Stop : TItemStep::Next;
         }
     }
+}
+
+bool TBaseArchiver::CompleteFlushBatch() {
+    bool goOn = true;
+    // A failed flush cannot be retried (the data are no longer at hand): Retry counts as Ignore.
+    for (const std::string& path : m_flushBatch->Complete()) {
+        if (m_run.Processed > 0) --m_run.Processed;
+        const EDZVException e(TNativeError::CannotCreateFile, m_fileName, {path});
+        TDZVAction answer = fxaIgnore;
+        DoProcessFileFailure(path, poExtract, e.NativeError(), e.ErrorCode(), e.what(), answer);
+        if (answer == fxaAbort) goOn = false;
+    }
+    return goOn;
 }
 
 }  // namespace sorvel

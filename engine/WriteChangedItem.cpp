@@ -27,7 +27,8 @@ constexpr uint16_t kTempFileMode = fm::OpenReadWrite | fm::ShareExclusive | fm::
 uint16_t ShareModeBits(TDZVFileShareMode mode) {
     static constexpr uint16_t kBits[] = {fm::ShareCompat, fm::ShareExclusive, fm::ShareDenyWrite,
                                          fm::ShareDenyRead, fm::ShareDenyNone};
-    return mode <= smShareDenyNone ? kBits[mode] : fm::ShareDenyNone;
+    // A source read that denies nothing is not announced (see fm::Unannounced): many small files add faster.
+    return mode < smShareDenyNone ? kBits[mode] : uint16_t(fm::ShareDenyNone | fm::Unannounced);
 }
 
 void WriteRecord(TStream& out, const TLocalHeader& header) {
@@ -226,7 +227,8 @@ void TCommitWriter::PrefetchFrom(int32_t Index) {
             continue;
         const TItemCoding coding = e.ItemCoding(item);
         if (coding.Mode == 0 && coding.Password.empty()) continue;  // only copied: nothing to gain
-        const int64_t size = FileSize(item.SourceFileName);
+        // The size the directory search saw saves a look at the file; the worker checks it again anyway.
+        const int64_t size = item.SourceSizeSeen >= 0 ? item.SourceSizeSeen : FileSize(item.SourceFileName);
         if (size < int64_t(kMinPrefetchSize) || uint64_t(size) > CompressionBlockSize(coding.Mode)) continue;
         m_prefetch->Submit(item.SourceFileName, uint64_t(size), shareBits, coding);
     }

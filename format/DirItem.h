@@ -38,6 +38,7 @@ struct TDirItem : TCentralHeader {
     int64_t SourceStreamPosition = 0;       // where the item's bytes start in SourceStream
     bool Marked = false;                    // selected by the current mask selection
     std::string SourceFileName;             // the external file the item comes from or goes to
+    int64_t SourceSizeSeen = -1;            // its size when the directory search met it (-1: not known)
     uint8_t ItemCompressionMode = 0;        // compression mode to store the item with
     uint8_t Operation = 0;                  // TDZVProcessOperation reported for the item
     // Index of the snapshot item this working item stands for (set by TDZVDirManager::TakeSnapshot),

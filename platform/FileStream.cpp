@@ -119,7 +119,17 @@ void TFileStream::AcquireShareLocks(uint16_t mode) {
     // the other. When both see each other, both step back and try again after a short pause that differs
     // between processes; a holder that stays makes the open fail.
     const int fd = Handle();
+    // An unannounced reader takes no lock of its own but still respects a holder that denies reading.
+    const bool announce = !(mode != fm::Create && (mode & fm::Unannounced) && (mode & 3) == fm::OpenRead &&
+                            share == fm::ShareDenyNone);
     for (int attempt = 0;; ++attempt) {
+        if (!announce) {
+            if (NobodyHolds(fd, kDenyRead)) return;
+            if (attempt == 3)
+                throw EStreamError("Cannot open file \"" + Path() + "\". The file is in use by another process", EBUSY);
+            ::usleep(useconds_t(500 + (uint32_t(::getpid()) * 2654435761u + uint32_t(attempt) * 40503u) % 4000));
+            continue;
+        }
         bool ok = true;
         if (wantRead) ok = ok && LockByte(fd, kAccessRead, F_RDLCK);
         if (wantWrite) ok = ok && LockByte(fd, kAccessWrite, F_RDLCK);

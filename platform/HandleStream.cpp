@@ -89,6 +89,10 @@ void THandleStream::Flush() {
     if (::fsync(m_fd) != 0) throw EStreamError("Cannot flush \"" + m_name + "\". " + std::strerror(errno), errno);
 }
 
+void THandleStream::StartWriteBack() {
+    if (m_canWrite && m_fd >= 0) ::sync_file_range(m_fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+}
+
 void THandleStream::Close() {
     if (m_fd < 0) return;
     int fd = m_fd;

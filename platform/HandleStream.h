@@ -21,6 +21,9 @@ public:
     int64_t Size() override;
     void SetSize(int64_t size) override;
     void Flush() override;  // fsync
+    // Starts writing the file's cached pages to the disk without waiting for them, so that a later Flush of
+    // many files finds most of the work done. Best effort: a failure shows at the Flush.
+    void StartWriteBack();
     int LastWriteError() const override { return m_writeError; }
 
     int Handle() const { return m_fd; }

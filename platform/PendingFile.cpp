@@ -58,20 +58,57 @@ TPendingFile::TPendingFile(const TDirectoryHandle& dir, std::string finalName, s
       m_stream(CreateOrThrow(dir.Fd(), m_tempName, displayName), displayName) {}
 
 TPendingFile::~TPendingFile() {
-    if (m_placed) return;
+    if (!m_placed) {
+        try {
+            m_stream.Close();
+        } catch (const EStreamError&) {
+            // the file goes anyway
+        }
+        ::unlinkat(m_dirFd, m_tempName.c_str(), 0);
+    }
+    if (m_ownDirFd >= 0) ::close(m_ownDirFd);
+}
+
+void TPendingFile::SetMode(std::optional<uint32_t> attributes, mode_t mask) {
+    // The file is whole: it gets the mode a file created now would have, then the stored one.
+    ::fchmod(m_stream.Handle(), 0666 & ~mask);
+    if (attributes) FileSetAttr(m_stream.Handle(), *attributes, mask);
+}
+
+bool TPendingFile::Prepare(std::time_t modTime, std::optional<uint32_t> attributes, mode_t mask) {
+    if (m_ownDirFd < 0) {
+        m_ownDirFd = ::fcntl(m_dirFd, F_DUPFD_CLOEXEC, 0);
+        if (m_ownDirFd < 0) return false;
+        m_dirFd = m_ownDirFd;
+    }
+    FileSetTime(m_stream.Handle(), modTime);
+    // The mode waits for the flush: until then the file stays private, as one being written.
+    m_attributes = attributes;
+    m_mask = mask;
+    m_stream.StartWriteBack();
+    return true;
+}
+
+bool TPendingFile::Flush() {
+    SetMode(m_attributes, m_mask);
     try {
+        m_stream.Flush();
         m_stream.Close();
     } catch (const EStreamError&) {
-        // the file goes anyway
+        return false;
     }
-    ::unlinkat(m_dirFd, m_tempName.c_str(), 0);
+    return true;
+}
+
+bool TPendingFile::Place() {
+    if (::renameat(m_dirFd, m_tempName.c_str(), m_dirFd, m_finalName.c_str()) != 0) return false;
+    m_placed = true;
+    return true;
 }
 
 bool TPendingFile::Finish(std::time_t modTime, std::optional<uint32_t> attributes, mode_t mask, bool flush) {
     FileSetTime(m_stream.Handle(), modTime);
-    // The file is whole: it gets the mode a file created now would have, then the stored one.
-    ::fchmod(m_stream.Handle(), 0666 & ~mask);
-    if (attributes) FileSetAttr(m_stream.Handle(), *attributes, mask);
+    SetMode(attributes, mask);
     try {
         if (flush) m_stream.Flush();
         m_stream.Close();

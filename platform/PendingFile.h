@@ -32,12 +32,29 @@ public:
     // mask is the umask that limits stored permissions.
     bool Finish(std::time_t modTime, std::optional<uint32_t> attributes, mode_t mask, bool flush);
 
+    // The same in steps, for files that are flushed together (TFlushBatch). Prepare gives the file its time
+    // (its attributes wait for Flush, so that it stays private until then), starts its write-back and holds
+    // its directory open for the later steps; false when the directory cannot be held (Finish is then the
+    // way). Flush waits until the data are on disk (false when
+    // they may not be); Place renames the file over its final name (false when that failed). A file that
+    // is not placed is removed as ever.
+    bool Prepare(std::time_t modTime, std::optional<uint32_t> attributes, mode_t mask);
+    bool Flush();
+    bool Place();
+    int DirectoryFd() const { return m_dirFd; }
+    const std::string& FinalName() const { return m_finalName; }
+
 private:
+    void SetMode(std::optional<uint32_t> attributes, mode_t mask);
+
     int m_dirFd;
+    int m_ownDirFd = -1;  // a descriptor of the directory of our own, from Prepare on
     std::string m_finalName;
     std::string m_tempName;
     THandleStream m_stream;
     bool m_placed = false;
+    std::optional<uint32_t> m_attributes;  // from Prepare, applied by Flush
+    mode_t m_mask = 0;
 };
 
 }  // namespace sorvel

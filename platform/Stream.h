@@ -62,6 +62,10 @@ constexpr uint16_t ShareDenyWrite = 0x0020;
 constexpr uint16_t ShareDenyRead = 0x0030;
 constexpr uint16_t ShareDenyNone = 0x0040;
 constexpr uint16_t Create = 0xFFFF;
+// With OpenRead | ShareDenyNone: the reader takes no share lock of its own (one system call less per file) but
+// still stays out while a holder denies reading. Such a reader denies nothing; announcing it would only make
+// a later exclusive opener of ours fail, which programs that take no share locks never do anyway.
+constexpr uint16_t Unannounced = 0x0200;
 // Creates a new file only (never an existing name, never through a symbolic link), mode 0600.
 constexpr uint16_t CreateNew = 0xFFFE;
 // Added to an open mode: a symbolic link at the path is refused, and a FIFO does not block the open.

@@ -35,7 +35,8 @@ public:
 
     // The Len bytes at Ref, checked to lie inside the arena; throws TPpmFault otherwise (none included).
     uint8_t* At(uint32_t Ref, uint32_t Len) {
-        if (Ref < kBase || Ref > m_end - Len) throw TPpmFault{};
+        // One comparison: a Ref below kBase wraps round to a huge offset (Len is far below the arena size).
+        if (Ref - kBase > m_end - kBase - Len) throw TPpmFault{};
         return m_mem.get() + Ref;
     }
 

@@ -1,6 +1,8 @@
 // Starting, updating and restarting the PPM model: new states and contexts, count halving.
 #include "coding/ppm/PpmModel.h"
 
+#include <cstddef>
+
 #include "coding/ppm/PpmRecords.h"
 
 namespace sorvel::ppm {
@@ -147,9 +149,15 @@ uint32_t TPpmModel::FindState(uint32_t ctxRef, uint8_t sym) {
     if (n == 1) return ctxRef + kSingle;
     if (n < 2 || n > 256) throw TPpmFault{};
     const uint32_t statesRef = StatesRef(ctx);
-    uint8_t* states = States(statesRef, n);
-    for (uint32_t i = 0; i < n; ++i)
-        if (StateAt(states, i)[0] == sym) return statesRef + kStateSize * i;
+    const uint8_t* states = States(statesRef, n);
+    const uint8_t* const end = states + kStateSize * n;
+    const uint8_t* s = states;
+    // Two states a step (n is at least 2); the odd last one after the loop.
+    for (; end - s >= 2 * ptrdiff_t(kStateSize); s += 2 * kStateSize) {
+        if (s[0] == sym) return statesRef + uint32_t(s - states);
+        if (s[kStateSize] == sym) return statesRef + uint32_t(s - states) + kStateSize;
+    }
+    if (s != end && s[0] == sym) return statesRef + uint32_t(s - states);
     throw TPpmFault{};
 }
 

@@ -114,11 +114,11 @@ void TPpmModel::EncodeFirst(TPpmRangeEncoder& rc, int c) {
     }
     m_lastHit = 0;
     uint32_t sum = states[1];
-    for (uint32_t i = 1; i < n; ++i) {
-        const uint8_t* s = StateAt(states, i);
+    const uint8_t* const end = states + kStateSize * n;
+    for (const uint8_t* s = states + kStateSize; s != end; s += kStateSize) {
         if (s[0] == c) {
             rc.Encode(sum, sum + s[1], total);
-            ContextHit(ctx, statesRef, i);
+            ContextHit(ctx, statesRef, uint32_t(s - states) / kStateSize);
             return;
         }
         sum += s[1];
@@ -155,11 +155,12 @@ void TPpmModel::DecodeFirst(TPpmRangeDecoder& rc) {
         return;
     }
     m_lastHit = 0;
-    for (uint32_t i = 1; i < n; ++i) {
-        const uint32_t next = sum + StateAt(states, i)[1];
+    const uint8_t* const end = states + kStateSize * n;
+    for (const uint8_t* s = states + kStateSize; s != end; s += kStateSize) {
+        const uint32_t next = sum + s[1];
         if (count < next) {
             rc.Remove(sum, next);
-            ContextHit(ctx, statesRef, i);
+            ContextHit(ctx, statesRef, uint32_t(s - states) / kStateSize);
             return;
         }
         sum = next;
@@ -219,26 +220,31 @@ void TPpmModel::EncodeMasked(TPpmRangeEncoder& rc, int c) {
     uint32_t escape = 0;
     TEscapeStat& stat = EscapeStat(ctx, n, d, escape);
     const uint32_t statesRef = StatesRef(ctx);
-    uint8_t* states = States(statesRef, n);
-    uint32_t unmaskedSum = 0;
-    for (uint32_t i = 0; i < n; ++i) {
-        const uint8_t* s = StateAt(states, i);
-        if (m_symbolMask[s[0]] != m_maskStamp) unmaskedSum += s[1];
+    const uint8_t* states = States(statesRef, n);
+    const uint8_t stamp = m_maskStamp;
+    uint8_t* const mask = m_symbolMask;
+    const uint8_t* const end = states + kStateSize * n;
+    // Where the symbol is (a masked symbol is not coded here, so the first match is the one), then the
+    // unmasked sums below and above it, each loop without a branch but its own.
+    const uint8_t* hit = states;
+    while (hit != end && hit[0] != c) hit += kStateSize;
+    if (hit != end && mask[c] == stamp) hit = end;
+    auto unmaskedSum = [&](const uint8_t* from, const uint8_t* to) {
+        uint32_t sum = 0;
+        for (const uint8_t* s = from; s != to; s += kStateSize) sum += mask[s[0]] != stamp ? s[1] : 0;
+        return sum;
+    };
+    if (hit != end) {
+        const uint32_t below = unmaskedSum(states, hit);
+        const uint32_t total = escape + below + hit[1] + unmaskedSum(hit + kStateSize, end);
+        rc.Encode(below, below + hit[1], total);
+        MaskedHit(ctx, stat, statesRef + uint32_t(hit - states));
+        return;
     }
-    const uint32_t total = escape + unmaskedSum;
-    uint32_t sum = 0;
-    for (uint32_t i = 0; i < n; ++i) {
-        uint8_t* s = StateAt(states, i);
-        if (m_symbolMask[s[0]] == m_maskStamp) continue;
-        sum += s[1];
-        if (s[0] == c) {
-            rc.Encode(sum - s[1], sum, total);
-            MaskedHit(ctx, stat, statesRef + kStateSize * i);
-            return;
-        }
-        m_symbolMask[s[0]] = m_maskStamp;
-    }
-    rc.Encode(unmaskedSum, total, total);
+    const uint32_t sum = unmaskedSum(states, end);
+    const uint32_t total = escape + sum;
+    for (const uint8_t* s = states; s != end; s += kStateSize) mask[s[0]] = stamp;
+    rc.Encode(sum, total, total);
     stat.Sum = uint16_t(stat.Sum + total);
     m_maskedCount = n;
     m_hitState = 0;
@@ -253,31 +259,29 @@ void TPpmModel::DecodeMasked(TPpmRangeDecoder& rc) {
     TEscapeStat& stat = EscapeStat(ctx, n, d, escape);
     const uint32_t statesRef = StatesRef(ctx);
     uint8_t* states = States(statesRef, n);
-    uint8_t unmasked[256];
-    uint32_t found = 0;
+    const uint8_t stamp = m_maskStamp;
+    uint8_t* const mask = m_symbolMask;
+    const uint8_t* const end = states + kStateSize * n;
+    // The total (a loop without a branch but its own), then the walk to the decoded count; the masks are
+    // written only on an escape, as a hit moves on to the next mask stamp anyway.
     uint32_t unmaskedSum = 0;
-    for (uint32_t i = 0; i < n; ++i) {
-        const uint8_t* s = StateAt(states, i);
-        if (m_symbolMask[s[0]] == m_maskStamp) continue;
-        unmasked[found++] = uint8_t(i);
-        unmaskedSum += s[1];
-    }
+    for (const uint8_t* s = states; s != end; s += kStateSize) unmaskedSum += mask[s[0]] != stamp ? s[1] : 0;
     const uint32_t total = escape + unmaskedSum;
     const uint32_t count = rc.GetCount(total);
     if (count < unmaskedSum) {
         uint32_t sum = 0;
-        for (uint32_t j = 0; j < found; ++j) {
-            const uint32_t i = unmasked[j];
-            sum += StateAt(states, i)[1];
+        for (const uint8_t* s = states;; s += kStateSize) {
+            if (mask[s[0]] == stamp) continue;
+            sum += s[1];
             if (count < sum) {
-                rc.Remove(sum - StateAt(states, i)[1], sum);
-                MaskedHit(ctx, stat, statesRef + kStateSize * i);
+                rc.Remove(sum - s[1], sum);
+                MaskedHit(ctx, stat, statesRef + uint32_t(s - states));
                 return;
             }
         }
     }
     rc.Remove(unmaskedSum, total);
-    for (uint32_t j = 0; j < found; ++j) m_symbolMask[StateAt(states, unmasked[j])[0]] = m_maskStamp;
+    for (const uint8_t* s = states; s != end; s += kStateSize) mask[s[0]] = stamp;
     stat.Sum = uint16_t(stat.Sum + total);
     m_maskedCount = n;
     m_hitState = 0;

@@ -108,3 +108,19 @@ TEST(TFileStream, WriteOnlyOpenWritesAndTakesPartInSharing) {
     TFileStream r(path, fm::OpenRead | fm::ShareDenyNone);
     EXPECT_EQ(r.Size(), 3);
 }
+
+TEST(TFileStream, UnannouncedReaderRespectsDenialsAndDeniesNothing) {
+    std::string path = TempPath("unannounced.bin");
+    { TFileStream create(path, fm::Create); }
+    const uint16_t unannounced = fm::OpenRead | fm::ShareDenyNone | fm::Unannounced;
+    {
+        TFileStream holder(path, fm::OpenReadWrite | fm::ShareExclusive);
+        EXPECT_FALSE(CanOpen(path, unannounced));  // a holder that denies reading keeps it out
+    }
+    {
+        TFileStream holder(path, fm::OpenReadWrite | fm::ShareDenyWrite);
+        EXPECT_TRUE(CanOpen(path, unannounced));  // denying writers only does not
+    }
+    TFileStream reader(path, unannounced);
+    EXPECT_TRUE(CanOpen(path, fm::OpenReadWrite | fm::ShareExclusive));  // and it holds no one off
+}
