@@ -37,11 +37,7 @@ void TFMain::AddMultipleFilesCommand() {
 
 void TFMain::FilesDropped(const std::vector<std::string>& paths) {
     if (paths.empty() || m_running || m_busy || !m_commands.Enabled(actAddMultipleFiles)) return;
-    m_running = true;
-    struct TRunning {
-        bool& flag;
-        ~TRunning() { flag = false; }
-    } running{m_running};
+    const TRunningScope running(m_running);
     try {
         TAddFilesData data = DropModeData(paths);
         if (!m_window.ShowAddFilesDialog(data)) return;

@@ -77,11 +77,7 @@ void TFMain::OpenRecentArchive(size_t index) {
         m_window.SetRecentArchives(m_windowState.RecentArchives);
         return;
     }
-    m_running = true;
-    struct TRunning {
-        bool& flag;
-        ~TRunning() { flag = false; }
-    } running{m_running};
+    const TRunningScope running(m_running);
     OpenArchiveFile(fileName);
     m_window.ListFillPathColumn();
 }

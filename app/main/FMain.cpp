@@ -89,11 +89,7 @@ TJobOutcome TFMain::RunEngineJob(const TEngineJob& job) {
 
 void TFMain::Run(TAppCommand command) {
     if (m_running || m_busy || !m_commands.Enabled(command)) return;
-    m_running = true;
-    struct TRunning {
-        bool& flag;
-        ~TRunning() { flag = false; }
-    } running{m_running};
+    const TRunningScope running(m_running);
     try {
         switch (command) {
             case actNewArchive: NewArchiveCommand(); break;

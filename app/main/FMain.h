@@ -17,6 +17,19 @@
 
 namespace sorvel {
 
+// Marks a command as running for the time of a scope, so that a second one started from within (a drop, a
+// nested event) is turned away, whatever way the first one ends.
+class TRunningScope {
+public:
+    explicit TRunningScope(bool& running) : m_running(running) { m_running = true; }
+    ~TRunningScope() { m_running = false; }
+    TRunningScope(const TRunningScope&) = delete;
+    TRunningScope& operator=(const TRunningScope&) = delete;
+
+private:
+    bool& m_running;
+};
+
 enum class TLanguage { English, German, Neither };
 
 // Every engine option an engine command depends on. Each command fills in all of them, so that nothing

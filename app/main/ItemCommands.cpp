@@ -63,11 +63,7 @@ void TFMain::ExecuteFilesCommand() {
 std::vector<std::string> TFMain::ExtractForDrag(const std::vector<TListRow>& rows) {
     std::vector<std::string> paths;
     if (rows.empty() || m_privateTempDir.empty() || m_running || m_busy || !m_engine->Active()) return paths;
-    m_running = true;
-    struct TRunning {
-        bool& flag;
-        ~TRunning() { flag = false; }
-    } running{m_running};
+    const TRunningScope running(m_running);
     try {
         // A fresh directory per drag, inside the private one: what the desktop copies is exactly what
         // this drag extracted.

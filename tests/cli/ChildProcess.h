@@ -13,25 +13,30 @@
 
 namespace sorvel::clitest {
 
+// In a forked child: runs the tool in Dir with Args and without SORVEL_PASSWORD; never returns.
+[[noreturn]] inline void ExecCliInChild(const std::filesystem::path& dir, const std::vector<std::string>& args) {
+    if (chdir(dir.c_str()) != 0) _exit(126);
+    unsetenv("SORVEL_PASSWORD");
+    std::vector<std::string> strings{SORVEL_CLI_PATH};
+    strings.insert(strings.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& s : strings) argv.push_back(s.data());
+    argv.push_back(nullptr);
+    execv(SORVEL_CLI_PATH, argv.data());
+    _exit(127);
+}
+
 // Starts the tool in Dir with stdin from /dev/null and stdout and stderr into Dir + ".out"; without
 // SORVEL_PASSWORD.
 inline pid_t StartCli(const std::filesystem::path& dir, const std::vector<std::string>& args) {
     const pid_t pid = fork();
     if (pid == 0) {
-        if (chdir(dir.c_str()) != 0) _exit(126);
         const int in = open("/dev/null", O_RDONLY);
         const int out = open((dir.string() + ".out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         dup2(in, 0);
         dup2(out, 1);
         dup2(out, 2);
-        unsetenv("SORVEL_PASSWORD");
-        std::vector<std::string> strings{SORVEL_CLI_PATH};
-        strings.insert(strings.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (std::string& s : strings) argv.push_back(s.data());
-        argv.push_back(nullptr);
-        execv(SORVEL_CLI_PATH, argv.data());
-        _exit(127);
+        ExecCliInChild(dir, args);
     }
     return pid;
 }

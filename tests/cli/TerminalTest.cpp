@@ -8,6 +8,7 @@
 
 #include <chrono>
 
+#include "ChildProcess.h"
 #include "CliRunner.h"
 
 namespace sorvel::clitest {
@@ -18,17 +19,7 @@ class TTerminalRun {
 public:
     TTerminalRun(const std::vector<std::string>& args, const fs::path& dir) {
         m_pid = forkpty(&m_master, nullptr, nullptr, nullptr);
-        if (m_pid == 0) {
-            if (chdir(dir.c_str()) != 0) _exit(126);
-            unsetenv("SORVEL_PASSWORD");
-            std::vector<std::string> strings{SORVEL_CLI_PATH};
-            strings.insert(strings.end(), args.begin(), args.end());
-            std::vector<char*> argv;
-            for (std::string& s : strings) argv.push_back(s.data());
-            argv.push_back(nullptr);
-            execv(argv[0], argv.data());
-            _exit(127);
-        }
+        if (m_pid == 0) ExecCliInChild(dir, args);
     }
     ~TTerminalRun() {
         if (m_pid > 0 && !m_reaped) {
