@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/BaseArchiver.h"
+#include "format/Errors.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
 
@@ -68,6 +69,9 @@ void TBaseArchiver::DoProcessFileFailure(const std::string& FileName, TDZVProces
         OnProcessFileFailure(*this, FileName, Operation, NativeError, ErrorCode, ErrorMessage, Action);
         return;
     }
+    // An item this program cannot read (its method, a link it must not write) is skipped without a
+    // question: retrying cannot help, and the other items are still wanted.
+    if (NativeError == kNativeUnsupportedMethod || NativeError == kNativeSymbolicLinkSkipped) return;
     Action = fxaAbort;  // nobody to ask, or the dialog closed: the operation is undone as a whole
     if (!m_prompt) return;
     auto answer = m_prompt->Confirm(ErrorMessage + ". File processing error, possibly disk is full",

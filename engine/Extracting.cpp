@@ -52,6 +52,10 @@ void TBaseArchiver::ExtractOneItem(int Index, const std::string& TargetDir) {
         attributes = item.ExternalAttributes;
         itemDate = ItemDosDateTime(item);
         const std::string comment = item.Comment;
+        // Nothing is created for an item that cannot be read.
+        CheckReadableMethod(item);
+        // A link would otherwise become a regular file holding the link's target as text.
+        if (item.IsSymbolicLink()) throw EDZVException(kNativeSymbolicLinkSkipped, m_fileName, {item.FileName});
         DoExtractFile(name, attributes, comment);
     }
     // A name ending in a separator can only be a directory, whatever its attributes say.

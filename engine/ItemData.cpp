@@ -18,10 +18,6 @@
 
 namespace sorvel {
 
-namespace {
-
-uint32_t Crc16(const std::array<uint8_t, 16>& bytes) { return ~CalcCRC32(0xFFFFFFFFu, bytes.data(), 16); }
-
 void FillRandom(uint8_t* p, size_t n) {
     while (n > 0) {
         ssize_t r = getrandom(p, n, 0);
@@ -30,6 +26,10 @@ void FillRandom(uint8_t* p, size_t n) {
         n -= size_t(r);
     }
 }
+
+namespace {
+
+uint32_t Crc16(const std::array<uint8_t, 16>& bytes) { return ~CalcCRC32(0xFFFFFFFFu, bytes.data(), 16); }
 
 // The most a codec may add to a block: deflate and bzip2 stay far below, PPM's buffer is n + n/20 + 50.
 uint64_t MaxStoredLength(uint32_t plain) { return uint64_t(plain) + plain / 8 + 4096; }

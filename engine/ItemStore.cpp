@@ -16,8 +16,6 @@ constexpr int kNativeNeedsZip64 = 41;
 constexpr int kNativeNoSuchItem = 42;
 constexpr uint16_t kSearchAllItems = 10431;
 
-bool IsTraditionalMethod(uint16_t method) { return method == 0 || method == 8; }
-
 TLocalHeader ReadLocalHeader(TStream& archive) {
     uint8_t raw[TLocalHeader::Size];
     archive.ReadBuffer(raw, sizeof raw);
@@ -107,11 +105,12 @@ bool TBaseArchiver::ExtractItemData(TStream& Archive, TStream& Output, TDirItem&
 
     uint64_t written = 0;
     uint32_t crc = 0;
-    if (IsTraditionalMethod(Item.Method)) {
+    if (!IsNativeItem(Item)) {
+        CheckReadableMethod(Item);
         uint32_t running = 0xFFFFFFFFu;
         if (!ReadTraditionalItem(Item, Output, written, running, volume)) return false;
         crc = ~running;
-    } else if (Item.VersionNeeded > 10) {
+    } else {
         TItemDataEvents events;
         events.BeforeBlock = [&](double done, double total) {
             return ReportBlockProgress(Item.FileName, poExtract, done, total);
@@ -129,12 +128,10 @@ bool TBaseArchiver::ExtractItemData(TStream& Archive, TStream& Output, TDirItem&
         if (!r.Ok && !r.Skipped) return false;
         written = r.BytesWritten;
         crc = r.Crc;
-    } else {
-        return false;
     }
     if (written != expectedSize) return false;
     if (m_skipRequested) return true;
-    return crc == Item.Crc32;
+    return crc == Item.Crc32 || (!IsNativeItem(Item) && !ZipItemHasCrc(Item));
 }
 
 bool TBaseArchiver::ReadAcrossVolumes(void* Buffer, size_t Count, TDZVVolumeNumberInfo& Volume) {
@@ -171,7 +168,7 @@ bool TBaseArchiver::CheckItemPassword(const std::string& FileName, const std::st
     archive.SetPosition(int64_t(item.LocalHeaderOffset64()));
     const TLocalHeader local = ReadLocalHeader(archive);
     archive.Seek(int64_t(local.FileNameLength) + local.ExtraFieldLength, TSeekOrigin::soCurrent);
-    if (IsTraditionalMethod(item.Method)) return CheckTraditionalHeader(item, Password, volume);
+    if (!IsNativeItem(item)) return CheckTraditionalHeader(item, Password, volume);
     uint8_t raw[TItemDataHeader::Size];
     if (!ReadAcrossVolumes(raw, sizeof raw, volume)) return false;
     TLEReader r(raw, sizeof raw);

@@ -92,6 +92,10 @@ bool TBaseArchiver::WriteChangedItem(int Index, TDZVAction& Action) {
                                      : (zip64Version ? kZipItemVersionZip64 : kZipItemVersion);
         w.VersionMadeBy = w.VersionNeeded = local.VersionNeeded;
         local.Flags = w.Password.empty() ? 0 : kFlagEncrypted;
+        // A ZIP-flavour archive gets standard ZIP items (see PrepareZipItem); their extra fields follow
+        // the Zip64 field in the local header.
+        std::vector<uint8_t> zipExtra;
+        if (!native) zipExtra = PrepareZipItem(w, src != nullptr, local);
         local.Method = w.Method;
         local.LastModTime = w.LastModTime;
         local.LastModDate = w.LastModDate;
@@ -106,14 +110,17 @@ bool TBaseArchiver::WriteChangedItem(int Index, TDZVAction& Action) {
         if (w.HasZip64 && m_zip64Mode == zmDisabled)
             throw EDZVException(kNativeOffsetNeedsZip64, m_fileName, {w.SourceFileName});
 
-        const TEncodedName name = EncodeItemName(w.FileName, m_options.OEMFileNames(),
-                                                 NameIsEnciphered(native, local.VersionNeeded, local.Flags), m_fileName);
+        const TEncodedName name = native ? EncodeItemName(w.FileName, m_options.OEMFileNames(),
+                                                          NameIsEnciphered(native, local.VersionNeeded, local.Flags),
+                                                          m_fileName)
+                                         : EncodeZipItemName(w.FileName);
         if (name.Bytes.size() > 0xFFFF) throw std::length_error("stored name longer than 65535 bytes");
         if (name.Utf8) local.Flags |= kFlagUtf8Name;
         w.Flags = local.Flags;
         local.FileNameLength = uint16_t(name.Bytes.size());
         w.FileNameLength = local.FileNameLength;
-        local.ExtraFieldLength = local.UncompressedSize == kZip64Marker32 ? kLocalZip64ExtraSize : 0;
+        local.ExtraFieldLength =
+            uint16_t((local.UncompressedSize == kZip64Marker32 ? kLocalZip64ExtraSize : 0) + zipExtra.size());
 
         // Multi-volume archives get the item in a temporary file first and copy it into the volumes. An item
         // of at most one block is put together in memory and goes to the archive in one write.
@@ -130,20 +137,24 @@ bool TBaseArchiver::WriteChangedItem(int Index, TDZVAction& Action) {
         const int64_t headerAt = dest->Position();
         WriteRecord(*dest, local);
         dest->WriteBuffer(name.Bytes.data(), name.Bytes.size());
-        if (local.ExtraFieldLength) {
+        const bool localZip64 = local.UncompressedSize == kZip64Marker32;
+        if (localZip64) {
             const uint8_t zeros[kLocalZip64ExtraSize] = {};
             dest->WriteBuffer(zeros, sizeof zeros);
         }
+        if (!zipExtra.empty()) dest->WriteBuffer(zipExtra.data(), zipExtra.size());
         const int64_t pieceLength = dest->Position() - headerAt;
 
         if (src) {
-            if (!CompressItem(*src, *dest, w, prepared ? &*prepared : nullptr)) return false;  // cancelled (failures raise)
+            const bool stored = native ? CompressItem(*src, *dest, w, prepared ? &*prepared : nullptr)
+                                       : StoreZipItemData(*src, *dest, w);
+            if (!stored) return false;  // cancelled (failures raise)
             local.Crc32 = w.Crc32;
             local.CompressedSize = (w.CompressedSize == kZip64Marker32 || always) ? kZip64Marker32 : w.CompressedSize;
             dest->SetPosition(headerAt);
             WriteRecord(*dest, local);
             dest->Seek(int64_t(name.Bytes.size()), TSeekOrigin::soCurrent);
-            if (local.ExtraFieldLength) {
+            if (localZip64) {
                 TLocalZip64Extra extra;
                 extra.UncompressedSize = sourceSize;
                 extra.CompressedSize = w.CompressedSize64();
@@ -151,7 +162,7 @@ bool TBaseArchiver::WriteChangedItem(int Index, TDZVAction& Action) {
                 dest->WriteBuffer(bytes.data(), bytes.size());
             }
         } else {
-            w.Crc32 = 0xFFFFFFFFu;
+            w.Crc32 = native ? 0xFFFFFFFFu : 0;
             w.CompressedSize = 0;
             w.UncompressedSize = 0;
         }
@@ -192,7 +203,7 @@ bool TBaseArchiver::WriteChangedItem(int Index, TDZVAction& Action) {
 }
 
 void TBaseArchiver::PrefetchFrom(int32_t Index) {
-    if (!m_prefetch) return;
+    if (!m_prefetch || !m_dirManager->IsNativeArchive()) return;  // ZIP items are coded in turn
     const TDZVDirArray& work = m_dirManager->Directory();
     const uint16_t shareBits = ShareModeBits(m_options.ShareMode());
     // Every item is looked at once: the scan goes on where the last one stopped.
