@@ -45,6 +45,16 @@ std::string LowerCase(std::string s) {
     return s;
 }
 
+// --format, or the archive's name: a name ending in .zip makes a standard ZIP archive.
+bool IsZipFormat(const TCliOptions& options) {
+    if (options.Format) {
+        const std::string format = LowerCase(*options.Format);
+        if (format != "zip" && format != "kvx") throw UsageError("--format: zip or kvx, not \"" + *options.Format + "\"");
+        return format == "zip";
+    }
+    return LowerCase(ExtractFileExt(options.Archive)) == ".zip";
+}
+
 // Removes what a creation that wrote nothing left behind (the engine has already put its volumes back).
 void RemoveUnfinished(TCliArchiver& engine, const std::string& archive) {
     const std::string volume = engine.VolumeFileName();
@@ -86,8 +96,10 @@ TExitCode RunCreate(TSession& Session) {
         if (!options.Force && (FileExists(name) || DirectoryExists(name)))
             throw UsageError("\"" + name + "\" exists already (--force replaces it)");
 
+    // A ZIP archive needs no password: without one its items are simply not encrypted.
+    const bool zip = IsZipFormat(options);
     std::optional<std::string> password = GivenPassword(options);
-    if (!password && Session.Interactive()) {
+    if (!password && Session.Interactive() && !zip) {
         password = AskNewArchivePassword();
         if (!password) throw UsageError("no password given");
     }
@@ -95,9 +107,13 @@ TExitCode RunCreate(TSession& Session) {
 
     int found = -1;
     try {
-        CreateNewArchive(engine, [&]() {
+        const auto fill = [&]() {
             if (!options.Paths.empty()) found = AddPaths(Session, engine, settings);
-        });
+        };
+        if (zip)
+            CreateZipArchive(engine, fill);
+        else
+            CreateNewArchive(engine, fill);
     } catch (const std::exception& e) {
         // Only a file this run made is removed; one that could not even be created is not touched.
         if (!engine.Active()) throw ECliError(ecCannotOpen, e.what());

@@ -256,6 +256,11 @@ protected:
     void ProcessItems(TDZVProcessOperation Op);
     // Extracts working item Index below TargetDir (one item of ProcessItems).
     void ExtractOneItem(int Index, const std::string& TargetDir);
+    // The password check of ZIP item Index at the archive's current password, asking for another (the
+    // password event) until one passes; false when the item is to be skipped. Nothing is read but the
+    // item's encryption header.
+    bool AcceptItemPassword(int Index);
+    bool CheckItemPasswordAt(int Index, const std::string& Password);
 
     // ---- commit ----
     // Writes working item Index anew at the archive's end; false when it was not written (see Action).
@@ -359,6 +364,10 @@ private:
     uint32_t m_threads = 0;
     std::unique_ptr<TItemWorkspace> m_workspace;  // codec state and block buffers, kept from item to item
     std::unique_ptr<TTargetDirCache> m_targetDirs;  // open target directories during an extraction run
+    // Extraction of encrypted ZIP items whose password was not yet accepted: nothing is created on disk
+    // until it is; directory items wait in m_deferredDirectories meanwhile.
+    bool m_awaitingPassword = false;
+    std::vector<int32_t> m_deferredDirectories;
     std::unique_ptr<TItemPrefetch> m_prefetch;  // files coded ahead during a commit, when there are threads
     int32_t m_prefetchNext = 0;                 // the first item the prefetch has not looked at
 };

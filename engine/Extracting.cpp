@@ -60,6 +60,22 @@ void TBaseArchiver::ExtractOneItem(int Index, const std::string& TargetDir) {
     }
     // A name ending in a separator can only be a directory, whatever its attributes say.
     const bool isDirectory = (attributes & faDirectory) != 0 || (!name.empty() && IsPathDelimiter(name.back()));
+    if (m_awaitingPassword) {
+        // Nothing is created before a password is accepted: directories wait, an encrypted item's
+        // password is settled before its directories are made.
+        if (isDirectory) {
+            m_deferredDirectories.push_back(Index);
+            return;
+        }
+        const TDirItem& item = m_dirManager->Directory().ItemPtr(Index);
+        if (item.IsEncrypted() && !IsNativeItem(item)) {
+            if (!AcceptItemPassword(Index)) return;  // skipped, and reported through the password event
+            m_awaitingPassword = false;
+            const std::vector<int32_t> waiting = std::move(m_deferredDirectories);
+            m_deferredDirectories.clear();
+            for (int32_t d : waiting) ExtractOneItem(d, TargetDir);
+        }
+    }
     const bool createDirs = m_options.CreateDirs();
     const std::string prefix = IncludeTrailingPathDelimiter(TargetDir);
 

@@ -7,6 +7,7 @@
 #include "engine/ItemPrefetch.h"
 #include "format/Errors.h"
 #include "format/LocalHeader.h"
+#include "platform/Paths.h"
 
 namespace sorvel {
 
@@ -155,7 +156,21 @@ bool TBaseArchiver::CheckItemPassword(const std::string& FileName, const std::st
     CheckActive();
     TDZVArchiveItem found;
     if (!FindFirst(FileName, found, kSearchAllItems)) throw EDZVException(kNativeNoSuchItem, m_fileName, {FileName});
-    const TDirItem& item = m_dirManager->Directory().ItemPtr(found.Handle.Index);
+    return CheckItemPasswordAt(found.Handle.Index, Password);
+}
+
+bool TBaseArchiver::AcceptItemPassword(int Index) {
+    m_skipRequested = false;
+    for (;;) {
+        if (CheckItemPasswordAt(Index, m_password)) return true;
+        const std::string name = m_dirManager->Directory().ItemPtr(Index).FileName;
+        DoPassword(ToPlatformSeparators(name), m_password, m_skipRequested);
+        if (m_skipRequested) return false;
+    }
+}
+
+bool TBaseArchiver::CheckItemPasswordAt(int Index, const std::string& Password) {
+    const TDirItem& item = m_dirManager->Directory().ItemPtr(Index);
     if (!item.IsEncrypted()) return true;
 
     // In a split archive the entry lies on its own volume, and its 50-byte header may run on into the next.

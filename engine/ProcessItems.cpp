@@ -43,6 +43,21 @@ void TBaseArchiver::ProcessItems(TDZVProcessOperation Op) {
         ~TDirCacheScope() { Cache.reset(); }
     } dirCacheScope{m_targetDirs};
     if (extracting) m_targetDirs = std::make_unique<TTargetDirCache>();
+    // A wrong password for a ZIP archive's encrypted items must not leave their directories behind:
+    // until a password is accepted, nothing is created (see ExtractOneItem).
+    m_deferredDirectories.clear();
+    m_awaitingPassword = false;
+    if (extracting)
+        for (int32_t i = 0; i < directory.Count(); ++i) {
+            const TDirItem& item = std::as_const(directory).ItemPtr(i);
+            if (!item.Marked || !item.IsEncrypted() || IsNativeItem(item)) continue;
+            try {
+                m_awaitingPassword = !CheckItemPasswordAt(i, m_password);
+            } catch (const std::exception&) {
+                m_awaitingPassword = false;  // a damaged item reports itself in its turn
+            }
+            break;
+        }
 
     if (extracting) overall(0, ppStart);
     TDZVAction action = fxaIgnore;

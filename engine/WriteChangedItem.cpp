@@ -99,7 +99,7 @@ bool TBaseArchiver::WriteChangedItem(int Index, TDZVAction& Action) {
         local.Method = w.Method;
         local.LastModTime = w.LastModTime;
         local.LastModDate = w.LastModDate;
-        local.Crc32 = 0xFFFFFFFFu;
+        local.Crc32 = native ? 0xFFFFFFFFu : 0;  // a ZIP directory item has the CRC of no bytes
         local.CompressedSize = 0;
         if (src && (sourceSize >= kZip64Marker32 || always)) {
             local.UncompressedSize = kZip64Marker32;

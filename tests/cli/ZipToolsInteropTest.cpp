@@ -187,6 +187,27 @@ TEST_P(ZipToolsInteropTest, AfterDeleteAndCommentEveryToolReadsIt) {
     EXPECT_TRUE(ReadFile(Path("out/docs/sub/d.bin")) == ReadFile(Path("src/docs/sub/d.bin")));
 }
 
+TEST_P(ZipToolsInteropTest, AfterAddEveryToolReadsIt) {
+    const std::map<std::string, std::string> before = CentralRecords(Path("t.zip"));
+    WriteFile(Path("more/new.txt"), SampleBytes(40000, 7));
+    WriteFile(Path("more/n\xC3\xA9w/empty.txt"), "");
+    TCliResult r = Cli(WithPassword({"add", "t.zip", "-C", "more", "new.txt", "n\xC3\xA9w"}));
+    ASSERT_EQ(r.Code, 0) << Explain(r);
+    OtherToolsAgree();
+    UntouchedRecordsKept(before, {});
+    const std::map<std::string, std::string> after = CentralRecords(Path("t.zip"));
+    ASSERT_TRUE(after.count("new.txt"));
+    // A standard item: deflated (or AES around it), made on Unix, with its mode.
+    const std::string& added = after.at("new.txt");
+    EXPECT_EQ(uint8_t(added[5]), 3) << "host";
+    EXPECT_EQ(Le16(added, 10), GetParam().Password.empty() ? 8 : 99);
+    EXPECT_EQ(Le32(added, 38) >> 16 & 0170000, 0100000u);
+    r = Cli(WithPassword({"extract", "t.zip", "-o", "out"}));
+    ASSERT_EQ(r.Code, 0) << Explain(r);
+    EXPECT_TRUE(ReadFile(Path("out/new.txt")) == ReadFile(Path("more/new.txt")));
+    EXPECT_TRUE(fs::is_regular_file(Path("out/n\xC3\xA9w/empty.txt")));
+}
+
 INSTANTIATE_TEST_SUITE_P(Makers, ZipToolsInteropTest, ::testing::ValuesIn(kMakers),
                          [](const auto& info) { return std::string(info.param.Name); });
 
@@ -256,6 +277,68 @@ TEST_F(ZipMethodsTest, ALinkFromZipNeverBecomesARegularFile) {
     } else {
         EXPECT_EQ(fs::read_symlink(Path("out/link")), "a.txt");
     }
+}
+
+// What create --format zip writes is read by every other tool: with a password as WinZip AES-256.
+class CreateZipTest : public CliTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(CreateZipTest, OtherToolsReadWhatCreateWrites) {
+    const std::string password = GetParam();
+    MakeTree();
+    WriteFile(Path("src/" + kCafe), SampleBytes(5000, 9));
+    std::vector<std::string> args = {"create", "x.zip", "-C", "src", "a.txt", "b.log", "docs", kCafe};
+    if (!password.empty()) args.insert(args.end(), {"-p", password});
+    TCliResult r = Cli(args);
+    ASSERT_EQ(r.Code, 0) << Explain(r);
+    // No tag and no check entry: nothing but the files.
+    r = Cli({"list", "x.zip", "--json", "--all", "-p", password.empty() ? "unused" : password});
+    ASSERT_EQ(r.Code, 0) << Explain(r);
+    const nlohmann::json list = nlohmann::json::parse(r.Out);
+    EXPECT_EQ(list["flavour"], "zip");
+    EXPECT_EQ(list["comment"], "");
+    for (const auto& item : list["items"]) EXPECT_EQ(item["encrypted"].get<bool>(), !password.empty() && !(item["attributes"].get<uint32_t>() & 0x10)) << item["name"];
+
+    if (fs::exists(k7zz)) {
+        r = RunProgram(k7zz, {"t", "x.zip", "-p" + (password.empty() ? std::string("none") : password)}, Dir());
+        EXPECT_EQ(r.Code, 0) << Explain(r);
+        r = RunProgram(k7zz, {"x", "-bso0", "-oby7zz", "x.zip", "-p" + (password.empty() ? std::string("none") : password)}, Dir());
+        ASSERT_EQ(r.Code, 0) << Explain(r);
+        for (const std::string& file : kFiles)
+            EXPECT_TRUE(ReadFile(Path("by7zz/" + file)) == ReadFile(Path("src/" + file))) << file;
+    }
+    if (fs::exists(kBsdtar)) {
+        r = RunProgram(kBsdtar, {"-tf", "x.zip"}, Dir());
+        EXPECT_EQ(r.Code, 0) << Explain(r);
+        EXPECT_NE(r.Out.find(kCafe), std::string::npos) << r.Out;
+    }
+    if (password.empty()) {
+        if (fs::exists(kPython)) {
+            r = RunProgram(kPython, {"-m", "zipfile", "-t", "x.zip"}, Dir());
+            EXPECT_EQ(r.Code, 0) << Explain(r);
+            EXPECT_EQ(r.Out.find("corrupt"), std::string::npos) << r.Out;
+        }
+        if (fs::exists(kUnzip)) {
+            r = RunProgram(kUnzip, {"-t", "x.zip"}, Dir());
+            EXPECT_EQ(r.Code, 0) << Explain(r);
+        }
+    }
+    r = Cli({"extract", "x.zip", "-o", "out", "-p", password.empty() ? "unused" : password});
+    ASSERT_EQ(r.Code, 0) << Explain(r);
+    for (const std::string& file : kFiles) EXPECT_TRUE(ReadFile(Path("out/" + file)) == ReadFile(Path("src/" + file))) << file;
+}
+
+INSTANTIATE_TEST_SUITE_P(Passwords, CreateZipTest, ::testing::Values("", "secret"),
+                         [](const auto& info) { return std::string(*info.param ? "aes256" : "plain"); });
+
+TEST_F(CreateZipTest, TheFormatFollowsTheNameUnlessGiven) {
+    MakeTree();
+    ASSERT_EQ(Cli({"create", "n.kvx", "-C", "src", "a.txt", "-p", "pw"}).Code, 0);
+    ASSERT_EQ(Cli({"create", "z.bin", "--format", "zip", "-C", "src", "a.txt"}).Code, 0);
+    ASSERT_EQ(Cli({"create", "k.zip", "--format", "kvx", "-C", "src", "a.txt", "-p", "pw"}).Code, 0);
+    EXPECT_NE(ReadFile(Path("n.kvx")).substr(0, 2), "PK");
+    EXPECT_EQ(ReadFile(Path("z.bin")).substr(0, 2), "PK");
+    EXPECT_NE(ReadFile(Path("k.zip")).substr(0, 2), "PK");
+    EXPECT_EQ(Cli({"create", "bad.zip", "--format", "rar", "-C", "src", "a.txt"}).Code, 2);
 }
 
 }  // namespace
