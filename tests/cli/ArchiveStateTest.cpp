@@ -75,14 +75,20 @@ TEST_F(ArchiveStateTest, SomethingElseThanAnArchiveCannotBeOpened) {
     }
 }
 
-TEST_F(ArchiveStateTest, TruncatedArchivesNeverCrashTheTool) {
+TEST_F(ArchiveStateTest, TruncatedArchivesFailWithoutCrashingTheTool) {
     MakeTree();
     ASSERT_EQ(Cli({"create", "arc.kvx", "-p", "pw", "-C", "src", "*.*"}).Code, 0);
     const std::string bytes = ReadFile(Path("arc.kvx"));
     for (size_t part = 1; part < 16; ++part) {
         WriteFile(Path("cut.kvx"), bytes.substr(0, bytes.size() * part / 16));
         const TCliResult r = Cli({"test", "cut.kvx", "-p", "pw"});
-        EXPECT_TRUE(r.Code == 0 || r.Code == 1 || r.Code == 3) << "part " << part << "\n" << Explain(r);
+        // Every cut loses items or the directory: never reported as a sound archive.
+        EXPECT_TRUE(r.Code == 1 || r.Code == 3) << "part " << part << "\n" << Explain(r);
+        if (r.Code == 1) {
+            EXPECT_NE(r.Out.find("failed"), std::string::npos) << "part " << part << "\n" << Explain(r);
+        } else {
+            EXPECT_FALSE(r.Err.empty()) << "part " << part << "\n" << Explain(r);
+        }
     }
 }
 

@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "coding/PpmTestInputs.h"
+#include "coding/Sha256.h"
 #include "coding/ppm/PpmCodec.h"
 
 using namespace sorvel;
@@ -66,3 +68,59 @@ INSTANTIATE_TEST_SUITE_P(
         TKnownAnswer{"ThousandZerosMode9", Bytes(1000, 0), 16, 100,
                      {0x3F, 0x66, 0x00, 0x00, 0x03, 0x1B, 0xBE, 0x72, 0x20, 0x00}}),
     [](const ::testing::TestParamInfo<TKnownAnswer>& info) { return std::string(info.param.Name); });
+
+// Streams too long to keep: their SHA-256. The noise at mode 1 fills the 2 MiB arena and restarts the
+// model, so the arena's layout (reserve, free lists, both allocation ends) is pinned as well.
+namespace {
+
+struct TLongStream {
+    const char* Name;
+    sorvel::testing::TPpmInput Kind;
+    size_t Size;
+    int Mode;
+    uint32_t MinRestarts;
+    int32_t StreamSize;
+    const char* Sha256;
+};
+
+class PpmLongStream : public ::testing::TestWithParam<TLongStream> {};
+
+}  // namespace
+
+TEST_P(PpmLongStream, CompressesToTheStreamAndBack) {
+    using namespace sorvel::testing;
+    const TLongStream& ls = GetParam();
+    const Bytes input = PpmInput(ls.Kind, ls.Size, 23);
+    const TPpmModeParams mode = kPpmModes[ls.Mode];
+    Bytes stream(PpmCompressCapacity(input.size()));
+    TPpmCodec encoder;
+    const int32_t n = encoder.Compress(input.data(), int32_t(input.size()), stream.data(), int32_t(stream.size()),
+                                       mode.MemoryMB, mode.Order);
+    ASSERT_EQ(n, ls.StreamSize);
+    stream.resize(size_t(n));
+    EXPECT_GE(encoder.Restarts(), ls.MinRestarts);
+    EXPECT_EQ(sorvel::test::Sha256Hex(stream), ls.Sha256);
+
+    Bytes output(input.size());
+    TPpmCodec decoder;
+    ASSERT_EQ(decoder.Decompress(stream.data(), n, output.data(), int32_t(output.size())), int32_t(input.size()));
+    EXPECT_EQ(decoder.Restarts(), encoder.Restarts());
+    EXPECT_TRUE(output == input);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Streams, PpmLongStream,
+    ::testing::Values(
+        TLongStream{"NoiseMode1", sorvel::testing::TPpmInput::Random, 160 * 1024, 1, 2, 167668,
+                    "24c72092b07973c084a4fd609abfea2015f51d1eb6e543e6b5516bd5145aded4"},
+        TLongStream{"NoiseMode6", sorvel::testing::TPpmInput::Random, 160 * 1024, 6, 0, 168650,
+                    "a1afc33f829cd4a44f78fb4dd5bffb6e2bbbba3512a2b32604325bcd372b691e"},
+        TLongStream{"NoiseMode9", sorvel::testing::TPpmInput::Random, 160 * 1024, 9, 0, 168650,
+                    "5031427d6b31432406f1332a67eae51765bc1efe59c68130134c3207afc2accc"},
+        TLongStream{"TextMode1", sorvel::testing::TPpmInput::Text, 200 * 1024, 1, 0, 40696,
+                    "bb72b65989cfa6db87dc7339a1ae61a961e15d3e417900d4439f5c7d5d0e4c9f"},
+        TLongStream{"TextMode6", sorvel::testing::TPpmInput::Text, 200 * 1024, 6, 0, 32878,
+                    "a738e2f5ae85b63a13dc502efee84158c98081f2d00f22eec1bafa9c96724e8e"},
+        TLongStream{"TextMode9", sorvel::testing::TPpmInput::Text, 200 * 1024, 9, 0, 33974,
+                    "1d3dffd7b5b2f31c31c7c72f00ec916e6b6106917a70bfabaebccb1b895cf444"}),
+    [](const ::testing::TestParamInfo<TLongStream>& info) { return std::string(info.param.Name); });

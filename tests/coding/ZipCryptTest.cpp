@@ -9,24 +9,32 @@ using namespace sorvel;
 
 namespace {
 
-// The encrypting direction, which the system never needs: c = p xor keystream, keys advanced by p.
-void Encode(std::vector<uint8_t>& data, TZipCryptKeys& keys) {
-    for (uint8_t& b : data) {
-        const uint8_t p = b;
-        b = p ^ ZipCryptDecryptByte(keys);
-        ZipCryptUpdateKeys(p, keys);
-    }
-}
-
 TZipCryptKeys KeysFor(const std::string& password) {
     TZipCryptKeys k{0x12345678u, 0x23456789u, 0x34567890u};
     for (char c : password) ZipCryptUpdateKeys(uint8_t(c), k);
     return k;
 }
 
+std::vector<uint8_t> Hex(const std::string& text) {
+    std::vector<uint8_t> out;
+    for (size_t i = 0; i + 1 < text.size(); i += 2) out.push_back(uint8_t(std::stoul(text.substr(i, 2), nullptr, 16)));
+    return out;
+}
+
+// An item stored (method 0) by "zip -0 -P Swordfish": the 12-byte encryption header and the enciphered
+// file. zip writes encrypted items with a data descriptor (flag bit 3), so the header's last byte is the
+// high byte of the item's DOS time, 0x3905.
+const std::vector<uint8_t> kZipItem = Hex(
+    "6d884f233a167efa4e990ee241ece7ce1f747885d975447603f307011987d1db59757fd3e25c635b40197fcf58466683ee49c018");
+const std::string kZipPassword = "Swordfish";
+const std::string kZipPlain = "Known vector of the traditional cipher.\n";
+constexpr uint8_t kZipCheckByte = 0x39;
+constexpr uint32_t kZipCrc = 0xC964BA6A;
+
 }  // namespace
 
 TEST(ZipCrypt, EmptyPasswordKeepsTheInitialKeys) {
+    // With no password the header is decrypted under the three initial keys of the note.
     uint8_t header[12] = {9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 0xAB, 0xCD};
     uint8_t expected[12];
     std::copy(header, header + 12, expected);
@@ -40,28 +48,29 @@ TEST(ZipCrypt, EmptyPasswordKeepsTheInitialKeys) {
     EXPECT_EQ(keys.Key2, initial.Key2);
 }
 
-TEST(ZipCrypt, HeaderCheckByteAndDataDecrypt) {
-    const std::string text = "traditional ZIP encryption, decrypted with the keys carried on from the header";
-    const std::vector<uint8_t> plain(text.begin(), text.end());
-    const uint32_t crc = ~CalcCRC32(0xFFFFFFFFu, plain.data(), int64_t(plain.size()));
-    std::vector<uint8_t> stream = {0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88, 0x99, 0xAA, 0xBB,
-                                   uint8_t(crc >> 24)};
-    stream.insert(stream.end(), plain.begin(), plain.end());
-    TZipCryptKeys enc = KeysFor("Secret!");
-    Encode(stream, enc);
-
+TEST(ZipCrypt, DecryptsAnItemOfZip) {
     uint8_t header[12];
-    std::copy(stream.begin(), stream.begin() + 12, header);
+    std::copy(kZipItem.begin(), kZipItem.begin() + 12, header);
     TZipCryptKeys keys;
-    ZipCryptInit("Secret!", keys, header);
-    EXPECT_EQ(header[11], uint8_t(crc >> 24));
-    std::vector<uint8_t> data(stream.begin() + 12, stream.end());
+    ZipCryptInit(kZipPassword, keys, header);
+    EXPECT_EQ(header[11], kZipCheckByte);
+    std::vector<uint8_t> data(kZipItem.begin() + 12, kZipItem.end());
     ZipCryptDecode(data.data(), int64_t(data.size()), keys);
-    EXPECT_EQ(data, plain);
+    EXPECT_EQ(std::string(data.begin(), data.end()), kZipPlain);
+    EXPECT_EQ(~CalcCRC32(0xFFFFFFFFu, data.data(), int64_t(data.size())), kZipCrc);
+}
 
-    std::copy(stream.begin(), stream.begin() + 12, header);
-    ZipCryptInit("secret!", keys, header);
-    EXPECT_NE(header[11], uint8_t(crc >> 24));  // the caller's check refuses this password
+TEST(ZipCrypt, AnotherPasswordGivesAnotherCheckByteAndOtherBytes) {
+    for (const std::string password : {"swordfish", "Swordfis", "Swordfish!", ""}) {
+        uint8_t header[12];
+        std::copy(kZipItem.begin(), kZipItem.begin() + 12, header);
+        TZipCryptKeys keys;
+        ZipCryptInit(password, keys, header);
+        std::vector<uint8_t> data(kZipItem.begin() + 12, kZipItem.end());
+        ZipCryptDecode(data.data(), int64_t(data.size()), keys);
+        // The check byte may match by chance (1 in 256); the data may not.
+        EXPECT_NE(std::string(data.begin(), data.end()), kZipPlain) << password;
+    }
 }
 
 TEST(ZipCrypt, DecodeInPiecesEqualsOneCall) {

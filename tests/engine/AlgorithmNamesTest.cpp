@@ -30,6 +30,9 @@ TEST(AlgorithmNamesTest, UnknownTextsFallBack) {
     EXPECT_FALSE(IsCryptoAlgorithmName("square"));
     EXPECT_FALSE(IsCompressionAlgorithmName("zip"));
     EXPECT_EQ(CompressionLevelToText(clNone), "");
+    for (const char* t : {"", "ZIP ", "None", "LZMA"}) EXPECT_EQ(CompressionAlgorithmFromText(t), caZLIB) << t;
+    for (const char* t : {"", "Fast", "None"}) EXPECT_EQ(CompressionLevelFromText(t), clNormal) << t;
+    for (const char* t : {"blowfish", "AES", "Rijndael 128"}) EXPECT_EQ(CryptoAlgorithmFromText(t), caRijndael_128) << t;
 }
 
 TEST(AlgorithmNamesTest, TheDialogsListEncryptionAlphabetically) {

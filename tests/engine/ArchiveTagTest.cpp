@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/DidoZovuvora.h"
+#include "engine/PasswordCheck.h"
 
 namespace sorvel {
 namespace {
@@ -10,6 +11,8 @@ namespace {
 TEST(ArchiveTagTest, MakesTheTagFromTheNames) {
     EXPECT_EQ(MakeArchiveTag(caZLIB, caRijndael_256), "SORVEL;1.1;ZIP;Rijndael 256");
     EXPECT_EQ(MakeArchiveTag(caPPM, caSquare), "SORVEL;1.1;PPM;Square");
+    // Archives made by either program hold an item of this name; it is part of the format.
+    EXPECT_STREQ(PasswordCheckEntryName, "7QX2M9KD40LPW83ZR5TN61VB2HJC8F");
 }
 
 TEST(ArchiveTagTest, CutsThreeFieldsAndKeepsTheRest) {
@@ -26,6 +29,7 @@ TEST(ArchiveTagTest, CutsThreeFieldsAndKeepsTheRest) {
         {"no separators here", "", "", "", "no separators here"},
         {"A;B", "A", "", "", "B"},
         {"A;B;C;D;E", "A", "B", "C", "D;E"},
+        {";;;", "", "", "", ""},
     };
     for (const TCase& c : cases) {
         const TArchiveTag tag = ParseArchiveTag(c.Comment);

@@ -128,11 +128,67 @@ TEST(CommitJournal, AnIncompleteJournalIsDiscardedWithoutTouchingTheArchive) {
 TEST(CommitJournal, AJournalOfAnArchiveSomeoneHoldsIsLeftAlone) {
     TTestDir dir;
     std::string archive = MakeArchive(dir);
+    const std::string before = ReadAll(archive);
     std::string journal = TCommitJournal::NameFor(archive);
-    { std::ofstream(journal) << "a commit in progress elsewhere"; }
-    TFileStream holder(archive, fm::OpenReadWrite | fm::ShareDenyWrite);
+    {
+        // A complete, valid journal of ours, as a commit running in another engine holds it.
+        TFileStream a(archive, fm::OpenRead | fm::ShareDenyNone);
+        TCommitJournal::Write(archive, a, 100)->Keep();
+    }
+    const std::string journalBytes = ReadAll(journal);
+    {
+        TFileStream holder(archive, fm::OpenReadWrite | fm::ShareDenyWrite);
+        TCommitJournal::Recover(archive);
+        EXPECT_TRUE(FileExists(journal));
+        EXPECT_EQ(ReadAll(journal), journalBytes);
+    }
+    EXPECT_EQ(ReadAll(archive), before);
+    // Once nobody holds the archive the same journal is recovered: the test above reached the check it names.
     TCommitJournal::Recover(archive);
-    EXPECT_TRUE(FileExists(journal));
+    EXPECT_FALSE(FileExists(journal));
+    EXPECT_EQ(ReadAll(archive), before);
+}
+
+TEST(CommitJournal, AJournalWithAValidHeaderButDamagedContentIsDiscarded) {
+    TTestDir dir;
+    std::string archive = MakeArchive(dir);
+    const std::string before = ReadAll(archive);
+    const std::string journal = TCommitJournal::NameFor(archive);
+    const int64_t truncation = 100;
+    {
+        TFileStream a(archive, fm::OpenRead | fm::ShareDenyNone);
+        TCommitJournal::Write(archive, a, truncation)->Keep();
+    }
+    // As if the header reached the disk but one byte of the content did not.
+    std::string bytes = ReadAll(journal);
+    ASSERT_EQ(int64_t(bytes.size()), TCommitJournal::kHeaderSize + int64_t(before.size()) - truncation);
+    const size_t flipped = size_t(TCommitJournal::kHeaderSize) + 1000;
+    bytes[flipped] = char(bytes[flipped] ^ 0x20);
+    { std::ofstream(journal, std::ios::binary | std::ios::trunc) << bytes; }
+    // The archive was not touched yet; the journal must not be copied over it.
+    TCommitJournal::Recover(archive);
+    EXPECT_FALSE(FileExists(journal));
+    EXPECT_EQ(ReadAll(archive), before);
+}
+
+TEST(CommitJournal, AJournalWhoseHeaderFailsItsCheckIsDiscarded) {
+    TTestDir dir;
+    std::string archive = MakeArchive(dir);
+    const std::string journal = TCommitJournal::NameFor(archive);
+    {
+        TFileStream a(archive, fm::OpenRead | fm::ShareDenyNone);
+        TCommitJournal::Write(archive, a, 100)->Keep();
+    }
+    // The archive changes after the journal was written, as a commit changes it.
+    { std::ofstream(archive, std::ios::binary | std::ios::app) << "appended by the commit"; }
+    const std::string changed = ReadAll(archive);
+    // One bit of the header's own check value is wrong; its fields and the content are sound.
+    std::string bytes = ReadAll(journal);
+    bytes[size_t(TCommitJournal::kHeaderSize) - 1] = char(bytes[size_t(TCommitJournal::kHeaderSize) - 1] ^ 0x01);
+    { std::ofstream(journal, std::ios::binary | std::ios::trunc) << bytes; }
+    TCommitJournal::Recover(archive);
+    EXPECT_FALSE(FileExists(journal));
+    EXPECT_EQ(ReadAll(archive), changed);
 }
 
 TEST(CommitJournal, ASuccessfulCommitLeavesNoJournal) {

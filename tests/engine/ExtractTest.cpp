@@ -237,8 +237,13 @@ TEST_F(ExtractionTest, SkippedPasswordLeavesTheExistingFileAndNoNewOne) {
     EXPECT_EQ(Tree(out), std::vector<std::string>{"secret.txt"});
     EXPECT_EQ(ReadAll(out + "/secret.txt"), "precious");
 
-    engine.OnPassword = [&](TBaseArchiver&, const std::string&, std::string& password, bool&) { password = "right"; };
+    asked = 0;
+    engine.OnPassword = [&](TBaseArchiver&, const std::string&, std::string& password, bool& skip) {
+        password = "right";
+        skip = ++asked > 3;  // a refused right password fails the test instead of asking for ever
+    };
     engine.ExtractFiles();
+    EXPECT_EQ(asked, 1);
     EXPECT_EQ(ReadAll(out + "/secret.txt"), "classified");
     EXPECT_EQ(ReadAll(out + "/other.txt"), "also classified");
 }

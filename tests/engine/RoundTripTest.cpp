@@ -179,22 +179,16 @@ void RoundTrip(const TRun& run) {
     ExpectSameTree(source, ReadTree(out));
 }
 
-std::vector<TDZVCompressionAlgorithm> AvailableAlgorithms() {
-    std::vector<TDZVCompressionAlgorithm> algorithms = {caZLIB, caBZIP};
-    // PPM takes part as soon as the codec is wired into the dispatch.
-    std::vector<uint8_t> probe;
-    if (CompressBuffer(caPPM, 1, "probe", 5, probe)) algorithms.push_back(caPPM);
-    return algorithms;
-}
+const std::vector<TDZVCompressionAlgorithm> kAlgorithms = {caZLIB, caBZIP, caPPM};
 
 }  // namespace
 
 TEST(RoundTrip, EveryAlgorithmWithALargeMultiBlockFile) {
-    for (TDZVCompressionAlgorithm a : AvailableAlgorithms()) RoundTrip({a, 1, "", caRijndael_128, true});
+    for (TDZVCompressionAlgorithm a : kAlgorithms) RoundTrip({a, 1, "", caRijndael_128, true});
 }
 
 TEST(RoundTrip, EveryCipherWithTheAlgorithmsInTurn) {
-    const std::vector<TDZVCompressionAlgorithm> algorithms = AvailableAlgorithms();
+    const std::vector<TDZVCompressionAlgorithm>& algorithms = kAlgorithms;
     const uint8_t modes[] = {1, 5, 9, 0};
     for (int c = caRijndael_128; c <= caSquare; ++c)
         RoundTrip({algorithms[c % algorithms.size()], modes[c % 4], "pass word " + std::to_string(c),

@@ -123,9 +123,10 @@ TEST(TraditionalItems, EncryptedItemsWithTheRightPassword) {
     engine.FileMasks() = {"*"};
     int asked = 0;
     engine.OnPassword = [&](TBaseArchiver&, const std::string&, std::string& password, bool& skip) {
-        ++asked;
+        // A few answers at most: were the right password refused, the item is skipped and the test fails
+        // at once instead of asking for ever.
+        skip = ++asked > 3;
         password = "secret";
-        skip = false;
     };
     engine.ExtractFiles();
     EXPECT_EQ(asked, 1);
@@ -148,7 +149,7 @@ TEST(TraditionalItems, AWrongPasswordAsksAgainFromTheSamePlaceOrSkips) {
         EXPECT_EQ(name, "text.txt");
         offered.push_back(password);
         password = offered.size() == 1 ? wrong[1] : "secret";
-        skip = false;
+        skip = offered.size() > 4;  // bounded, as above
     };
     std::optional<std::string> got = engine.ReadItem(index);
     ASSERT_TRUE(got.has_value());

@@ -7,7 +7,6 @@
 #include "format/ArchiveItem.h"
 #include "format/DirManager.h"
 #include "format/Errors.h"
-#include "format/NameEncryption.h"
 #include "format/Zip64ExtraFields.h"
 #include "platform/TestDir.h"
 
@@ -421,8 +420,6 @@ TEST(DirManager, SnapshotRecordsIdentityAndRestores) {
 }
 
 TEST(DirManager, EncryptedItemNamesAreEncipheredOnlyWhereTheRuleSaysSo) {
-    std::string probe = "probe";
-    if (!EncipherName(probe)) GTEST_SKIP() << "name cipher not available yet";
     TMemoryStream stream;
     TDZVSingleVolumeHost host(&stream);
     TDZVDirManager manager(stream, host, true);

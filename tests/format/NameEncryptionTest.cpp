@@ -7,11 +7,52 @@
 
 using namespace sorvel;
 
-TEST(NameEncryption, NameKeyIsNineDecimalDigits) {
-    std::string key = NameKey();
-    ASSERT_EQ(key.size(), 9u);
-    for (char c : key) EXPECT_TRUE(c >= '0' && c <= '9');
-    EXPECT_EQ(key, NameKey());
+TEST(NameEncryption, NameKeyIsTheSeedInNineDecimalDigits) {
+    // Every stored name of every existing archive depends on this value.
+    EXPECT_EQ(kNameKeySeed, 0x1C9A7E35u);
+    EXPECT_EQ(NameKey(), "479886901");
+}
+
+namespace {
+
+struct TNameVector {
+    std::string Plain;
+    std::string EncipheredHex;
+};
+
+std::string ToHex(const std::string& bytes) {
+    static const char* const digits = "0123456789abcdef";
+    std::string hex;
+    for (unsigned char c : bytes) {
+        hex += digits[c >> 4];
+        hex += digits[c & 15];
+    }
+    return hex;
+}
+
+// Stored names as this format writes them; shorter than one cipher block, one block, and several blocks
+// with a tail.
+const TNameVector kNameVectors[] = {
+    {"a", "77"},
+    {"secret/plan.txt", "65775070dbd7201da9250f443edc33"},
+    {"Sixteen-byte.txt", "dcf81c2a7c234ab35196ef80ebe390ee"},
+    {"a/longer/path/of/more/than/thirty-two/bytes.dat",
+     "d5aa928c9abebedbf07aa93719a3f1a7771907ec5688ccd0e0371ca388c08bbeba18eb9c380aab319f09aea2eab3a8"},
+};
+
+}  // namespace
+
+TEST(NameEncryption, NamesEncipherToTheStoredBytesAndBack) {
+    for (const TNameVector& v : kNameVectors) {
+        std::string bytes = v.Plain;
+        ASSERT_TRUE(EncipherName(bytes)) << v.Plain;
+        EXPECT_EQ(ToHex(bytes), v.EncipheredHex) << v.Plain;
+        ASSERT_TRUE(DecipherName(bytes)) << v.Plain;
+        EXPECT_EQ(bytes, v.Plain);
+    }
+    std::string empty;
+    EXPECT_TRUE(EncipherName(empty));
+    EXPECT_EQ(empty, "");
 }
 
 TEST(NameEncryption, AppliesToEncryptedItemsOfNativeArchivesAndNativeItemsInZipArchives) {
@@ -35,17 +76,14 @@ TEST(NameEncryption, AppliesToEncryptedItemsOfNativeArchivesAndNativeItemsInZipA
             << c.native << " " << c.version << " " << c.flags;
 }
 
-TEST(NameEncryption, EncipheredNameIsUnreadableAndReadsBack) {
-    std::string probe = "probe";
-    if (!EncipherName(probe)) {
-        // Until the cipher exists, a name meant to be hidden is refused rather than written in plain text.
-        EXPECT_THROW(EncodeItemName("secret/plan.txt", true, true, ""), EDZVException);
-        GTEST_SKIP() << "name cipher not available yet";
-    }
-    TEncodedName stored = EncodeItemName("secret/plan.txt", true, true, "");
-    EXPECT_EQ(stored.Bytes.size(), std::string("secret/plan.txt").size());
-    EXPECT_EQ(stored.Bytes.find("secret"), std::string::npos);
-    EXPECT_EQ(DecodeItemName(stored.Bytes, true, kFlagEncrypted, true), "secret/plan.txt");
+TEST(NameEncryption, AHiddenNameIsConvertedToTheCodePageFirstAndEncipheredSecond) {
+    // "docs/Grüße.txt": ü and ß are 0x81 and 0xE1 in code page 850, then enciphered.
+    TEncodedName stored = EncodeItemName("docs/Gr\xC3\xBC\xC3\x9F" "e.txt", true, true, "");
+    EXPECT_FALSE(stored.Utf8);
+    EXPECT_EQ(ToHex(stored.Bytes), "727d507191e47dec24214f1e32d0");
+    EXPECT_EQ(DecodeItemName(stored.Bytes, true, kFlagEncrypted, true), "docs/Gr\xC3\xBC\xC3\x9F" "e.txt");
+    // The same bytes read as a plain name are not the name.
+    EXPECT_NE(DecodeItemName(stored.Bytes, true, 0, false), "docs/Gr\xC3\xBC\xC3\x9F" "e.txt");
 }
 
 TEST(ItemText, NamesUseTheCodePageOrUtf8WithBit11AndComeBackWithSlashes) {

@@ -78,6 +78,10 @@ inline TSweepArchive EveryMethodArchive(const TTestDir& dir) {
 }
 
 // A ZIP archive of zip: a stored, a deflated and an encrypted item. Empty when zip is missing.
+// Whether the system's zip can be run; its tests skip (visibly) without it.
+inline bool ZipToolPresent() { return std::system("command -v zip > /dev/null 2>&1") == 0; }
+
+// An archive of the system's zip: empty (with a test failure) when zip is there but fails.
 inline TSweepArchive ZipToolArchive(const TTestDir& dir) {
     TSweepArchive out;
     out.Label = "zip";
@@ -87,7 +91,10 @@ inline TSweepArchive ZipToolArchive(const TTestDir& dir) {
     dir.Write("secret.txt", secret);
     const std::string command = "cd '" + dir.Path() + "' && zip -q -0 z.zip stored.txt && zip -q -9 z.zip deflated.txt"
                                 " && zip -q -P " + kSweepPassword + " z.zip secret.txt";
-    if (std::system(command.c_str()) != 0) return out;
+    if (std::system(command.c_str()) != 0) {
+        ADD_FAILURE() << "zip failed: " << command;
+        return out;
+    }
     out.Bytes = ReadFileBytes(dir / "z.zip");
     out.Originals = {stored, deflated, secret};
     return out;

@@ -11,7 +11,7 @@ using namespace sorvel::test;
 
 TEST(FuzzRegression, EveryKeptInputEndsCleanly) {
     const std::filesystem::path dir = std::filesystem::path(SORVEL_TEST_DATA_DIR) / "hostile";
-    if (!std::filesystem::exists(dir)) GTEST_SKIP() << "no kept inputs";
+    ASSERT_TRUE(std::filesystem::is_directory(dir)) << dir;
     int inputs = 0;
     for (const auto& entry : std::filesystem::directory_iterator(dir)) {
         if (!entry.is_regular_file() || entry.path().extension() == ".md") continue;
@@ -29,4 +29,6 @@ TEST(FuzzRegression, EveryKeptInputEndsCleanly) {
             EXPECT_TRUE(item.Decoded || item.Skipped || !item.Error.empty()) << entry.path().filename();
     }
     RecordProperty("inputs", inputs);
+    // A missing or emptied folder must not pass as "every input ended cleanly".
+    EXPECT_GE(inputs, 10) << "kept inputs in " << dir;
 }

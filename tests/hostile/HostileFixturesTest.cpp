@@ -2,7 +2,9 @@
 // sound and fails the rest clearly, in bounded time and memory.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 #include "coding/ppm/PpmCodec.h"
 #include "engine/DidoZovuvora.h"
@@ -26,6 +28,7 @@ std::string Text(size_t n, char seed = 'a') {
 class HostileArchive : public ::testing::Test {
 protected:
     TProbed Probe(const std::string& bytes, const std::string& password = "") {
+        Keep(bytes);
         TProbed p = ProbeBytes(m_dir, bytes, password);
         EXPECT_LT(p.Seconds, 10.0);
         return p;
@@ -44,6 +47,19 @@ protected:
     std::string Archive() const { return m_dir / "probe.kvx"; }
 
     TTestDir m_dir;
+
+private:
+    // With SORVEL_KEEP_HOSTILE=DIR every probed archive is also written there, named after its test, to
+    // refresh the kept inputs of tests/data/hostile (FuzzRegressionTest).
+    void Keep(const std::string& bytes) {
+        const char* dir = std::getenv("SORVEL_KEEP_HOSTILE");
+        if (!dir || !*dir) return;
+        const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        const std::string suffix = m_kept ? "-" + std::to_string(m_kept + 1) : "";
+        ++m_kept;
+        std::ofstream(std::filesystem::path(dir) / (name + suffix + ".kvx"), std::ios::binary) << bytes;
+    }
+    int m_kept = 0;
 };
 
 }  // namespace

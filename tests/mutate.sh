@@ -1,0 +1,150 @@
+#!/usr/bin/env bash
+# Deliberate one-line faults against the default tests: each mutation is applied to a scratch copy of the
+# tree, the test programs it concerns are built and run, and a table says which mutations the tests kill.
+# A mutation that survives marks a behaviour no test pins down. Not part of the default run (it builds a
+# second tree and runs whole test programs once per mutation).
+#
+# Usage: tests/mutate.sh [-k] [NAME...]     (no NAME: every mutation; -k keeps the scratch tree)
+#   MUTATE_DIR   where the scratch tree goes (default: build-mutate/ in the source tree, so that a warm
+#                compiler cache is shared with build/)
+#   MUTATE_JOBS  build jobs (default 2)
+#
+# Each mutation names a distinctive expression, found by text and not by line, anywhere in the engine's
+# source folders: files and lines may move, and a pattern that no longer matches exactly once is reported
+# "not applicable" rather than guessed at. Exit status: 0 when every applicable mutation was killed, 1 otherwise, 2 when
+# the unmutated tree fails.
+set -uo pipefail
+
+here=$(cd "$(dirname "$0")/.." && pwd)
+keep=0
+if [ "${1:-}" = "-k" ]; then keep=1; shift; fi
+scratch=${MUTATE_DIR:-$here/build-mutate}
+jobs=${MUTATE_JOBS:-2}
+tree=$scratch/tree
+build=$tree/build
+log=$scratch/logs
+
+# name | expression (Python regular expression, must match exactly once) | replacement | test programs
+mutations=(
+  "name-key-seed|kNameKeySeed = 0x1C9A7E35\b|kNameKeySeed = 0x1C9A7E35 + 1|sorvel_test_format sorvel_test_engine"
+  "ppm-half-reserve|i < kReserveBlocks; \+\+i\) Push\(|i < kReserveBlocks / 2; ++i) Push(|sorvel_test_coding"
+  "journal-content-check-true|valid = ~crc == header\.ContentCrc;|valid = true;|sorvel_test_engine"
+  "zipcrypt-multiplier|\* 134775813u \+ 1;|* 134775817u + 1;|sorvel_test_coding sorvel_test_engine"
+  "commit-without-journal|const bool journaled = !m_inMemory && m_spanningMode == smNone;|const bool journaled = false;|sorvel_test_engine"
+  "rollback-drops-saved-tail|archive\.CopyFrom\(\*saved, saved->Size\(\) - State\.TailBase\);|(void)saved;|sorvel_test_engine"
+  "journal-header-crc-unchecked|if \(LoadLE32\(b \+ 36\) != ~CalcCRC32\(0xFFFFFFFFu, b, 36\)\) return false;|;|sorvel_test_engine"
+  "password-check-block-ignored|return Crc16\(copy\) == header\.CheckCrc;|return true;|sorvel_test_engine"
+  "password-entry-accepts-all|\? TPasswordCheck::Accepted\s*: TPasswordCheck::Refused;|? TPasswordCheck::Accepted : TPasswordCheck::Accepted;|sorvel_test_engine"
+  "name-safety-dotdot|if \(segment == \"\.\.\"\) return std::nullopt;|if (segment == \"...\") return std::nullopt;|sorvel_test_engine"
+  "name-safety-absolute|if \(!name\.empty\(\) && IsPathDelimiter\(name\.front\(\)\)\) return std::nullopt;|;|sorvel_test_engine"
+)
+source_dirs=(platform coding format engine app cli)
+
+selected=("$@")
+wanted() {
+  [ ${#selected[@]} -eq 0 ] && return 0
+  local s
+  for s in "${selected[@]}"; do [ "$s" = "$1" ] && return 0; done
+  return 1
+}
+
+# Finds the one file where the expression matches exactly once in the whole set of source folders;
+# prints its path, or nothing (several matches, or none).
+locate() {
+  python3 - "$tree" "$1" "${source_dirs[@]}" <<'PY'
+import os, re, sys
+root, pattern, dirs = sys.argv[1], re.compile(sys.argv[2]), sys.argv[3:]
+hits = []
+for d in dirs:
+    for base, _, files in os.walk(os.path.join(root, d)):
+        for f in files:
+            if f.endswith((".cpp", ".h")):
+                p = os.path.join(base, f)
+                n = len(pattern.findall(open(p, encoding="utf-8", errors="replace").read()))
+                hits += [p] * n
+if len(hits) == 1:
+    print(hits[0])
+PY
+}
+
+apply() {  # FILE EXPRESSION REPLACEMENT
+  python3 - "$1" "$2" "$3" <<'PY'
+import re, sys
+path, pattern, replacement = sys.argv[1:4]
+text = open(path, encoding="utf-8").read()
+new, n = re.subn(pattern, lambda m: replacement, text)
+assert n == 1, n
+open(path, "w", encoding="utf-8").write(new)
+PY
+}
+
+echo "mutate.sh: copying the tree to $tree" >&2
+rm -rf "$tree"
+mkdir -p "$tree" "$log"
+(cd "$here" && tar --exclude='./build*' --exclude='./.git' --exclude='./fuzz/corpus*' -cf - .) | (cd "$tree" && tar -xf -)
+cmake -S "$tree" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+      -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache > "$log/configure.txt" 2>&1 || {
+  echo "mutate.sh: cmake failed, see $log/configure.txt" >&2
+  exit 2
+}
+
+# The unmutated programs must pass first, or no kill means anything.
+all_targets=$(printf '%s\n' "${mutations[@]}" | cut -d'|' -f4 | tr ' ' '\n' | sort -u | tr '\n' ' ')
+echo "mutate.sh: building and running the unmutated $all_targets" >&2
+# shellcheck disable=SC2086
+if ! nice cmake --build "$build" -j "$jobs" --target $all_targets > "$log/baseline-build.txt" 2>&1; then
+  echo "mutate.sh: the unmutated tree does not build, see $log/baseline-build.txt" >&2
+  exit 2
+fi
+for t in $all_targets; do
+  if ! (cd "$build/tests" && timeout 1800 "./$t" --gtest_brief=1 > "$log/baseline-$t.txt" 2>&1); then
+    echo "mutate.sh: the unmutated $t fails, see $log/baseline-$t.txt" >&2
+    exit 2
+  fi
+done
+
+results=()
+survivors=0  # mutations not killed (survived or not built)
+for entry in "${mutations[@]}"; do
+  IFS='|' read -r name pattern replacement targets <<< "$entry"
+  wanted "$name" || continue
+  file=$(locate "$pattern")
+  if [ -z "$file" ]; then
+    results+=("$name|not applicable (pattern not found exactly once)|-|")
+    continue
+  fi
+  rel=${file#"$tree"/}
+  cp "$file" "$file.orig"
+  apply "$file" "$pattern" "$replacement"
+  echo "mutate.sh: $name in $rel" >&2
+  status=survived
+  killer=""
+  # shellcheck disable=SC2086
+  if ! nice cmake --build "$build" -j "$jobs" --target $targets > "$log/$name-build.txt" 2>&1; then
+    status="not built (see $log/$name-build.txt)"
+  else
+    for t in $targets; do
+      (cd "$build/tests" && timeout 1800 "./$t" --gtest_brief=1 --gtest_fail_fast > "$log/$name-$t.txt" 2>&1)
+      rc=$?
+      if [ $rc -ne 0 ]; then
+        status=killed
+        [ $rc -eq 124 ] && status="killed (timeout)"
+        killer=$(grep -m1 -o '^\[  FAILED  \] [A-Za-z0-9_./]*' "$log/$name-$t.txt" | sed 's/^\[  FAILED  \] //')
+        killer="$t${killer:+: $killer}"
+        break
+      fi
+    done
+  fi
+  [ "${status%% *}" = killed ] || survivors=$((survivors + 1))
+  mv "$file.orig" "$file"
+  touch "$file"
+  results+=("$name|$status|$rel|$killer")
+done
+
+printf '\n| mutation | result | file | first failing test |\n|---|---|---|---|\n'
+for r in "${results[@]}"; do
+  IFS='|' read -r name status rel killer <<< "$r"
+  printf '| %s | %s | %s | %s |\n' "$name" "$status" "$rel" "$killer"
+done
+[ $keep -eq 1 ] || rm -rf "$tree"
+[ $survivors -eq 0 ]
