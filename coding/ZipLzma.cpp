@@ -3,6 +3,7 @@
 // with an end marker: decoding stops at the marker or with the input.
 #include <lzma.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include <new>
@@ -21,7 +22,7 @@ constexpr size_t kMaxProperties = 64;
 
 class TZipLzmaDecoder final : public TZipDecoder {
 public:
-    TZipLzmaDecoder() : m_output(kOutput) {}
+    explicit TZipLzmaDecoder(uint64_t plainSize) : m_output(kOutput), m_plainSize(plainSize) {}
     ~TZipLzmaDecoder() override { lzma_end(&m_stream); }
     TZipLzmaDecoder(const TZipLzmaDecoder&) = delete;
     TZipLzmaDecoder& operator=(const TZipLzmaDecoder&) = delete;
@@ -67,6 +68,9 @@ private:
         filters[1].id = LZMA_VLI_UNKNOWN;
         if (lzma_properties_decode(&filters[0], nullptr, m_header.data() + kHeaderSize, propertiesSize) != LZMA_OK)
             return false;
+        // A dictionary larger than the data is never used: a hostile header cannot make us set aside 4 GiB.
+        auto* options = static_cast<lzma_options_lzma*>(filters[0].options);
+        options->dict_size = uint32_t(std::min<uint64_t>(options->dict_size, std::max<uint64_t>(m_plainSize, LZMA_DICT_SIZE_MIN)));
         const lzma_ret ret = lzma_raw_decoder(&m_stream, filters);
         free(filters[0].options);
         m_started = ret == LZMA_OK;
@@ -76,12 +80,15 @@ private:
     lzma_stream m_stream = LZMA_STREAM_INIT;
     std::vector<uint8_t> m_header;
     std::vector<uint8_t> m_output;
+    uint64_t m_plainSize;
     bool m_started = false;
     bool m_ended = false;
 };
 
 }  // namespace
 
-std::unique_ptr<TZipDecoder> MakeZipLzmaDecoder() { return std::make_unique<TZipLzmaDecoder>(); }
+std::unique_ptr<TZipDecoder> MakeZipLzmaDecoder(uint64_t PlainSize) {
+    return std::make_unique<TZipLzmaDecoder>(PlainSize);
+}
 
 }  // namespace sorvel

@@ -32,12 +32,12 @@ public:
 
 }  // namespace
 
-std::unique_ptr<TZipDecoder> MakeZipDecoder(uint16_t Method) {
+std::unique_ptr<TZipDecoder> MakeZipDecoder(uint16_t Method, uint64_t PlainSize) {
     switch (Method) {
         case kStored: return std::make_unique<TStoredCopy>();
         case kDeflated: return MakeZipInflater();
         case kBzip2: return MakeZipBzip2Decoder();
-        case kLzma: return MakeZipLzmaDecoder();
+        case kLzma: return MakeZipLzmaDecoder(PlainSize);
         default: return nullptr;
     }
 }

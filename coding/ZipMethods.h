@@ -21,8 +21,9 @@ public:
     virtual bool Decode(const uint8_t* Data, size_t Size, const TZipEmit& Emit) = 0;
 };
 
-// The decoder of Method, nullptr when this program does not read it.
-std::unique_ptr<TZipDecoder> MakeZipDecoder(uint16_t Method);
+// The decoder of Method, nullptr when this program does not read it. PlainSize, the size the directory
+// announces, bounds what a decoder sets aside (an LZMA dictionary larger than the data is never needed).
+std::unique_ptr<TZipDecoder> MakeZipDecoder(uint16_t Method, uint64_t PlainSize);
 bool IsReadableZipMethod(uint16_t Method);
 // "9 (Deflate64)", or the bare number for a method without a known name.
 std::string ZipMethodDescription(uint16_t Method);
@@ -30,6 +31,6 @@ std::string ZipMethodDescription(uint16_t Method);
 // The codec files' factories (ZipInflate.cpp, ZipBzip2.cpp, ZipLzma.cpp).
 std::unique_ptr<TZipDecoder> MakeZipInflater();
 std::unique_ptr<TZipDecoder> MakeZipBzip2Decoder();
-std::unique_ptr<TZipDecoder> MakeZipLzmaDecoder();
+std::unique_ptr<TZipDecoder> MakeZipLzmaDecoder(uint64_t PlainSize);
 
 }  // namespace sorvel

@@ -100,7 +100,7 @@ bool TBaseArchiver::ReadTraditionalItem(TDirItem& Item, TStream& Output, uint64_
     if (!DataMethod(Item, method)) return false;
     std::unique_ptr<TZipDecoder> decoder;
     try {
-        decoder = MakeZipDecoder(method);
+        decoder = MakeZipDecoder(method, expected);
     } catch (...) {
         return false;
     }
