@@ -260,6 +260,23 @@ TEST_F(ZipMethodsTest, AnAesItemWithAWrongCodeWritesNothing) {
     EXPECT_NE(r.Err.find("no valid password"), std::string::npos) << r.Err;
 }
 
+// A wrong password for a ZIP archive's encrypted items leaves nothing behind, not even their directories;
+// the right one brings the empty directories too.
+TEST_F(ZipMethodsTest, AWrongPasswordCreatesNoDirectories) {
+    if (!fs::exists(kZip)) GTEST_SKIP() << "zip is not installed";
+    MakeTree();
+    fs::create_directories(Path("src/empty/inner"));
+    TCliResult r = Shell("cd src && zip -q -r -P secret ../t.zip .", Dir());
+    ASSERT_EQ(r.Code, 0) << Explain(r);
+    r = Cli({"extract", "t.zip", "-p", "wrong", "-o", "out"});
+    EXPECT_EQ(r.Code, 1) << Explain(r);
+    EXPECT_TRUE(fs::is_empty(Path("out"))) << Explain(r);
+    r = Cli({"extract", "t.zip", "-p", "secret", "-o", "out"});
+    ASSERT_EQ(r.Code, 0) << Explain(r);
+    EXPECT_TRUE(fs::is_directory(Path("out/empty/inner")));
+    EXPECT_TRUE(ReadFile(Path("out/docs/sub/d.bin")) == ReadFile(Path("src/docs/sub/d.bin")));
+}
+
 // zip -y stores a link as a link; it never becomes a regular file holding the link's target.
 TEST_F(ZipMethodsTest, ALinkFromZipNeverBecomesARegularFile) {
     if (!fs::exists(kZip)) GTEST_SKIP() << "zip is not installed";
