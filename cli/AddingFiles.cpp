@@ -18,6 +18,7 @@ TAddSettings ReadAddSettings(const TCliOptions& Options) {
     if (Options.Level) s.Mode = uint8_t(*Options.Level);
     s.StorePath = ParseStorePath(Options.StorePath);
     s.Recurse = Options.Recurse;
+    s.FollowLinks = Options.FollowLinks;
     s.Zip64 = ParseZip64(Options.Zip64);
     if (Options.Overwrite) s.Overwrite = ParseOverwrite(*Options.Overwrite);
     return s;
@@ -30,6 +31,7 @@ int AddPaths(TSession& Session, TCliArchiver& Engine, const TAddSettings& Settin
     TDZVOptions& engineOptions = Engine.Options();
     engineOptions.SetStorePath(Settings.StorePath);
     engineOptions.SetRecurse(Settings.Recurse);
+    engineOptions.SetFollowLinks(Settings.FollowLinks);
     engineOptions.SetOverwriteMode(Settings.Overwrite);
     // Without recursion a named directory is not taken with its tree either: the search then looks for
     // files only.

@@ -18,6 +18,7 @@ struct TAddSettings {
     uint8_t Mode = 6;
     TDZVStorePathMode StorePath = spRelativePath;
     bool Recurse = true;
+    bool FollowLinks = false;
     TDZVZip64Mode Zip64 = zmAuto;
     TDZVOverwriteMode Overwrite = omAlways;
 };

@@ -19,7 +19,7 @@ bool IsCheckEntry(const TDZVArchiveItem& Item) {
 }  // namespace
 
 std::vector<TListedItem> ListItems(TCliArchiver& Engine, const std::vector<std::string>& Masks,
-                                   bool IncludeCheckEntry) {
+                                   bool IncludeCheckEntry, bool WithLinkTargets) {
     std::set<int32_t> seen;
     std::vector<TListedItem> items;
     const std::vector<std::string> masks = Masks.empty() ? std::vector<std::string>{"*.*"} : Masks;
@@ -30,7 +30,10 @@ std::vector<TListedItem> ListItems(TCliArchiver& Engine, const std::vector<std::
             if (!seen.insert(item.Handle.Index).second) continue;
             TListedItem listed;
             listed.Item = item;
-            listed.Method = Engine.DirManager()->Directory().ItemPtr(item.Handle.Index).Method;
+            const TDirItem& entry = Engine.DirManager()->Directory().ItemPtr(item.Handle.Index);
+            listed.Method = entry.Method;
+            listed.IsLink = !entry.IsDirectory() && entry.IsSymbolicLink();
+            if (listed.IsLink && WithLinkTargets) listed.LinkTarget = Engine.SymbolicLinkText(item.Handle.Index);
             items.push_back(std::move(listed));
         }
     }

@@ -2,6 +2,7 @@
 // the figures of the whole archive.
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,12 +16,15 @@ class TCliArchiver;
 struct TListedItem {
     TDZVArchiveItem Item;  // as FindFirst/FindNext fill it
     uint16_t Method = 0;   // the compression method code of its directory entry
+    bool IsLink = false;   // a symbolic link; LinkTarget holds its text when it could be decoded
+    std::optional<std::string> LinkTarget;
 };
 
 // The items that the search masks select (FindFirst rules: a mask without a path matches names at any
 // depth), each once, in archive order. The password check entry only with IncludeCheckEntry.
+// WithLinkTargets decodes the text of every symbolic link item.
 std::vector<TListedItem> ListItems(TCliArchiver& Engine, const std::vector<std::string>& Masks,
-                                   bool IncludeCheckEntry);
+                                   bool IncludeCheckEntry, bool WithLinkTargets = false);
 
 // "native" or "zip".
 std::string FlavourText(TCliArchiver& Engine);

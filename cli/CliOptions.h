@@ -23,6 +23,7 @@ struct TCliOptions {
     std::string BaseDir;
     std::string StorePath = "relative";
     bool Recurse = true;
+    bool FollowLinks = false;               // store what symbolic links to files point at
     std::vector<std::string> Exclude;
     std::vector<std::string> Store;
     std::string Zip64 = "auto";

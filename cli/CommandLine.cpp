@@ -36,6 +36,9 @@ void AddNewItemOptions(CLI::App* sub, TCliOptions& o) {
     sub->add_option("-C,--base-dir", o.BaseDir, "Directory the paths and masks are taken from");
     sub->add_option("--store-path", o.StorePath, "Stored paths: none, relative or full (default relative)");
     sub->add_flag("-r,--recurse,!--no-recurse", o.Recurse, "Search subdirectories (default) or not");
+    sub->add_flag("--follow-links", o.FollowLinks,
+                  "Store the content of files that symbolic links point at instead of the links (links to "
+                  "directories and dangling links stay links)");
     sub->add_option("-x,--exclude", o.Exclude, "Leave out files matching MASK (repeatable)")
         ->allow_extra_args(false);
     sub->add_option("--store", o.Store, "Store files matching MASK without compression (repeatable)")

@@ -15,6 +15,14 @@ namespace sorvel::cli {
 
 namespace {
 
+// A link's text comes from the archive: no control character of it reaches the terminal.
+std::string DisplayText(const std::string& text) {
+    std::string out = text;
+    for (char& c : out)
+        if ((unsigned char)c < 0x20 || c == 0x7F) c = '_';
+    return out;
+}
+
 void PrintTable(const std::vector<TListedItem>& items) {
     std::printf("%-19s  %12s  %12s  %4s  %-7s  %-3s  %-8s  %s\n", "Modified", "Size", "Packed", "Rate", "Method",
                 "Enc", "CRC", "Name");
@@ -24,6 +32,7 @@ void PrintTable(const std::vector<TListedItem>& items) {
         std::string name = ItemPathName(item);
         const bool directory = (item.ExternalFileAttributes & faDirectory) != 0;
         if (directory) name += "/";
+        if (listed.IsLink) name += " -> " + (listed.LinkTarget ? DisplayText(*listed.LinkTarget) : std::string("?"));
         char rate[16] = "";
         if (!directory) std::snprintf(rate, sizeof rate, "%3.0f%%", item.CompressionRate);
         std::printf("%-19s  %12llu  %12llu  %4s  %-7s  %-3s  %-8s  %s\n",
@@ -46,7 +55,7 @@ TExitCode RunList(TSession& Session) {
     TCliArchiver engine;
     Session.Prepare(engine);
     OpenExistingArchive(Session, engine, TOpenFor::Reading);
-    const std::vector<TListedItem> items = ListItems(engine, options.Paths, options.All);
+    const std::vector<TListedItem> items = ListItems(engine, options.Paths, options.All, !options.Json);
     if (options.Json)
         PrintJson(ListJson(options.Archive, FlavourText(engine), engine.ArchiveComment(), items));
     else

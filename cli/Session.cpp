@@ -37,6 +37,11 @@ void TSession::Prepare(TCliArchiver& Engine) {
 TExitCode TSession::ReportProblems(const TCliArchiver& Engine) {
     for (const TItemProblem& failure : Engine.Failures()) Message(failure.Name + ": " + failure.Message);
     for (const std::string& name : Engine.PasswordSkips()) Message("skipped \"" + name + "\": no valid password");
+    // The count at the end, so that a long list of reports does not hide that something was left out.
+    const size_t problems = Engine.Failures().size() + Engine.PasswordSkips().size();
+    if (problems > 0)
+        Message(std::to_string(problems) + (problems == 1 ? " item was" : " items were") +
+                " left out, refused or changed (see above)");
     return Engine.Failures().empty() && Engine.PasswordSkips().empty() ? ecSuccess : ecItemsFailed;
 }
 

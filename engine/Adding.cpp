@@ -100,7 +100,7 @@ int TBaseArchiver::AddOrReplaceItem(const std::string& FileName, const std::stri
     // name must not turn it into a directory item without data, nor lend it its attributes.
     std::optional<TSearchEntry> lookedUp;
     if (IsDiskFile && !Found) {
-        lookedUp = LookUpEntry(FileName);
+        lookedUp = LookUpEntry(FileName, SearchLinkHandling());
         if (lookedUp) Found = &*lookedUp;
     }
     if (!IsDiskFile) Found = nullptr;
@@ -115,7 +115,8 @@ int TBaseArchiver::AddOrReplaceItem(const std::string& FileName, const std::stri
 
     TDZVDirArray& directory = m_dirManager->Directory();
     int32_t index = -1;
-    if (directory.FindByName(stored, index)) {
+    // The exact name is the item's identity: names that differ only in case are different files here.
+    if (directory.FindByExactName(stored, index)) {
         const uint32_t fileTime = Found ? Found->Time : NowDos();
         const uint32_t itemTime = DosTimeOf(directory.ItemPtr(index));
         bool replace = false;
@@ -144,6 +145,14 @@ int TBaseArchiver::AddOrReplaceItem(const std::string& FileName, const std::stri
     item.FileNameLength = uint16_t(std::min<size_t>(stored.size(), 0xFFFF));
     item.ExternalAttributes = attributes;
     item.Comment = comment;
+    if (Found && Found->IsSymbolicLink) {
+        // A link's data is its text, stored (compressed and encrypted) like any file's bytes.
+        auto text = std::make_shared<TMemoryStream>();
+        text->Data().assign(Found->LinkTarget.begin(), Found->LinkTarget.end());
+        item.SourceStream = std::move(text);
+        item.SourceStreamPosition = 0;
+        item.OwnsSourceStream = true;
+    }
     return index;
 }
 
@@ -152,7 +161,7 @@ void TBaseArchiver::InitNewItem(int Index, const std::string& FileName, bool IsD
     if (stored.empty()) return;
     std::optional<TSearchEntry> lookedUp;
     if (IsDiskFile && !Found) {
-        lookedUp = LookUpEntry(FileName);
+        lookedUp = LookUpEntry(FileName, SearchLinkHandling());
         if (lookedUp) Found = &*lookedUp;
     }
     if (!IsDiskFile) Found = nullptr;

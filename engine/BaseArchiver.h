@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,7 @@ struct TLocalHeader;
 bool IsNativeItem(const TDirItem& Item);
 // False for the WinZip AE-2 items, which carry no CRC (their authentication code stands in for it).
 bool ZipItemHasCrc(const TDirItem& Item);
+enum class TLinkHandling;
 
 class TBaseArchiver {
 public:
@@ -72,6 +74,9 @@ public:
     // Decodes item Index into Output. Raises native error 16 for a bad index, 8 for damaged data
     // (unless cancelled, skipped or ExtractCorruptedFiles).
     void ExtractItemToStream(int Index, TStream& Output);
+    // The text of working item Index when it is a symbolic link (decoded like any item data), else nothing;
+    // nothing too when its data cannot be decoded or is longer than any link's text.
+    std::optional<std::string> SymbolicLinkText(int Index);
     // Whether Password opens the first item named FileName; neither reads nor changes Password.
     // Raises 13, and 42 when no item matches.
     bool CheckItemPassword(const std::string& FileName, const std::string& Password);
@@ -240,6 +245,18 @@ protected:
     int AddOrReplaceItem(const std::string& FileName, const std::string& BaseDir, bool IsDiskFile,
                          const TSearchEntry* Found);
     void InitNewItem(int Index, const std::string& FileName, bool IsDiskFile, const TSearchEntry* Found);
+    // An item left out (or changed) for a reason that lies with it alone: a file or directory to be added
+    // that cannot be read, a name the archive cannot keep, a link refused at extraction. Reported with
+    // its own words, never asked about; the rest goes on.
+    static constexpr int kNativeItemLeftOut = 33;
+    // How the search takes symbolic links (the FollowLinks option).
+    TLinkHandling SearchLinkHandling() const;
+    // Reports a file or directory left out of an add through the failure event (no question is asked;
+    // the handler may answer Abort, which ends the add); Message carries the system's reason.
+    void ReportSourceProblem(const std::string& FileName, const std::string& Message, TDZVProcessOperation Op = poAdd);
+    void ReportUnreadableDirectory(const std::string& Dir, int OsError);
+    // Reports a disk name that the archive cannot give back unchanged (the item is stored all the same).
+    void WarnAboutStoredName(const std::string& DiskName, const std::string& Stored);
     // Enters one entry found in directory Dir (absolute, with its separator); false when it was excluded.
     bool AddFoundEntry(const std::string& Dir, const TSearchEntry& Entry);
     // The state of the running AddFiles search (set for its duration only).

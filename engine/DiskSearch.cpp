@@ -1,11 +1,14 @@
 // The disk search of AddFiles: directories listed by mask, the recursion rules, exclusions and the
 // entry of each found file. Paths are resolved as strings; the current directory is never changed.
 #include <algorithm>
+#include <cstring>
 
 #include "engine/AddSearch.h"
 #include "engine/DiskMasks.h"
+#include "format/Errors.h"
 #include "format/Mask.h"
 #include "format/StoredNames.h"
+#include "platform/CodePage.h"
 #include "platform/DirSearch.h"
 #include "platform/FileAttributes.h"
 #include "platform/Paths.h"
@@ -43,7 +46,7 @@ void TBaseArchiver::SearchFiles(const std::string& Dir, const std::string& BaseD
 
     // A mask that names one existing file by its own path.
     if (resolved.AsGiven && !wild) {
-        std::optional<TSearchEntry> file = LookUpEntry(r);
+        std::optional<TSearchEntry> file = LookUpEntry(r, SearchLinkHandling());
         if (file && !(file->Attr & faDirectory)) {
             AddFoundEntry(IncludeTrailingPathDelimiter(AbsoluteDirectory(ExtractFilePath(r))), *file);
             return;
@@ -57,7 +60,9 @@ void TBaseArchiver::SearchFiles(const std::string& Dir, const std::string& BaseD
     const std::string namePart = ExtractFileName(r);
 
     // One listing serves the files and, when they live in the same directory, the subdirectories.
-    std::vector<TSearchEntry> entries = ListDirectory(listed, faSpecialFiles);
+    int listError = 0;
+    std::vector<TSearchEntry> entries = ListDirectory(listed, faSpecialFiles, SearchLinkHandling(), &listError);
+    if (listError != 0) ReportUnreadableDirectory(listed, listError);
     const std::string listedDir = IncludeTrailingPathDelimiter(AbsoluteDirectory(listed));
     if (!namePart.empty()) {
         const TMask pattern(namePart);
@@ -71,7 +76,10 @@ void TBaseArchiver::SearchFiles(const std::string& Dir, const std::string& BaseD
     std::string p = listed;
     if (resolved.Plain && AbsoluteDirectory(p).find(Dir) == std::string::npos)
         p = IncludeTrailingPathDelimiter(Dir);
-    if (p != listed) entries = ListDirectory(p, faSpecialFiles);
+    if (p != listed) {
+        entries = ListDirectory(p, faSpecialFiles, SearchLinkHandling(), &listError);
+        if (listError != 0) ReportUnreadableDirectory(p, listError);
+    }
     const std::string pDir = IncludeTrailingPathDelimiter(AbsoluteDirectory(p));
     const TMask whole(r);
     for (const TSearchEntry& e : entries) {
@@ -91,6 +99,40 @@ void TBaseArchiver::SearchFiles(const std::string& Dir, const std::string& BaseD
     }
 }
 
+void TBaseArchiver::WarnAboutStoredName(const std::string& DiskName, const std::string& Stored) {
+    // Archives separate directories with "\\" as well as "/", and names that are not UTF-8 are read back in
+    // the code page of the archive: such a name cannot come back as it is, which the user must hear of.
+    std::string problem;
+    if (DiskName.find('\\') != std::string::npos)
+        problem = "its backslash is a directory separator in archives";
+    else if (std::any_of(DiskName.begin(), DiskName.end(), [](char c) { return (unsigned char)c < 0x20 || c == 0x7F; }))
+        problem = "its control characters are read back as \"_\"";
+    else if (!IsValidUtf8(DiskName))
+        problem = "it is not UTF-8 text and will be read back in the archive's code page";
+    if (problem.empty()) return;
+    ReportSourceProblem(Stored, "Name \"" + DiskName + "\" is stored as \"" + Stored + "\" but will not come back as it is: " +
+                              problem);
+}
+
+TLinkHandling TBaseArchiver::SearchLinkHandling() const {
+    return m_options.FollowLinks() ? TLinkHandling::FollowToFiles : TLinkHandling::KeepLinks;
+}
+
+void TBaseArchiver::ReportUnreadableDirectory(const std::string& Dir, int OsError) {
+    // A directory that does not exist is no loss (a mask naming nothing); one that cannot be read is.
+    if (OsError == ENOENT || OsError == ENOTDIR) return;
+    const std::string path = ExcludeTrailingPathDelimiter(AbsoluteDirectory(Dir));
+    ReportSourceProblem(path, "Cannot read directory \"" + path + "\": " + std::strerror(OsError));
+}
+
+void TBaseArchiver::ReportSourceProblem(const std::string& FileName, const std::string& Message,
+                                       TDZVProcessOperation Op) {
+    TDZVAction action = fxaIgnore;
+    DoProcessFileFailure(FileName, Op, kNativeItemLeftOut, EDZVException::ErrorCodeFor(kNativeItemLeftOut),
+                         Message, action);
+    if (action == fxaAbort) throw EDZVException(kNativeItemLeftOut, m_fileName, {FileName});
+}
+
 bool TBaseArchiver::AddFoundEntry(const std::string& Dir, const TSearchEntry& Entry) {
     const bool isDir = (Entry.Attr & faDirectory) != 0;
     const std::string full = IncludeTrailingPathDelimiter(Dir) + Entry.Name + (isDir ? "/" : "");
@@ -102,6 +144,7 @@ bool TBaseArchiver::AddFoundEntry(const std::string& Dir, const TSearchEntry& En
     DoConfirmProcessFile(full, poAdd, confirm);
     if (!confirm) return true;
     const int index = AddOrReplaceItem(full, search.Base, true, &Entry);
+    if (index >= 0) WarnAboutStoredName(Entry.Name, m_dirManager->Directory().ItemPtr(index).FileName);
     if (index >= 0 && MatchesAnyMask(full, isDir, m_noCompressionMasks, search.Base)) {
         TDirItem& item = m_dirManager->Directory().ItemPtr(index);
         item.ItemCompressionMode = 0;

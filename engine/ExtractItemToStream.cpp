@@ -35,4 +35,22 @@ void TBaseArchiver::ExtractItemToStream(int Index, TStream& Output) {
         throw EDZVException(kNativeBadData, m_fileName);
 }
 
+std::optional<std::string> TBaseArchiver::SymbolicLinkText(int Index) {
+    CheckActive();
+    const TDZVDirArray& items = m_dirManager->Directory();
+    if (Index < 0 || Index >= items.Count()) return std::nullopt;
+    const TDirItem& item = items.ItemPtr(Index);
+    constexpr uint64_t kLongestLinkText = 4096;
+    if (item.IsDirectory() || !item.IsSymbolicLink() || item.UncompressedSize64() > kLongestLinkText)
+        return std::nullopt;
+    TMemoryStream text;
+    try {
+        ExtractItemToStream(Index, text);
+    } catch (const EDZVException&) {
+        return std::nullopt;
+    }
+    if (m_skipRequested || m_cancelled) return std::nullopt;
+    return std::string(text.Data().begin(), text.Data().end());
+}
+
 }  // namespace sorvel

@@ -12,6 +12,8 @@
 #include "platform/DosDateTime.h"
 #include "platform/FileAttributes.h"
 #include "platform/Files.h"
+#include "platform/Links.h"
+#include "format/ItemTimes.h"
 #include "platform/Paths.h"
 
 namespace sorvel {
@@ -22,6 +24,11 @@ constexpr int kNativeCannotCreateFile = 19;
 constexpr int kNativeCannotCreateDirectory = 20;
 
 uint32_t ItemDosDateTime(const TDirItem& item) { return (uint32_t(item.LastModDate) << 16) | item.LastModTime; }
+
+// Why a link item is not made.
+std::string LinkRefusal(const std::string& path, const std::string& text) {
+    return "Link \"" + path + "\" -> \"" + text + "\" refused: it leads outside the target directory";
+}
 
 // Where the file of one item goes: the open directory that will hold it, its name there, and its path
 // below the target (relative) and as a whole (for events and messages).
@@ -46,16 +53,16 @@ void TBaseArchiver::ExtractOneItem(int Index, const std::string& TargetDir) {
     std::string name;
     uint32_t attributes;
     uint32_t itemDate;
+    std::time_t modTime;
     {
         const TDirItem& item = m_dirManager->Directory().ItemPtr(Index);
         name = item.FileName;
         attributes = item.ExternalAttributes;
         itemDate = ItemDosDateTime(item);
+        modTime = ItemModificationTime(item);
         const std::string comment = item.Comment;
         // Nothing is created for an item that cannot be read.
         CheckReadableMethod(item);
-        // A link would otherwise become a regular file holding the link's target as text.
-        if (item.IsSymbolicLink()) throw EDZVException(kNativeSymbolicLinkSkipped, m_fileName, {item.FileName});
         DoExtractFile(name, attributes, comment);
     }
     // A name ending in a separator can only be a directory, whatever its attributes say.
@@ -76,6 +83,7 @@ void TBaseArchiver::ExtractOneItem(int Index, const std::string& TargetDir) {
             for (int32_t d : waiting) ExtractOneItem(d, TargetDir);
         }
     }
+    const bool isLink = !isDirectory && ((attributes >> 16) & kPosixTypeMask) == kPosixTypeSymbolicLink;
     const bool createDirs = m_options.CreateDirs();
     const std::string prefix = IncludeTrailingPathDelimiter(TargetDir);
 
@@ -104,7 +112,13 @@ void TBaseArchiver::ExtractOneItem(int Index, const std::string& TargetDir) {
     target.Dir = &dirs.Below(*segments, dirCount, createDirs);
     if (!target.Dir->Valid())
         throw EDZVException(kNativeCannotCreateDirectory, m_fileName, {prefix + JoinSegments(*segments, dirCount)});
-    if (isDirectory) return;
+    if (isDirectory) {
+        // Its time (and mode) once the run has written what goes into it.
+        std::optional<uint32_t> stamped;
+        if (m_options.SetAttributes()) stamped = attributes;
+        dirs.RememberDirectory(*segments, modTime, stamped);
+        return;
+    }
 
     target.Leaf = segments->back();
     target.Relative = JoinSegments(*segments, segments->size());
@@ -132,6 +146,7 @@ void TBaseArchiver::ExtractOneItem(int Index, const std::string& TargetDir) {
                     target.Leaf = destSegments->back();
                     target.Relative = JoinSegments(*destSegments, destSegments->size());
                     target.Path = prefix + target.Relative;
+                    segments = std::move(destSegments);
                     struct stat other {};
                     if (!target.Dir->Valid() ||
                         (::fstatat(target.Dir->Fd(), target.Leaf.c_str(), &other, AT_SYMLINK_NOFOLLOW) == 0 &&
@@ -151,6 +166,27 @@ void TBaseArchiver::ExtractOneItem(int Index, const std::string& TargetDir) {
         }
     }
 
+    if (isLink) {
+        // The link's text is its data. It is made only when it stays below the target; it is never
+        // written as a regular file holding the text.
+        constexpr uint64_t kLongestLinkText = 4096;  // PATH_MAX: no system makes a longer link
+        if (m_dirManager->Directory().ItemPtr(Index).UncompressedSize64() > kLongestLinkText) {
+            ReportSourceProblem(name, LinkRefusal(target.Path, "(more than 4096 bytes)"), poExtract);
+            return;
+        }
+        TMemoryStream text;
+        ExtractItemToStream(Index, text);
+        if (m_skipRequested || m_cancelled) return;
+        const std::string linkText(text.Data().begin(), text.Data().end());
+        if (!LinkStaysInside(*segments, linkText)) {
+            ReportSourceProblem(name, LinkRefusal(target.Path, linkText), poExtract);
+            return;
+        }
+        if (PlaceSymbolicLink(target.Dir->Fd(), target.Leaf, linkText, modTime) != 0)
+            throw EDZVException(kNativeCannotCreateFile, m_fileName, {target.Path});
+        return;
+    }
+
     // The new bytes go to a temporary file beside the target; the old file is replaced only when the
     // item decoded (or is kept damaged on request), so a bad item, a wrong password, a cancel or a full
     // disk never cost the user's copy.
@@ -164,7 +200,7 @@ void TBaseArchiver::ExtractOneItem(int Index, const std::string& TargetDir) {
     if (m_skipRequested || m_cancelled) return;  // no file for a skipped or cancelled item
     std::optional<uint32_t> applied;
     if (m_options.SetAttributes()) applied = attributes;
-    if (!pending->Finish(itemDate, applied, m_options.FlushBuffers()))
+    if (!pending->Finish(modTime, applied, dirs.Umask(), m_options.FlushBuffers()))
         throw EDZVException(kNativeCannotCreateFile, m_fileName, {target.Path});
 }
 

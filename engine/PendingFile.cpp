@@ -66,9 +66,9 @@ TPendingFile::~TPendingFile() {
     ::unlinkat(m_dirFd, m_tempName.c_str(), 0);
 }
 
-bool TPendingFile::Finish(uint32_t dosDateTime, std::optional<uint32_t> attributes, bool flush) {
-    FileSetDate(m_stream.Handle(), dosDateTime);
-    if (attributes) FileSetAttr(m_stream.Handle(), *attributes);
+bool TPendingFile::Finish(std::time_t modTime, std::optional<uint32_t> attributes, mode_t mask, bool flush) {
+    FileSetTime(m_stream.Handle(), modTime);
+    if (attributes) FileSetAttr(m_stream.Handle(), *attributes, mask);
     try {
         if (flush) m_stream.Flush();
         m_stream.Close();

@@ -1,7 +1,10 @@
 // A file written under a temporary name beside its final name and put in place by one atomic rename, so
 // that the file it replaces survives every failure up to that moment.
 #pragma once
+#include <sys/types.h>
+
 #include <cstdint>
+#include <ctime>
 #include <optional>
 #include <string>
 
@@ -26,7 +29,8 @@ public:
     // a file system may not keep them), flushes it to disk when flush is set, and renames it over the
     // final name. False when the data may not have reached the file or the rename failed; the
     // temporary file is then removed and whatever had the final name is untouched.
-    bool Finish(uint32_t dosDateTime, std::optional<uint32_t> attributes, bool flush);
+    // mask is the umask that limits stored permissions.
+    bool Finish(std::time_t modTime, std::optional<uint32_t> attributes, mode_t mask, bool flush);
 
 private:
     int m_dirFd;

@@ -107,6 +107,8 @@ void TBaseArchiver::ProcessItems(TDZVProcessOperation Op) {
             if (!removed) ++i;
         }
     }
+    // Directory times and modes last: every file written into a directory has changed its time.
+    if (extracting && m_targetDirs) m_targetDirs->StampDirectories(m_targetDirs->Umask());
     if (extracting && walk) overall(100, ppEnd);
     if (m_cancelled || action == fxaAbort) CancelUpdate();
 }

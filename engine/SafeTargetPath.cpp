@@ -6,13 +6,14 @@
 
 #include <cerrno>
 
+#include <algorithm>
+
+#include "platform/FileAttributes.h"
 #include "platform/Paths.h"
 
 namespace sorvel {
 
 namespace {
-
-bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 constexpr int kDirectoryOpenFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
 
@@ -21,7 +22,6 @@ constexpr int kDirectoryOpenFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
 std::optional<std::vector<std::string>> SafeNameSegments(std::string_view name) {
     if (name.find('\0') != std::string_view::npos) return std::nullopt;
     if (!name.empty() && IsPathDelimiter(name.front())) return std::nullopt;
-    if (name.size() >= 2 && IsAsciiLetter(name[0]) && name[1] == ':') return std::nullopt;
     std::vector<std::string> segments;
     size_t start = 0;
     while (start <= name.size()) {
@@ -33,6 +33,26 @@ std::optional<std::vector<std::string>> SafeNameSegments(std::string_view name) 
         start = end + 1;
     }
     return segments;
+}
+
+bool LinkStaysInside(const std::vector<std::string>& LinkSegments, std::string_view Text) {
+    if (Text.empty() || Text.front() == '/' || Text.find('\0') != std::string_view::npos) return false;
+    // Only "/" separates in a link's text: the system reads it, not the archive's rules.
+    size_t depth = LinkSegments.empty() ? 0 : LinkSegments.size() - 1;
+    size_t start = 0;
+    while (start <= Text.size()) {
+        size_t end = Text.find('/', start);
+        if (end == std::string_view::npos) end = Text.size();
+        const std::string_view part = Text.substr(start, end - start);
+        if (part == "..") {
+            if (depth == 0) return false;
+            --depth;
+        } else if (!part.empty() && part != ".") {
+            ++depth;
+        }
+        start = end + 1;
+    }
+    return true;
 }
 
 std::string JoinSegments(const std::vector<std::string>& segments, size_t count) {
@@ -111,6 +131,29 @@ const TDirectoryHandle& TTargetDirCache::Below(const std::vector<std::string>& s
         m_lastKey = m_last.Valid() ? std::move(key) : std::string();
     }
     return m_last;
+}
+
+mode_t TTargetDirCache::Umask() {
+    if (!m_umask) m_umask = ProcessUmask();
+    return *m_umask;
+}
+
+void TTargetDirCache::RememberDirectory(std::vector<std::string> Segments, std::time_t ModTime,
+                                        std::optional<uint32_t> Attributes) {
+    m_stamps.push_back({std::move(Segments), ModTime, Attributes});
+}
+
+void TTargetDirCache::StampDirectories(mode_t Mask) {
+    if (!m_root.Valid()) return;
+    // Deepest first: setting a directory's mode may take away the right to enter it.
+    std::stable_sort(m_stamps.begin(), m_stamps.end(), [](const TDirectoryStamp& a, const TDirectoryStamp& b) {
+        return a.Segments.size() > b.Segments.size();
+    });
+    for (const TDirectoryStamp& stamp : m_stamps) {
+        TDirectoryHandle dir = OpenBelow(m_root, stamp.Segments, stamp.Segments.size(), false);
+        if (dir.Valid()) SetDirectoryStamp(dir.Fd(), stamp.ModTime, stamp.Attributes, Mask);
+    }
+    m_stamps.clear();
 }
 
 }  // namespace sorvel

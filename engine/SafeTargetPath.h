@@ -1,7 +1,11 @@
 // Stored names made safe before they meet the disk: a name becomes path segments that cannot leave the
 // extraction target, and directories below the target are walked without following symbolic links.
 #pragma once
+#include <sys/types.h>
+
 #include <cstddef>
+#include <cstdint>
+#include <ctime>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,8 +15,12 @@ namespace sorvel {
 
 // The segments of a stored (or handler-given) name: "\" and "/" both separate, empty and "." segments
 // are dropped. Nothing when the name would leave the target: a ".." segment, a leading separator (an
-// absolute or network name), a drive prefix ("C:", "C:name") or a NUL character.
+// absolute or network name) or a NUL character. A colon is an ordinary character: there are no drives.
 std::optional<std::vector<std::string>> SafeNameSegments(std::string_view name);
+
+// Whether a symbolic link with text Text, placed at the item whose segments are LinkSegments, stays below
+// the target: the text is relative and, resolved from the link's own directory, never climbs above it.
+bool LinkStaysInside(const std::vector<std::string>& LinkSegments, std::string_view Text);
 
 // The first count segments joined with "/".
 std::string JoinSegments(const std::vector<std::string>& segments, size_t count);
@@ -58,7 +66,22 @@ public:
     // OpenBelow from the kept root, answered from the last walk when it went to the same place.
     const TDirectoryHandle& Below(const std::vector<std::string>& segments, size_t count, bool create);
 
+    // The process's umask, read once for the run.
+    mode_t Umask();
+    // Notes a directory of the run whose time (and attributes, when given) are to be set once the run has
+    // written its contents.
+    void RememberDirectory(std::vector<std::string> Segments, std::time_t ModTime, std::optional<uint32_t> Attributes);
+    // Sets the noted directories, the deepest first, walking down without following links. mask: the umask.
+    void StampDirectories(mode_t Mask);
+
 private:
+    struct TDirectoryStamp {
+        std::vector<std::string> Segments;
+        std::time_t ModTime;
+        std::optional<uint32_t> Attributes;
+    };
+    std::vector<TDirectoryStamp> m_stamps;
+    std::optional<mode_t> m_umask;
     std::string m_rootPath;
     TDirectoryHandle m_root;
     std::string m_lastKey;

@@ -1,6 +1,8 @@
 // Writing one new or replaced item during a commit: local header, stored name, item data, then the
 // local header again with the final CRC and sizes.
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <memory>
 #include <optional>
 
@@ -19,6 +21,8 @@ namespace sorvel {
 namespace {
 constexpr int kNativeCannotOpenSource = 33;
 constexpr int kNativeOffsetNeedsZip64 = 43;
+constexpr int kNativeIncomplete = 34;
+constexpr uint16_t kZipHostUnix = 3;
 
 uint16_t ShareModeBits(TDZVFileShareMode mode) {
     static constexpr uint16_t kBits[] = {fm::ShareCompat, fm::ShareExclusive, fm::ShareDenyWrite,
@@ -64,6 +68,7 @@ bool TBaseArchiver::WriteChangedItem(int Index, TDZVAction& Action) {
 
     TStream& archive = *m_archiveStream;
     const int64_t itemStart = archive.Position();
+    std::string sourceProblem;  // set when the failure lies with the file to be added
     try {
         // The source of the item's bytes: its memory stream, nothing for a directory, else the file.
         std::shared_ptr<TStream> source;
@@ -73,7 +78,12 @@ bool TBaseArchiver::WriteChangedItem(int Index, TDZVAction& Action) {
         } else if (!w.IsDirectory()) {
             try {
                 file = std::make_unique<TFileStream>(w.SourceFileName, uint16_t(fm::OpenRead | ShareModeBits(m_options.ShareMode())));
-            } catch (const EStreamError&) {
+            } catch (const EStreamError& e) {
+                // Said with the system's reason ("Permission denied"); the item is left out, the rest goes on.
+                // A file found by the search and gone now changed under us, like one that shrank.
+                sourceProblem = (e.OsError() == ENOENT ? "File \"" + w.SourceFileName + "\" changed while being read"
+                                                       : "Cannot open file \"" + w.SourceFileName + "\"") +
+                                (e.OsError() ? std::string(": ") + std::strerror(e.OsError()) : std::string());
                 throw EDZVException(kNativeCannotOpenSource, m_fileName, {w.SourceFileName});
             }
         }
@@ -91,6 +101,9 @@ bool TBaseArchiver::WriteChangedItem(int Index, TDZVAction& Action) {
         local.VersionNeeded = native ? (zip64Version ? kNativeItemVersionZip64 : kNativeItemVersion)
                                      : (zip64Version ? kZipItemVersionZip64 : kZipItemVersion);
         w.VersionMadeBy = w.VersionNeeded = local.VersionNeeded;
+        // A ZIP item that carries a POSIX mode says it was made on a Unix host, so that other tools read the
+        // mode (and a link type) from the external attributes. Native items keep the native version.
+        if (!native && w.PosixMode() != 0) w.VersionMadeBy = uint16_t(kZipHostUnix << 8 | local.VersionNeeded);
         local.Flags = w.Password.empty() ? 0 : kFlagEncrypted;
         // A ZIP-flavour archive gets standard ZIP items (see PrepareZipItem); their extra fields follow
         // the Zip64 field in the local header.
@@ -146,9 +159,16 @@ bool TBaseArchiver::WriteChangedItem(int Index, TDZVAction& Action) {
         const int64_t pieceLength = dest->Position() - headerAt;
 
         if (src) {
-            const bool stored = native ? CompressItem(*src, *dest, w, prepared ? &*prepared : nullptr)
-                                       : StoreZipItemData(*src, *dest, w);
-            if (!stored) return false;  // cancelled (failures raise)
+            try {
+                const bool stored = native ? CompressItem(*src, *dest, w, prepared ? &*prepared : nullptr)
+                                           : StoreZipItemData(*src, *dest, w);
+                if (!stored) return false;  // cancelled
+            } catch (const EDZVException& e) {
+                // A file that shrank or vanished under the reader is the file's fault, not the archive's.
+                if (file && e.NativeError() == kNativeIncomplete)
+                    sourceProblem = "File \"" + w.SourceFileName + "\" changed while being read";
+                throw;
+            }
             local.Crc32 = w.Crc32;
             local.CompressedSize = (w.CompressedSize == kZip64Marker32 || always) ? kZip64Marker32 : w.CompressedSize;
             dest->SetPosition(headerAt);
@@ -197,7 +217,11 @@ bool TBaseArchiver::WriteChangedItem(int Index, TDZVAction& Action) {
             return false;
         }
         const std::string failName = op == poUpdate ? w.FileName : w.SourceFileName;
-        DoProcessFileFailure(failName, op, e.NativeError(), e.ErrorCode(), e.what(), Action);
+        if (!sourceProblem.empty())
+            DoProcessFileFailure(failName, op, kNativeItemLeftOut, EDZVException::ErrorCodeFor(kNativeItemLeftOut),
+                                 sourceProblem, Action);
+        else
+            DoProcessFileFailure(failName, op, e.NativeError(), e.ErrorCode(), e.what(), Action);
         return false;
     }
 }

@@ -133,4 +133,17 @@ bool TDZVDirArray::FindByName(const std::string& Name, int32_t& Index) const {
     return true;
 }
 
+bool TDZVDirArray::FindByExactName(const std::string& Name, int32_t& Index) const {
+    SyncNameIndex();
+    auto found = m_nameIndex.find(FoldCase(Name));
+    if (found == m_nameIndex.end()) return false;
+    for (int32_t position : found->second) {
+        if (m_items[size_t(position)].FileName == Name) {
+            Index = position;
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace sorvel

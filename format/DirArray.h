@@ -42,6 +42,9 @@ public:
     // sees every change made through SetItem, ItemPtr, Add, Delete, SetCount and Assign; a reference
     // from ItemPtr must not be kept across a FindByName call to rename its item afterwards.
     bool FindByName(const std::string& Name, int32_t& Index) const;
+    // The first item whose FileName is exactly Name, byte for byte: the identity of an item on a file
+    // system that tells "README" from "readme", so that adding one never replaces the other.
+    bool FindByExactName(const std::string& Name, int32_t& Index) const;
 
 private:
     bool InRange(int32_t Index) const { return Index >= 0 && Index < m_count; }

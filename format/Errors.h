@@ -8,10 +8,9 @@
 
 namespace sorvel {
 
-// The native errors of items that are skipped rather than failed: a ZIP method this program does not read
-// ("unsupported compression method 9 (Deflate64)") and a symbolic link that is not recreated.
+// The native error of an item that is skipped rather than failed: a ZIP method this program does not read
+// ("unsupported compression method 9 (Deflate64)").
 constexpr int kNativeUnsupportedMethod = 55;
-constexpr int kNativeSymbolicLinkSkipped = 56;
 
 class EDZVException : public std::runtime_error {
 public:

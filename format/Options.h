@@ -28,8 +28,12 @@ public:
     void SetFlushBuffers(bool v) { m_flushBuffers = v; }
     bool OEMFileNames() const { return m_oEMFileNames; }
     void SetOEMFileNames(bool v) { m_oEMFileNames = v; }
+    // Off (the default): a symbolic link is stored as a link. On: a link to a file is stored with the
+    // file's content; links to directories, dangling and looping links stay links.
+    bool FollowLinks() const { return m_followLinks; }
+    void SetFollowLinks(bool v) { m_followLinks = v; }
 
-    // Copies all ten fields.
+    // Copies every field.
     void Assign(const TDZVOptions& Source) { *this = Source; }
 
 private:
@@ -43,6 +47,7 @@ private:
     uint16_t m_searchAttr = 10431;
     bool m_flushBuffers = true;
     bool m_oEMFileNames = true;
+    bool m_followLinks = false;
 };
 
 }  // namespace sorvel

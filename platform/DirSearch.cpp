@@ -3,8 +3,10 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <memory>
 
 #include "platform/DosDateTime.h"
@@ -28,45 +30,88 @@ bool FillEntry(const struct stat& st, TSearchEntry& entry) {
     entry.Inode = uint64_t(st.st_ino);
     return true;
 }
+
+// Fills entry as the link itself (lst from lstat); false when its text cannot be read.
+bool FillLinkEntry(int dirFd, const char* name, const struct stat& lst, TSearchEntry& entry) {
+    std::string text(size_t(lst.st_size > 0 ? lst.st_size : 255) + 1, '\0');
+    for (;;) {
+        const ssize_t n = ::readlinkat(dirFd, name, text.data(), text.size());
+        if (n < 0) return false;
+        if (size_t(n) < text.size()) {
+            text.resize(size_t(n));
+            break;
+        }
+        text.resize(text.size() * 2);  // the link changed since lstat: read again with more room
+    }
+    entry.IsSymbolicLink = true;
+    entry.IsLink = true;
+    entry.LinkTarget = std::move(text);
+    entry.Attr = AttributesFromMode(lst.st_mode, entry.Name) & ~faSysFile;  // a link is no system file
+    entry.Attr |= faArchive;  // archive, like a file
+    entry.Size = int64_t(entry.LinkTarget.size());
+    entry.Time = DateTimeToDos(lst.st_mtime);
+    entry.Device = uint64_t(lst.st_dev);
+    entry.Inode = uint64_t(lst.st_ino);
+    return true;
+}
+
+// The entry of name in dirFd under the link rule; false when it is left out.
+bool MakeEntry(int dirFd, const char* name, TLinkHandling links, TSearchEntry& entry) {
+    struct stat lst {};
+    if (::fstatat(dirFd, name, &lst, AT_SYMLINK_NOFOLLOW) != 0) return false;
+    if (!S_ISLNK(lst.st_mode)) return FillEntry(lst, entry);
+    struct stat st {};
+    const bool reaches = ::fstatat(dirFd, name, &st, 0) == 0;
+    const bool follow = links == TLinkHandling::Follow ||
+                        (links == TLinkHandling::FollowToFiles && reaches && S_ISREG(st.st_mode));
+    if (follow) {
+        if (!reaches || !FillEntry(st, entry)) return false;
+        entry.IsLink = true;
+        return true;
+    }
+    return FillLinkEntry(dirFd, name, lst, entry);
+}
 }  // namespace
 
-std::vector<TSearchEntry> ListDirectory(const std::string& dir, uint32_t attrFilter) {
+std::vector<TSearchEntry> ListDirectory(const std::string& dir, uint32_t attrFilter, TLinkHandling links,
+                                        int* error) {
     std::vector<TSearchEntry> out;
+    if (error) *error = 0;
     std::string path = dir.empty() ? std::string(".") : ToPlatformSeparators(dir);
     std::unique_ptr<DIR, DirCloser> d(::opendir(path.c_str()));
-    if (!d) return out;
+    if (!d) {
+        if (error) *error = errno;
+        return out;
+    }
     int dfd = ::dirfd(d.get());
     uint32_t excluded = ~attrFilter & faSpecialFiles;
-    while (dirent* e = ::readdir(d.get())) {
+    for (;;) {
+        errno = 0;
+        dirent* e = ::readdir(d.get());
+        if (!e) {
+            if (errno != 0 && error) *error = errno;
+            break;
+        }
         std::string name = e->d_name;
         if (name == "." || name == "..") continue;
-        struct stat st {};
-        if (::fstatat(dfd, e->d_name, &st, 0) != 0) continue;
         TSearchEntry entry;
         entry.Name = std::move(name);
-        if (!FillEntry(st, entry) || (entry.Attr & excluded)) continue;
-        // The directory entry's own type tells a link without a second look where the file system says it.
-        if (e->d_type == DT_LNK) {
-            entry.IsLink = true;
-        } else if (e->d_type == DT_UNKNOWN) {
-            struct stat lst {};
-            entry.IsLink = ::fstatat(dfd, e->d_name, &lst, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(lst.st_mode);
-        }
+        if (!MakeEntry(dfd, e->d_name, links, entry) || (entry.Attr & excluded)) continue;
         out.push_back(std::move(entry));
     }
     std::sort(out.begin(), out.end(), [](const TSearchEntry& a, const TSearchEntry& b) { return a.Name < b.Name; });
     return out;
 }
 
-std::optional<TSearchEntry> LookUpEntry(const std::string& path) {
+std::optional<TSearchEntry> LookUpEntry(const std::string& path, TLinkHandling links) {
     std::string p = ToPlatformSeparators(path);
-    struct stat st {};
-    if (p.empty() || ::stat(p.c_str(), &st) != 0) return std::nullopt;
+    if (p.empty()) return std::nullopt;
     TSearchEntry entry;
     entry.Name = ExtractFileName(ExcludeTrailingPathDelimiter(p));
-    if (!FillEntry(st, entry)) return std::nullopt;
-    struct stat lst {};
-    entry.IsLink = ::lstat(ExcludeTrailingPathDelimiter(p).c_str(), &lst) == 0 && S_ISLNK(lst.st_mode);
+    // A trailing separator asks for what the path leads to, as the shell's "link/" does.
+    if (p.size() > 1 && p.back() == '/') links = TLinkHandling::Follow;
+    const std::string bare = ExcludeTrailingPathDelimiter(p);
+    if (!MakeEntry(AT_FDCWD, bare.c_str(), links, entry)) return std::nullopt;
     return entry;
 }
 

@@ -16,15 +16,26 @@ struct TSearchEntry {
     bool IsLink = false;  // reached through a symbolic link (a recursive search may loop through one)
     uint64_t Device = 0;  // the file's identity: two entries with equal Device and Inode are one file
     uint64_t Inode = 0;
+    // A symbolic link taken as itself: Attr holds the link's type and mode, Size the length of its text.
+    bool IsSymbolicLink = false;
+    std::string LinkTarget;  // the link's text, byte for byte
+};
+
+// How a search treats symbolic links.
+enum class TLinkHandling {
+    Follow,        // what a link points at, when that is a file or directory; others are left out
+    KeepLinks,     // every link is an entry of its own (IsSymbolicLink)
+    FollowToFiles  // links to regular files are followed, every other link kept as a link
 };
 
 // The entries of dir, sorted by name. An entry is left out when its attributes have a bit among hidden,
 // system, volume label and directory that attrFilter lacks; "." and ".." are never listed; nor are
-// devices, pipes, sockets and dangling links, which cannot be archived. A directory that cannot be read
-// gives an empty list.
-std::vector<TSearchEntry> ListDirectory(const std::string& dir, uint32_t attrFilter);
+// devices, pipes and sockets, which cannot be archived (nor, when links are followed, dangling links). A
+// directory that cannot be read gives an empty list, and its errno in *error when error is given.
+std::vector<TSearchEntry> ListDirectory(const std::string& dir, uint32_t attrFilter,
+                                        TLinkHandling links = TLinkHandling::Follow, int* error = nullptr);
 // The entry of one path as ListDirectory would give it (Name: the last part of path), without any
-// attribute filter; nothing when it does not exist or is no regular file or directory.
-std::optional<TSearchEntry> LookUpEntry(const std::string& path);
+// attribute filter; nothing when it does not exist or is no regular file, directory or kept link.
+std::optional<TSearchEntry> LookUpEntry(const std::string& path, TLinkHandling links = TLinkHandling::Follow);
 
 }  // namespace sorvel

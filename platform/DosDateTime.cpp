@@ -61,4 +61,13 @@ bool FileSetDate(int fd, uint32_t dos) {
     return ::futimens(fd, times) == 0;
 }
 
+bool FileSetTime(int fd, std::time_t t) {
+    struct timespec times[2];
+    times[0].tv_sec = 0;
+    times[0].tv_nsec = UTIME_OMIT;
+    times[1].tv_sec = t;
+    times[1].tv_nsec = 0;
+    return ::futimens(fd, times) == 0;
+}
+
 }  // namespace sorvel

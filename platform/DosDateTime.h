@@ -24,5 +24,7 @@ std::optional<uint32_t> FileAge(const std::string& path);
 // Sets the last-write time of a file by name or by open descriptor; the access time is left alone.
 bool FileSetDate(const std::string& path, uint32_t dos);
 bool FileSetDate(int fd, uint32_t dos);
+// Sets the last-write time of an open file or directory to t; the access time is left alone.
+bool FileSetTime(int fd, std::time_t t);
 
 }  // namespace sorvel

@@ -4,6 +4,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <ctime>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,11 +27,18 @@ inline constexpr uint32_t faSpecialFiles = faHidden | faSysFile | faVolumeID | f
 uint32_t AttributesFromMode(mode_t mode, std::string_view name);
 // The external attributes of an existing file or directory (symbolic links followed), or nothing.
 std::optional<uint32_t> FileGetAttr(const std::string& path);
-// Applies stored attributes: the POSIX permission bits of the high 16 bits when that half is not zero
-// (set-user-ID, set-group-ID and sticky are never taken from an archive); read-only clears every write
+// The process's file mode creation mask, read without changing it.
+mode_t ProcessUmask();
+// Applies stored attributes: the POSIX permission bits of the high 16 bits, less the umask, when that half
+// is not zero (set-user-ID, set-group-ID and sticky are never taken from an archive); read-only clears every write
 // permission; without POSIX bits and read-only the owner may write again. True on success.
 bool FileSetAttr(const std::string& path, uint32_t attributes);
 // The same for an open file, so that no path (and no symbolic link on it) is followed.
 bool FileSetAttr(int fd, uint32_t attributes);
+// The same with the umask given (read once for a run of many files).
+bool FileSetAttr(int fd, uint32_t attributes, mode_t mask);
+// An open directory's last-write time and, when given, its stored attributes (as FileSetAttr with mask);
+// set after the directory's contents were written, since each new entry changes its time. True on success.
+bool SetDirectoryStamp(int fd, std::time_t modTime, std::optional<uint32_t> attributes, mode_t mask);
 
 }  // namespace sorvel

@@ -272,7 +272,26 @@ TEST_F(FMainTest, ArchiveOfAnotherProgramOpensWithoutThePasswordPrompt) {
     EXPECT_TRUE(window.Errors.empty());
     EXPECT_EQ(engine->CompressionAlgorithm(), caZLIB);
     EXPECT_EQ(engine->CryptoAlgorithm(), caRijndael_128);
+    // Without a tag the status area names the algorithms that new items will get.
+    EXPECT_EQ(window.Panels[TPanel::Compression], "ZIP");
+    EXPECT_EQ(window.Panels[TPanel::Encryption], "Rijndael 128");
     EXPECT_EQ(window.Rows.size(), 1u);
+    ExpectArchiveOpen(true);
+}
+
+TEST_F(FMainTest, ATagWithNamesOfNoKnownAlgorithmOpensWithTheFallbacks) {
+    Start();
+    const std::string file = NewArchive("t.kvx", "pw", "PPM", "Square");
+    main->Run(actCloseArchive);
+    disk[file].Comment = "SORVEL;9.9;LZMA;AES";
+    window.OpenAnswers.push_back(file);
+    window.PasswordAnswers.push_back("pw");
+    main->Run(actOpenArchive);
+    ASSERT_TRUE(window.Errors.empty()) << window.Errors[0];
+    EXPECT_EQ(engine->CompressionAlgorithm(), caZLIB);
+    EXPECT_EQ(engine->CryptoAlgorithm(), caRijndael_128);
+    EXPECT_EQ(window.Panels[TPanel::Compression], "ZIP");
+    EXPECT_EQ(window.Panels[TPanel::Encryption], "Rijndael 128");
     ExpectArchiveOpen(true);
 }
 

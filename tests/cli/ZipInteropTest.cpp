@@ -51,6 +51,7 @@ TEST_F(ZipInteropTest, WithoutTheRightPasswordItemsAreSkipped) {
     std::istringstream lines(r.Err);
     int refused = 0;
     for (std::string line; std::getline(lines, line);) {
+        if (line.find("items were left out, refused or changed") != std::string::npos) continue;  // the count
         EXPECT_TRUE(line.find("no valid password") != std::string::npos ||
                     line.find("Invalid size or check sum") != std::string::npos)
             << line;

@@ -87,10 +87,17 @@ TEST(Adding, TheArchiveNeverAddsItselfNotEvenThroughALink) {
     s.archiveDir.Write("kept.txt", "k");
     std::filesystem::create_symlink(s.archive, s.archiveDir / "alias.bin");
     s.engine.Options().SetStorePath(spNoPath);
+    // Followed, the link would be the archive itself: it is left out.
+    s.engine.Options().SetFollowLinks(true);
     s.Add({"*.*"});
     EXPECT_EQ(s.Names(), (Names{"kept.txt"}));
     s.Add({"*.kvx", s.archive});
     EXPECT_EQ(s.Names(), (Names{"kept.txt"}));
+    // Kept as a link (the default), it holds only its text, never the archive's bytes.
+    s.engine.Options().SetFollowLinks(false);
+    s.Add({"*.*"});
+    EXPECT_EQ(s.Names(), (Names{"kept.txt", "alias.bin"}));
+    EXPECT_TRUE(s.Item("alias.bin").IsSymbolicLink());
 }
 
 TEST(Adding, OverwriteModesDecideAboutAnExistingName) {
@@ -255,17 +262,83 @@ TEST(Adding, StorePathModesFormTheStoredNames) {
     }
 }
 
-TEST(Adding, LinksToFilesAreStoredAsTheFileLinksToDirectoriesAreNotFollowed) {
+TEST(Adding, LinksAreStoredAsLinksOrFollowedToFilesOnRequest) {
+    for (const bool follow : {false, true}) {
+        SCOPED_TRACE(follow);
+        TAddingSetup s;
+        s.engine.Options().SetFollowLinks(follow);
+        s.File("real.txt", "data");
+        s.File("sub/inner.txt");
+        std::filesystem::create_symlink(s.tree / "real.txt", s.tree / "link.txt");
+        std::filesystem::create_directory_symlink(s.tree.Path(), s.tree / "sub/loop");
+        std::filesystem::create_symlink("missing", s.tree / "dangling.txt");
+        std::filesystem::create_symlink("self", s.tree / "self");
+        s.Add({"*.*"});
+        // Nothing is left out; the link to a directory is never walked into.
+        EXPECT_EQ(s.Names(), (Names{"real.txt", "link.txt", "sub/", "sub/inner.txt", "sub/loop", "dangling.txt", "self"}));
+        EXPECT_EQ(s.Item("link.txt").IsSymbolicLink(), !follow);
+        if (follow) {
+            EXPECT_EQ(s.Item("link.txt").SourceFileName, s.tree / "link.txt");
+        }
+        for (const auto& [name, text] : {std::pair<std::string, std::string>{"sub/loop", s.tree.Path()},
+                                         {"dangling.txt", "missing"}, {"self", "self"}}) {
+            const TDirItem& link = s.Item(name);
+            EXPECT_TRUE(link.IsSymbolicLink()) << name;
+            EXPECT_FALSE(link.IsDirectory()) << name;
+            ASSERT_TRUE(link.SourceStream) << name;
+            const auto& bytes = static_cast<const TMemoryStream&>(*link.SourceStream).Data();
+            EXPECT_EQ(std::string(bytes.begin(), bytes.end()), text) << name;
+        }
+    }
+}
+
+TEST(Adding, FilesThatVanishOrShrinkWhileAddedAreReportedAndTheRestIsStored) {
     TAddingSetup s;
-    s.File("real.txt", "data");
-    s.File("sub/inner.txt");
-    std::filesystem::create_symlink(s.tree / "real.txt", s.tree / "link.txt");
-    std::filesystem::create_directory_symlink(s.tree.Path(), s.tree / "sub/loop");
-    std::filesystem::create_symlink(s.tree / "missing", s.tree / "dangling.txt");
+    s.File("stays.txt", "kept");
+    s.File("gone.txt", "soon gone");
+    s.File("shrinks.bin", std::string(3 << 20, 'x'));
+    s.engine.SetThreads(1);  // no reading ahead: the file is read while its item is written
+    bool cut = false;
+    s.engine.OnFileProgress = [&](TBaseArchiver&, const std::string& name, double, TDZVProcessOperation,
+                                  TDZVProgressPhase phase, bool&) {
+        if (!cut && phase == ppProcess && name.find("shrinks.bin") != std::string::npos) {
+            std::filesystem::resize_file(s.tree / "shrinks.bin", 10);
+            cut = true;
+        }
+    };
+    std::vector<std::string> reports;
+    s.engine.OnProcessFileFailure = [&](TBaseArchiver&, const std::string&, TDZVProcessOperation, int native, int,
+                                        const std::string& message, TDZVAction& action) {
+        EXPECT_EQ(native, 33);
+        EXPECT_EQ(action, fxaIgnore);  // the default answer for an item left out
+        reports.push_back(message);
+    };
     s.Add({"*.*"});
-    EXPECT_EQ(s.Names(), (Names{"real.txt", "link.txt", "sub/", "sub/inner.txt"}));
-    EXPECT_EQ(s.Item("link.txt").ExternalAttributes & 0xFFFF, kAttrArchive);
-    EXPECT_EQ(s.Item("link.txt").SourceFileName, s.tree / "link.txt");
+    std::filesystem::remove(s.tree / "gone.txt");
+    s.engine.EndUpdate();
+    ASSERT_EQ(reports.size(), 2u);
+    for (const std::string& r : reports) EXPECT_NE(r.find("changed while being read"), std::string::npos) << r;
+    EXPECT_EQ(s.Names(), (Names{"stays.txt"}));
+}
+
+TEST(Adding, NamesThatDifferOnlyInCaseAreDifferentItems) {
+    TAddingSetup s;
+    s.File("README", "upper");
+    s.File("readme", "lower");
+    s.File("docs/Notes.txt");
+    s.File("docs/notes.TXT");
+    s.Add({"*.*"});
+    EXPECT_EQ(s.Names(), (Names{"README", "readme", "docs/", "docs/Notes.txt", "docs/notes.TXT"}));
+    // Adding again replaces each item by its own file only.
+    s.Add({"*.*"});
+    EXPECT_EQ(s.Items().Count(), 5);
+    int32_t index = -1;
+    ASSERT_TRUE(s.Items().FindByExactName("readme", index));
+    EXPECT_EQ(s.Items().ItemPtr(index).SourceFileName, s.tree / "readme");
+    ASSERT_TRUE(s.Items().FindByExactName("README", index));
+    EXPECT_EQ(s.Items().ItemPtr(index).SourceFileName, s.tree / "README");
+    EXPECT_FALSE(s.Items().FindByExactName("ReadMe", index));
+    EXPECT_TRUE(s.Items().FindByName("ReadMe", index));  // the case-insensitive look-up stays for those who ask
 }
 
 TEST(Adding, AddFromStringEntersAMemoryItemWhateverLiesOnDisk) {
@@ -290,12 +363,16 @@ TEST(Adding, AddFromStringEntersAMemoryItemWhateverLiesOnDisk) {
 
     // omNever keeps the item: no stream is made.
     s.engine.Options().SetOverwriteMode(omNever);
-    s.engine.AddFromString("DOCS", "other");
+    s.engine.AddFromString("docs", "other");
     EXPECT_EQ(s.Item("docs").SourceStream->Size(), 0);
     s.engine.Options().SetOverwriteMode(omAlways);
-    s.engine.AddFromString("DOCS", "other");
+    s.engine.AddFromString("docs", "other");
     EXPECT_EQ(s.Item("docs").SourceStream->Size(), 5);
     EXPECT_EQ(s.Item("docs").Operation, poUpdate);
+    // Another case is another name: a new item beside the first.
+    const int32_t before = s.Items().Count();
+    s.engine.AddFromString("DOCS", "third");
+    EXPECT_EQ(s.Items().Count(), before + 1);
 }
 
 TEST(Adding, FailuresCancelTheUpdateAndPreconditionsRaise) {

@@ -204,8 +204,12 @@ TEST(EngineProperties, DispatchersWithoutHandlersGiveTheHarmlessAnswer) {
     e.DoPassword("f", password, skip);
     EXPECT_TRUE(skip);
     TDZVAction action = fxaRetry;
-    e.DoProcessFileFailure("f", poAdd, 33, 12, "m", action);
+    e.DoProcessFileFailure("f", poAdd, 19, 9, "m", action);
     EXPECT_EQ(action, fxaAbort);
+    // An item left out for a reason of its own (an unreadable file, say) is not worth stopping for.
+    action = fxaRetry;
+    e.DoProcessFileFailure("f", poAdd, 33, 12, "m", action);
+    EXPECT_EQ(action, fxaIgnore);
     std::string name = "a/b.txt";
     uint32_t attr = 0x20;
     std::string comment;

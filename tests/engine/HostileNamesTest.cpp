@@ -55,10 +55,11 @@ TEST_F(HostileNamesTest, EscapingNamesAreRefusedAndTheRestIsExtracted) {
           Item("good/last.txt", "2")});
     engine.ExtractFiles();
 
-    EXPECT_EQ(Tree(out), (std::vector<std::string>{"good/", "good/first.txt", "good/last.txt"}));
+    // "C:" is an ordinary directory name here: it stays below the target.
+    EXPECT_EQ(Tree(out), (std::vector<std::string>{"C:/", "C:/evil", "good/", "good/first.txt", "good/last.txt"}));
     EXPECT_EQ(ReadAll(out + "/good/last.txt"), "2");
     // Names reach the failure event as loaded ("\" read as "/").
-    EXPECT_EQ(FailedNames(), (std::vector<std::string>{"../evil", absolute, "a/../../evil", "../evil", "C:/evil",
+    EXPECT_EQ(FailedNames(), (std::vector<std::string>{"../evil", absolute, "a/../../evil", "../evil",
                                                        "//server/share/evil", "..", "../evildir/"}));
     for (const TReportedFailure& f : failures) EXPECT_TRUE(f.NativeError == 19 || f.NativeError == 20) << f.Message;
     ExpectOutsideUntouched();

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <map>
+#include <ostream>
 #include <vector>
 #include <string>
 
@@ -52,6 +53,8 @@ std::map<std::string, std::string> Contents() {
         if (e.is_regular_file()) files[e.path().lexically_relative(root).generic_string()] = ReadAll(e.path());
     return files;
 }
+
+void PrintTo(const TKnownArchive& known, std::ostream* out) { *out << known.File; }
 
 class KnownArchive : public ::testing::TestWithParam<TKnownArchive> {};
 

@@ -35,9 +35,10 @@ TEST(SafeTargetPath, NamesBecomeSegmentsOrAreRefused) {
         {"\\abs", std::nullopt},
         {"\\\\server\\share\\evil", std::nullopt},
         {"//server/share", std::nullopt},
-        {"C:\\evil", std::nullopt},
-        {"c:evil", std::nullopt},
-        {"Z:", std::nullopt},
+        // There are no drives: a colon is an ordinary character, also at the start.
+        {"C:\\evil", Segments{"C:", "evil"}},
+        {"c:evil", Segments{"c:evil"}},
+        {"Z:", Segments{"Z:"}},
         {std::string("a\0b", 3), std::nullopt},
     };
     for (const Case& c : cases) EXPECT_EQ(SafeNameSegments(c.Name), c.Expected) << c.Name;
@@ -61,4 +62,28 @@ TEST(SafeTargetPath, WalkCreatesDirectoriesAndRefusesLinks) {
     EXPECT_FALSE(OpenBelow(root, throughLink, 1, false).Valid());
     EXPECT_FALSE(DirectoryExists(dir / "outside/x"));
     EXPECT_TRUE(OpenBelow(root, throughLink, 0, false).Valid());  // the root itself
+}
+
+TEST(SafeTargetPath, LinkTextMustStayBelowTheTarget) {
+    using Segments = std::vector<std::string>;
+    struct Case {
+        Segments Link;  // where the link is placed
+        std::string Text;
+        bool Inside;
+    };
+    const Case cases[] = {
+        {{"l"}, "target", true},
+        {{"l"}, "dir/sub/../f", true},
+        {{"a", "b", "l"}, "../../c", true},
+        {{"a", "b", "l"}, "../../../c", false},
+        {{"l"}, "../x", false},
+        {{"l"}, "sub/../../x", false},
+        {{"a", "l"}, "./.././x", true},
+        {{"l"}, "/etc/passwd", false},
+        {{"l"}, "", false},
+        {{"l"}, "a\\..\\..", true},  // "\" is an ordinary character in a link's text
+        {{"l"}, std::string("a\0b", 3), false},
+        {{"l"}, "l", true},
+    };
+    for (const Case& c : cases) EXPECT_EQ(LinkStaysInside(c.Link, c.Text), c.Inside) << c.Text;
 }
