@@ -5,6 +5,7 @@
 
 #include "engine/AddSearch.h"
 #include "engine/DiskMasks.h"
+#include "engine/VisibleName.h"
 #include "format/Errors.h"
 #include "format/Mask.h"
 #include "format/StoredNames.h"
@@ -110,8 +111,9 @@ void TBaseArchiver::WarnAboutStoredName(const std::string& DiskName, const std::
     else if (!IsValidUtf8(DiskName) && m_dirManager && m_dirManager->IsNativeArchive())
         problem = "it is not UTF-8 text and will be read back in the archive's code page";  // a ZIP keeps the bytes
     if (problem.empty()) return;
-    ReportSourceProblem(Stored, "Name \"" + DiskName + "\" is stored as \"" + Stored + "\" but will not come back as it is: " +
-                              problem);
+    const std::string shown = VisibleName(Stored);
+    ReportSourceProblem(shown, "Name \"" + VisibleName(DiskName) + "\" is stored as \"" + shown +
+                                   "\" but will not come back as it is: " + problem);
 }
 
 TLinkHandling TBaseArchiver::SearchLinkHandling() const {

@@ -8,6 +8,7 @@
 #include "engine/BaseArchiver.h"
 #include "engine/PendingFile.h"
 #include "engine/SafeTargetPath.h"
+#include "engine/VisibleName.h"
 #include "format/Errors.h"
 #include "platform/DosDateTime.h"
 #include "platform/FileAttributes.h"
@@ -27,7 +28,8 @@ uint32_t ItemDosDateTime(const TDirItem& item) { return (uint32_t(item.LastModDa
 
 // Why a link item is not made.
 std::string LinkRefusal(const std::string& path, const std::string& text) {
-    return "Link \"" + path + "\" -> \"" + text + "\" refused: it leads outside the target directory";
+    return "Link \"" + VisibleName(path) + "\" -> \"" + VisibleName(text) +
+           "\" refused: it leads outside the target directory";
 }
 
 // Where the file of one item goes: the open directory that will hold it, its name there, and its path

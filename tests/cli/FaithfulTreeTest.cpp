@@ -127,9 +127,18 @@ protected:
         m_entries = TreeEntries();
         // Unreadable entries can only be shown by a user that the permissions bind.
         m_asOther = ::geteuid() == 0;
-        if (m_asOther && !fs::exists("/usr/bin/setpriv")) {
-            std::cout << "[ NOTE     ] running as root without setpriv: the unreadable entries are left out of "
-                         "this run\n";
+        bool otherCanWork = m_asOther && fs::exists("/usr/bin/setpriv");
+        if (otherCanWork) {
+            // The other user must reach the test's directory (a private TMPDIR would keep it out).
+            ::chmod(Dir().c_str(), 0777);
+            otherCanWork = RunProgram("/usr/bin/setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups",
+                                                           "/usr/bin/test", "-w", Dir().string()},
+                                      Dir())
+                               .Code == 0;
+        }
+        if (m_asOther && !otherCanWork) {
+            std::cout << "[ NOTE     ] running as root and no unprivileged user can work here: the unreadable "
+                         "entries are left out of this run\n";
             std::erase_if(m_entries, [](const TEntry& e) { return e.Fate == TFate::Unreadable; });
             m_asOther = false;
         }
