@@ -1,10 +1,9 @@
 #include "app/AboutInfo.h"
 
-#include <sys/stat.h>
-
 #include <ctime>
 
 #include "app/list/DateTimeText.h"
+#include "platform/Files.h"
 
 #ifndef SORVEL_VERSION
 #define SORVEL_VERSION ""
@@ -22,10 +21,10 @@
 namespace sorvel {
 
 std::string BuildDateText(const std::string& programPath, const TLocaleFormat& locale) {
-    struct stat st {};
-    if (::stat(programPath.c_str(), &st) != 0) return "";
+    std::time_t modified = 0;
+    if (!FileModificationTime(programPath, modified)) return "";
     std::tm local{};
-    if (!::localtime_r(&st.st_mtime, &local)) return "";
+    if (!::localtime_r(&modified, &local)) return "";
     TLocalDateTime dt;
     dt.Year = local.tm_year + 1900;
     dt.Month = local.tm_mon + 1;

@@ -2,8 +2,6 @@
 // other lines.
 #include "app/AppSettings.h"
 
-#include <unistd.h>
-
 #include "app/IniFile.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
@@ -15,12 +13,7 @@ namespace sorvel {
 TAppEnvironment TAppEnvironment::FromProcess(const std::vector<std::string>& arguments) {
     TAppEnvironment env;
     env.ProgramDir = IncludeTrailingPathDelimiter(ProgramDirectory());
-    std::string exe;
-    {
-        char buf[4096];
-        const ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
-        if (n > 0) exe.assign(buf, size_t(n));
-    }
+    const std::string exe = ProgramFile();
     env.ProgramPath = exe.empty() ? env.ProgramDir + "sorvel" : exe;
     env.ConfigHome = sorvel::ConfigHome();
     env.DataHome = sorvel::DataHome();

@@ -9,6 +9,7 @@
 
 #include "coding/Compression.h"
 #include "coding/Encryption.h"
+#include "engine/PasswordCheck.h"
 #include "engine/Prompt.h"
 #include "format/Options.h"
 #include "format/Types.h"
@@ -75,6 +76,13 @@ public:
     virtual void AddFiles() = 0;
     virtual void ExtractFiles() = 0;
     virtual void DeleteFiles() = 0;
+
+    // The archive rules (engine/PasswordCheck.h): a new archive on the current FileName, algorithms, level
+    // and Password with its tag and check entry; whether the open archive holds the check entry; and
+    // the test of a password against it. None depends on the options the previous command left.
+    virtual void CreateTaggedArchive() = 0;
+    virtual bool HasPasswordCheckEntry() = 0;
+    virtual TPasswordCheck CheckArchivePassword(const std::string& password) = 0;
 
     // The only event the application handles: overall progress in percent; setting Cancel stops the
     // running operation (which then restores the archive).

@@ -44,6 +44,11 @@ public:
     void AddFiles() override { m_engine.AddFiles(); }
     void ExtractFiles() override { m_engine.ExtractFiles(); }
     void DeleteFiles() override { m_engine.DeleteFiles(); }
+    void CreateTaggedArchive() override { CreateNewArchive(m_engine); }
+    bool HasPasswordCheckEntry() override { return sorvel::HasPasswordCheckEntry(m_engine); }
+    TPasswordCheck CheckArchivePassword(const std::string& password) override {
+        return sorvel::CheckArchivePassword(m_engine, password);
+    }
 
 private:
     TDidoZovuvora m_engine;

@@ -6,9 +6,7 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <fstream>
-#include <unistd.h>
 #include <stdexcept>
 
 #include "platform/Files.h"
@@ -140,19 +138,7 @@ void TIniFile::Save() const {
     for (const auto& line : m_lines) text += line + '\n';
     // A fresh file, created with its final permissions, so that a private file is never readable by
     // others, not even for a moment.
-    ::unlink(temp.c_str());
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, m_private ? 0600 : 0666);
-    bool ok = fd >= 0;
-    for (size_t done = 0; ok && done < text.size();) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        ok = n > 0;
-        if (ok) done += size_t(n);
-    }
-    if (fd >= 0 && ::close(fd) != 0) ok = false;
-    if (!ok) {
-        const int err = errno;
-        std::remove(temp.c_str());
+    if (const int err = WriteNewFile(temp, text, m_private)) {
         throw std::runtime_error("Cannot write the file " + m_fileName + ": " + std::strerror(err));
     }
     if (std::rename(temp.c_str(), m_fileName.c_str()) != 0) {

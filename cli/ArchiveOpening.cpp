@@ -26,12 +26,15 @@ ECliError CannotOpen(const std::string& message) { return ECliError(ecCannotOpen
 std::string AcceptedPassword(TSession& Session, TCliArchiver& Engine) {
     const std::optional<std::string> given = GivenPassword(Session.Options());
     if (!HasPasswordCheckEntry(Engine)) return given.value_or(std::string());
+    auto accepted = [&](const std::string& password) {
+        return CheckArchivePassword(Engine, password) == TPasswordCheck::Accepted;
+    };
     if (given) {
-        if (!Engine.CheckItemPassword(PasswordCheckEntryName, *given)) throw CannotOpen(kInvalidPassword);
+        if (!accepted(*given)) throw CannotOpen(kInvalidPassword);
         return *given;
     }
     // An entry stored without encryption accepts every password: nothing to ask.
-    if (Engine.CheckItemPassword(PasswordCheckEntryName, std::string())) return std::string();
+    if (accepted(std::string())) return std::string();
     if (!Session.Interactive())
         throw CannotOpen(std::string(kInvalidPassword) +
                          "\nthe archive needs a password: use -p, --password-file or SORVEL_PASSWORD");
@@ -39,7 +42,7 @@ std::string AcceptedPassword(TSession& Session, TCliArchiver& Engine) {
         Session.Progress().Clear();
         const std::optional<std::string> typed = AskArchivePassword();
         if (!typed) throw CannotOpen(kInvalidPassword);
-        if (Engine.CheckItemPassword(PasswordCheckEntryName, *typed)) return *typed;
+        if (accepted(*typed)) return *typed;
         if (attempt == kPasswordAttempts) throw CannotOpen(kInvalidPassword);
         Session.Message(kInvalidPassword);
     }

@@ -12,9 +12,7 @@ namespace {
 
 constexpr int kEveryItem = 63;  // the search attributes of the contents list: all items
 
-bool IsCheckEntry(const TDZVArchiveItem& Item) {
-    return Item.StoredPath.empty() && Item.FileName == PasswordCheckEntryName;
-}
+bool IsCheckEntry(const TDZVArchiveItem& Item) { return IsPasswordCheckEntry(Item.StoredPath, Item.FileName); }
 
 }  // namespace
 
@@ -58,7 +56,7 @@ TArchiveSummary Summarize(TCliArchiver& Engine, const std::string& Archive) {
     const TDZVDirArray& directory = manager.Directory();
     for (int32_t i = 0; i < directory.Count(); ++i) {
         const TDirItem& item = directory.ItemPtr(i);
-        if (item.FileName == PasswordCheckEntryName) {
+        if (IsPasswordCheckEntry(item.FileName)) {
             s.HasCheckEntry = true;
             s.CheckEntryEncrypted = item.IsEncrypted();
             continue;

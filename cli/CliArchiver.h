@@ -24,7 +24,7 @@ public:
     void ClearProblems();
 
     // The file of the current volume (the archive itself unless it is split).
-    std::string VolumeFileName() const { return CurrentVolumeFileName(); }
+    std::string VolumeFileName() const { return Volumes().CurrentFileName(); }
 
     // Indices of the working items that FileMasks and ExclusionMasks select, as extraction selects them.
     std::vector<int32_t> SelectedItems();

@@ -7,7 +7,7 @@
 
 #include "cli/CliOptions.h"
 #include "cli/ExitCodes.h"
-#include "cli/Terminal.h"
+#include "platform/Terminal.h"
 
 namespace sorvel::cli {
 

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <iostream>
 
-#include "cli/Terminal.h"
+#include "platform/Terminal.h"
 #include "engine/BaseArchiver.h"
 #include "engine/PasswordCheck.h"
 

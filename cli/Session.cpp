@@ -4,7 +4,7 @@
 #include <sstream>
 
 #include "cli/CliArchiver.h"
-#include "cli/Terminal.h"
+#include "platform/Terminal.h"
 #include "cli/TerminalPrompt.h"
 #include "engine/PasswordCheck.h"
 

@@ -4,7 +4,7 @@
 #include <iostream>
 
 #include "cli/ProgressLine.h"
-#include "cli/Terminal.h"
+#include "platform/Terminal.h"
 
 namespace sorvel::cli {
 

@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <mutex>
 
-#include "engine/AddSearch.h"
+#include "engine/BaseArchiver.h"
+#include "engine/ItemAdder.h"
+#include "engine/VolumeWriter.h"
+#include "engine/UpdateScope.h"
 #include "format/StoredNames.h"
 #include "platform/DirSearch.h"
 #include "platform/DosDateTime.h"
@@ -15,19 +18,6 @@ namespace sorvel {
 
 namespace {
 
-// Points the engine at the search state for the duration of the search, also when it ends by an exception.
-template <class T>
-class TPointerScope {
-public:
-    TPointerScope(T*& slot, T& value) : m_slot(slot) { m_slot = &value; }
-    ~TPointerScope() { m_slot = nullptr; }
-    TPointerScope(const TPointerScope&) = delete;
-    TPointerScope& operator=(const TPointerScope&) = delete;
-
-private:
-    T*& m_slot;
-};
-
 uint32_t DosTimeOf(const TDirItem& item) { return (uint32_t(item.LastModDate) << 16) | item.LastModTime; }
 
 }  // namespace
@@ -35,16 +25,17 @@ uint32_t DosTimeOf(const TDirItem& item) { return (uint32_t(item.LastModDate) <<
 void TBaseArchiver::AddFiles() {
     CheckActive();
     CheckMultiVolumeModification();
-    BeginUpdate();
-    try {
+    TUpdateScope update(*this);
+    {
         TAddSearch search;
         search.Exclusions = m_exclusionMasks;
         if (!m_fileName.empty()) {
             const std::string archivePath = ExpandFileName(std::string_view(), m_fileName);
             search.Exclusions.push_back(archivePath);
             // A multi-volume archive being created is written to its first volume, not to FileName.
-            if (m_spanningMode != smNone && !m_currentVolumeFileName.empty() && m_currentVolumeFileName != m_fileName)
-                search.Exclusions.push_back(ExpandFileName(std::string_view(), m_currentVolumeFileName));
+            const std::string& volumeName = m_volumes->CurrentFileName();
+            if (m_spanningMode != smNone && !volumeName.empty() && volumeName != m_fileName)
+                search.Exclusions.push_back(ExpandFileName(std::string_view(), volumeName));
             if (std::optional<TSearchEntry> archive = LookUpEntry(archivePath)) {
                 search.HasArchiveIdentity = true;
                 search.ArchiveDevice = archive->Device;
@@ -53,24 +44,21 @@ void TBaseArchiver::AddFiles() {
         }
         {
             std::lock_guard<std::recursive_mutex> lock(EngineLock());
-            TPointerScope<TAddSearch> scope(m_addSearch, search);
             search.Base = AbsoluteDirectory(m_baseDir);
+            TItemAdder adder(*this, &search);
             // A handler may change the list while the search runs; the search keeps the list it began with.
             const std::vector<std::string> masks = m_fileMasks;
-            for (const std::string& mask : masks) SearchFiles(search.Base, search.Base, mask, m_options.Recurse());
+            for (const std::string& mask : masks) adder.SearchFiles(search.Base, search.Base, mask, m_options.Recurse());
         }
-        EndUpdate();
-    } catch (...) {
-        CancelUpdate();
-        throw;
     }
+    update.End();
 }
 
 void TBaseArchiver::AddFromString(const std::string& FileName, const std::string& Text) {
     CheckActive();
-    BeginUpdate();
-    try {
-        const int index = AddOrReplaceItem(FileName, AbsoluteDirectory(m_baseDir), false);
+    TUpdateScope update(*this);
+    {
+        const int index = TItemAdder(*this).AddOrReplaceItem(FileName, AbsoluteDirectory(m_baseDir), false);
         if (index >= 0) {
             auto stream = std::make_shared<TMemoryStream>();
             stream->Data().assign(Text.begin(), Text.end());
@@ -79,50 +67,39 @@ void TBaseArchiver::AddFromString(const std::string& FileName, const std::string
             item.SourceStreamPosition = 0;
             item.OwnsSourceStream = true;
         }
-        EndUpdate();
-    } catch (...) {
-        CancelUpdate();
-        throw;
     }
+    update.End();
 }
 
-int TBaseArchiver::AddOrReplaceItem(const std::string& FileName, const std::string& BaseDir, bool IsDiskFile) {
-    return AddOrReplaceItem(FileName, BaseDir, IsDiskFile, nullptr);
-}
-
-void TBaseArchiver::InitNewItem(int Index, const std::string& FileName, bool IsDiskFile) {
-    InitNewItem(Index, FileName, IsDiskFile, nullptr);
-}
-
-int TBaseArchiver::AddOrReplaceItem(const std::string& FileName, const std::string& BaseDir, bool IsDiskFile,
-                                    const TSearchEntry* Found) {
+int TItemAdder::AddOrReplaceItem(const std::string& FileName, const std::string& BaseDir, bool IsDiskFile,
+                                 const TSearchEntry* Found) {
     // An item made from memory takes nothing from the disk: a file or directory that happens to have its
     // name must not turn it into a directory item without data, nor lend it its attributes.
     std::optional<TSearchEntry> lookedUp;
     if (IsDiskFile && !Found) {
-        lookedUp = LookUpEntry(FileName, SearchLinkHandling());
+        lookedUp = LookUpEntry(FileName, m_engine.SearchLinkHandling());
         if (lookedUp) Found = &*lookedUp;
     }
     if (!IsDiskFile) Found = nullptr;
 
-    std::string stored = MakeStoredName(FileName, BaseDir, m_options.StorePath());
+    std::string stored = MakeStoredName(FileName, BaseDir, m_engine.m_options.StorePath());
     const bool isDir = Found && (Found->Attr & faDirectory);
     if (isDir && !stored.empty() && stored.back() != '/') stored += '/';
     uint32_t attributes = Found ? Found->Attr : faArchive;
     std::string comment;
-    DoStoreFile(stored, attributes, comment);
+    m_engine.DoStoreFile(stored, attributes, comment);
     if (stored.empty()) return -1;  // nothing left to name the item by
 
-    TDZVDirArray& directory = m_dirManager->Directory();
+    TDZVDirArray& directory = m_engine.m_dirManager->Directory();
     int32_t index = -1;
     // The exact name is the item's identity: names that differ only in case are different files here.
     if (directory.FindByExactName(stored, index)) {
         const uint32_t fileTime = Found ? Found->Time : NowDos();
         const uint32_t itemTime = DosTimeOf(directory.ItemPtr(index));
         bool replace = false;
-        switch (m_options.OverwriteMode()) {
+        switch (m_engine.m_options.OverwriteMode()) {
             case omPrompt:
-                DoConfirmOverwrite(FileName, stored, replace);
+                m_engine.DoConfirmOverwrite(FileName, stored, replace);
                 replace = replace && !stored.empty();
                 break;
             case omAlways: replace = true; break;
@@ -156,12 +133,12 @@ int TBaseArchiver::AddOrReplaceItem(const std::string& FileName, const std::stri
     return index;
 }
 
-void TBaseArchiver::InitNewItem(int Index, const std::string& FileName, bool IsDiskFile, const TSearchEntry* Found) {
-    std::string stored = MakeStoredName(FileName, m_baseDir, m_options.StorePath());
+void TItemAdder::InitNewItem(int Index, const std::string& FileName, bool IsDiskFile, const TSearchEntry* Found) {
+    std::string stored = MakeStoredName(FileName, m_engine.m_baseDir, m_engine.m_options.StorePath());
     if (stored.empty()) return;
     std::optional<TSearchEntry> lookedUp;
     if (IsDiskFile && !Found) {
-        lookedUp = LookUpEntry(FileName, SearchLinkHandling());
+        lookedUp = LookUpEntry(FileName, m_engine.SearchLinkHandling());
         if (lookedUp) Found = &*lookedUp;
     }
     if (!IsDiskFile) Found = nullptr;
@@ -170,23 +147,23 @@ void TBaseArchiver::InitNewItem(int Index, const std::string& FileName, bool IsD
     const bool isDir = (attributes & faDirectory) != 0;
     if (isDir && stored.back() != '/') stored += '/';
 
-    TDirItem& item = m_dirManager->Directory().ItemPtr(Index);
+    TDirItem& item = m_engine.m_dirManager->Directory().ItemPtr(Index);
     // A replaced item starts afresh but stays the stand-in of its snapshot item.
     const int32_t snapshotIndex = item.SnapshotIndex;
     item = TDirItem();
     item.SnapshotIndex = snapshotIndex;
     item.FileName = stored;
     item.IsNew = true;
-    item.Password = m_password;
+    item.Password = m_engine.m_password;
     item.SourceFileName = FileName;
-    item.ItemCompressionMode = isDir ? 0 : m_compressionMode;
+    item.ItemCompressionMode = isDir ? 0 : m_engine.m_compressionMode;
 
-    const bool native = m_dirManager->IsNativeArchive();
-    item.Signature = m_dirManager->CentralSignature();
+    const bool native = m_engine.m_dirManager->IsNativeArchive();
+    item.Signature = m_engine.m_dirManager->CentralSignature();
     item.VersionMadeBy = 20;
     item.VersionNeeded = native ? kNativeItemVersion : kZipItemVersion;
-    item.Flags = m_password.empty() ? 0 : kFlagEncrypted;
-    item.Method = m_methodCode;
+    item.Flags = m_engine.m_password.empty() ? 0 : kFlagEncrypted;
+    item.Method = m_engine.m_methodCode;
     item.LastModTime = uint16_t(time & 0xFFFF);
     item.LastModDate = uint16_t(time >> 16);
     item.Crc32 = 0xFFFFFFFF;

@@ -1,5 +1,6 @@
 // Opening, creating and closing the archive, Active and in-memory archives.
 #include "engine/BaseArchiver.h"
+#include "engine/VolumeWriter.h"
 #include "engine/CommitJournal.h"
 #include "engine/EngineDirHost.h"
 #include "format/Errors.h"
@@ -14,12 +15,6 @@
 namespace sorvel {
 
 namespace {
-
-constexpr int kNativeBlankNameAuto = 9;
-constexpr int kNativeBlankName = 10;
-constexpr int kNativeFileNotFound = 12;
-constexpr int kNativeInMemoryCreateOnly = 28;
-constexpr int kNativeInMemoryBlankName = 29;
 
 // The probe for write access: read/write, denying others the right to write.
 constexpr uint16_t kProbeMode = fm::OpenReadWrite | fm::ShareDenyWrite;  // 0x22
@@ -49,7 +44,7 @@ private:
 }  // namespace
 
 void TBaseArchiver::OpenArchive() {
-    if (!m_inMemory && !HasFileNamePart(m_fileName)) throw EDZVException(kNativeBlankNameAuto, m_fileName);
+    if (!m_inMemory && !HasFileNamePart(m_fileName)) throw EDZVException(TNativeError::BlankNameAutoOpen, m_fileName);
     // Our own handle on the file would make the probe fail, so a reopen closes first.
     CloseArchive();
     uint16_t mode = fm::Create;
@@ -72,10 +67,10 @@ void TBaseArchiver::OpenArchive() {
 }
 
 void TBaseArchiver::OpenArchive(uint16_t Mode) {
-    if (!m_inMemory && !HasFileNamePart(m_fileName)) throw EDZVException(kNativeBlankName, m_fileName);
+    if (!m_inMemory && !HasFileNamePart(m_fileName)) throw EDZVException(TNativeError::BlankName, m_fileName);
     if (Mode != fm::Create && !FileExists(m_fileName) && m_spanningMode != smSpanning)
-        throw EDZVException(kNativeFileNotFound, m_fileName, {m_fileName});
-    if (Mode != fm::Create && m_inMemory) throw EDZVException(kNativeInMemoryCreateOnly, m_fileName);
+        throw EDZVException(TNativeError::FileNotFound, m_fileName, {m_fileName});
+    if (Mode != fm::Create && m_inMemory) throw EDZVException(TNativeError::InMemoryCreateOnly, m_fileName);
     CloseArchive();
     // A commit that a killed process left half done is undone before anything reads the archive.
     if (!m_inMemory) TCommitJournal::Recover(m_fileName);
@@ -93,32 +88,36 @@ void TBaseArchiver::OpenArchive(uint16_t Mode) {
     if (AfterOpen) AfterOpen(*this);
 }
 
-std::unique_ptr<TDZVDirManager> TBaseArchiver::MakeDirManager(bool IsNew) {
-    return std::make_unique<TDZVDirManager>(*m_archiveStream, *m_dirHost, IsNew);
+std::unique_ptr<TDZVDirManager> TBaseArchiver::NewArchiveDirManager() {
+    return std::make_unique<TDZVDirManager>(*ArchiveStream(), *m_dirHost, /*IsNew=*/true);
+}
+
+std::unique_ptr<TDZVDirManager> TBaseArchiver::ExistingArchiveDirManager() {
+    return std::make_unique<TDZVDirManager>(*ArchiveStream(), *m_dirHost, /*IsNew=*/false);
 }
 
 void TBaseArchiver::CreateNewArchive() {
-    m_currentVolume.Reset();
+    m_volumes->Current().Reset();
     if (m_inMemory) {
-        m_archiveStream = std::make_unique<TMemoryStream>();
+        m_volumes->Adopt(std::make_unique<TMemoryStream>());
     } else {
         TDZVVolumeNumberInfo first;
         first.SetFirst(true);
-        OpenVolume(first);
+        m_volumes->OpenVolume(first);
     }
-    m_dirManager = MakeDirManager(true);
+    m_dirManager = NewArchiveDirManager();
 }
 
 void TBaseArchiver::OpenExistingArchive() {
     m_spanningMode = smNone;
-    m_currentVolume.Reset();
+    m_volumes->Current().Reset();
     TMissingEndRecordScope scope(m_acceptMissingEndRecord);
     bool recognised = false;
     if (IsSelfExtractorName(m_fileName)) {
         TDZVVolumeNumberInfo last;
         last.SetLast(true);
-        OpenVolume(last);
-        m_dirManager = MakeDirManager(false);
+        m_volumes->OpenVolume(last);
+        m_dirManager = ExistingArchiveDirManager();
         if (m_dirManager->IsEndRecordPresent()) {
             DetectSpanningMode();
             recognised = true;
@@ -128,10 +127,10 @@ void TBaseArchiver::OpenExistingArchive() {
             m_dirManager.reset();
             m_spanningMode = smSplitting;
             if (FileExists(BuildVolumeName(m_fileName, -1))) {
-                m_currentVolume.Reset();
+                m_volumes->Current().Reset();
                 TDZVVolumeNumberInfo lastVolume;
                 lastVolume.SetLast(true);
-                OpenVolume(lastVolume);
+                m_volumes->OpenVolume(lastVolume);
             }
             m_spanningMode = smNone;
         }
@@ -140,11 +139,11 @@ void TBaseArchiver::OpenExistingArchive() {
         bool found = false;
         do {
             m_dirManager.reset();
-            m_currentVolume.Reset();
+            m_volumes->Current().Reset();
             TDZVVolumeNumberInfo last;
             last.SetLast(true);
-            OpenVolume(last);
-            m_dirManager = MakeDirManager(false);
+            m_volumes->OpenVolume(last);
+            m_dirManager = ExistingArchiveDirManager();
             found = m_dirManager->IsEndRecordPresent();
             DetectSpanningMode();
         } while (!found && m_spanningMode != smNone);
@@ -155,7 +154,7 @@ void TBaseArchiver::OpenExistingArchive() {
 
 void TBaseArchiver::ReleaseArchive() noexcept {
     m_dirManager.reset();
-    m_archiveStream.reset();
+    m_volumes->Release();
     m_updateCount = 0;
 }
 
@@ -167,7 +166,7 @@ void TBaseArchiver::CloseArchive() noexcept {
     try {
         CommitUpdate();
         // A new archive that never got a directory (empty, or only its stub) receives the empty one.
-        if (m_archiveStream->Size() <= m_dirManager->StubOffset()) m_dirManager->SaveDirectory(false);
+        if (ArchiveStream()->Size() <= m_dirManager->StubOffset()) m_dirManager->SaveDirectory(TDirectoryPlace::OverOld);
     } catch (...) {
         // Closing always succeeds; an interrupted commit has already put the archive back.
     }
@@ -188,15 +187,15 @@ void TBaseArchiver::SetInMemory(bool Value) {
         return;
     }
     if (!Value) {
-        if (m_fileName.empty()) throw EDZVException(kNativeInMemoryBlankName, m_fileName);
+        if (m_fileName.empty()) throw EDZVException(TNativeError::InMemoryBlankName, m_fileName);
         // Pending changes and the directory of a still empty archive are put into memory first, so
         // that the file written is a complete archive.
         CommitUpdate();
-        if (m_archiveStream->Size() <= m_dirManager->StubOffset()) m_dirManager->SaveDirectory(false);
+        if (ArchiveStream()->Size() <= m_dirManager->StubOffset()) m_dirManager->SaveDirectory(TDirectoryPlace::OverOld);
         {
             TFileStream file(m_fileName, fm::Create);
-            m_archiveStream->SetPosition(0);
-            file.CopyFrom(*m_archiveStream, -1);
+            ArchiveStream()->SetPosition(0);
+            file.CopyFrom(*ArchiveStream(), -1);
         }
         CloseArchive();
         m_inMemory = false;

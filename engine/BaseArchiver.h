@@ -10,6 +10,7 @@
 #include "engine/Events.h"
 #include "engine/ItemData.h"
 #include "engine/Prompt.h"
+#include "engine/VolumeWriter.h"
 #include "format/ArchiveItem.h"
 #include "format/DirManager.h"
 #include "format/Options.h"
@@ -20,11 +21,10 @@
 
 namespace sorvel {
 
+class TCommitWriter;
 class TEngineDirHost;
 class TTargetDirCache;
-class TItemPrefetch;
 struct TPreparedItem;
-struct TSearchEntry;
 struct TLocalHeader;
 
 // A native item (methods 252..255 as this engine writes them); every other item is read as a ZIP item.
@@ -32,6 +32,14 @@ bool IsNativeItem(const TDirItem& Item);
 // False for the WinZip AE-2 items, which carry no CRC (their authentication code stands in for it).
 bool ZipItemHasCrc(const TDirItem& Item);
 enum class TLinkHandling;
+
+// What became of reading one item.
+enum class TExtractResult {
+    Done,       // decoded, and its size and CRC check out
+    Damaged,    // bad data (or a size or CRC that does not check out)
+    Skipped,    // no password was given for it, or an existing file was kept
+    Cancelled,  // the user cancelled
+};
 
 class TBaseArchiver {
 public:
@@ -80,6 +88,8 @@ public:
     // Whether Password opens the first item named FileName; neither reads nor changes Password.
     // Raises 13, and 42 when no item matches.
     bool CheckItemPassword(const std::string& FileName, const std::string& Password);
+    // The same for working item Index; raises 13, and 16 for a bad index.
+    bool CheckItemPassword(int Index, const std::string& Password);
 
     // The file name of volume Index (0-based; -1: the last volume, which holds the end record) of the
     // archive Name under the current SpanningMode, SpanningOptions and stub; Name itself in smNone.
@@ -105,7 +115,7 @@ public:
     uint16_t MethodCode() const { return m_methodCode; }
     // The directory manager and the archive stream of the open archive (null when closed).
     TDZVDirManager* DirManager() { return m_dirManager.get(); }
-    TStream* ArchiveStream() { return m_archiveStream.get(); }
+    TStream* ArchiveStream() { return m_volumes->Stream(); }
 
     // ---- published properties ----
     bool ExtractCorruptedFiles() const { return m_extractCorruptedFiles; }
@@ -171,6 +181,9 @@ public:
 protected:
     // Sets MethodCode from the compression settings; here 0xFFFF.
     virtual void UpdateMethodCode();
+    // The algorithms recorded in new items; TDidoZovuvora publishes its own.
+    virtual TDZVCompressionAlgorithm ItemCompressionAlgorithm() const { return caZLIB; }
+    virtual TDZVCryptoAlgorithm ItemCryptoAlgorithm() const { return caRijndael_128; }
 
     // Event dispatchers: the handler when one is assigned, else the default. Until the prompt interface
     // exists, the questions take their non-destructive answer.
@@ -190,15 +203,22 @@ protected:
     virtual void DoDiskFull(int VolumeNumber, std::string& VolumeFileName, bool& Cancel);
     virtual void DoStoreFile(std::string& FileName, uint32_t& FileAttr, std::string& Comment);
     virtual void DoExtractFile(std::string& FileName, uint32_t& FileAttr, const std::string& Comment);
+    // The progress events with their Cancel answer as the result: false when the user cancelled.
+    bool ReportOverall(double Progress, TDZVProcessOperation Operation, TDZVProgressPhase Phase);
+    bool ReportFile(const std::string& FileName, double Progress, TDZVProcessOperation Operation,
+                    TDZVProgressPhase Phase);
 
     // ---- checks shared by the operations ----
     void CheckActive() const;                     // native error 13
     void CheckNoUpdate() const;                   // native error 26
     void CheckMultiVolumeModification() const;    // native error 52
 
-    // Brings the archive file in line with the working directory; run by the outermost EndUpdate and
-    // by CloseArchive. Nothing happens when UpdateCount <= 0.
+    // Brings the archive file in line with the working directory (through TCommitWriter); run by the
+    // outermost EndUpdate and by CloseArchive. Nothing happens when UpdateCount <= 0.
     virtual void CommitUpdate();
+    // The items counted by the running commit or item loop, and those done so far.
+    int32_t ProcessedCount() const { return m_run.Processed; }
+    int32_t TotalCount() const { return m_run.Total; }
 
     // ---- item data (native and traditional items) ----
     // Writes Source's bytes as item data at Dest's position and completes Item's sizes and CRC.
@@ -215,10 +235,8 @@ protected:
     bool StoreZipItemData(TStream& Source, TStream& Dest, TDirItem& Item);
     // How Item's data is coded with the archive's current algorithms.
     TItemCoding ItemCoding(const TDirItem& Item) const;
-    // Queues the coding of files of at most one block from item Index on, as far as there is room.
-    void PrefetchFrom(int32_t Index);
-    // Archive is positioned at Item's local header; writes the plain bytes to Output. False for bad data.
-    bool ExtractItemData(TStream& Archive, TStream& Output, TDirItem& Item);
+    // Archive is positioned at Item's local header; writes the plain bytes to Output.
+    TExtractResult ExtractItemData(TStream& Archive, TStream& Output, TDirItem& Item);
     // Reads Count bytes of the current archive stream, moving on to the next volumes of Volume as needed.
     // False when they cannot be had.
     bool ReadAcrossVolumes(void* Buffer, size_t Count, TDZVVolumeNumberInfo& Volume);
@@ -226,9 +244,10 @@ protected:
     bool ReportBlockProgress(const std::string& ItemName, TDZVProcessOperation Op, double Done, double Total);
     // The reader of ZIP items (methods 0, 8, 12, 14, clear, traditionally encrypted or AES); Archive is
     // positioned after the local header's name and extra.
-    // Counts output in bytesWritten and the running CRC in crc (uncomplemented).
-    bool ReadTraditionalItem(TDirItem& Item, TStream& Output, uint64_t& bytesWritten, uint32_t& crc,
-                             TDZVVolumeNumberInfo& Volume);
+    // Counts output in bytesWritten and the running CRC in crc (uncomplemented). Done means read to the
+    // end; the caller checks size and CRC.
+    TExtractResult ReadTraditionalItem(TDirItem& Item, TStream& Output, uint64_t& bytesWritten, uint32_t& crc,
+                                       TDZVVolumeNumberInfo& Volume);
     // Raises native error 55 ("unsupported compression method 9 (Deflate64)") for a ZIP item whose method
     // this program does not read.
     void CheckReadableMethod(const TDirItem& Item) const;
@@ -236,32 +255,15 @@ protected:
     // verifier) that follows at the stream's position.
     bool CheckTraditionalHeader(const TDirItem& Item, const std::string& Password, TDZVVolumeNumberInfo& Volume);
 
-    // ---- adding ----
-    void SearchFiles(const std::string& Dir, const std::string& BaseDir, const std::string& Mask, bool Recurse);
-    // Returns the index of the new or replaced entry, or -1.
-    int AddOrReplaceItem(const std::string& FileName, const std::string& BaseDir, bool IsDiskFile);
-    void InitNewItem(int Index, const std::string& FileName, bool IsDiskFile);
-    // The same with the file's attributes and time as the search found them (null: looked up on disk).
-    int AddOrReplaceItem(const std::string& FileName, const std::string& BaseDir, bool IsDiskFile,
-                         const TSearchEntry* Found);
-    void InitNewItem(int Index, const std::string& FileName, bool IsDiskFile, const TSearchEntry* Found);
-    // An item left out (or changed) for a reason that lies with it alone: a file or directory to be added
-    // that cannot be read, a name the archive cannot keep, a link refused at extraction. Reported with
-    // its own words, never asked about; the rest goes on.
-    static constexpr int kNativeItemLeftOut = 33;
+    // ---- items left out ----
     // How the search takes symbolic links (the FollowLinks option).
     TLinkHandling SearchLinkHandling() const;
-    // Reports a file or directory left out of an add through the failure event (no question is asked;
-    // the handler may answer Abort, which ends the add); Message carries the system's reason.
+    // Reports a file or directory left out (native error ItemLeftOut) through the failure event: no
+    // question is asked; the handler may answer Abort, which ends the operation. Message carries the reason.
     void ReportSourceProblem(const std::string& FileName, const std::string& Message, TDZVProcessOperation Op = poAdd);
     void ReportUnreadableDirectory(const std::string& Dir, int OsError);
     // Reports a disk name that the archive cannot give back unchanged (the item is stored all the same).
     void WarnAboutStoredName(const std::string& DiskName, const std::string& Stored);
-    // Enters one entry found in directory Dir (absolute, with its separator); false when it was excluded.
-    bool AddFoundEntry(const std::string& Dir, const TSearchEntry& Entry);
-    // The state of the running AddFiles search (set for its duration only).
-    struct TAddSearch;
-    TAddSearch* m_addSearch = nullptr;
 
     // ---- selection and the item loop ----
     static bool AttributesMatch(uint32_t Attributes, uint32_t SearchAttr);
@@ -272,89 +274,48 @@ protected:
     // failure actions.
     void ProcessItems(TDZVProcessOperation Op);
     // Extracts working item Index below TargetDir (one item of ProcessItems).
-    void ExtractOneItem(int Index, const std::string& TargetDir);
+    TExtractResult ExtractOneItem(int Index, const std::string& TargetDir);
+    // ExtractItemToStream with its result; raises native error 8 for damaged data unless
+    // ExtractCorruptedFiles.
+    TExtractResult DecodeItem(int Index, TStream& Output);
     // The password check of ZIP item Index at the archive's current password, asking for another (the
     // password event) until one passes; false when the item is to be skipped. Nothing is read but the
     // item's encryption header.
     bool AcceptItemPassword(int Index);
-    bool CheckItemPasswordAt(int Index, const std::string& Password);
-
-    // ---- commit ----
-    // Writes working item Index anew at the archive's end; false when it was not written (see Action).
-    bool WriteChangedItem(int Index, TDZVAction& Action);
-    // Copies the old bytes of working item Index from the saved tail.
-    void CopyItem(int Index);
-    // Copies Count bytes (-1: to the end) of Source from its position into the volumes of a multi-volume
-    // archive, in pieces of at most 1,000,000 bytes; KeepTogether 0 keeps each piece on one volume, -1 lets
-    // it continue on the next. The archive stream may be replaced (the old object is gone): afterwards
-    // CurrentVolume() and ArchiveStream() name the volume the last byte went to.
-    void CopyToVolumes(TStream& Source, int64_t Count, int64_t KeepTogether);
 
     // A new, empty, unique temporary file with prefix "DZ" in TempDir (or the system's temporary
     // directory); returns its name.
     std::string MakeTempFileName() const;
 
-    // ---- volumes ----
-    // Makes the volume Volume names the archive stream (a single file outside multi-volume modes).
-    void OpenVolume(TDZVVolumeNumberInfo& Volume);
+    // The archive stream with the volumes behind it.
+    TVolumeWriter& Volumes() { return *m_volumes; }
+    const TVolumeWriter& Volumes() const { return *m_volumes; }
     // Sets SpanningMode of an archive being opened from its end record.
     void DetectSpanningMode();
-    // Writes Count bytes to Stream, continuing on new volumes (Volume's number moves on, Stream follows
-    // the engine's archive stream) when the room left is too small. KeepTogether: -1 lets the write be
-    // split; k >= 0 asks that the write and k further bytes fit in one volume. Returns the bytes written
-    // (fewer only when a volume's room was negative). Raises native error 45 when a volume is refused.
-    size_t WriteSpanned(const void* Buffer, size_t Count, int64_t KeepTogether, TDZVVolumeNumberInfo& Volume,
-                        TStream*& Stream);
-    // WriteSpanned that raises native error 46 when fewer than Count bytes were written.
-    void WriteOrFail(const void* Buffer, size_t Count, int64_t KeepTogether, TDZVVolumeNumberInfo& Volume,
-                     TStream*& Stream);
-    // After the end record of a multi-volume archive: the last volume gets its final name
-    // (BuildVolumeName(FileName, -1)) and is reopened for reading and writing.
-    void FinishVolumes();
-    // Undoes the volumes of a multi-volume archive being created: every volume after the first is
-    // deleted and the first becomes the archive stream again (for the rollback of its first commit).
-    void ReturnToFirstVolume();
-    TDZVVolumeNumberInfo& CurrentVolume() { return m_currentVolume; }
-    const std::string& CurrentVolumeFileName() const { return m_currentVolumeFileName; }
     bool AcceptMissingEndRecord() const { return m_acceptMissingEndRecord; }
 
     void SetMethodCode(uint16_t Value) { m_methodCode = Value; }
 
-    // Compression and crypto settings recorded in new items; published by TDidoZovuvora.
-    TDZVCompressionAlgorithm m_compressionAlgorithm = caZLIB;
-    TDZVCryptoAlgorithm m_cryptoAlgorithm = caRijndael_128;
-
-    // Progress and cancellation state of the running operation.
-    int32_t m_processedCount = 0;
-    int32_t m_totalCount = 0;
-    bool m_cancelled = false;
-    bool m_skipRequested = false;
-    long double m_itemBytesDone = 0;
-    long double m_itemBytesTotal = 0;
-
 private:
     friend class TEngineDirHost;
+    friend class TCommitWriter;
+    friend class TVolumeWriter;
+    friend class TItemAdder;
 
-    struct TCommitState;
-    void RollBack(TCommitState& State);
-    // The file part of a rollback: the archive cut at the truncation point and the saved tail put back.
-    void RestoreSavedTail(TCommitState& State);
-    // Writes the directory of a single-file archive over the old one, journaled like a commit.
-    void RewriteDirectory();
-    // After a failed rollback: keeps the commit journal for the next open and closes the archive.
-    void AbandonArchive(TCommitState& State) noexcept;
+    // One item of ProcessItems: asked, run (again on Retry), counted when the operation ran.
+    enum class TItemStep { Next, Again /* it left the array: the next item has its index */, Stop };
+    TItemStep ProcessItem(int32_t Index, TDZVProcessOperation Op, const std::string& TargetDir);
+
     void CreateNewArchive();
     void OpenExistingArchive();
-    std::unique_ptr<TDZVDirManager> MakeDirManager(bool IsNew);
+    // The directory manager of a new (empty) archive, or of an existing one to be loaded.
+    std::unique_ptr<TDZVDirManager> NewArchiveDirManager();
+    std::unique_ptr<TDZVDirManager> ExistingArchiveDirManager();
     void ReleaseArchive() noexcept;
 
     int32_t m_updateCount = 0;
     bool m_active = false;
     std::string m_fileName;
-    std::string m_currentVolumeFileName;
-    TDZVVolumeNumberInfo m_currentVolume;
-    // The files of the volumes created so far while a multi-volume archive is being created.
-    std::vector<std::string> m_createdVolumes;
     uint16_t m_openMode = 0;
     std::string m_tempDir;
     std::string m_baseDir;
@@ -374,19 +335,23 @@ private:
     uint16_t m_methodCode = 0xFFFF;
     TDZVCompressionLevel m_compressionLevel = clFastest;
     uint8_t m_compressionMode = 1;
-    std::unique_ptr<TStream> m_archiveStream;
+    std::unique_ptr<TVolumeWriter> m_volumes;  // owns the archive stream
     std::shared_ptr<IDZVPrompt> m_prompt;
-    TCommitState* m_commit = nullptr;  // the running commit (saved tail and truncation point)
     TDZVZip64Mode m_zip64Mode = zmAuto;
     uint32_t m_threads = 0;
     std::unique_ptr<TItemWorkspace> m_workspace;  // codec state and block buffers, kept from item to item
     std::unique_ptr<TTargetDirCache> m_targetDirs;  // open target directories during an extraction run
-    // Extraction of encrypted ZIP items whose password was not yet accepted: nothing is created on disk
-    // until it is; directory items wait in m_deferredDirectories meanwhile.
-    bool m_awaitingPassword = false;
-    std::vector<int32_t> m_deferredDirectories;
-    std::unique_ptr<TItemPrefetch> m_prefetch;  // files coded ahead during a commit, when there are threads
-    int32_t m_prefetchNext = 0;                 // the first item the prefetch has not looked at
+    // An extraction run of encrypted ZIP items whose password was not yet accepted: nothing is created on
+    // disk until it is; directory items wait meanwhile. Set afresh by each item loop.
+    struct TPasswordWait {
+        bool Awaiting = false;
+        std::vector<int32_t> Directories;
+    } m_passwordWait;
+    // The items of the running commit or item loop, for the overall progress.
+    struct TRunCount {
+        int32_t Processed = 0;
+        int32_t Total = 0;
+    } m_run;
 };
 
 }  // namespace sorvel

@@ -4,6 +4,7 @@
 #include "engine/EngineDirHost.h"
 #include "engine/ItemPrefetch.h"
 #include "engine/SafeTargetPath.h"
+#include "engine/VolumeWriter.h"
 #include "engine/Version.h"
 #include "format/Errors.h"
 
@@ -11,7 +12,6 @@ namespace sorvel {
 
 namespace {
 
-constexpr int kNativeInvalidCompressionMode = 5;
 constexpr uint8_t kMaxCompressionMode = 9;
 constexpr const char* kSpanningModeWhileOpen = "Cannot set spanning mode on open archive";
 
@@ -34,7 +34,8 @@ uint8_t ModeOfLevel(TDZVCompressionLevel level) {
 
 }  // namespace
 
-TBaseArchiver::TBaseArchiver() : m_dirHost(std::make_unique<TEngineDirHost>(*this)) {
+TBaseArchiver::TBaseArchiver()
+    : m_dirHost(std::make_unique<TEngineDirHost>(*this)), m_volumes(std::make_unique<TVolumeWriter>(*this)) {
     SetCompressionLevel(clFastest);
 }
 
@@ -49,7 +50,7 @@ void TBaseArchiver::SetCompressionLevel(TDZVCompressionLevel Value) {
 }
 
 void TBaseArchiver::SetCompressionMode(uint8_t Value) {
-    if (Value > kMaxCompressionMode) throw EDZVException(kNativeInvalidCompressionMode, m_fileName);
+    if (Value > kMaxCompressionMode) throw EDZVException(TNativeError::InvalidCompressionMode, m_fileName);
     m_compressionMode = Value;
     m_compressionLevel = LevelOfMode(Value);
     UpdateMethodCode();

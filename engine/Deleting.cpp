@@ -1,5 +1,6 @@
 // DeleteFiles: the items selected by FileMasks and ExclusionMasks leave the archive at the commit.
 #include "engine/BaseArchiver.h"
+#include "engine/UpdateScope.h"
 
 namespace sorvel {
 
@@ -7,15 +8,10 @@ void TBaseArchiver::DeleteFiles() {
     CheckActive();
     CheckMultiVolumeModification();
     MarkItemsByMasks();
-    BeginUpdate();
-    try {
-        ProcessItems(poDelete);
-    } catch (...) {
-        CancelUpdate();
-        throw;
-    }
+    TUpdateScope update(*this);
+    ProcessItems(poDelete);
     // A run cancelled or aborted inside ProcessItems has cancelled the update: nothing is left to write.
-    EndUpdate();
+    update.End();
 }
 
 }  // namespace sorvel

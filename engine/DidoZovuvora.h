@@ -23,6 +23,12 @@ public:
 protected:
     // Mode 0 -> 255; otherwise caZLIB 254, caBZIP 253, caPPM 252.
     void UpdateMethodCode() override;
+    TDZVCompressionAlgorithm ItemCompressionAlgorithm() const override { return m_compressionAlgorithm; }
+    TDZVCryptoAlgorithm ItemCryptoAlgorithm() const override { return m_cryptoAlgorithm; }
+
+private:
+    TDZVCompressionAlgorithm m_compressionAlgorithm = caZLIB;
+    TDZVCryptoAlgorithm m_cryptoAlgorithm = caRijndael_128;
 };
 
 }  // namespace sorvel

@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "engine/AddSearch.h"
+#include "engine/BaseArchiver.h"
+#include "engine/ItemAdder.h"
 #include "engine/DiskMasks.h"
 #include "engine/VisibleName.h"
 #include "format/Errors.h"
@@ -38,23 +39,23 @@ bool MatchesAnyMask(const std::string& path, bool isDir, const std::vector<std::
 
 }  // namespace
 
-void TBaseArchiver::SearchFiles(const std::string& Dir, const std::string& BaseDir, const std::string& Mask,
-                                bool Recurse) {
-    if (Mask.empty() || !m_addSearch) return;
+void TItemAdder::SearchFiles(const std::string& Dir, const std::string& BaseDir, const std::string& Mask,
+                             bool Recurse) {
+    if (Mask.empty() || !m_search) return;
     const TResolvedMask resolved = ResolveMask(Mask, Dir);
     const std::string& r = resolved.Path;
     const bool wild = HasWildcard(Mask);
 
     // A mask that names one existing file by its own path.
     if (resolved.AsGiven && !wild) {
-        std::optional<TSearchEntry> file = LookUpEntry(r, SearchLinkHandling());
+        std::optional<TSearchEntry> file = LookUpEntry(r, m_engine.SearchLinkHandling());
         if (file && !(file->Attr & faDirectory)) {
             AddFoundEntry(IncludeTrailingPathDelimiter(AbsoluteDirectory(ExtractFilePath(r))), *file);
             return;
         }
     }
 
-    const uint16_t searchAttr = m_options.SearchAttr();
+    const uint16_t searchAttr = m_engine.m_options.SearchAttr();
     const bool wantDirs = (searchAttr & faDirectory) != 0;
     const uint32_t fileAttr = searchAttr & ~faDirectory;
     const std::string listed = ExtractFilePath(r);
@@ -62,8 +63,8 @@ void TBaseArchiver::SearchFiles(const std::string& Dir, const std::string& BaseD
 
     // One listing serves the files and, when they live in the same directory, the subdirectories.
     int listError = 0;
-    std::vector<TSearchEntry> entries = ListDirectory(listed, faSpecialFiles, SearchLinkHandling(), &listError);
-    if (listError != 0) ReportUnreadableDirectory(listed, listError);
+    std::vector<TSearchEntry> entries = ListDirectory(listed, faSpecialFiles, m_engine.SearchLinkHandling(), &listError);
+    if (listError != 0) m_engine.ReportUnreadableDirectory(listed, listError);
     const std::string listedDir = IncludeTrailingPathDelimiter(AbsoluteDirectory(listed));
     if (!namePart.empty()) {
         const TMask pattern(namePart);
@@ -78,8 +79,8 @@ void TBaseArchiver::SearchFiles(const std::string& Dir, const std::string& BaseD
     if (resolved.Plain && AbsoluteDirectory(p).find(Dir) == std::string::npos)
         p = IncludeTrailingPathDelimiter(Dir);
     if (p != listed) {
-        entries = ListDirectory(p, faSpecialFiles, SearchLinkHandling(), &listError);
-        if (listError != 0) ReportUnreadableDirectory(p, listError);
+        entries = ListDirectory(p, faSpecialFiles, m_engine.SearchLinkHandling(), &listError);
+        if (listError != 0) m_engine.ReportUnreadableDirectory(p, listError);
     }
     const std::string pDir = IncludeTrailingPathDelimiter(AbsoluteDirectory(p));
     const TMask whole(r);
@@ -87,7 +88,7 @@ void TBaseArchiver::SearchFiles(const std::string& Dir, const std::string& BaseD
         // Links to directories are not followed: a link back up the tree would never end the search.
         if (!(e.Attr & faDirectory) || e.IsLink || !PassesFilter(e.Attr, faHidden | faDirectory)) continue;
         const std::string sub = p + e.Name;
-        if (MatchesAnyMask(pDir + e.Name, true, m_addSearch->Exclusions, m_addSearch->Base)) continue;
+        if (MatchesAnyMask(pDir + e.Name, true, m_search->Exclusions, m_search->Base)) continue;
         if (wantDirs && (whole.MatchName(sub) || whole.MatchName(sub + "."))) {
             // A matching directory comes with its whole tree, whatever Recurse says.
             if (AddFoundEntry(pDir, e)) SearchFiles(pDir + e.Name, BaseDir, "*.*", true);
@@ -130,25 +131,25 @@ void TBaseArchiver::ReportUnreadableDirectory(const std::string& Dir, int OsErro
 void TBaseArchiver::ReportSourceProblem(const std::string& FileName, const std::string& Message,
                                        TDZVProcessOperation Op) {
     TDZVAction action = fxaIgnore;
-    DoProcessFileFailure(FileName, Op, kNativeItemLeftOut, EDZVException::ErrorCodeFor(kNativeItemLeftOut),
+    DoProcessFileFailure(FileName, Op, int(TNativeError::ItemLeftOut), EDZVException::ErrorCodeFor(int(TNativeError::ItemLeftOut)),
                          Message, action);
-    if (action == fxaAbort) throw EDZVException(kNativeItemLeftOut, m_fileName, {FileName});
+    if (action == fxaAbort) throw EDZVException(TNativeError::ItemLeftOut, m_fileName, {FileName});
 }
 
-bool TBaseArchiver::AddFoundEntry(const std::string& Dir, const TSearchEntry& Entry) {
+bool TItemAdder::AddFoundEntry(const std::string& Dir, const TSearchEntry& Entry) {
     const bool isDir = (Entry.Attr & faDirectory) != 0;
     const std::string full = IncludeTrailingPathDelimiter(Dir) + Entry.Name + (isDir ? "/" : "");
-    const TAddSearch& search = *m_addSearch;
+    const TAddSearch& search = *m_search;
     if (search.HasArchiveIdentity && Entry.Device == search.ArchiveDevice && Entry.Inode == search.ArchiveInode)
         return false;
     if (MatchesAnyMask(full, isDir, search.Exclusions, search.Base)) return false;
     bool confirm = false;
-    DoConfirmProcessFile(full, poAdd, confirm);
+    m_engine.DoConfirmProcessFile(full, poAdd, confirm);
     if (!confirm) return true;
     const int index = AddOrReplaceItem(full, search.Base, true, &Entry);
-    if (index >= 0) WarnAboutStoredName(Entry.Name, m_dirManager->Directory().ItemPtr(index).FileName);
-    if (index >= 0 && MatchesAnyMask(full, isDir, m_noCompressionMasks, search.Base)) {
-        TDirItem& item = m_dirManager->Directory().ItemPtr(index);
+    if (index >= 0) m_engine.WarnAboutStoredName(Entry.Name, m_engine.m_dirManager->Directory().ItemPtr(index).FileName);
+    if (index >= 0 && MatchesAnyMask(full, isDir, m_engine.m_noCompressionMasks, search.Base)) {
+        TDirItem& item = m_engine.m_dirManager->Directory().ItemPtr(index);
         item.ItemCompressionMode = 0;
         item.Method = kMethodStored;
     }

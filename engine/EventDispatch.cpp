@@ -21,6 +21,19 @@ void TBaseArchiver::DoFileProgress(const std::string& FileName, double Progress,
     if (OnFileProgress) OnFileProgress(*this, ToPlatformSeparators(FileName), Progress, Operation, Phase, Cancel);
 }
 
+bool TBaseArchiver::ReportOverall(double Progress, TDZVProcessOperation Operation, TDZVProgressPhase Phase) {
+    bool cancel = false;
+    DoOverallProgress(Progress, Operation, Phase, cancel);
+    return !cancel;
+}
+
+bool TBaseArchiver::ReportFile(const std::string& FileName, double Progress, TDZVProcessOperation Operation,
+                               TDZVProgressPhase Phase) {
+    bool cancel = false;
+    DoFileProgress(FileName, Progress, Operation, Phase, cancel);
+    return !cancel;
+}
+
 void TBaseArchiver::DoConfirmOverwrite(const std::string& SourceFileName, std::string& DestFileName, bool& Confirm) {
     if (OnConfirmOverwrite) {
         OnConfirmOverwrite(*this, SourceFileName, DestFileName, Confirm);
@@ -71,7 +84,7 @@ void TBaseArchiver::DoProcessFileFailure(const std::string& FileName, TDZVProces
     }
     // An item left out for a reason of its own (a file that cannot be read, a ZIP method this program does
     // not read): the rest goes on, there is nothing to ask, and retrying cannot help.
-    if (NativeError == kNativeItemLeftOut || NativeError == kNativeUnsupportedMethod) return;
+    if (NativeError == int(TNativeError::ItemLeftOut) || NativeError == int(TNativeError::UnsupportedMethod)) return;
     Action = fxaAbort;  // nobody to ask, or the dialog closed: the operation is undone as a whole
     if (!m_prompt) return;
     auto answer = m_prompt->Confirm(ErrorMessage + ". File processing error, possibly disk is full",

@@ -1,25 +1,18 @@
 // Decoding one item of the working directory into a stream: its first volume made current, the archive
 // positioned at its local header, the item data read, and bad data turned into native error 8.
 #include "engine/BaseArchiver.h"
+#include "engine/VolumeWriter.h"
 #include "format/Errors.h"
 
 namespace sorvel {
 
-namespace {
+void TBaseArchiver::ExtractItemToStream(int Index, TStream& Output) { (void)DecodeItem(Index, Output); }
 
-constexpr int kNativeBadData = 8;
-constexpr int kNativeIndexOutOfBounds = 16;
-
-}  // namespace
-
-void TBaseArchiver::ExtractItemToStream(int Index, TStream& Output) {
+TExtractResult TBaseArchiver::DecodeItem(int Index, TStream& Output) {
     CheckActive();
     TDZVDirArray& items = m_dirManager->Directory();
-    if (Index < 0 || Index >= items.Count()) throw EDZVException(kNativeIndexOutOfBounds, m_fileName);
+    if (Index < 0 || Index >= items.Count()) throw EDZVException(TNativeError::IndexOutOfBounds, m_fileName);
     TDirItem& item = items.ItemPtr(Index);
-
-    // A cancel of an earlier run must not cut this item short; the item loop only gets here uncancelled.
-    m_cancelled = false;
 
     TDZVVolumeNumberInfo volume;
     const TDZVDirManager& dir = *m_dirManager;
@@ -27,12 +20,13 @@ void TBaseArchiver::ExtractItemToStream(int Index, TStream& Output) {
                                              : int32_t(dir.EndRecord().DiskNumber));
     // The item's own Zip64 disk number counts only where its 16-bit field holds the marker.
     volume.SetNumber(int32_t(item.VolumeNumber()));
-    OpenVolume(volume);
-    m_archiveStream->SetPosition(int64_t(item.LocalHeaderOffset64()));
+    m_volumes->OpenVolume(volume);
+    ArchiveStream()->SetPosition(int64_t(item.LocalHeaderOffset64()));
 
-    if (!ExtractItemData(*m_archiveStream, Output, item) && !m_cancelled && !m_extractCorruptedFiles &&
-        !m_skipRequested)
-        throw EDZVException(kNativeBadData, m_fileName);
+    const TExtractResult result = ExtractItemData(*ArchiveStream(), Output, item);
+    if (result == TExtractResult::Damaged && !m_extractCorruptedFiles)
+        throw EDZVException(TNativeError::BadData, m_fileName);
+    return result;
 }
 
 std::optional<std::string> TBaseArchiver::SymbolicLinkText(int Index) {
@@ -44,12 +38,13 @@ std::optional<std::string> TBaseArchiver::SymbolicLinkText(int Index) {
     if (item.IsDirectory() || !item.IsSymbolicLink() || item.UncompressedSize64() > kLongestLinkText)
         return std::nullopt;
     TMemoryStream text;
+    TExtractResult result = TExtractResult::Damaged;
     try {
-        ExtractItemToStream(Index, text);
+        result = DecodeItem(Index, text);
     } catch (const EDZVException&) {
         return std::nullopt;
     }
-    if (m_skipRequested || m_cancelled) return std::nullopt;
+    if (result == TExtractResult::Skipped || result == TExtractResult::Cancelled) return std::nullopt;
     return std::string(text.Data().begin(), text.Data().end());
 }
 

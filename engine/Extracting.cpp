@@ -1,12 +1,8 @@
 // Extraction: ExtractFiles and the extraction of one item below the target directory. A stored name is
 // made safe before it meets the disk, and an existing file is replaced only by a complete new one.
-#include <fcntl.h>
-#include <sys/stat.h>
-
 #include <optional>
 
 #include "engine/BaseArchiver.h"
-#include "engine/PendingFile.h"
 #include "engine/SafeTargetPath.h"
 #include "engine/VisibleName.h"
 #include "format/Errors.h"
@@ -16,13 +12,12 @@
 #include "platform/Links.h"
 #include "format/ItemTimes.h"
 #include "platform/Paths.h"
+#include "platform/PendingFile.h"
 
 namespace sorvel {
 
 namespace {
 
-constexpr int kNativeCannotCreateFile = 19;
-constexpr int kNativeCannotCreateDirectory = 20;
 
 uint32_t ItemDosDateTime(const TDirItem& item) { return (uint32_t(item.LastModDate) << 16) | item.LastModTime; }
 
@@ -51,7 +46,7 @@ void TBaseArchiver::ExtractFiles() {
     ProcessItems(poExtract);
 }
 
-void TBaseArchiver::ExtractOneItem(int Index, const std::string& TargetDir) {
+TExtractResult TBaseArchiver::ExtractOneItem(int Index, const std::string& TargetDir) {
     std::string name;
     uint32_t attributes;
     uint32_t itemDate;
@@ -69,19 +64,20 @@ void TBaseArchiver::ExtractOneItem(int Index, const std::string& TargetDir) {
     }
     // A name ending in a separator can only be a directory, whatever its attributes say.
     const bool isDirectory = (attributes & faDirectory) != 0 || (!name.empty() && IsPathDelimiter(name.back()));
-    if (m_awaitingPassword) {
+    if (m_passwordWait.Awaiting) {
         // Nothing is created before a password is accepted: directories wait, an encrypted item's
         // password is settled before its directories are made.
         if (isDirectory) {
-            m_deferredDirectories.push_back(Index);
-            return;
+            m_passwordWait.Directories.push_back(Index);
+            return TExtractResult::Done;
         }
         const TDirItem& item = m_dirManager->Directory().ItemPtr(Index);
         if (item.IsEncrypted() && !IsNativeItem(item)) {
-            if (!AcceptItemPassword(Index)) return;  // skipped, and reported through the password event
-            m_awaitingPassword = false;
-            const std::vector<int32_t> waiting = std::move(m_deferredDirectories);
-            m_deferredDirectories.clear();
+            // Skipped, and reported through the password event.
+            if (!AcceptItemPassword(Index)) return TExtractResult::Skipped;
+            m_passwordWait.Awaiting = false;
+            const std::vector<int32_t> waiting = std::move(m_passwordWait.Directories);
+            m_passwordWait.Directories.clear();
             for (int32_t d : waiting) ExtractOneItem(d, TargetDir);
         }
     }
@@ -92,9 +88,9 @@ void TBaseArchiver::ExtractOneItem(int Index, const std::string& TargetDir) {
     // The handler's name is held to the same rule as the stored one.
     std::optional<std::vector<std::string>> segments = SafeNameSegments(name);
     if (!segments || (!isDirectory && segments->empty()))
-        throw EDZVException(isDirectory ? kNativeCannotCreateDirectory : kNativeCannotCreateFile, m_fileName,
+        throw EDZVException(isDirectory ? TNativeError::CannotCreateDirectory : TNativeError::CannotCreateFile, m_fileName,
                             {prefix + name});
-    if (isDirectory && !createDirs) return;
+    if (isDirectory && !createDirs) return TExtractResult::Done;
     if (!createDirs) segments = std::vector<std::string>{segments->back()};  // every item lands in T itself
 
     TTargetDirCache ownDirs;
@@ -102,68 +98,65 @@ void TBaseArchiver::ExtractOneItem(int Index, const std::string& TargetDir) {
     const TDirectoryHandle* root = dirs.CachedRoot(TargetDir);
     if (!root) {
         if (createDirs && !TargetDir.empty() && !ForceDirectories(TargetDir))
-            throw EDZVException(kNativeCannotCreateDirectory, m_fileName, {TargetDir});
+            throw EDZVException(TNativeError::CannotCreateDirectory, m_fileName, {TargetDir});
         root = &dirs.OpenRoot(TargetDir);
     }
     if (!root->Valid()) {
-        if (createDirs) throw EDZVException(kNativeCannotCreateDirectory, m_fileName, {TargetDir});
-        throw EDZVException(kNativeCannotCreateFile, m_fileName, {prefix + segments->back()});
+        if (createDirs) throw EDZVException(TNativeError::CannotCreateDirectory, m_fileName, {TargetDir});
+        throw EDZVException(TNativeError::CannotCreateFile, m_fileName, {prefix + segments->back()});
     }
     const size_t dirCount = isDirectory ? segments->size() : segments->size() - 1;
     TFileTarget target;
     target.Dir = &dirs.Below(*segments, dirCount, createDirs);
     if (!target.Dir->Valid())
-        throw EDZVException(kNativeCannotCreateDirectory, m_fileName, {prefix + JoinSegments(*segments, dirCount)});
+        throw EDZVException(TNativeError::CannotCreateDirectory, m_fileName, {prefix + JoinSegments(*segments, dirCount)});
     if (isDirectory) {
         // Its time (and mode) once the run has written what goes into it.
         std::optional<uint32_t> stamped;
         if (m_options.SetAttributes()) stamped = attributes;
         dirs.RememberDirectory(*segments, modTime, stamped);
-        return;
+        return TExtractResult::Done;
     }
 
     target.Leaf = segments->back();
     target.Relative = JoinSegments(*segments, segments->size());
     target.Path = prefix + target.Relative;
 
-    struct stat existing {};
-    if (::fstatat(target.Dir->Fd(), target.Leaf.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0) {
-        if (S_ISDIR(existing.st_mode)) throw EDZVException(kNativeCannotCreateFile, m_fileName, {target.Path});
-        if (!m_options.ReplaceReadOnly() && !S_ISLNK(existing.st_mode) && (existing.st_mode & S_IWUSR) == 0) return;
+    if (const std::optional<TEntryState> existing = target.Dir->Entry(target.Leaf)) {
+        if (existing->IsDirectory) throw EDZVException(TNativeError::CannotCreateFile, m_fileName, {target.Path});
+        if (!m_options.ReplaceReadOnly() && !existing->IsSymbolicLink && !existing->OwnerWritable)
+            return TExtractResult::Skipped;
         switch (m_options.OverwriteMode()) {
             case omPrompt: {
                 std::string dest = target.Path;
                 bool confirm = false;
                 DoConfirmOverwrite(target.Relative, dest, confirm);
-                if (!confirm) return;
+                if (!confirm) return TExtractResult::Skipped;
                 if (dest != target.Path) {
                     // A new destination must stay below the target like any stored name.
                     std::optional<std::vector<std::string>> destSegments;
                     if (dest.compare(0, prefix.size(), prefix) == 0)
                         destSegments = SafeNameSegments(std::string_view(dest).substr(prefix.size()));
                     if (!destSegments || destSegments->empty())
-                        throw EDZVException(kNativeCannotCreateFile, m_fileName, {dest});
+                        throw EDZVException(TNativeError::CannotCreateFile, m_fileName, {dest});
                     target.OwnDir = OpenBelow(*root, *destSegments, destSegments->size() - 1, createDirs);
                     target.Dir = &target.OwnDir;
                     target.Leaf = destSegments->back();
                     target.Relative = JoinSegments(*destSegments, destSegments->size());
                     target.Path = prefix + target.Relative;
                     segments = std::move(destSegments);
-                    struct stat other {};
-                    if (!target.Dir->Valid() ||
-                        (::fstatat(target.Dir->Fd(), target.Leaf.c_str(), &other, AT_SYMLINK_NOFOLLOW) == 0 &&
-                         S_ISDIR(other.st_mode)))
-                        throw EDZVException(kNativeCannotCreateFile, m_fileName, {target.Path});
+                    if (!target.Dir->Valid() || target.Dir->Entry(target.Leaf).value_or(TEntryState{}).IsDirectory)
+                        throw EDZVException(TNativeError::CannotCreateFile, m_fileName, {target.Path});
                 }
                 break;
             }
             case omAlways: break;
-            case omNever: return;
+            case omNever: return TExtractResult::Skipped;
             case omIfNewer:
-                if (itemDate <= DateTimeToDos(existing.st_mtime)) return;
+                if (itemDate <= DateTimeToDos(existing->ModificationTime)) return TExtractResult::Skipped;
                 break;
             case omIfOlder:
-                if (itemDate >= DateTimeToDos(existing.st_mtime)) return;
+                if (itemDate >= DateTimeToDos(existing->ModificationTime)) return TExtractResult::Skipped;
                 break;
         }
     }
@@ -174,19 +167,19 @@ void TBaseArchiver::ExtractOneItem(int Index, const std::string& TargetDir) {
         constexpr uint64_t kLongestLinkText = 4096;  // PATH_MAX: no system makes a longer link
         if (m_dirManager->Directory().ItemPtr(Index).UncompressedSize64() > kLongestLinkText) {
             ReportSourceProblem(name, LinkRefusal(target.Path, "(more than 4096 bytes)"), poExtract);
-            return;
+            return TExtractResult::Skipped;
         }
         TMemoryStream text;
-        ExtractItemToStream(Index, text);
-        if (m_skipRequested || m_cancelled) return;
+        const TExtractResult read = DecodeItem(Index, text);
+        if (read == TExtractResult::Skipped || read == TExtractResult::Cancelled) return read;
         const std::string linkText(text.Data().begin(), text.Data().end());
         if (!LinkStaysInside(*segments, linkText)) {
             ReportSourceProblem(name, LinkRefusal(target.Path, linkText), poExtract);
-            return;
+            return TExtractResult::Skipped;
         }
         if (PlaceSymbolicLink(target.Dir->Fd(), target.Leaf, linkText, modTime) != 0)
-            throw EDZVException(kNativeCannotCreateFile, m_fileName, {target.Path});
-        return;
+            throw EDZVException(TNativeError::CannotCreateFile, m_fileName, {target.Path});
+        return read;
     }
 
     // The new bytes go to a temporary file beside the target; the old file is replaced only when the
@@ -196,14 +189,16 @@ void TBaseArchiver::ExtractOneItem(int Index, const std::string& TargetDir) {
     try {
         pending.emplace(*target.Dir, target.Leaf, target.Path);
     } catch (const EStreamError&) {
-        throw EDZVException(kNativeCannotCreateFile, m_fileName, {target.Path});
+        throw EDZVException(TNativeError::CannotCreateFile, m_fileName, {target.Path});
     }
-    ExtractItemToStream(Index, pending->Stream());
-    if (m_skipRequested || m_cancelled) return;  // no file for a skipped or cancelled item
+    const TExtractResult result = DecodeItem(Index, pending->Stream());
+    // No file for a skipped or cancelled item.
+    if (result == TExtractResult::Skipped || result == TExtractResult::Cancelled) return result;
     std::optional<uint32_t> applied;
     if (m_options.SetAttributes()) applied = attributes;
     if (!pending->Finish(modTime, applied, dirs.Umask(), m_options.FlushBuffers()))
-        throw EDZVException(kNativeCannotCreateFile, m_fileName, {target.Path});
+        throw EDZVException(TNativeError::CannotCreateFile, m_fileName, {target.Path});
+    return result;
 }
 
 }  // namespace sorvel

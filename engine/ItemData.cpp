@@ -6,7 +6,6 @@
 #include <optional>
 #include <span>
 #include <stdexcept>
-#include <sys/random.h>
 #include <system_error>
 #include <thread>
 
@@ -15,17 +14,9 @@
 #include "coding/Encryption.h"
 #include "engine/BlockWorkers.h"
 #include "platform/ByteOrder.h"
+#include "platform/SecureRandom.h"
 
 namespace sorvel {
-
-void FillRandom(uint8_t* p, size_t n) {
-    while (n > 0) {
-        ssize_t r = getrandom(p, n, 0);
-        if (r < 0) throw std::runtime_error("no random source");
-        p += r;
-        n -= size_t(r);
-    }
-}
 
 namespace {
 
@@ -40,7 +31,7 @@ namespace {
 
 // The check block is coded like any buffer, so the item's own keyed cipher serves for it.
 bool MakePasswordCheck(TItemDataHeader& header, uint8_t crypto, TBufferCipher& cipher) {
-    FillRandom(header.CheckBlock.data(), header.CheckBlock.size());
+    FillSecureRandom(header.CheckBlock.data(), header.CheckBlock.size());
     header.CheckCrc = Crc16(header.CheckBlock);
     header.Crypto = int16_t(crypto);
     return cipher.Encrypt(header.CheckBlock.data(), 16);

@@ -24,9 +24,6 @@ struct TItemCoding {
     std::string Password;
 };
 
-// Fills n bytes from the system's secure random source (throws when there is none).
-void FillRandom(uint8_t* p, size_t n);
-
 // A fresh password check: 16 random bytes (from the system's secure source), their CRC, then encrypted.
 // False when the cipher fails.
 bool MakePasswordCheck(TItemDataHeader& header, uint8_t crypto, const std::string& password);

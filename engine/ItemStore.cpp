@@ -1,8 +1,10 @@
 // The engine's side of item data: progress and password events around the block coding of ItemData,
 // the directory fields an item gets when written, the checks an item passes when read.
 #include <string>
+#include <utility>
 
 #include "engine/BaseArchiver.h"
+#include "engine/VolumeWriter.h"
 #include "engine/ItemData.h"
 #include "engine/ItemPrefetch.h"
 #include "format/Errors.h"
@@ -12,10 +14,6 @@
 namespace sorvel {
 
 namespace {
-constexpr int kNativeIncomplete = 34;
-constexpr int kNativeNeedsZip64 = 41;
-constexpr int kNativeNoSuchItem = 42;
-constexpr uint16_t kSearchAllItems = 10431;
 
 TLocalHeader ReadLocalHeader(TStream& archive) {
     uint8_t raw[TLocalHeader::Size];
@@ -29,24 +27,17 @@ TLocalHeader ReadLocalHeader(TStream& archive) {
 // Raised once per block, before it is read; false when the user cancelled.
 bool TBaseArchiver::ReportBlockProgress(const std::string& ItemName, TDZVProcessOperation Op, double Done,
                                         double Total) {
-    m_itemBytesDone = Done;
-    m_itemBytesTotal = Total;
     const double fraction = Total > 0 ? Done / Total : 0;
-    bool cancel = false;
-    DoFileProgress(ItemName, fraction * 100, Op, ppProcess, cancel);
-    if (cancel) m_cancelled = true;
-    if (m_cancelled) return false;
-    const double overall = m_totalCount > 0 ? (fraction + m_processedCount) / m_totalCount * 100 : 0;
-    DoOverallProgress(overall, Op, ppProcess, cancel);
-    if (cancel) m_cancelled = true;
-    return !m_cancelled;
+    if (!ReportFile(ItemName, fraction * 100, Op, ppProcess)) return false;
+    const double overall = m_run.Total > 0 ? (fraction + m_run.Processed) / m_run.Total * 100 : 0;
+    return ReportOverall(overall, Op, ppProcess);
 }
 
 TItemCoding TBaseArchiver::ItemCoding(const TDirItem& Item) const {
     TItemCoding coding;
-    coding.Algorithm = m_compressionAlgorithm;
+    coding.Algorithm = ItemCompressionAlgorithm();
     coding.Mode = Item.ItemCompressionMode;
-    coding.Crypto = m_cryptoAlgorithm;
+    coding.Crypto = ItemCryptoAlgorithm();
     coding.Password = Item.Password;
     return coding;
 }
@@ -65,8 +56,8 @@ bool TBaseArchiver::CompressItem(TStream& Source, TStream& Dest, TDirItem& Item,
     }
     const uint64_t sourceSize = r.SourceSize;
     if (r.BytesRead != sourceSize) {
-        if (!m_cancelled)
-            throw EDZVException(kNativeIncomplete, m_fileName, {std::to_string(sourceSize), std::to_string(r.BytesRead)});
+        if (!r.Cancelled)
+            throw EDZVException(TNativeError::IncompleteSource, m_fileName, {std::to_string(sourceSize), std::to_string(r.BytesRead)});
         return false;
     }
     const bool always = m_zip64Mode == zmAlways;
@@ -86,12 +77,11 @@ bool TBaseArchiver::CompressItem(TStream& Source, TStream& Dest, TDirItem& Item,
     }
     Item.Crc32 = r.Crc;
     if (Item.HasZip64 && m_zip64Mode == zmDisabled)
-        throw EDZVException(kNativeNeedsZip64, m_fileName, {Item.SourceFileName});
+        throw EDZVException(TNativeError::ItemNeedsZip64, m_fileName, {Item.SourceFileName});
     return true;
 }
 
-bool TBaseArchiver::ExtractItemData(TStream& Archive, TStream& Output, TDirItem& Item) {
-    m_skipRequested = false;
+TExtractResult TBaseArchiver::ExtractItemData(TStream& Archive, TStream& Output, TDirItem& Item) {
     TDZVVolumeNumberInfo volume;
     volume.SetNumber(int32_t(Item.VolumeNumber()));  // the Zip64 disk number only where the field holds the marker
     volume.SetLastVolumeNumber(m_dirManager->IsZip64() ? int32_t(m_dirManager->Zip64Locator().TotalDisks) - 1
@@ -102,14 +92,14 @@ bool TBaseArchiver::ExtractItemData(TStream& Archive, TStream& Output, TDirItem&
 
     const uint64_t compressedSize = Item.CompressedSize64();
     const uint64_t expectedSize = Item.UncompressedSize64();
-    m_itemBytesTotal = compressedSize;
 
     uint64_t written = 0;
     uint32_t crc = 0;
     if (!IsNativeItem(Item)) {
         CheckReadableMethod(Item);
         uint32_t running = 0xFFFFFFFFu;
-        if (!ReadTraditionalItem(Item, Output, written, running, volume)) return false;
+        const TExtractResult read = ReadTraditionalItem(Item, Output, written, running, volume);
+        if (read != TExtractResult::Done) return read;
         crc = ~running;
     } else {
         TItemDataEvents events;
@@ -119,33 +109,34 @@ bool TBaseArchiver::ExtractItemData(TStream& Archive, TStream& Output, TDirItem&
         events.AskPassword = [&](std::string& password) {
             bool skip = false;
             DoPassword(Item.FileName, password, skip);
-            if (skip) m_skipRequested = true;
             return !skip;
         };
         TStoredReader reader = [&](void* buffer, size_t n) { return ReadAcrossVolumes(buffer, n, volume); };
         if (!m_workspace) m_workspace = std::make_unique<TItemWorkspace>();
         const TItemReadResult r = ReadNativeItemData(reader, compressedSize, expectedSize, m_password, Output, events,
                                                      ResolveThreads(m_threads), m_workspace.get());
-        if (!r.Ok && !r.Skipped) return false;
+        if (r.Skipped) return TExtractResult::Skipped;
+        if (r.Cancelled) return TExtractResult::Cancelled;
+        if (!r.Ok) return TExtractResult::Damaged;
         written = r.BytesWritten;
         crc = r.Crc;
     }
-    if (written != expectedSize) return false;
-    if (m_skipRequested) return true;
-    return crc == Item.Crc32 || (!IsNativeItem(Item) && !ZipItemHasCrc(Item));
+    if (written != expectedSize) return TExtractResult::Damaged;
+    return crc == Item.Crc32 || (!IsNativeItem(Item) && !ZipItemHasCrc(Item)) ? TExtractResult::Done
+                                                                              : TExtractResult::Damaged;
 }
 
 bool TBaseArchiver::ReadAcrossVolumes(void* Buffer, size_t Count, TDZVVolumeNumberInfo& Volume) {
     auto* out = static_cast<uint8_t*>(Buffer);
-    size_t got = m_archiveStream->Read(out, Count);
+    size_t got = ArchiveStream()->Read(out, Count);
     while (got < Count) {
         if (m_spanningMode == smNone) return false;
         const int32_t next = Volume.VolumeNumber() + 1;
         if (Volume.LastVolumeNumber() >= 0 && next > Volume.LastVolumeNumber()) return false;
         Volume.SetNumber(next);
-        OpenVolume(Volume);  // raises native error 45 when the user refuses
-        m_archiveStream->SetPosition(0);
-        const size_t r = m_archiveStream->Read(out + got, Count - got);
+        m_volumes->OpenVolume(Volume);  // raises native error 45 when the user refuses
+        ArchiveStream()->SetPosition(0);
+        const size_t r = ArchiveStream()->Read(out + got, Count - got);
         if (r == 0) return false;
         got += r;
     }
@@ -155,22 +146,25 @@ bool TBaseArchiver::ReadAcrossVolumes(void* Buffer, size_t Count, TDZVVolumeNumb
 bool TBaseArchiver::CheckItemPassword(const std::string& FileName, const std::string& Password) {
     CheckActive();
     TDZVArchiveItem found;
-    if (!FindFirst(FileName, found, kSearchAllItems)) throw EDZVException(kNativeNoSuchItem, m_fileName, {FileName});
-    return CheckItemPasswordAt(found.Handle.Index, Password);
+    if (!FindFirst(FileName, found, kSearchAllItems)) throw EDZVException(TNativeError::NoSuchItem, m_fileName, {FileName});
+    return CheckItemPassword(found.Handle.Index, Password);
 }
 
 bool TBaseArchiver::AcceptItemPassword(int Index) {
-    m_skipRequested = false;
     for (;;) {
-        if (CheckItemPasswordAt(Index, m_password)) return true;
+        if (CheckItemPassword(Index, m_password)) return true;
         const std::string name = m_dirManager->Directory().ItemPtr(Index).FileName;
-        DoPassword(ToPlatformSeparators(name), m_password, m_skipRequested);
-        if (m_skipRequested) return false;
+        bool skip = false;
+        DoPassword(ToPlatformSeparators(name), m_password, skip);
+        if (skip) return false;
     }
 }
 
-bool TBaseArchiver::CheckItemPasswordAt(int Index, const std::string& Password) {
-    const TDirItem& item = m_dirManager->Directory().ItemPtr(Index);
+bool TBaseArchiver::CheckItemPassword(int Index, const std::string& Password) {
+    CheckActive();
+    const TDZVDirArray& items = std::as_const(*m_dirManager).Directory();
+    if (Index < 0 || Index >= items.Count()) throw EDZVException(TNativeError::IndexOutOfBounds, m_fileName);
+    const TDirItem& item = items.ItemPtr(Index);
     if (!item.IsEncrypted()) return true;
 
     // In a split archive the entry lies on its own volume, and its 50-byte header may run on into the next.
@@ -178,8 +172,8 @@ bool TBaseArchiver::CheckItemPasswordAt(int Index, const std::string& Password) 
     volume.SetLastVolumeNumber(m_dirManager->IsZip64() ? int32_t(m_dirManager->Zip64Locator().TotalDisks) - 1
                                                        : int32_t(m_dirManager->EndRecord().DiskNumber));
     volume.SetNumber(int32_t(item.VolumeNumber()));
-    OpenVolume(volume);
-    TStream& archive = *m_archiveStream;
+    m_volumes->OpenVolume(volume);
+    TStream& archive = *ArchiveStream();
     archive.SetPosition(int64_t(item.LocalHeaderOffset64()));
     const TLocalHeader local = ReadLocalHeader(archive);
     archive.Seek(int64_t(local.FileNameLength) + local.ExtraFieldLength, TSeekOrigin::soCurrent);

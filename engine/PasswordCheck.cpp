@@ -4,27 +4,32 @@
 
 #include "engine/ArchiveTag.h"
 #include "engine/DidoZovuvora.h"
+#include "engine/UpdateScope.h"
+#include "format/Errors.h"
 
 namespace sorvel {
 
-namespace {
-constexpr int kAllItems = 10431;  // the engine's default search attributes: every item
+bool IsPasswordCheckEntry(const std::string& storedName) { return storedName == PasswordCheckEntryName; }
+
+bool IsPasswordCheckEntry(const std::string& storedPath, const std::string& fileName) {
+    return storedPath.empty() && fileName == PasswordCheckEntryName;
 }
 
-bool HasPasswordCheckEntry(TDidoZovuvora& engine) {
-    TDZVArchiveItem item;
-    if (!engine.FindFirst(PasswordCheckEntryName, item, kAllItems)) return false;
-    // The search also matches by name part; only a top-level item of exactly this name counts.
-    do {
-        if (item.StoredPath.empty() && item.FileName == PasswordCheckEntryName) return true;
-    } while (engine.FindNext(item));
-    return false;
+int32_t FindPasswordCheckEntry(TDidoZovuvora& engine) {
+    if (!engine.Active() || !engine.DirManager()) throw EDZVException(TNativeError::NotOpen, engine.FileName());
+    // The working directory itself, not the search: that follows Recurse and the name part.
+    const TDZVDirArray& items = engine.DirManager()->Directory();
+    for (int32_t i = 0; i < items.Count(); ++i)
+        if (IsPasswordCheckEntry(items.ItemPtr(i).FileName)) return i;
+    return -1;
 }
+
+bool HasPasswordCheckEntry(TDidoZovuvora& engine) { return FindPasswordCheckEntry(engine) >= 0; }
 
 TPasswordCheck CheckArchivePassword(TDidoZovuvora& engine, const std::string& password) {
-    if (!HasPasswordCheckEntry(engine)) return TPasswordCheck::NoCheckEntry;
-    return engine.CheckItemPassword(PasswordCheckEntryName, password) ? TPasswordCheck::Accepted
-                                                                       : TPasswordCheck::Refused;
+    const int32_t entry = FindPasswordCheckEntry(engine);
+    if (entry < 0) return TPasswordCheck::NoCheckEntry;
+    return engine.CheckItemPassword(entry, password) ? TPasswordCheck::Accepted : TPasswordCheck::Refused;
 }
 
 void ExcludePasswordCheckEntry(TDidoZovuvora& engine) {
@@ -35,17 +40,12 @@ void ExcludePasswordCheckEntry(TDidoZovuvora& engine) {
 
 void CreateNewArchive(TDidoZovuvora& engine, const std::function<void()>& fill) {
     engine.OpenArchive(0xFFFF);
-    engine.BeginUpdate();
-    try {
-        WriteArchiveTag(engine);
-        engine.Options().SetStorePath(spNoPath);
-        engine.AddFromString(PasswordCheckEntryName, "");
-        if (fill) fill();
-    } catch (...) {
-        engine.CancelUpdate();
-        throw;
-    }
-    engine.EndUpdate();
+    TUpdateScope update(engine);
+    WriteArchiveTag(engine);
+    engine.Options().SetStorePath(spNoPath);
+    engine.AddFromString(PasswordCheckEntryName, "");
+    if (fill) fill();
+    update.End();
 }
 
 void CreateZipArchive(TDidoZovuvora& engine, const std::function<void()>& fill) {

@@ -2,6 +2,7 @@
 // command-line tool holds, encrypted under the archive's password, so that a password can be tested
 // before anything is shown. Also the creation of such an archive with its tag.
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -11,7 +12,15 @@ class TDidoZovuvora;
 
 inline constexpr const char* PasswordCheckEntryName = "7QX2M9KD40LPW83ZR5TN61VB2HJC8F";
 
-// Whether the open archive holds an item of that name. Raises native error 13 when no archive is open.
+// Whether an item is the check entry: exactly its name, at the top (an item of that name in a folder is
+// an ordinary item). storedName with "/" separators; storedPath as FindFirst reports it.
+bool IsPasswordCheckEntry(const std::string& storedName);
+bool IsPasswordCheckEntry(const std::string& storedPath, const std::string& fileName);
+
+// The index of the check entry in the working directory, -1 when there is none. Whatever the engine's
+// options (Recurse, masks) were left at. Raises native error 13 when no archive is open.
+int32_t FindPasswordCheckEntry(TDidoZovuvora& engine);
+// Whether the open archive holds the check entry. Raises native error 13 when no archive is open.
 bool HasPasswordCheckEntry(TDidoZovuvora& engine);
 
 enum class TPasswordCheck { NoCheckEntry, Accepted, Refused };

@@ -1,8 +1,6 @@
 // Stored names made safe before they meet the disk: a name becomes path segments that cannot leave the
-// extraction target, and directories below the target are walked without following symbolic links.
+// extraction target (the directories below it are walked by platform/DirectoryHandle.h).
 #pragma once
-#include <sys/types.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <ctime>
@@ -10,6 +8,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/DirectoryHandle.h"
 
 namespace sorvel {
 
@@ -24,68 +24,5 @@ bool LinkStaysInside(const std::vector<std::string>& LinkSegments, std::string_v
 
 // The first count segments joined with "/".
 std::string JoinSegments(const std::vector<std::string>& segments, size_t count);
-
-// An owned descriptor of an open directory.
-class TDirectoryHandle {
-public:
-    TDirectoryHandle() = default;
-    ~TDirectoryHandle();
-    TDirectoryHandle(TDirectoryHandle&& other) noexcept;
-    TDirectoryHandle& operator=(TDirectoryHandle&& other) noexcept;
-    TDirectoryHandle(const TDirectoryHandle&) = delete;
-    TDirectoryHandle& operator=(const TDirectoryHandle&) = delete;
-
-    // The target directory itself, by path; it is the user's choice, so links in it are followed.
-    static TDirectoryHandle Open(const std::string& path);
-    // The subdirectory name of this one, made first when create is set and it is missing. A symbolic
-    // link in its place is never followed: the result is then invalid, as for any other failure.
-    TDirectoryHandle Child(const std::string& name, bool create) const;
-
-    bool Valid() const { return m_fd >= 0; }
-    int Fd() const { return m_fd; }
-
-private:
-    explicit TDirectoryHandle(int fd) : m_fd(fd) {}
-    int m_fd = -1;
-};
-
-// Walks the first count segments down from root (creating missing directories when create is set);
-// invalid when a step fails or meets a symbolic link.
-TDirectoryHandle OpenBelow(const TDirectoryHandle& root, const std::vector<std::string>& segments, size_t count,
-                           bool create);
-
-// The target directory and the directory of the last extracted file, kept open for the next file: most items
-// share their folder with the one before, and walking down from the target afresh costs an open and a mkdirat
-// per level. A kept directory that has been removed since is opened again.
-class TTargetDirCache {
-public:
-    // The target directory when it is kept open for path; nullptr otherwise.
-    const TDirectoryHandle* CachedRoot(const std::string& path);
-    // Opens path as the target directory and keeps it (invalid when it cannot be opened).
-    const TDirectoryHandle& OpenRoot(const std::string& path);
-    // OpenBelow from the kept root, answered from the last walk when it went to the same place.
-    const TDirectoryHandle& Below(const std::vector<std::string>& segments, size_t count, bool create);
-
-    // The process's umask, read once for the run.
-    mode_t Umask();
-    // Notes a directory of the run whose time (and attributes, when given) are to be set once the run has
-    // written its contents.
-    void RememberDirectory(std::vector<std::string> Segments, std::time_t ModTime, std::optional<uint32_t> Attributes);
-    // Sets the noted directories, the deepest first, walking down without following links. mask: the umask.
-    void StampDirectories(mode_t Mask);
-
-private:
-    struct TDirectoryStamp {
-        std::vector<std::string> Segments;
-        std::time_t ModTime;
-        std::optional<uint32_t> Attributes;
-    };
-    std::vector<TDirectoryStamp> m_stamps;
-    std::optional<mode_t> m_umask;
-    std::string m_rootPath;
-    TDirectoryHandle m_root;
-    std::string m_lastKey;
-    TDirectoryHandle m_last;
-};
 
 }  // namespace sorvel

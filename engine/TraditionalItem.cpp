@@ -12,6 +12,7 @@
 #include "coding/ZipCrypt.h"
 #include "coding/ZipMethods.h"
 #include "engine/BaseArchiver.h"
+#include "engine/VolumeWriter.h"
 #include "format/Errors.h"
 #include "platform/Paths.h"
 
@@ -65,9 +66,9 @@ void TBaseArchiver::CheckReadableMethod(const TDirItem& Item) const {
     if (IsNativeItem(Item)) return;
     uint16_t method = 0;
     if (!DataMethod(Item, method))
-        throw EDZVException(kNativeUnsupportedMethod, m_fileName, {ZipMethodDescription(Item.Method)});
+        throw EDZVException(TNativeError::UnsupportedMethod, m_fileName, {ZipMethodDescription(Item.Method)});
     if (!IsReadableZipMethod(method))
-        throw EDZVException(kNativeUnsupportedMethod, m_fileName, {ZipMethodDescription(method)});
+        throw EDZVException(TNativeError::UnsupportedMethod, m_fileName, {ZipMethodDescription(method)});
 }
 
 bool TBaseArchiver::CheckTraditionalHeader(const TDirItem& Item, const std::string& Password,
@@ -89,22 +90,22 @@ bool TBaseArchiver::CheckTraditionalHeader(const TDirItem& Item, const std::stri
     return HeaderMatches(header, Password, Item, keys);
 }
 
-bool TBaseArchiver::ReadTraditionalItem(TDirItem& Item, TStream& Output, uint64_t& bytesWritten, uint32_t& crc,
-                                        TDZVVolumeNumberInfo& Volume) {
-    m_skipRequested = false;
+TExtractResult TBaseArchiver::ReadTraditionalItem(TDirItem& Item, TStream& Output, uint64_t& bytesWritten,
+                                                  uint32_t& crc, TDZVVolumeNumberInfo& Volume) {
+    constexpr TExtractResult kDamaged = TExtractResult::Damaged;
     const bool encrypted = Item.IsEncrypted();
     const bool aes = Item.Method == kMethodAes;
     const uint64_t compressed = Item.CompressedSize64();
     const uint64_t expected = Item.UncompressedSize64();
     uint16_t method = 0;
-    if (!DataMethod(Item, method)) return false;
+    if (!DataMethod(Item, method)) return kDamaged;
     std::unique_ptr<TZipDecoder> decoder;
     try {
         decoder = MakeZipDecoder(method, expected);
     } catch (...) {
-        return false;
+        return kDamaged;
     }
-    if (!decoder) return false;
+    if (!decoder) return kDamaged;
 
     TZipCryptKeys keys;
     TZipAes cipher;
@@ -112,37 +113,38 @@ bool TBaseArchiver::ReadTraditionalItem(TDirItem& Item, TStream& Output, uint64_
     uint8_t salt[16] = {};
     uint64_t overhead = 0;  // stored bytes that are not data: encryption header, salt, verifier, code
     if (aes) {
-        if (!AesFieldOf(Item, field)) return false;
+        if (!AesFieldOf(Item, field)) return kDamaged;
         overhead = field.SaltSize() + kZipAesVerifierSize + kZipAesCodeSize;
     } else if (encrypted) {
         overhead = kEncryptionHeaderSize;
     }
-    if (compressed < overhead) return false;
+    if (compressed < overhead) return kDamaged;
     if (encrypted || aes) {
         // Each try starts from the same place; the header may lie behind a volume change.
-        const int64_t start = m_archiveStream->Position();
+        const int64_t start = ArchiveStream()->Position();
         const TDZVVolumeNumberInfo startVolume = Volume;
         for (bool first = true;; first = false) {
             if (!first) {
                 Volume = startVolume;
-                OpenVolume(Volume);
-                m_archiveStream->SetPosition(start);
+                m_volumes->OpenVolume(Volume);
+                ArchiveStream()->SetPosition(start);
             }
             if (aes) {
                 uint8_t stored[16 + kZipAesVerifierSize];
                 const size_t saltSize = field.SaltSize();
-                if (!ReadAcrossVolumes(stored, saltSize + kZipAesVerifierSize, Volume)) return false;
+                if (!ReadAcrossVolumes(stored, saltSize + kZipAesVerifierSize, Volume)) return kDamaged;
                 std::memcpy(salt, stored, saltSize);
                 uint8_t verifier[kZipAesVerifierSize];
                 cipher.Init(m_password, field.Strength, salt, verifier);
                 if (std::memcmp(verifier, stored + saltSize, kZipAesVerifierSize) == 0) break;
             } else {
                 uint8_t header[kEncryptionHeaderSize];
-                if (!ReadAcrossVolumes(header, sizeof header, Volume)) return false;
+                if (!ReadAcrossVolumes(header, sizeof header, Volume)) return kDamaged;
                 if (HeaderMatches(header, m_password, Item, keys)) break;
             }
-            DoPassword(ToPlatformSeparators(Item.FileName), m_password, m_skipRequested);
-            if (m_skipRequested) return false;
+            bool skip = false;
+            DoPassword(ToPlatformSeparators(Item.FileName), m_password, skip);
+            if (skip) return TExtractResult::Skipped;
         }
     }
     const uint64_t toRead = compressed - overhead;
@@ -151,27 +153,27 @@ bool TBaseArchiver::ReadTraditionalItem(TDirItem& Item, TStream& Output, uint64_
     try {
         input.resize(size_t(std::min<uint64_t>(kChunk, std::max<uint64_t>(toRead, kZipAesCodeSize))));
     } catch (...) {
-        return false;
+        return kDamaged;
     }
 
     if (aes) {
         // The whole of the data is authenticated first; then read again from its start and decoded.
-        const int64_t dataStart = m_archiveStream->Position();
+        const int64_t dataStart = ArchiveStream()->Position();
         const TDZVVolumeNumberInfo dataVolume = Volume;
         for (uint64_t done = 0; done < toRead;) {
-            if (!ReportBlockProgress(Item.FileName, poExtract, 0, double(compressed))) return true;
+            if (!ReportBlockProgress(Item.FileName, poExtract, 0, double(compressed))) return TExtractResult::Cancelled;
             const size_t n = size_t(std::min<uint64_t>(kChunk, toRead - done));
-            if (!ReadAcrossVolumes(input.data(), n, Volume)) return false;
+            if (!ReadAcrossVolumes(input.data(), n, Volume)) return kDamaged;
             cipher.Authenticate(input.data(), n);
             done += n;
         }
         uint8_t stored[kZipAesCodeSize], computed[kZipAesCodeSize];
-        if (!ReadAcrossVolumes(stored, sizeof stored, Volume)) return false;
+        if (!ReadAcrossVolumes(stored, sizeof stored, Volume)) return kDamaged;
         cipher.Code(computed);
-        if (std::memcmp(stored, computed, sizeof stored) != 0) return false;
+        if (std::memcmp(stored, computed, sizeof stored) != 0) return kDamaged;
         Volume = dataVolume;
-        OpenVolume(Volume);
-        m_archiveStream->SetPosition(dataStart);
+        m_volumes->OpenVolume(Volume);
+        ArchiveStream()->SetPosition(dataStart);
         uint8_t verifier[kZipAesVerifierSize];
         cipher.Init(m_password, field.Strength, salt, verifier);
     }
@@ -187,22 +189,23 @@ bool TBaseArchiver::ReadTraditionalItem(TDirItem& Item, TStream& Output, uint64_
 
     uint64_t consumed = 0;
     while (consumed < toRead) {
-        // A cancel ends the item here; the size check of the caller tells it from a complete one.
-        if (!ReportBlockProgress(Item.FileName, poExtract, double(consumed), double(compressed))) return true;
+        // A cancel ends the item here, without an error.
+        if (!ReportBlockProgress(Item.FileName, poExtract, double(consumed), double(compressed)))
+            return TExtractResult::Cancelled;
         const size_t n = size_t(std::min<uint64_t>(kChunk, toRead - consumed));
-        if (!ReadAcrossVolumes(input.data(), n, Volume)) return false;
+        if (!ReadAcrossVolumes(input.data(), n, Volume)) return kDamaged;
         if (aes)
             cipher.Decrypt(input.data(), n);
         else if (encrypted)
             ZipCryptDecode(input.data(), int64_t(n), keys);
         consumed += n;
         try {
-            if (!decoder->Decode(input.data(), n, emit)) return false;
+            if (!decoder->Decode(input.data(), n, emit)) return kDamaged;
         } catch (const std::bad_alloc&) {
-            return false;
+            return kDamaged;
         }
     }
-    return true;
+    return TExtractResult::Done;
 }
 
 }  // namespace sorvel

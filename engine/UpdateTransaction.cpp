@@ -1,23 +1,18 @@
 // The update transaction (BeginUpdate/EndUpdate/CancelUpdate), the archive comment and the checks the
 // operations share.
 #include "engine/BaseArchiver.h"
+#include "engine/CommitWriter.h"
 #include "format/Errors.h"
 
 namespace sorvel {
 
-namespace {
-constexpr int kNativeNotOpen = 13;
-constexpr int kNativeUpdateRunning = 26;
-constexpr int kNativeReadOnly = 32;
-constexpr int kNativeMultiVolumeModification = 52;
-}  // namespace
 
 void TBaseArchiver::CheckActive() const {
-    if (!m_active) throw EDZVException(kNativeNotOpen, m_fileName);
+    if (!m_active) throw EDZVException(TNativeError::NotOpen, m_fileName);
 }
 
 void TBaseArchiver::CheckNoUpdate() const {
-    if (m_updateCount > 0) throw EDZVException(kNativeUpdateRunning, m_fileName);
+    if (m_updateCount > 0) throw EDZVException(TNativeError::UpdateRunning, m_fileName);
 }
 
 void TBaseArchiver::CheckMultiVolumeModification() const {
@@ -25,13 +20,13 @@ void TBaseArchiver::CheckMultiVolumeModification() const {
     // A commit could only copy unchanged items to the current volume, so a multi-volume archive is
     // written in one update: what it held when the update began must be nothing.
     const TDZVDirArray& held = m_updateCount > 0 ? m_dirManager->Snapshot() : m_dirManager->Directory();
-    if (held.Count() > 0) throw EDZVException(kNativeMultiVolumeModification, m_fileName);
+    if (held.Count() > 0) throw EDZVException(TNativeError::MultiVolumeModification, m_fileName);
 }
 
 void TBaseArchiver::BeginUpdate() {
     if (m_updateCount == 0) {
         if (!m_active) OpenArchive();
-        if ((m_openMode & 3) == 0) throw EDZVException(kNativeReadOnly, m_fileName);
+        if ((m_openMode & 3) == 0) throw EDZVException(TNativeError::ReadOnly, m_fileName);
         m_dirManager->TakeSnapshot();
     }
     ++m_updateCount;
@@ -43,6 +38,12 @@ void TBaseArchiver::EndUpdate() {
         CommitUpdate();
     else
         --m_updateCount;
+}
+
+void TBaseArchiver::CommitUpdate() {
+    if (m_updateCount <= 0) return;
+    m_updateCount = 0;
+    TCommitWriter(*this).Run();
 }
 
 void TBaseArchiver::CancelUpdate() {
@@ -63,11 +64,11 @@ void TBaseArchiver::SetArchiveComment(const std::string& Value) {
         m_dirManager->SetArchiveComment(Value);
         return;
     }
-    if ((m_openMode & 3) == 0 && !m_inMemory) throw EDZVException(kNativeReadOnly, m_fileName);
+    if ((m_openMode & 3) == 0 && !m_inMemory) throw EDZVException(TNativeError::ReadOnly, m_fileName);
     const std::string old = m_dirManager->ArchiveComment();
     m_dirManager->SetArchiveComment(Value);
     try {
-        RewriteDirectory();
+        TCommitWriter(*this).RewriteDirectory();
     } catch (...) {
         if (m_dirManager) m_dirManager->SetArchiveComment(old);
         throw;

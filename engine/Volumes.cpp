@@ -1,10 +1,12 @@
-// Multi-volume archives: volume names, making a volume the archive stream, writing and reading across
-// volumes, recognising an opened archive's mode and the final name of the last volume.
+// Multi-volume archives: volume names, the volume writer (making a volume the archive stream, writing
+// across volumes, the final name of the last volume) and recognising an opened archive's mode.
 // Spanning over removable disks is handled like splitting: the same volume names, side by side, no labels.
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <limits>
+
+#include "engine/VolumeWriter.h"
 
 #include "engine/BaseArchiver.h"
 #include "format/Errors.h"
@@ -17,8 +19,6 @@ namespace sorvel {
 
 namespace {
 
-constexpr int kNativeVolumeRefused = 45;
-constexpr int kNativeShortWrite = 46;
 constexpr int64_t kCopyPiece = 1000000;
 // A new volume needs more free space than this before it is created.
 constexpr int64_t kMinVolumeFree = 65536;
@@ -78,43 +78,43 @@ std::string TBaseArchiver::BuildVolumeName(const std::string& Name, int Index) c
     return path + base + (native ? ".F" : ".Z") + Numbered(n, 2);
 }
 
-void TBaseArchiver::OpenVolume(TDZVVolumeNumberInfo& Volume) {
-    auto makeCurrent = [&] {
-        m_currentVolume.SetVolumeNumber(Volume.VolumeNumber());
-        m_currentVolume.SetKind(Volume.Kind());
-        if (Volume.LastVolumeNumber() >= 0) m_currentVolume.SetLastVolumeNumber(Volume.LastVolumeNumber());
-    };
-    // The new volume is opened before the current one is let go, so that a refused or failed volume
-    // leaves the engine on the volume it had. Only the same file is closed first (its share lock would
-    // refuse the second opening).
-    auto takeVolume = [&](const std::string& name, uint16_t mode) {
-        if (name == m_currentVolumeFileName) m_archiveStream.reset();
-        m_archiveStream = std::make_unique<TFileStream>(name, mode);
-        m_currentVolumeFileName = name;
-        if (m_dirManager) m_dirManager->RebindStream(*m_archiveStream);
-    };
+// The new volume is opened before the current one is let go, so that a refused or failed volume leaves
+// the engine on the volume it had. Only the same file is closed first (its share lock would refuse the
+// second opening).
+void TVolumeWriter::TakeVolume(const std::string& name, uint16_t mode) {
+    if (name == m_currentFileName) m_stream.reset();
+    m_stream = std::make_unique<TFileStream>(name, mode);
+    m_currentFileName = name;
+    if (m_engine.m_dirManager) m_engine.m_dirManager->RebindStream(*m_stream);
+}
 
-    if (m_spanningMode == smNone) {
-        if (!m_archiveStream) takeVolume(m_fileName, m_openMode);
+void TVolumeWriter::OpenVolume(TDZVVolumeNumberInfo& Volume) {
+    auto makeCurrent = [&] {
+        m_current.SetVolumeNumber(Volume.VolumeNumber());
+        m_current.SetKind(Volume.Kind());
+        if (Volume.LastVolumeNumber() >= 0) m_current.SetLastVolumeNumber(Volume.LastVolumeNumber());
+    };
+    if (m_engine.m_spanningMode == smNone) {
+        if (!m_stream) TakeVolume(m_engine.m_fileName, m_engine.m_openMode);
         makeCurrent();
         return;
     }
 
     bool cancel = false;
     std::string name;
-    if (m_openMode == fm::Create) {
-        int64_t limit = m_spanningOptions.VolumeSizeLimit(Volume);
-        if (limit == 0 || (Volume.IsFirst() && LaterVolumeLimit(m_spanningOptions) == 0))
+    if (m_engine.m_openMode == fm::Create) {
+        int64_t limit = m_engine.m_spanningOptions.VolumeSizeLimit(Volume);
+        if (limit == 0 || (Volume.IsFirst() && LaterVolumeLimit(m_engine.m_spanningOptions) == 0))
             throw EDZVPlainError(kZeroVolumeLimit);
-        if (Volume.IsFirst()) m_createdVolumes.clear();
+        if (Volume.IsFirst()) m_created.clear();
         for (;;) {
             try {
-                name = m_fileName;
-                DoRequestBlankVolume(Volume.VolumeNumber(), name, cancel);
+                name = m_engine.m_fileName;
+                m_engine.DoRequestBlankVolume(Volume.VolumeNumber(), name, cancel);
                 if (cancel) break;
                 int64_t free = FreeBytesFor(name);
                 if (free > kMinVolumeFree && (limit <= 0 || free >= limit)) break;
-                DoDiskFull(Volume.VolumeNumber(), name, cancel);
+                m_engine.DoDiskFull(Volume.VolumeNumber(), name, cancel);
                 if (cancel) break;
             } catch (...) {
                 cancel = true;
@@ -122,43 +122,43 @@ void TBaseArchiver::OpenVolume(TDZVVolumeNumberInfo& Volume) {
             }
         }
         if (!cancel) {
-            takeVolume(name, fm::Create);
-            if (std::find(m_createdVolumes.begin(), m_createdVolumes.end(), name) == m_createdVolumes.end())
-                m_createdVolumes.push_back(name);
+            TakeVolume(name, fm::Create);
+            if (std::find(m_created.begin(), m_created.end(), name) == m_created.end())
+                m_created.push_back(name);
             makeCurrent();
         }
     } else {
-        if (Volume.Same(m_currentVolume) && m_archiveStream) return;
+        if (Volume.Same(m_current) && m_stream) return;
         for (;;) {
-            name = m_fileName;
+            name = m_engine.m_fileName;
             if (Volume.IsFirst())
-                DoRequestFirstVolume(name, cancel);
+                m_engine.DoRequestFirstVolume(name, cancel);
             else if (Volume.IsLast())
-                DoRequestLastVolume(name, cancel);
+                m_engine.DoRequestLastVolume(name, cancel);
             else
-                DoRequestMiddleVolume(Volume.VolumeNumber(), name, cancel);
+                m_engine.DoRequestMiddleVolume(Volume.VolumeNumber(), name, cancel);
             if (cancel) break;
             if (FileExists(name)) {
-                if (name != m_currentVolumeFileName || !m_archiveStream) takeVolume(name, m_openMode);
+                if (name != m_currentFileName || !m_stream) TakeVolume(name, m_engine.m_openMode);
                 makeCurrent();
                 break;
             }
         }
     }
-    if (cancel) throw EDZVException(kNativeVolumeRefused, m_fileName);
+    if (cancel) throw EDZVException(TNativeError::VolumeRefused, m_engine.m_fileName);
 }
 
-size_t TBaseArchiver::WriteSpanned(const void* Buffer, size_t Count, int64_t KeepTogether,
+size_t TVolumeWriter::WriteSpanned(const void* Buffer, size_t Count, int64_t KeepTogether,
                                    TDZVVolumeNumberInfo& Volume, TStream*& Stream) {
     // A stream other than the engine's own (a caller's) is never split into volumes.
-    if (m_spanningMode == smNone || Stream != m_archiveStream.get())
+    if (m_engine.m_spanningMode == smNone || Stream != m_stream.get())
         return Count == 0 ? 0 : Stream->Write(Buffer, Count);
     const uint8_t* p = static_cast<const uint8_t*>(Buffer);
     size_t written = 0;
     while (written < Count) {
-        int64_t limit = m_spanningOptions.VolumeSizeLimit(Volume);
+        int64_t limit = m_engine.m_spanningOptions.VolumeSizeLimit(Volume);
         if (limit == 0) throw EDZVPlainError(kZeroVolumeLimit);
-        int64_t free = FreeBytesFor(m_currentVolumeFileName);
+        int64_t free = FreeBytesFor(m_currentFileName);
         int64_t size = Stream->Size();
         int64_t room = limit == -1 ? free : std::min(limit - size, free);
         if (room < 0) break;
@@ -171,7 +171,7 @@ size_t TBaseArchiver::WriteSpanned(const void* Buffer, size_t Count, int64_t Kee
             if (n > 0) {
                 size_t done = Stream->Write(p + written, n);
                 written += done;
-                if (m_spanningMode == smSpanning) {
+                if (m_engine.m_spanningMode == smSpanning) {
                     try {
                         Stream->Flush();
                     } catch (...) {
@@ -184,61 +184,61 @@ size_t TBaseArchiver::WriteSpanned(const void* Buffer, size_t Count, int64_t Kee
         if (written < Count) {
             Volume.SetNumber(Volume.VolumeNumber() + 1);
             OpenVolume(Volume);
-            Stream = m_archiveStream.get();
+            Stream = m_stream.get();
         }
     }
     return written;
 }
 
-void TBaseArchiver::WriteOrFail(const void* Buffer, size_t Count, int64_t KeepTogether, TDZVVolumeNumberInfo& Volume,
+void TVolumeWriter::WriteOrFail(const void* Buffer, size_t Count, int64_t KeepTogether, TDZVVolumeNumberInfo& Volume,
                                 TStream*& Stream) {
     if (WriteSpanned(Buffer, Count, KeepTogether, Volume, Stream) < Count)
-        throw EDZVException(kNativeShortWrite, m_fileName);
+        throw EDZVException(TNativeError::ShortWrite, m_engine.m_fileName);
 }
 
-void TBaseArchiver::CopyToVolumes(TStream& Source, int64_t Count, int64_t KeepTogether) {
+void TVolumeWriter::CopyToVolumes(TStream& Source, int64_t Count, int64_t KeepTogether) {
     if (Count < 0) Count = std::max<int64_t>(Source.Size() - Source.Position(), 0);
     std::vector<uint8_t> piece(size_t(std::min(Count, kCopyPiece)));
-    TStream* stream = m_archiveStream.get();
+    TStream* stream = m_stream.get();
     while (Count > 0) {
         size_t n = size_t(std::min(Count, kCopyPiece));
         Source.ReadBuffer(piece.data(), n);
-        WriteOrFail(piece.data(), n, KeepTogether, m_currentVolume, stream);
+        WriteOrFail(piece.data(), n, KeepTogether, m_current, stream);
         Count -= int64_t(n);
     }
 }
 
-void TBaseArchiver::FinishVolumes() {
-    if (m_spanningMode == smNone) return;
-    std::string finalName = BuildVolumeName(m_fileName, -1);
+void TVolumeWriter::FinishVolumes() {
+    if (m_engine.m_spanningMode == smNone) return;
+    std::string finalName = m_engine.BuildVolumeName(m_engine.m_fileName, -1);
     // A volume already named FileName (a one-volume self-extractor) keeps its name.
-    if (m_currentVolumeFileName == m_fileName) finalName = m_fileName;
-    m_archiveStream.reset();
-    bool renamed = m_currentVolumeFileName == finalName;
+    if (m_currentFileName == m_engine.m_fileName) finalName = m_engine.m_fileName;
+    m_stream.reset();
+    bool renamed = m_currentFileName == finalName;
     if (!renamed) {
         DeleteFile(finalName);
-        renamed = RenameFile(m_currentVolumeFileName, finalName);
+        renamed = RenameFile(m_currentFileName, finalName);
     }
     if (renamed) {
-        std::replace(m_createdVolumes.begin(), m_createdVolumes.end(), m_currentVolumeFileName, finalName);
-        m_currentVolumeFileName = finalName;
+        std::replace(m_created.begin(), m_created.end(), m_currentFileName, finalName);
+        m_currentFileName = finalName;
     }
-    m_archiveStream = std::make_unique<TFileStream>(m_currentVolumeFileName, kFinishedVolumeMode);
-    if (m_dirManager) m_dirManager->RebindStream(*m_archiveStream);
-    if (!renamed) throw EDZVException(kNativeShortWrite, m_fileName);
+    m_stream = std::make_unique<TFileStream>(m_currentFileName, kFinishedVolumeMode);
+    if (m_engine.m_dirManager) m_engine.m_dirManager->RebindStream(*m_stream);
+    if (!renamed) throw EDZVException(TNativeError::ShortWrite, m_engine.m_fileName);
     // The archive is complete: later volume requests look for existing volumes instead of making new ones.
-    m_openMode = kFinishedVolumeMode;
+    m_engine.m_openMode = kFinishedVolumeMode;
 }
 
-void TBaseArchiver::ReturnToFirstVolume() {
-    if (m_spanningMode == smNone || m_createdVolumes.empty()) return;
-    m_archiveStream.reset();
-    for (size_t i = 1; i < m_createdVolumes.size(); ++i) DeleteFile(m_createdVolumes[i]);
-    m_createdVolumes.resize(1);
-    m_archiveStream = std::make_unique<TFileStream>(m_createdVolumes[0], fm::OpenReadWrite | fm::ShareDenyWrite);
-    m_currentVolumeFileName = m_createdVolumes[0];
-    m_currentVolume.SetFirst(true);
-    if (m_dirManager) m_dirManager->RebindStream(*m_archiveStream);
+void TVolumeWriter::ReturnToFirstVolume() {
+    if (m_engine.m_spanningMode == smNone || m_created.empty()) return;
+    m_stream.reset();
+    for (size_t i = 1; i < m_created.size(); ++i) DeleteFile(m_created[i]);
+    m_created.resize(1);
+    m_stream = std::make_unique<TFileStream>(m_created[0], fm::OpenReadWrite | fm::ShareDenyWrite);
+    m_currentFileName = m_created[0];
+    m_current.SetFirst(true);
+    if (m_engine.m_dirManager) m_engine.m_dirManager->RebindStream(*m_stream);
 }
 
 void TBaseArchiver::DetectSpanningMode() {

@@ -1,5 +1,5 @@
 // Writing one new or replaced item during a commit: local header, stored name, item data, then the
-// local header again with the final CRC and sizes.
+// local header again with the final CRC and sizes; and the prefetch that codes small files ahead.
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -7,7 +7,9 @@
 #include <optional>
 
 #include "engine/BaseArchiver.h"
+#include "engine/CommitWriter.h"
 #include "engine/ItemPrefetch.h"
+#include "engine/VolumeWriter.h"
 #include "format/Errors.h"
 #include "format/ItemText.h"
 #include "format/LocalHeader.h"
@@ -19,9 +21,6 @@
 namespace sorvel {
 
 namespace {
-constexpr int kNativeCannotOpenSource = 33;
-constexpr int kNativeOffsetNeedsZip64 = 43;
-constexpr int kNativeIncomplete = 34;
 constexpr uint16_t kZipHostUnix = 3;
 
 uint16_t ShareModeBits(TDZVFileShareMode mode) {
@@ -52,21 +51,20 @@ struct TScopedTempFile {
 
 }  // namespace
 
-bool TBaseArchiver::WriteChangedItem(int Index, TDZVAction& Action) {
-    UpdateMethodCode();
-    TDirItem& w = m_dirManager->Directory().ItemPtr(Index);
+TCommitOutcome TCommitWriter::WriteChangedItem(int32_t Index) {
+    TBaseArchiver& e = m_engine;
+    e.UpdateMethodCode();
+    TDirItem& w = e.m_dirManager->Directory().ItemPtr(Index);
     const auto op = TDZVProcessOperation(w.Operation);
     const std::string progressName = op == poAdd ? w.SourceFileName : w.FileName;
-    bool cancel = false;
-    DoFileProgress(progressName, 0, op, ppStart, cancel);
-    if (cancel) m_cancelled = true;
-    if (m_cancelled) return false;
+    if (!e.ReportFile(progressName, 0, op, ppStart)) return TCommitOutcome::Cancelled;
 
     // The item's file may be out with a worker: taken back (and closed there) before it is opened here.
     std::optional<TPreparedItem> prepared;
-    if (m_prefetch && !w.SourceStream && !w.IsDirectory()) prepared = m_prefetch->Take(w.SourceFileName, ItemCoding(w));
+    if (m_prefetch && !w.SourceStream && !w.IsDirectory())
+        prepared = m_prefetch->Take(w.SourceFileName, e.ItemCoding(w));
 
-    TStream& archive = *m_archiveStream;
+    TStream& archive = Archive();
     const int64_t itemStart = archive.Position();
     std::string sourceProblem;  // set when the failure lies with the file to be added
     try {
@@ -77,26 +75,27 @@ bool TBaseArchiver::WriteChangedItem(int Index, TDZVAction& Action) {
             source = w.SourceStream;
         } else if (!w.IsDirectory()) {
             try {
-                file = std::make_unique<TFileStream>(w.SourceFileName, uint16_t(fm::OpenRead | ShareModeBits(m_options.ShareMode())));
-            } catch (const EStreamError& e) {
+                file = std::make_unique<TFileStream>(w.SourceFileName,
+                                                     uint16_t(fm::OpenRead | ShareModeBits(e.m_options.ShareMode())));
+            } catch (const EStreamError& error) {
                 // Said with the system's reason ("Permission denied"); the item is left out, the rest goes on.
                 // A file found by the search and gone now changed under us, like one that shrank.
-                sourceProblem = (e.OsError() == ENOENT ? "File \"" + w.SourceFileName + "\" changed while being read"
-                                                       : "Cannot open file \"" + w.SourceFileName + "\"") +
-                                (e.OsError() ? std::string(": ") + std::strerror(e.OsError()) : std::string());
-                throw EDZVException(kNativeCannotOpenSource, m_fileName, {w.SourceFileName});
+                sourceProblem = (error.OsError() == ENOENT ? "File \"" + w.SourceFileName + "\" changed while being read"
+                                                           : "Cannot open file \"" + w.SourceFileName + "\"") +
+                                (error.OsError() ? std::string(": ") + std::strerror(error.OsError()) : std::string());
+                throw EDZVException(TNativeError::ItemLeftOut, e.m_fileName, {w.SourceFileName});
             }
         }
         TStream* src = source ? source.get() : file.get();
         const uint64_t sourceSize = src ? uint64_t(src->Size()) : 0;
-        const bool always = m_zip64Mode == zmAlways;
-        const bool native = m_dirManager->IsNativeArchive();
+        const bool always = e.m_zip64Mode == zmAlways;
+        const bool native = e.m_dirManager->IsNativeArchive();
 
         w.HasZip64 = false;
         w.SetLocalHeaderOffset64(uint64_t(itemStart), always);
 
         TLocalHeader local;
-        local.Signature = m_dirManager->LocalSignature();
+        local.Signature = e.m_dirManager->LocalSignature();
         const bool zip64Version = w.HasZip64 || sourceSize >= kZip64Marker32;
         local.VersionNeeded = native ? (zip64Version ? kNativeItemVersionZip64 : kNativeItemVersion)
                                      : (zip64Version ? kZipItemVersionZip64 : kZipItemVersion);
@@ -108,7 +107,7 @@ bool TBaseArchiver::WriteChangedItem(int Index, TDZVAction& Action) {
         // A ZIP-flavour archive gets standard ZIP items (see PrepareZipItem); their extra fields follow
         // the Zip64 field in the local header.
         std::vector<uint8_t> zipExtra;
-        if (!native) zipExtra = PrepareZipItem(w, src != nullptr, local);
+        if (!native) zipExtra = e.PrepareZipItem(w, src != nullptr, local);
         local.Method = w.Method;
         local.LastModTime = w.LastModTime;
         local.LastModDate = w.LastModDate;
@@ -120,13 +119,13 @@ bool TBaseArchiver::WriteChangedItem(int Index, TDZVAction& Action) {
         } else {
             local.UncompressedSize = src ? uint32_t(sourceSize) : 0;
         }
-        if (w.HasZip64 && m_zip64Mode == zmDisabled)
-            throw EDZVException(kNativeOffsetNeedsZip64, m_fileName, {w.SourceFileName});
+        if (w.HasZip64 && e.m_zip64Mode == zmDisabled)
+            throw EDZVException(TNativeError::OffsetNeedsZip64, e.m_fileName, {w.SourceFileName});
 
-        const TEncodedName name = native ? EncodeItemName(w.FileName, m_options.OEMFileNames(),
-                                                          NameIsEnciphered(native, local.VersionNeeded, local.Flags),
-                                                          m_fileName)
-                                         : EncodeZipItemName(w.FileName);
+        const TEncodedName name =
+            native ? EncodeItemName(w.FileName, NameCodePage(e.m_options.OEMFileNames()),
+                                    NameCipher(NameIsEnciphered(native, local.VersionNeeded, local.Flags)), e.m_fileName)
+                   : EncodeZipItemName(w.FileName);
         if (name.Bytes.size() > 0xFFFF) throw std::length_error("stored name longer than 65535 bytes");
         if (name.Utf8) local.Flags |= kFlagUtf8Name;
         w.Flags = local.Flags;
@@ -140,8 +139,8 @@ bool TBaseArchiver::WriteChangedItem(int Index, TDZVAction& Action) {
         TScopedTempFile staged;
         TMemoryStream assembled;
         TStream* dest = &archive;
-        if (m_spanningMode != smNone) {
-            staged.Name = MakeTempFileName();
+        if (e.m_spanningMode != smNone) {
+            staged.Name = e.MakeTempFileName();
             staged.Stream = std::make_unique<TFileStream>(staged.Name, fm::Create);
             dest = staged.Stream.get();
         } else if (sourceSize <= CompressionBlockSize(w.ItemCompressionMode)) {
@@ -160,12 +159,12 @@ bool TBaseArchiver::WriteChangedItem(int Index, TDZVAction& Action) {
 
         if (src) {
             try {
-                const bool stored = native ? CompressItem(*src, *dest, w, prepared ? &*prepared : nullptr)
-                                           : StoreZipItemData(*src, *dest, w);
-                if (!stored) return false;  // cancelled
-            } catch (const EDZVException& e) {
+                const bool stored = native ? e.CompressItem(*src, *dest, w, prepared ? &*prepared : nullptr)
+                                           : e.StoreZipItemData(*src, *dest, w);
+                if (!stored) return TCommitOutcome::Cancelled;
+            } catch (const EDZVException& failure) {
                 // A file that shrank or vanished under the reader is the file's fault, not the archive's.
-                if (file && e.NativeError() == kNativeIncomplete)
+                if (file && failure.Is(TNativeError::IncompleteSource))
                     sourceProblem = "File \"" + w.SourceFileName + "\" changed while being read";
                 throw;
             }
@@ -191,53 +190,50 @@ bool TBaseArchiver::WriteChangedItem(int Index, TDZVAction& Action) {
 
         if (staged.Stream) {
             staged.Stream->SetPosition(0);
-            CopyToVolumes(*staged.Stream, pieceLength, 0);
-            w.DiskNumberStart = uint16_t(m_currentVolume.VolumeNumber());
+            e.m_volumes->CopyToVolumes(*staged.Stream, pieceLength, 0);
+            w.DiskNumberStart = uint16_t(e.m_volumes->Current().VolumeNumber());
             // The copy may have moved on to a new volume: the archive stream is asked afresh.
-            w.SetLocalHeaderOffset64(uint64_t(m_archiveStream->Position() - pieceLength), always);
-            CopyToVolumes(*staged.Stream, staged.Stream->Size() - pieceLength, -1);
+            w.SetLocalHeaderOffset64(uint64_t(e.ArchiveStream()->Position() - pieceLength), always);
+            e.m_volumes->CopyToVolumes(*staged.Stream, staged.Stream->Size() - pieceLength, -1);
         }
 
         if (w.OwnsSourceStream) {
             w.SourceStream.reset();
             w.OwnsSourceStream = false;
         }
-        cancel = false;
-        DoFileProgress(progressName, 100, op, ppEnd, cancel);
-        if (cancel) m_cancelled = true;
-        return true;
-    } catch (const EDZVException& e) {
+        return e.ReportFile(progressName, 100, op, ppEnd) ? TCommitOutcome::Written : TCommitOutcome::Cancelled;
+    } catch (const EDZVException& failure) {
         // What was written of the failed item is cut off again, so the next item follows the last good one.
-        if (m_archiveStream && m_spanningMode == smNone) {
+        if (e.ArchiveStream() && e.m_spanningMode == smNone) {
             archive.SetSize(itemStart);
             archive.SetPosition(itemStart);
         }
-        if (!m_archiveStream) {
-            Action = fxaAbort;
-            return false;
-        }
+        if (!e.ArchiveStream()) return TCommitOutcome::Abort;
         const std::string failName = op == poUpdate ? w.FileName : w.SourceFileName;
+        TDZVAction action = fxaIgnore;
         if (!sourceProblem.empty())
-            DoProcessFileFailure(failName, op, kNativeItemLeftOut, EDZVException::ErrorCodeFor(kNativeItemLeftOut),
-                                 sourceProblem, Action);
+            e.DoProcessFileFailure(failName, op, int(TNativeError::ItemLeftOut),
+                                   EDZVException::ErrorCodeFor(int(TNativeError::ItemLeftOut)), sourceProblem, action);
         else
-            DoProcessFileFailure(failName, op, e.NativeError(), e.ErrorCode(), e.what(), Action);
-        return false;
+            e.DoProcessFileFailure(failName, op, failure.NativeError(), failure.ErrorCode(), failure.what(), action);
+        if (action == fxaRetry) return TCommitOutcome::Retry;
+        return action == fxaAbort ? TCommitOutcome::Abort : TCommitOutcome::Failed;
     }
 }
 
-void TBaseArchiver::PrefetchFrom(int32_t Index) {
-    if (!m_prefetch || !m_dirManager->IsNativeArchive()) return;  // ZIP items are coded in turn
-    const TDZVDirArray& work = m_dirManager->Directory();
-    const uint16_t shareBits = ShareModeBits(m_options.ShareMode());
+void TCommitWriter::PrefetchFrom(int32_t Index) {
+    TBaseArchiver& e = m_engine;
+    if (!m_prefetch || !e.m_dirManager->IsNativeArchive()) return;  // ZIP items are coded in turn
+    const TDZVDirArray& work = e.m_dirManager->Directory();
+    const uint16_t shareBits = ShareModeBits(e.m_options.ShareMode());
     // Every item is looked at once: the scan goes on where the last one stopped.
     int32_t j = std::max(Index, m_prefetchNext);
     for (; j < work.Count() && m_prefetch->HasRoom(); ++j) {
         const TDirItem& item = work.ItemPtr(j);
         if (!item.IsNew || item.SourceStream || item.IsDirectory() || item.SourceFileName.empty() ||
-            item.SourceFileName == m_fileName)
+            item.SourceFileName == e.m_fileName)
             continue;
-        const TItemCoding coding = ItemCoding(item);
+        const TItemCoding coding = e.ItemCoding(item);
         if (coding.Mode == 0 && coding.Password.empty()) continue;  // only copied: nothing to gain
         const int64_t size = FileSize(item.SourceFileName);
         if (size < int64_t(kMinPrefetchSize) || uint64_t(size) > CompressionBlockSize(coding.Mode)) continue;

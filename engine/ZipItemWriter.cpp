@@ -14,6 +14,7 @@
 #include "format/LocalHeader.h"
 #include "platform/ByteOrder.h"
 #include "platform/DosDateTime.h"
+#include "platform/SecureRandom.h"
 
 namespace sorvel {
 
@@ -66,7 +67,7 @@ TZipWriteResult WriteZipItemData(TStream& source, TStream& dest, int level, cons
     std::unique_ptr<TZipAes> aes;
     if (!password.empty()) {
         uint8_t head[kSaltSize + kZipAesVerifierSize];
-        FillRandom(head, kSaltSize);
+        FillSecureRandom(head, kSaltSize);
         aes = std::make_unique<TZipAes>();
         aes->Init(password, kAes256, head, head + kSaltSize);
         dest.WriteBuffer(head, sizeof head);
@@ -127,8 +128,6 @@ namespace sorvel {
 
 namespace {
 
-constexpr int kNativeIncomplete = 34;
-constexpr int kNativeNeedsZip64 = 41;
 constexpr uint16_t kMethodAes = 99;
 constexpr uint16_t kAesVersionNeeded = 51;
 constexpr uint16_t kMadeByUnix = 3 << 8 | 63;
@@ -184,11 +183,9 @@ bool TBaseArchiver::StoreZipItemData(TStream& Source, TStream& Dest, TDirItem& I
         WriteZipItemData(Source, Dest, Item.ItemCompressionMode, aes ? Item.Password : std::string(),
                          [&](double done, double total) { return ReportBlockProgress(Item.FileName, op, done, total); });
     if (r.Cancelled) return false;
-    if (r.BytesRead != r.SourceSize) {
-        if (!m_cancelled)
-            throw EDZVException(kNativeIncomplete, m_fileName, {std::to_string(r.SourceSize), std::to_string(r.BytesRead)});
-        return false;
-    }
+    if (r.BytesRead != r.SourceSize)
+        throw EDZVException(TNativeError::IncompleteSource, m_fileName,
+                            {std::to_string(r.SourceSize), std::to_string(r.BytesRead)});
     const bool always = m_zip64Mode == zmAlways;
     if (r.BytesWritten >= kZip64Marker32 || always) {
         Item.HasZip64 = true;
@@ -206,7 +203,7 @@ bool TBaseArchiver::StoreZipItemData(TStream& Source, TStream& Dest, TDirItem& I
     }
     Item.Crc32 = aes ? 0 : r.Crc;  // AE-2: the authentication code stands in for the CRC
     if (Item.HasZip64 && m_zip64Mode == zmDisabled)
-        throw EDZVException(kNativeNeedsZip64, m_fileName, {Item.SourceFileName});
+        throw EDZVException(TNativeError::ItemNeedsZip64, m_fileName, {Item.SourceFileName});
     return true;
 }
 

@@ -10,10 +10,6 @@ namespace sorvel {
 
 namespace {
 // Native errors of index faults, one per access path.
-constexpr int kNativeSetItem = 1;
-constexpr int kNativeGetItem = 2;
-constexpr int kNativeItemPtr = 3;
-constexpr int kNativeDelete = 4;
 }  // namespace
 
 void TDZVDirArray::SetCount(int32_t N) {
@@ -36,29 +32,29 @@ void TDZVDirArray::SetCount(int32_t N) {
 }
 
 void TDZVDirArray::GetItem(int32_t Index, TDirItem& Item) const {
-    if (!InRange(Index)) throw EDZVException(kNativeGetItem);
+    if (!InRange(Index)) throw EDZVException(TNativeError::DirectoryGetItem);
     Item = m_items[size_t(Index)];
 }
 
 void TDZVDirArray::SetItem(int32_t Index, const TDirItem& Item) {
-    if (!InRange(Index)) throw EDZVException(kNativeSetItem);
+    if (!InRange(Index)) throw EDZVException(TNativeError::DirectorySetItem);
     TouchName(Index);
     m_items[size_t(Index)] = Item;
 }
 
 TDirItem& TDZVDirArray::ItemPtr(int32_t Index) {
-    if (!InRange(Index)) throw EDZVException(kNativeItemPtr);
+    if (!InRange(Index)) throw EDZVException(TNativeError::DirectoryItemPtr);
     TouchName(Index);
     return m_items[size_t(Index)];
 }
 
 const TDirItem& TDZVDirArray::ItemPtr(int32_t Index) const {
-    if (!InRange(Index)) throw EDZVException(kNativeItemPtr);
+    if (!InRange(Index)) throw EDZVException(TNativeError::DirectoryItemPtr);
     return m_items[size_t(Index)];
 }
 
 void TDZVDirArray::Delete(int32_t Index) {
-    if (!InRange(Index)) throw EDZVException(kNativeDelete);
+    if (!InRange(Index)) throw EDZVException(TNativeError::DirectoryDelete);
     DropNameIndex();  // every later position moves
     std::move(m_items.begin() + Index + 1, m_items.begin() + m_count, m_items.begin() + Index);
     m_items[size_t(m_count - 1)] = TDirItem();

@@ -5,7 +5,6 @@
 namespace sorvel {
 
 namespace {
-constexpr int kNativeShortWrite = 46;
 }
 
 void IDZVDirHost::WriteOrFail(TStream*& Stream, const void* Buffer, size_t Count, int64_t KeepTogether,
@@ -13,7 +12,7 @@ void IDZVDirHost::WriteOrFail(TStream*& Stream, const void* Buffer, size_t Count
     (void)KeepTogether;
     (void)Volume;
     if (Count == 0) return;
-    if (Stream->Write(Buffer, Count) != Count) throw EDZVException(kNativeShortWrite, ArchiveFileName());
+    if (Stream->Write(Buffer, Count) != Count) throw EDZVException(TNativeError::ShortWrite, ArchiveFileName());
 }
 
 }  // namespace sorvel

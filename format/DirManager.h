@@ -18,6 +18,12 @@ struct TEndRecordSearch {
     std::string Comment;    // the archive comment that follows the record
 };
 
+// Where SaveDirectory writes the directory.
+enum class TDirectoryPlace {
+    AtEnd,    // after everything the stream holds (the end of a commit)
+    OverOld,  // in place of the directory the stream holds
+};
+
 class TDZVDirManager {
 public:
     // Works on Stream for Host. IsNew: the archive is being created; the host's first volume becomes
@@ -51,10 +57,10 @@ public:
     // Copies the host's SFX stub into the emptied stream (native error 47 when it exceeds the first
     // volume's limit).
     void WriteStub();
-    // Writes the central directory, the Zip64 end records when needed, the end record and the comment.
-    // Unless AtEnd, the old directory (found through its end record) is overwritten; a given Stream
+    // Writes the central directory, the Zip64 end records when needed, the end record and the comment,
+    // at the stream's end or over the old directory (found through its end record); a given Stream
     // becomes the manager's stream first.
-    void SaveDirectory(bool AtEnd, TStream* Stream = nullptr);
+    void SaveDirectory(TDirectoryPlace Place, TStream* Stream = nullptr);
     // Where the directory on the stream starts, found through its end records the way a reader finds it
     // (the end of the stream when there is none).
     int64_t ExistingDirectoryStart();

@@ -15,9 +15,6 @@ namespace sorvel {
 
 namespace {
 
-constexpr int kNativeInvalidArchive = 35;
-constexpr int kNativeNoZip64EndRecord = 40;
-constexpr int kNativeNoEndRecordMultiVolume = 44;
 
 [[noreturn]] void DamagedDirectory() { throw EStreamError("Stream read error"); }
 
@@ -75,7 +72,7 @@ void TDZVDirManager::LoadDirectory() {
     TEndRecordSearch found = FindEndRecord(kNativeEndSignature);
     if (!found.Found) found = FindEndRecord(kZipEndSignature);
     if (!found.Found) {
-        if (MultiVolume()) throw EDZVException(kNativeNoEndRecordMultiVolume, m_host.ArchiveFileName());
+        if (MultiVolume()) throw EDZVException(TNativeError::NoEndRecordMultiVolume, m_host.ArchiveFileName());
         RebuildDirectory();
         CountDuplicateNames();
         return;
@@ -102,7 +99,7 @@ void TDZVDirManager::LoadDirectory() {
             at = int64_t(m_zip64Locator.Zip64EndOffset);
         else if (ReadZip64EndRecordAt(p - int64_t(kZip64EndRecordSize), p))
             at = p - int64_t(kZip64EndRecordSize);
-        if (at < 0) throw EDZVException(kNativeNoZip64EndRecord, m_host.ArchiveFileName());
+        if (at < 0) throw EDZVException(TNativeError::NoZip64EndRecord, m_host.ArchiveFileName());
         p = at;
     }
 
@@ -173,7 +170,7 @@ void TDZVDirManager::ReadItems(int64_t start, int64_t limit, int64_t count, TDZV
 
 void TDZVDirManager::RebuildDirectory() {
     int64_t p = FindLocalHeader(0);
-    if (p == -1) throw EDZVException(kNativeInvalidArchive, m_host.ArchiveFileName());
+    if (p == -1) throw EDZVException(TNativeError::InvalidArchive, m_host.ArchiveFileName());
     int64_t size = m_stream->Size();
     bool oem = m_host.OEMFileNames();
     while (p != -1) {

@@ -15,7 +15,6 @@ namespace sorvel {
 
 namespace {
 
-constexpr int kNativeStubTooLarge = 47;
 constexpr size_t kFlushBytes = 1 << 20;
 
 // Central headers go through the host's volume-aware writer; in a single volume they are gathered and
@@ -82,9 +81,9 @@ int64_t TDZVDirManager::ExistingDirectoryStart() {
     return end - int64_t(dirSize);
 }
 
-void TDZVDirManager::SaveDirectory(bool AtEnd, TStream* Stream) {
+void TDZVDirManager::SaveDirectory(TDirectoryPlace Place, TStream* Stream) {
     if (Stream) m_stream = Stream;
-    int64_t start = AtEnd ? m_stream->Size() : ExistingDirectoryStart();
+    int64_t start = Place == TDirectoryPlace::AtEnd ? m_stream->Size() : ExistingDirectoryStart();
     m_stream->SetSize(start);
     m_stream->SetPosition(start);
 
@@ -107,8 +106,9 @@ void TDZVDirManager::SaveDirectory(bool AtEnd, TStream* Stream) {
             writer.Write(fixed.data(), fixed.size(), int64_t(fixed.size()));
             continue;
         }
-        TEncodedName name = native ? EncodeItemName(item.FileName, oem,
-                                                    NameIsEnciphered(native, item.VersionNeeded, item.Flags), archiveName)
+        TEncodedName name = native ? EncodeItemName(item.FileName, NameCodePage(oem),
+                                                    NameCipher(NameIsEnciphered(native, item.VersionNeeded, item.Flags)),
+                                                    archiveName)
                                    : EncodeZipItemName(item.FileName);
         if (name.Bytes.size() > 0xFFFF) throw std::length_error("stored name longer than 65535 bytes");
         std::string comment = LimitUtf8(item.Comment, 0xFFFF);
@@ -197,7 +197,7 @@ void TDZVDirManager::WriteStub() {
     int64_t size = stub.Size();
     if (MultiVolume()) {
         int64_t limit = m_host.FirstVolumeSizeLimit();
-        if (limit > 0 && limit < size) throw EDZVException(kNativeStubTooLarge, m_host.ArchiveFileName());
+        if (limit > 0 && limit < size) throw EDZVException(TNativeError::StubTooLarge, m_host.ArchiveFileName());
     }
     m_stream->SetSize(0);
     m_stream->SetPosition(0);

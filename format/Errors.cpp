@@ -100,4 +100,11 @@ EDZVException::EDZVException(int nativeError, const std::string& archiveFileName
       m_errorCode(ErrorCodeFor(nativeError)),
       m_nativeError(nativeError) {}
 
+EDZVException::EDZVException(TNativeError nativeError, const std::string& archiveFileName)
+    : EDZVException(int(nativeError), archiveFileName) {}
+
+EDZVException::EDZVException(TNativeError nativeError, const std::string& archiveFileName,
+                             const std::vector<std::string>& args)
+    : EDZVException(int(nativeError), archiveFileName, args) {}
+
 }  // namespace sorvel

@@ -8,19 +8,58 @@
 
 namespace sorvel {
 
-// The native error of an item that is skipped rather than failed: a ZIP method this program does not read
-// ("unsupported compression method 9 (Deflate64)").
-constexpr int kNativeUnsupportedMethod = 55;
+// The native errors the engine raises, by the place that raises them; the number is what the message ends
+// with ("Native error: 00013") and selects the message through the table in Errors.cpp.
+enum class TNativeError : int {
+    NameCipherFailed = 0,       // a stored name could not be enciphered
+    DirectorySetItem = 1,       // directory array index out of range
+    DirectoryGetItem = 2,
+    DirectoryItemPtr = 3,
+    DirectoryDelete = 4,
+    InvalidCompressionMode = 5,
+    NoSavedTail = 6,            // an unchanged item copied without the saved tail of a commit
+    NoSnapshotItem = 7,         // an unchanged item without its old entry
+    BadData = 8,                // damaged item data
+    BlankNameAutoOpen = 9,
+    BlankName = 10,
+    FileNotFound = 12,
+    NotOpen = 13,
+    IndexOutOfBounds = 16,
+    CannotCreateFile = 19,
+    CannotCreateDirectory = 20,
+    UpdateRunning = 26,
+    InMemoryCreateOnly = 28,
+    InMemoryBlankName = 29,
+    ReadOnly = 32,
+    ItemLeftOut = 33,           // an item left out for a reason of its own: a source that cannot be read, a
+                                // name the archive cannot keep, a link refused at extraction
+    IncompleteSource = 34,      // the source gave fewer bytes than its size
+    InvalidArchive = 35,
+    NoZip64EndRecord = 40,
+    ItemNeedsZip64 = 41,
+    NoSuchItem = 42,            // no item matches the name asked for
+    OffsetNeedsZip64 = 43,
+    NoEndRecordMultiVolume = 44,
+    VolumeRefused = 45,
+    ShortWrite = 46,
+    StubTooLarge = 47,
+    MultiVolumeModification = 52,
+    UnsupportedMethod = 55,     // a ZIP item whose method this program does not read: the item is skipped
+};
 
 class EDZVException : public std::runtime_error {
 public:
     // archiveFileName: the engine's FileName, empty when there is no engine or no name.
-    explicit EDZVException(int nativeError, const std::string& archiveFileName = std::string());
+    explicit EDZVException(TNativeError nativeError, const std::string& archiveFileName = std::string());
     // args fill the message's "%s"/"%d" placeholders in order.
+    EDZVException(TNativeError nativeError, const std::string& archiveFileName, const std::vector<std::string>& args);
+    // By number: for native errors that arrive as numbers (tests, stand-in engines); the engine raises by name.
+    explicit EDZVException(int nativeError, const std::string& archiveFileName = std::string());
     EDZVException(int nativeError, const std::string& archiveFileName, const std::vector<std::string>& args);
 
     int ErrorCode() const { return m_errorCode; }
     int NativeError() const { return m_nativeError; }
+    bool Is(TNativeError nativeError) const { return m_nativeError == int(nativeError); }
 
     // The message table and the native-error mapping, exposed for tests and the application.
     static int ErrorCodeFor(int nativeError);

@@ -16,7 +16,6 @@ namespace {
 
 // Raised when the name cipher refuses to work: there is no dedicated message for it, and writing the
 // name in plain text instead would leak what the user asked to hide.
-constexpr int kNativeNameCipherFailed = 0;
 
 std::string UpToZero(std::string_view bytes) {
     size_t zero = bytes.find('\0');
@@ -45,11 +44,12 @@ std::string CleanControlCharacters(std::string name) {
 
 }  // namespace
 
-TEncodedName EncodeItemName(const std::string& name, bool oemFileNames, bool encipher,
+TEncodedName EncodeItemName(const std::string& name, TNameCodePage codePage, TNameCipher cipher,
                             const std::string& archiveFileName) {
-    TStoredNameBytes stored = ToStoredCodePage(name, oemFileNames);
+    TStoredNameBytes stored = ToStoredCodePage(name, codePage == TNameCodePage::Oem);
     TEncodedName out{std::move(stored.Bytes), stored.Utf8};
-    if (encipher && !EncipherName(out.Bytes)) throw EDZVException(kNativeNameCipherFailed, archiveFileName);
+    if (cipher == TNameCipher::Enciphered && !EncipherName(out.Bytes))
+        throw EDZVException(TNativeError::NameCipherFailed, archiveFileName);
     return out;
 }
 

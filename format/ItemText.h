@@ -12,11 +12,19 @@ struct TEncodedName {
     bool Utf8 = false;     // general purpose bit 11 must be set
 };
 
-// Writing: the code page first (OEM 850 or ANSI 1252 by oemFileNames, UTF-8 with bit 11 when the code
-// page cannot hold the name), then name encryption when encipher is set. Throws EDZVException when the
-// name cipher fails, so that a name meant to be enciphered is never written in plain text.
-TEncodedName EncodeItemName(const std::string& name, bool oemFileNames, bool encipher,
+// The code page of stored names (ANSI 1252, or OEM 850 by the engine's OEMFileNames), and whether a
+// name is enciphered.
+enum class TNameCodePage { Ansi, Oem };
+enum class TNameCipher { Plain, Enciphered };
+
+// Writing: the code page first (UTF-8 with bit 11 when the code page cannot hold the name), then name
+// encryption when enciphered. Throws EDZVException when the name cipher fails, so that a name meant to
+// be enciphered is never written in plain text.
+TEncodedName EncodeItemName(const std::string& name, TNameCodePage codePage, TNameCipher cipher,
                             const std::string& archiveFileName);
+// The code page of OEMFileNames, and the cipher of NameIsEnciphered.
+inline TNameCodePage NameCodePage(bool oemFileNames) { return oemFileNames ? TNameCodePage::Oem : TNameCodePage::Ansi; }
+inline TNameCipher NameCipher(bool enciphered) { return enciphered ? TNameCipher::Enciphered : TNameCipher::Plain; }
 
 // Writing a name into a ZIP-flavour archive: its UTF-8 bytes, with bit 11 when it is not plain ASCII,
 // which every ZIP tool reads the same way (a code page would be read as UTF-8 or raw bytes by tools on

@@ -6,6 +6,10 @@
 
 namespace sorvel {
 
+// The search attributes that select every item (files, directories, hidden, system, read-only, archive,
+// symbolic links): the default of SearchAttr and what the engine's own lookups use.
+constexpr uint16_t kSearchAllItems = 10431;
+
 class TDZVOptions {
 public:
     bool Recurse() const { return m_recurse; }
@@ -44,7 +48,7 @@ private:
     bool m_createDirs = true;
     bool m_replaceReadOnly = true;
     bool m_setAttributes = true;
-    uint16_t m_searchAttr = 10431;
+    uint16_t m_searchAttr = kSearchAllItems;
     bool m_flushBuffers = true;
     bool m_oEMFileNames = true;
     bool m_followLinks = false;

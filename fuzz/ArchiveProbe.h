@@ -81,7 +81,7 @@ inline TProbeResult ProbeArchive(const std::string& path, const std::string& pas
     result.DuplicateNames = engine.DirManager()->DuplicateNames();
 
     TDZVArchiveItem found;
-    for (bool more = engine.FindFirst("*", found, 10431); more; more = engine.FindNext(found)) ++result.Listed;
+    for (bool more = engine.FindFirst("*", found, kSearchAllItems); more; more = engine.FindNext(found)) ++result.Listed;
 
     // A wrong password skips the item: nobody is asked for another one.
     bool skipped = false;

@@ -67,4 +67,30 @@ bool SyncDirectory(const std::string& path) {
     return ok;
 }
 
+bool FileModificationTime(const std::string& path, std::time_t& time) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return false;
+    time = st.st_mtime;
+    return true;
+}
+
+bool SetOwnerOnlyDirectory(const std::string& path) { return ::chmod(path.c_str(), 0700) == 0; }
+
+int WriteNewFile(const std::string& path, const std::string& bytes, bool ownerOnly) {
+    ::unlink(path.c_str());
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, ownerOnly ? 0600 : 0666);
+    bool ok = fd >= 0;
+    for (size_t done = 0; ok && done < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        ok = n > 0;
+        if (ok) done += size_t(n);
+    }
+    if (fd >= 0 && ::close(fd) != 0) ok = false;
+    if (ok) return 0;
+    const int err = errno ? errno : EIO;
+    std::remove(path.c_str());
+    return err;
+}
+
 }  // namespace sorvel

@@ -2,6 +2,7 @@
 // used as given (relative ones against the current directory, which is never changed here).
 #pragma once
 #include <cstdint>
+#include <ctime>
 #include <string>
 
 namespace sorvel {
@@ -26,4 +27,12 @@ int64_t FileSize(const std::string& path);
 namespace sorvel {
 // Makes the directory's entries (creations, renames, deletions) durable; false when it cannot.
 bool SyncDirectory(const std::string& path);
+// The last-modification time of path (links followed); false when it cannot be examined.
+bool FileModificationTime(const std::string& path, std::time_t& time);
+// Gives path's owner alone read, write and search access (mode 0700); false when it cannot.
+bool SetOwnerOnlyDirectory(const std::string& path);
+// Writes bytes into a new file path, created with mode 0600 when ownerOnly (0666 less the umask
+// otherwise) so that a private file is never readable by others; a file already there is removed first.
+// Returns 0, or the errno of the failure (the half-written file is then removed).
+int WriteNewFile(const std::string& path, const std::string& bytes, bool ownerOnly);
 }  // namespace sorvel

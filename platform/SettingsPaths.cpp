@@ -36,14 +36,19 @@ std::string ConfigHome() { return XdgDir("XDG_CONFIG_HOME", ".config"); }
 std::string DataHome() { return XdgDir("XDG_DATA_HOME", ".local/share"); }
 std::string CacheHome() { return XdgDir("XDG_CACHE_HOME", ".cache"); }
 
-std::string ProgramDirectory() {
+std::string ProgramFile() {
     std::vector<char> buf(4096);
     for (;;) {
         ssize_t n = ::readlink("/proc/self/exe", buf.data(), buf.size());
         if (n < 0) return std::string();
-        if (size_t(n) < buf.size()) return ExtractFilePath(std::string(buf.data(), size_t(n)));
+        if (size_t(n) < buf.size()) return std::string(buf.data(), size_t(n));
         buf.resize(buf.size() * 2);
     }
+}
+
+std::string ProgramDirectory() {
+    const std::string file = ProgramFile();
+    return file.empty() ? std::string() : ExtractFilePath(file);
 }
 
 }  // namespace sorvel

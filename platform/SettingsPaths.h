@@ -15,5 +15,7 @@ std::string CacheHome();
 std::string HomeDirectory();
 // The directory of the running program's file (from /proc/self/exe); "" when it cannot be found.
 std::string ProgramDirectory();
+// The running program's own file, "" when it cannot be told.
+std::string ProgramFile();
 
 }  // namespace sorvel

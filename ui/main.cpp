@@ -1,17 +1,14 @@
 // Entry point of the desktop program: checks for a display, starts Qt, shows the main window and runs
 // the event loop until it closes.
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <QApplication>
 #include <QFile>
 #include <QSocketNotifier>
-#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
 
 #include "app/AppSettings.h"
+#include "platform/TerminationSignals.h"
 #include "ui/MainWindow.h"
 #include "ui/QtText.h"
 
@@ -28,24 +25,12 @@ bool HasDisplay(int argc, char** argv) {
 }
 
 // SIGINT and SIGTERM end the run like closing the window, so that the settings are written and the
-// private temporary directory goes. The handler only writes to a socket; the event loop does the rest.
-int g_signalSocket[2] = {-1, -1};
-
-void OnSignal(int) {
-    const char c = 1;
-    [[maybe_unused]] const ssize_t n = ::write(g_signalSocket[0], &c, 1);
-}
-
+// private temporary directory goes.
 void EndOnSignals(QApplication& app) {
-    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalSocket) != 0) return;
-    auto* notifier = new QSocketNotifier(g_signalSocket[1], QSocketNotifier::Read, &app);
+    const int fd = sorvel::WatchTerminationSignals();
+    if (fd < 0) return;
+    auto* notifier = new QSocketNotifier(fd, QSocketNotifier::Read, &app);
     QObject::connect(notifier, &QSocketNotifier::activated, &app, [] { QApplication::quit(); });
-    struct sigaction sa {};
-    sa.sa_handler = OnSignal;
-    sigemptyset(&sa.sa_mask);
-    sa.sa_flags = SA_RESTART;
-    ::sigaction(SIGINT, &sa, nullptr);
-    ::sigaction(SIGTERM, &sa, nullptr);
 }
 
 }  // namespace

@@ -6,13 +6,6 @@
 
 namespace sorvel {
 
-// CheckItemPassword finds no item of the name.
-constexpr int kNativeErrorItemNotFound = 42;
-
-void TFMain::WriteArchiveTag() {
-    m_engine->SetArchiveComment(MakeArchiveTag(m_engine->CompressionAlgorithm(), m_engine->CryptoAlgorithm()));
-}
-
 TArchiveTag TFMain::ReadArchiveTag() { return ParseArchiveTag(m_engine->ArchiveComment()); }
 
 bool TFMain::AskPassword(const std::string& caption, std::string& password) {
@@ -37,10 +30,7 @@ void TFMain::NewArchiveSequence(const TNewArchiveData& data) {
         e.SetPassword(data.Password);
         m_window.SetPanelText(TPanel::Status, "Creating...");
         m_window.ProcessEvents();
-        e.OpenArchive(kOpenModeCreate);
-        WriteArchiveTag();
-        e.Options().SetStorePath(spNoPath);
-        e.AddFromString(PasswordCheckEntryName, "");
+        e.CreateTaggedArchive();
         if (m_window.CancelRequested()) {
             // A cancelled commit left an archive without its check entry, which could never be opened
             // with the password: it goes again.
@@ -65,18 +55,6 @@ void TFMain::NewArchiveSequence(const TNewArchiveData& data) {
 void TFMain::OpenArchiveCommand() {
     if (const auto name = m_window.ChooseArchiveToOpen()) OpenArchiveFile(*name);
     m_window.ListFillPathColumn();
-}
-
-bool TFMain::HasPasswordCheckEntry() {
-    // The engine's password probe names the entry exactly (a top-level item) and reports a missing one
-    // as its not-found error; any password serves for asking.
-    try {
-        m_engine->CheckItemPassword(PasswordCheckEntryName, "");
-        return true;
-    } catch (const EDZVException& e) {
-        if (e.NativeError() == kNativeErrorItemNotFound) return false;
-        throw;
-    }
 }
 
 void TFMain::OpenArchiveFile(const std::string& fileName) {
@@ -104,9 +82,9 @@ bool TFMain::OpenArchiveSteps(const std::string& fileName) {
     std::string password;
     // An archive that another program wrote has no check entry and opens without the archive password;
     // its encrypted items ask for theirs when they are read.
-    if (HasPasswordCheckEntry()) {
+    if (e.HasPasswordCheckEntry()) {
         if (!AskPassword("Open Archive", password)) return false;
-        if (!e.CheckItemPassword(PasswordCheckEntryName, password)) {
+        if (e.CheckArchivePassword(password) != TPasswordCheck::Accepted) {
             m_window.ShowError("Invalid Password!");
             return false;
         }

@@ -52,7 +52,6 @@ public:
     // Operations used by the commands (public for the window layer and tests).
     void OpenArchiveFile(const std::string& fileName);
     bool AskPassword(const std::string& caption, std::string& password);
-    void WriteArchiveTag();
     TArchiveTag ReadArchiveTag();
     void RefreshList();
     int GetFileIconIndex(const std::string& name);
@@ -103,7 +102,6 @@ private:
     void ConfigureEngine();
     void NewArchiveSequence(const TNewArchiveData& data);
     bool OpenArchiveSteps(const std::string& fileName);
-    bool HasPasswordCheckEntry();
     void ReadSettingsFile();
     void WriteSettingsFile();
     void ApplyLanguage(int language);

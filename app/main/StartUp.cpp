@@ -1,11 +1,9 @@
 // Start-up, settings, language, the template list, the file association, the Settings dialog and the
 // end of the program.
-#include <sys/stat.h>
-
-#include "app/DirectoryTree.h"
 #include "app/FileAssociation.h"
 #include "app/main/FMain.h"
 #include "platform/DirSearch.h"
+#include "platform/DirectoryTree.h"
 #include "platform/FileAttributes.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
@@ -75,7 +73,7 @@ void TFMain::PrepareDirectories() {
     // Failures are not reported here: the commands that need a directory report their own.
     if (m_templateDir.empty()) m_templateDir = m_locations.DefaultTemplateDir;
     if (!DirectoryExists(m_templateDir) && ForceDirectories(m_templateDir))
-        ::chmod(m_templateDir.c_str(), 0700);  // templates hold passwords
+        SetOwnerOnlyDirectory(m_templateDir);  // templates hold passwords
     if (m_tempDir.empty()) m_tempDir = m_locations.DefaultTempDir;
     if (!DirectoryExists(m_tempDir)) ForceDirectories(m_tempDir);
     // The program works in a directory of its own, so that the removal at exit cannot reach anything

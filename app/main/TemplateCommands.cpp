@@ -59,10 +59,7 @@ void TFMain::ExecuteTemplateCommand() {
         e.SetCompressionLevel(CompressionLevelFromText(t.CompressionLevel));
         e.SetCryptoAlgorithm(CryptoAlgorithmFromText(t.EncryptionAlgorithm));
         e.SetPassword(t.Password);
-        e.Options().SetStorePath(spNoPath);
-        e.OpenArchive(kOpenModeCreate);
-        WriteArchiveTag();
-        e.AddFromString(PasswordCheckEntryName, "");
+        e.CreateTaggedArchive();
         e.Options().SetStorePath(spFullPath);
         m_window.SetPanelText(TPanel::Status, "Adding...");
         m_window.ProcessEvents();

@@ -4,9 +4,8 @@
 #include <array>
 #include <cstring>
 
-#include <sys/mman.h>
-
 #include "platform/ByteOrder.h"
+#include "platform/PageMemory.h"
 
 namespace sorvel::ppm {
 
@@ -49,7 +48,7 @@ int ClassOf(uint32_t units) {
 
 }  // namespace
 
-void TPpmArena::TFree::operator()(uint8_t* p) const { ::munmap(p, Bytes); }
+void TPpmArena::TFree::operator()(uint8_t* p) const { UnmapPages(p, Bytes); }
 
 bool TPpmArena::Allocate(uint32_t SizeBytes) {
     if (m_mem && m_size == SizeBytes) {
@@ -69,9 +68,9 @@ bool TPpmArena::Allocate(uint32_t SizeBytes) {
     // (calloc would do so only while the allocator hands blocks of this size to the system: after the first
     // one is freed it keeps them, and every arena of the next item is cleared byte by byte.)
     const size_t bytes = size_t(SizeBytes) + kBase;
-    void* p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (p == MAP_FAILED) return false;
-    m_mem = std::unique_ptr<uint8_t, TFree>(static_cast<uint8_t*>(p), TFree(bytes));
+    uint8_t* p = MapZeroPages(bytes);
+    if (!p) return false;
+    m_mem = std::unique_ptr<uint8_t, TFree>(p, TFree(bytes));
     m_size = SizeBytes;
     m_end = kBase + SizeBytes;
     m_touchedLow = kBase;

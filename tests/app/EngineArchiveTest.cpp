@@ -116,6 +116,48 @@ TEST_F(EngineArchiveTest, OpenChecksThePasswordAndTakesTheTagsAlgorithms) {
     EXPECT_TRUE(main->CommandEnabled(actCloseArchive));
 }
 
+// An item named like the check entry in a folder is an ordinary item: opening asks no password for it,
+// whatever Recurse the previous command left; beside a real entry, the entry's password decides.
+TEST_F(EngineArchiveTest, AFolderItemWithTheCheckEntrysNameIsNoCheckEntry) {
+    auto make = [&](const std::string& name, bool withEntry) {
+        TDidoZovuvora other;
+        other.SetFileName(dir / name);
+        other.OpenArchive(kOpenModeCreate);
+        other.Options().SetStorePath(spRelativePath);
+        other.SetPassword("folder");
+        other.AddFromString(std::string("sub/") + PasswordCheckEntryName, "");
+        other.SetPassword("right");
+        if (withEntry) other.AddFromString(PasswordCheckEntryName, "");
+        return dir / name;
+    };
+    const std::string folderOnly = make("folder-only.kvx", false);
+    const std::string both = make("both.kvx", true);
+    for (const bool recurse : {false, true}) {
+        SCOPED_TRACE(recurse ? "Recurse on" : "Recurse off");
+        real->Options().SetRecurse(recurse);
+        window.PasswordCaptions.clear();
+        window.Errors.clear();
+        main->OpenArchiveFile(folderOnly);
+        EXPECT_TRUE(window.PasswordCaptions.empty());
+        EXPECT_TRUE(real->Active());
+        main->Run(actCloseArchive);
+
+        real->Options().SetRecurse(recurse);
+        window.PasswordAnswers.push_back("folder");
+        main->OpenArchiveFile(both);
+        EXPECT_EQ(window.Errors, std::vector<std::string>{"Invalid Password!"});
+        EXPECT_FALSE(real->Active());
+
+        real->Options().SetRecurse(recurse);
+        window.PasswordAnswers.push_back("right");
+        main->OpenArchiveFile(both);
+        EXPECT_EQ(window.Errors.size(), 1u);
+        EXPECT_TRUE(real->Active());
+        EXPECT_EQ(real->Password(), "right");
+        main->Run(actCloseArchive);
+    }
+}
+
 TEST_F(EngineArchiveTest, ANonArchiveIsReportedAndLeavesNoArchive) {
     const std::string file = dir.Write("junk.kvx", std::string(300, 'j'));
     main->OpenArchiveFile(file);

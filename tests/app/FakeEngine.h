@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/ArchiveEngine.h"
+#include "engine/ArchiveTag.h"
 #include "format/Errors.h"
 
 namespace sorvel::test {
@@ -120,6 +121,20 @@ public:
         throw EDZVException(42, m_fileName, {name});
     }
 
+    // The engine's sequence, in this engine's own calls.
+    void CreateTaggedArchive() override {
+        OpenArchive(kOpenModeCreate);
+        SetArchiveComment(MakeArchiveTag(m_compression, m_crypto));
+        m_options.SetStorePath(spNoPath);
+        AddFromString(PasswordCheckEntryName, "");
+    }
+    bool HasPasswordCheckEntry() override { return CheckEntry() != nullptr; }
+    TPasswordCheck CheckArchivePassword(const std::string& password) override {
+        const TFakeItem* entry = CheckEntry();
+        if (!entry) return TPasswordCheck::NoCheckEntry;
+        return entry->Password == password ? TPasswordCheck::Accepted : TPasswordCheck::Refused;
+    }
+
     // Records the settings the operation runs with; deleting removes every item a mask names exactly
     // ("*.*": all) except those the exclusion masks name.
     // Adding enters each mask that names no directory as one item (its name part at the top with
@@ -170,6 +185,12 @@ public:
     }
 
 private:
+    const TFakeItem* CheckEntry() {
+        RequireOpen();
+        for (const auto& it : m_disk[m_fileName].Items)
+            if (IsPasswordCheckEntry(it.Info.StoredPath, it.Info.FileName)) return &it;
+        return nullptr;
+    }
     void RequireOpen() const {
         if (!m_active) throw EDZVException(13, m_fileName);
     }

@@ -25,9 +25,8 @@ public:
     std::string Read(int32_t index) {
         TDirItem& item = DirManager()->Directory().ItemPtr(index);
         ArchiveStream()->SetPosition(int64_t(item.LocalHeaderOffset64()));
-        m_cancelled = false;  // as every extraction run starts
         TMemoryStream out;
-        if (!ExtractItemData(*ArchiveStream(), out, item)) return "<failed>";
+        if (ExtractItemData(*ArchiveStream(), out, item) != TExtractResult::Done) return "<failed>";
         return std::string(out.Data().begin(), out.Data().end());
     }
 };

@@ -52,7 +52,7 @@ inline TWrittenArchive WriteNativeArchive(const std::string& path, const std::ve
     for (const TTestItem& wanted : items) {
         const bool dir = (wanted.Attributes & kAttrDirectory) != 0;
         const bool encrypted = !wanted.Password.empty();
-        TEncodedName name = EncodeItemName(wanted.Name, true, encrypted, "");
+        TEncodedName name = EncodeItemName(wanted.Name, TNameCodePage::Oem, NameCipher(encrypted), "");
         TDirItem e;
         e.Signature = kNativeCentralSignature;
         e.VersionMadeBy = e.VersionNeeded = kNativeItemVersion;

@@ -59,6 +59,61 @@ TEST(PasswordCheckTest, ArchivesWithoutTheEntryAreToldApart) {
     EXPECT_EQ(CheckArchivePassword(engine, "x"), TPasswordCheck::NoCheckEntry);
 }
 
+// An archive with an item of the entry's name in a folder (stored first, under another password) and,
+// when withEntry, the entry itself; Recurse is left as a previous command might have left it.
+void MakeFolderItemArchive(TDidoZovuvora& engine, const std::string& file, bool withEntry, bool recurse) {
+    engine.SetFileName(file);
+    engine.OpenArchive(0xFFFF);
+    engine.Options().SetStorePath(spRelativePath);
+    engine.SetPassword("other");
+    engine.AddFromString(std::string("sub/") + PasswordCheckEntryName, "");
+    engine.SetPassword("secret");
+    if (withEntry) engine.AddFromString(PasswordCheckEntryName, "");
+    engine.SetPassword("");
+    ASSERT_EQ(engine.DirManager()->Directory().ItemPtr(0).FileName, std::string("sub/") + PasswordCheckEntryName);
+    engine.Options().SetRecurse(recurse);
+}
+
+TEST(PasswordCheckTest, AnItemOfTheEntrysNameInAFolderIsNoCheckEntryWhateverRecurse) {
+    for (const bool recurse : {false, true}) {
+        SCOPED_TRACE(recurse ? "Recurse on" : "Recurse off");
+        test::TTestDir dir;
+        {
+            TDidoZovuvora engine;
+            MakeFolderItemArchive(engine, dir / "folder-only.kvx", false, recurse);
+            EXPECT_FALSE(IsPasswordCheckEntry(engine.DirManager()->Directory().ItemPtr(0).FileName));
+            EXPECT_EQ(FindPasswordCheckEntry(engine), -1);
+            EXPECT_FALSE(HasPasswordCheckEntry(engine));
+            EXPECT_EQ(CheckArchivePassword(engine, "other"), TPasswordCheck::NoCheckEntry);
+        }
+        TDidoZovuvora engine;
+        MakeFolderItemArchive(engine, dir / "both.kvx", true, recurse);
+        EXPECT_EQ(FindPasswordCheckEntry(engine), 1);
+        EXPECT_EQ(CheckArchivePassword(engine, "secret"), TPasswordCheck::Accepted);
+        EXPECT_EQ(CheckArchivePassword(engine, "other"), TPasswordCheck::Refused);
+    }
+}
+
+TEST(PasswordCheckTest, TheCheckEntryIsTheTopLevelNameOnly) {
+    const std::string name = PasswordCheckEntryName;
+    EXPECT_TRUE(IsPasswordCheckEntry(name));
+    EXPECT_TRUE(IsPasswordCheckEntry("", name));
+    EXPECT_FALSE(IsPasswordCheckEntry("sub/" + name));
+    EXPECT_FALSE(IsPasswordCheckEntry("sub/", name));
+    EXPECT_FALSE(IsPasswordCheckEntry(name + "x"));
+    EXPECT_FALSE(IsPasswordCheckEntry(name.substr(1)));
+}
+
+TEST(PasswordCheckTest, ClosedEngineRaisesNotOpen) {
+    TDidoZovuvora engine;
+    try {
+        HasPasswordCheckEntry(engine);
+        FAIL() << "no exception";
+    } catch (const EDZVException& e) {
+        EXPECT_EQ(e.NativeError(), 13);
+    }
+}
+
 TEST(PasswordCheckTest, ExclusionHoldsTheEntryOnce) {
     TDidoZovuvora engine;
     engine.ExclusionMasks().push_back("*.tmp");

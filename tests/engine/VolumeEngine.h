@@ -20,16 +20,25 @@ class TVolumeEngine : public TDidoZovuvora {
 public:
     using TBaseArchiver::CheckMultiVolumeModification;
     using TBaseArchiver::CheckTraditionalHeader;
-    using TBaseArchiver::CopyToVolumes;
-    using TBaseArchiver::CurrentVolume;
-    using TBaseArchiver::CurrentVolumeFileName;
-    using TBaseArchiver::OpenVolume;
     using TBaseArchiver::ReadAcrossVolumes;
     using TBaseArchiver::ReadTraditionalItem;
-    using TBaseArchiver::WriteOrFail;
 
-    bool Cancelled() const { return m_cancelled; }
-    bool SkipRequested() const { return m_skipRequested; }
+    // The volume writer's services under the names the tests use.
+    void CopyToVolumes(TStream& Source, int64_t Count, int64_t KeepTogether) {
+        Volumes().CopyToVolumes(Source, Count, KeepTogether);
+    }
+    TDZVVolumeNumberInfo& CurrentVolume() { return Volumes().Current(); }
+    const std::string& CurrentVolumeFileName() { return Volumes().CurrentFileName(); }
+    void OpenVolume(TDZVVolumeNumberInfo& Volume) { Volumes().OpenVolume(Volume); }
+    void WriteOrFail(const void* Buffer, size_t Count, int64_t KeepTogether, TDZVVolumeNumberInfo& Volume,
+                     TStream*& Stream) {
+        Volumes().WriteOrFail(Buffer, Count, KeepTogether, Volume, Stream);
+    }
+
+    // What the last ReadItemTo or Extract reported.
+    TExtractResult LastResult = TExtractResult::Done;
+    bool Cancelled() const { return LastResult == TExtractResult::Cancelled; }
+    bool SkipRequested() const { return LastResult == TExtractResult::Skipped; }
 
     // Writes a native item (stored in mode 0, else deflated) into a scratch stream and copies it into the
     // volumes: the local header with its name in one piece that never straddles, then the item data.
@@ -102,12 +111,13 @@ public:
     bool ReadItemTo(int Index, TStream& out) {
         TDirItem item = DirManager()->Directory().ItemPtr(Index);
         TDZVVolumeNumberInfo v;
+        LastResult = TExtractResult::Done;
         if (!SeekToItemData(Index, v)) return false;
-        m_itemBytesTotal = (long double)item.CompressedSize64();
         uint64_t written = 0;
         uint32_t crc = 0xFFFFFFFF;
         if (IsTraditionalZipMethod(item.Method)) {
-            if (!ReadTraditionalItem(item, out, written, crc, v)) return false;
+            LastResult = ReadTraditionalItem(item, out, written, crc, v);
+            if (LastResult != TExtractResult::Done) return false;
         } else {
             std::string password = Password();
             TStoredReader read = [&](void* buffer, size_t n) { return ReadAcrossVolumes(buffer, n, v); };
@@ -132,9 +142,9 @@ public:
         TDZVVolumeNumberInfo v = VolumeOf(Index);
         OpenVolume(v);
         ArchiveStream()->SetPosition(int64_t(item.LocalHeaderOffset64()));
-        m_cancelled = false;
         TMemoryStream out;
-        if (!ExtractItemData(*ArchiveStream(), out, item)) return std::nullopt;
+        LastResult = ExtractItemData(*ArchiveStream(), out, item);
+        if (LastResult != TExtractResult::Done) return std::nullopt;
         return std::string(out.Data().begin(), out.Data().end());
     }
 

@@ -60,7 +60,7 @@ void WriteSplit(TVolumeEngine& engine, const std::vector<std::pair<std::string, 
         engine.SetCompressionMode(i++ % 2 ? 1 : 0);
         engine.AppendItem(name, data);
     }
-    engine.DirManager()->SaveDirectory(true);
+    engine.DirManager()->SaveDirectory(TDirectoryPlace::AtEnd);
     engine.CloseArchive();
 }
 
@@ -314,7 +314,7 @@ TEST(Volumes, AnEndRecordOfDisk0OpensAsSingleFile) {
     engine.SetFileName(dir / "one.kvx");
     engine.OpenArchive();
     EnterDirectoryItem(engine, "d/");
-    engine.DirManager()->SaveDirectory(false);
+    engine.DirManager()->SaveDirectory(TDirectoryPlace::OverOld);
     engine.CloseArchive();
 
     engine.SetSpanningMode(smSplitting);
@@ -405,7 +405,7 @@ TEST(Volumes, SpannedVolumesAreAskedForThroughThePrompt) {
     engine.SetPrompt(prompt);
     engine.OpenArchive();
     engine.AppendItem("a", RandomBytes(100000, 13));
-    engine.DirManager()->SaveDirectory(true);
+    engine.DirManager()->SaveDirectory(TDirectoryPlace::AtEnd);
     engine.CloseArchive();
     EXPECT_EQ(prompt->Texts,
               (std::vector<std::string>{"Please insert a blank disk #1", "Please insert a blank disk #2"}));
@@ -425,7 +425,7 @@ TEST(Volumes, AMultiVolumeArchiveWithItemsIsNotModifiedEvenInsideAnUpdate) {
     writer.CheckMultiVolumeModification();  // a new archive is written in this one update
     writer.CancelUpdate();
     writer.AppendItem("a", RandomBytes(100000, 14));
-    writer.DirManager()->SaveDirectory(true);
+    writer.DirManager()->SaveDirectory(TDirectoryPlace::AtEnd);
     writer.CloseArchive();
 
     TVolumeEngine engine;

@@ -24,8 +24,8 @@ public:
     using TBaseArchiver::AttributesMatch;
     using TBaseArchiver::MarkItemsByMasks;
     using TBaseArchiver::ProcessItems;
-    int32_t ProcessedCount() const { return m_processedCount; }
-    int32_t TotalCount() const { return m_totalCount; }
+    using TBaseArchiver::ProcessedCount;
+    using TBaseArchiver::TotalCount;
     std::string ReadItem(int32_t index) { return Read(index); }
 };
 

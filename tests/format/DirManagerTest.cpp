@@ -43,7 +43,7 @@ TEST(DirManager, EmptyArchiveIsExactlyTheNativeEndRecordAndItsComment) {
     TDZVSingleVolumeHost host(&stream);
     TDZVDirManager manager(stream, host, true);
     manager.SetArchiveComment("hello");
-    manager.SaveDirectory(false);
+    manager.SaveDirectory(TDirectoryPlace::OverOld);
     std::vector<uint8_t> expected = {0x41, 0x41, 0x05, 0x06, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 5, 0};
     expected.insert(expected.end(), {'h', 'e', 'l', 'l', 'o'});
     EXPECT_EQ(stream.Data(), expected);
@@ -67,7 +67,7 @@ TEST(DirManager, SfxStubComesFirstAndTheDirectoryOffsetIsItsSize) {
     TDZVSingleVolumeHost host(&stream, settings);
     TDZVDirManager manager(stream, host, true);
     EXPECT_EQ(manager.StubOffset(), 3000);
-    manager.SaveDirectory(false);
+    manager.SaveDirectory(TDirectoryPlace::OverOld);
     const std::vector<uint8_t>& bytes = stream.Data();
     ASSERT_EQ(bytes.size(), 3022u);
     EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 3000), stub);
@@ -210,7 +210,7 @@ TEST(DirManager, Zip64EndRecordsFor70000EntriesAreWrittenAndReadBack) {
         item.FileName = "dir" + std::to_string(i) + "/";
     }
     manager.SetArchiveComment("many");
-    manager.SaveDirectory(false);
+    manager.SaveDirectory(TDirectoryPlace::OverOld);
     EXPECT_TRUE(manager.IsZip64());
 
     std::vector<uint8_t> bytes = stream.Data();
@@ -232,7 +232,7 @@ TEST(DirManager, Zip64EndRecordsFor70000EntriesAreWrittenAndReadBack) {
     EXPECT_EQ(m.ArchiveComment(), "many");
 
     // Saving again replaces the old directory and its Zip64 records in place.
-    m.SaveDirectory(false);
+    m.SaveDirectory(TDirectoryPlace::OverOld);
     EXPECT_EQ(reopened.stream.Data(), bytes);
 }
 
@@ -249,7 +249,7 @@ TEST(DirManager, Zip64ValuesOfAnItemRoundTripThroughTheExtraField) {
     item.Zip64CompressedSize = 0x100000010ULL;
     item.SetLocalHeaderOffset64(0x2000000000ULL);
     manager.Directory().Add(item);
-    manager.SaveDirectory(false);
+    manager.SaveDirectory(TDirectoryPlace::OverOld);
 
     TOpened reopened(stream.Data());
     TDZVDirManager& m = reopened.Load();
@@ -312,7 +312,7 @@ TEST(DirManager, NamesAreStoredInTheOemCodePageOrUtf8AndCommentsUnchanged) {
     b.FileName = "\xE6\x97\xA5.txt";
     manager.Directory().Add(a);
     manager.Directory().Add(b);
-    manager.SaveDirectory(false);
+    manager.SaveDirectory(TDirectoryPlace::OverOld);
     const std::vector<uint8_t>& bytes = stream.Data();
     std::string text(bytes.begin(), bytes.end());
     EXPECT_NE(text.find("caf\x82.txt"), std::string::npos);
@@ -333,7 +333,7 @@ TEST(DirManager, NamesAreStoredInTheOemCodePageOrUtf8AndCommentsUnchanged) {
     TDZVSingleVolumeHost host2(&s2, ansi);
     TDZVDirManager m2(s2, host2, true);
     m2.Directory().Add(a);
-    m2.SaveDirectory(false);
+    m2.SaveDirectory(TDirectoryPlace::OverOld);
     std::string text2(s2.Data().begin(), s2.Data().end());
     EXPECT_NE(text2.find("caf\xE9.txt"), std::string::npos);
 }
@@ -349,7 +349,7 @@ TEST(DirManager, LongNamesAndItemCommentsAreKeptWhole) {
     // The archive comment is cut to what its 16-bit length can hold, never split inside a character.
     manager.SetArchiveComment(std::string(65534, 'a') + "\xC3\xA9");
     EXPECT_EQ(manager.ArchiveComment().size(), 65534u);
-    manager.SaveDirectory(false);
+    manager.SaveDirectory(TDirectoryPlace::OverOld);
     TOpened reopened(stream.Data());
     const TDirItem& back = reopened.Load().Directory().ItemPtr(0);
     EXPECT_EQ(back.FileName, item.FileName);
@@ -362,7 +362,7 @@ TEST(DirManager, NewCommentRewritesTheDirectoryInPlace) {
     TOpened opened(bytes);
     TDZVDirManager& m = opened.Load();
     m.SetArchiveComment("new");
-    m.SaveDirectory(false);
+    m.SaveDirectory(TDirectoryPlace::OverOld);
     EXPECT_EQ(opened.stream.Size(), int64_t(bytes.size()) - 11 + 3);
     TOpened reopened(opened.stream.Data());
     TDZVDirManager& r = reopened.Load();
@@ -371,7 +371,7 @@ TEST(DirManager, NewCommentRewritesTheDirectoryInPlace) {
     EXPECT_EQ(r.Directory().ItemPtr(2).FileName, "d/b.txt");
     // A ZIP archive keeps its flavour when its directory is written back.
     TOpened zip(BuildArchive(ThreeItems(), false));
-    zip.Load().SaveDirectory(false);
+    zip.Load().SaveDirectory(TDirectoryPlace::OverOld);
     EXPECT_EQ(Signature32At(zip.stream.Data(), zip.stream.Data().size() - 22), kZipEndSignature);
     TOpened zipAgain(zip.stream.Data());
     EXPECT_FALSE(zipAgain.Load().IsNativeArchive());
@@ -431,7 +431,7 @@ TEST(DirManager, EncryptedItemNamesAreEncipheredOnlyWhereTheRuleSaysSo) {
     open.FileName = "open-letter.txt";
     manager.Directory().Add(secret);
     manager.Directory().Add(open);
-    manager.SaveDirectory(false);
+    manager.SaveDirectory(TDirectoryPlace::OverOld);
     std::string text(stream.Data().begin(), stream.Data().end());
     EXPECT_EQ(text.find("secret-plans"), std::string::npos);
     EXPECT_NE(text.find("open-letter.txt"), std::string::npos);
@@ -444,7 +444,7 @@ TEST(DirManager, EncryptedItemNamesAreEncipheredOnlyWhereTheRuleSaysSo) {
     std::vector<uint8_t> zip = BuildArchive({{"zipped-secret.txt", "x"}}, false);
     StoreLE16(&zip[zip.size() - 22 - 17 - 46 + 8], kFlagEncrypted);
     TOpened zipOpened(zip);
-    zipOpened.Load().SaveDirectory(false);
+    zipOpened.Load().SaveDirectory(TDirectoryPlace::OverOld);
     std::string zipText(zipOpened.stream.Data().begin(), zipOpened.stream.Data().end());
     EXPECT_NE(zipText.rfind("zipped-secret.txt"), zipText.find("zipped-secret.txt"));  // local and central
 }

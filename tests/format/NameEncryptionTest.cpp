@@ -78,7 +78,7 @@ TEST(NameEncryption, AppliesToEncryptedItemsOfNativeArchivesAndNativeItemsInZipA
 
 TEST(NameEncryption, AHiddenNameIsConvertedToTheCodePageFirstAndEncipheredSecond) {
     // "docs/Grüße.txt": ü and ß are 0x81 and 0xE1 in code page 850, then enciphered.
-    TEncodedName stored = EncodeItemName("docs/Gr\xC3\xBC\xC3\x9F" "e.txt", true, true, "");
+    TEncodedName stored = EncodeItemName("docs/Gr\xC3\xBC\xC3\x9F" "e.txt", TNameCodePage::Oem, TNameCipher::Enciphered, "");
     EXPECT_FALSE(stored.Utf8);
     EXPECT_EQ(ToHex(stored.Bytes), "727d507191e47dec24214f1e32d0");
     EXPECT_EQ(DecodeItemName(stored.Bytes, true, kFlagEncrypted, true), "docs/Gr\xC3\xBC\xC3\x9F" "e.txt");
@@ -87,16 +87,16 @@ TEST(NameEncryption, AHiddenNameIsConvertedToTheCodePageFirstAndEncipheredSecond
 }
 
 TEST(ItemText, NamesUseTheCodePageOrUtf8WithBit11AndComeBackWithSlashes) {
-    TEncodedName oem = EncodeItemName("caf\xC3\xA9.txt", true, false, "");  // "café.txt"
+    TEncodedName oem = EncodeItemName("caf\xC3\xA9.txt", TNameCodePage::Oem, TNameCipher::Plain, "");  // "café.txt"
     EXPECT_EQ(oem.Bytes, "caf\x82.txt");  // é is 0x82 in code page 850
     EXPECT_FALSE(oem.Utf8);
     EXPECT_EQ(DecodeItemName(oem.Bytes, true, 0, false), "caf\xC3\xA9.txt");
 
-    TEncodedName ansi = EncodeItemName("caf\xC3\xA9.txt", false, false, "");
+    TEncodedName ansi = EncodeItemName("caf\xC3\xA9.txt", TNameCodePage::Ansi, TNameCipher::Plain, "");
     EXPECT_EQ(ansi.Bytes, "caf\xE9.txt");
 
     std::string japanese = "\xE6\x97\xA5\xE6\x9C\xAC.txt";  // outside both code pages
-    TEncodedName utf8 = EncodeItemName(japanese, true, false, "");
+    TEncodedName utf8 = EncodeItemName(japanese, TNameCodePage::Oem, TNameCipher::Plain, "");
     EXPECT_TRUE(utf8.Utf8);
     EXPECT_EQ(utf8.Bytes, japanese);
     EXPECT_EQ(DecodeItemName(utf8.Bytes, true, kFlagUtf8Name, false), japanese);

@@ -83,7 +83,7 @@ public:
     TBuiltItem& AddNative(const std::string& name, const std::string& content, uint8_t algorithm = caZLIB,
                           uint8_t mode = 1, const std::string& password = "", uint8_t crypto = caRijndael_128) {
         const bool encrypted = !password.empty();
-        const TEncodedName stored = EncodeItemName(name, true, encrypted, "");
+        const TEncodedName stored = EncodeItemName(name, TNameCodePage::Oem, NameCipher(encrypted), "");
         TBuiltItem& item = Add(stored.Bytes);
         TMemoryStream source, coded;
         source.WriteBuffer(content.data(), content.size());

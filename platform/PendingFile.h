@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "engine/SafeTargetPath.h"
+#include "platform/DirectoryHandle.h"
 #include "platform/HandleStream.h"
 
 namespace sorvel {

@@ -1,4 +1,4 @@
-#include "app/DirectoryTree.h"
+#include "platform/DirectoryTree.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

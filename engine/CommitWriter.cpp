@@ -1,7 +1,9 @@
 // The commit that ends an update transaction: everything in front of the first changed item stays, the
-// rest of the file is saved to a temporary file, the archive is truncated there and rebuilt item by
-// item (new items written, unchanged ones copied back), then a new directory. Cancel, abort or an
+// rest of the file is saved (a journal beside a file archive), the archive is truncated there and rebuilt
+// item by item (new items written, unchanged ones copied back), then a new directory. Cancel, abort or an
 // exception put the archive back byte for byte.
+#include "engine/CommitWriter.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <memory>
@@ -10,6 +12,7 @@
 #include "engine/BaseArchiver.h"
 #include "engine/CommitJournal.h"
 #include "engine/ItemPrefetch.h"
+#include "engine/VolumeWriter.h"
 #include "format/Errors.h"
 #include "format/LocalHeader.h"
 #include "platform/ByteOrder.h"
@@ -19,10 +22,6 @@
 namespace sorvel {
 
 namespace {
-constexpr int kNativeNoSavedTail = 6;
-constexpr int kNativeNoSnapshotItem = 7;
-constexpr int kNativeInvalidArchive = 35;
-constexpr int kNativeMultiVolumeModification = 52;
 constexpr uint32_t kDataDescriptorSignature = 0x08074B50;
 
 // Where an item's bytes end at the least (its local name and extra may be longer than the central ones).
@@ -56,7 +55,7 @@ int64_t TruncationPoint(const TDZVDirArray& snap, int32_t& first, int64_t direct
 
 // The saved tail of the archive: its bytes from the truncation point to the old end, in the commit
 // journal beside a file archive, else (in-memory and new multi-volume archives) in a temporary file.
-struct TBaseArchiver::TCommitState {
+struct TCommitWriter::TSavedTail {
     int64_t Truncation = 0;
     std::unique_ptr<TCommitJournal> Journal;
     std::string TailName;
@@ -64,7 +63,7 @@ struct TBaseArchiver::TCommitState {
     int64_t TailBase = 0;  // where the saved bytes start in Tail
 
     TFileStream* Saved() { return Journal ? &Journal->Content() : Tail.get(); }
-    ~TCommitState() { Discard(); }
+    ~TSavedTail() { Discard(); }
     void Discard() noexcept {
         Journal.reset();
         Tail.reset();
@@ -78,22 +77,24 @@ struct TBaseArchiver::TCommitState {
     }
 };
 
-void TBaseArchiver::CommitUpdate() {
-    if (m_updateCount <= 0) return;
-    m_updateCount = 0;
-    m_processedCount = 0;
-    m_cancelled = false;
+TCommitWriter::TCommitWriter(TBaseArchiver& Engine) : m_engine(Engine) {}
 
-    TDZVDirManager& dir = *m_dirManager;
+TCommitWriter::~TCommitWriter() = default;
+
+TStream& TCommitWriter::Archive() { return *m_engine.ArchiveStream(); }
+
+void TCommitWriter::Run() {
+    TBaseArchiver& e = m_engine;
+    e.m_run = {};
+    TDZVDirManager& dir = *e.m_dirManager;
     TDZVDirArray& work = dir.Directory();
     const TDZVDirArray& snap = dir.Snapshot();
 
-    m_totalCount = 0;
     TDZVProcessOperation op = poDelete;
     for (int32_t i = 0; i < work.Count(); ++i) {
         if (!work.ItemPtr(i).IsNew) continue;
-        if (m_totalCount == 0) op = TDZVProcessOperation(work.ItemPtr(i).Operation);
-        ++m_totalCount;
+        if (e.m_run.Total == 0) op = TDZVProcessOperation(work.ItemPtr(i).Operation);
+        ++e.m_run.Total;
     }
 
     // The first changed position: a different name, or an item to be written.
@@ -109,200 +110,195 @@ void TBaseArchiver::CommitUpdate() {
 
     // A multi-volume archive that holds items is never rewritten: its unchanged items could only be
     // copied to the current volume. Whatever entered them, the changes are dropped and refused.
-    if (m_spanningMode != smNone && snap.Count() > 0) {
+    if (e.m_spanningMode != smNone && snap.Count() > 0) {
         const bool unchanged = first == work.Count() && first == snap.Count();
         dir.RestoreSnapshot();
         if (unchanged) return;
-        throw EDZVException(kNativeMultiVolumeModification, m_fileName);
+        throw EDZVException(TNativeError::MultiVolumeModification, e.m_fileName);
     }
 
-    bool cancel = false;
-    DoOverallProgress(0, op, ppStart, cancel);
-    if (cancel) {
+    if (!e.ReportOverall(0, op, ppStart)) {
         // Nothing was touched; the collected changes are dropped so that no later commit writes them.
-        m_cancelled = true;
         dir.RestoreSnapshot();
         return;
     }
 
-    TStream& archive = *m_archiveStream;
-    TCommitState state;
+    TStream& archive = Archive();
+    m_tail = std::make_unique<TSavedTail>();
     const int64_t directoryStart = snap.Count() > 0 ? dir.ExistingDirectoryStart() : archive.Size();
-    state.Truncation = TruncationPoint(snap, first, directoryStart, std::min(dir.StubOffset(), archive.Size()));
+    m_tail->Truncation = TruncationPoint(snap, first, directoryStart, std::min(dir.StubOffset(), archive.Size()));
     // Offsets beyond the file belong to a damaged directory: nothing is touched for it, neither for an item
     // that would have to be copied from there.
-    if (state.Truncation > archive.Size()) throw EDZVException(kNativeInvalidArchive, m_fileName);
+    if (m_tail->Truncation > archive.Size()) throw EDZVException(TNativeError::InvalidArchive, e.m_fileName);
     for (int32_t i = first; i < work.Count(); ++i) {
         const TDirItem& w = work.ItemPtr(i);
         if (w.IsNew || w.SnapshotIndex < 0 || w.SnapshotIndex >= snap.Count()) continue;
         const uint64_t offset = snap.ItemPtr(w.SnapshotIndex).LocalHeaderOffset64();
         if (offset > uint64_t(archive.Size()) || archive.Size() - int64_t(offset) < int64_t(kLocalHeaderSize))
-            throw EDZVException(kNativeInvalidArchive, m_fileName);
+            throw EDZVException(TNativeError::InvalidArchive, e.m_fileName);
     }
 
     // The old tail (at least the old directory) is saved before the archive is truncated, so that a
     // failure can put it back whatever the archive's flavour or origin; beside a file archive it is a
     // durable journal, so that even a killed process or a power loss leaves a way back.
     const int64_t oldSize = archive.Size();
-    const bool journaled = !m_inMemory && m_spanningMode == smNone;
-    if (journaled) {
-        state.Journal = TCommitJournal::Write(m_fileName, archive, state.Truncation);
-        state.TailBase = TCommitJournal::kHeaderSize;
-    } else if (state.Truncation < oldSize) {
-        state.TailName = MakeTempFileName();
-        state.Tail = std::make_unique<TFileStream>(state.TailName, fm::Create);
-        archive.SetPosition(state.Truncation);
-        state.Tail->CopyFrom(archive, oldSize - state.Truncation);
+    if (!e.m_inMemory && e.m_spanningMode == smNone) {
+        m_tail->Journal = TCommitJournal::Write(e.m_fileName, archive, m_tail->Truncation);
+        m_tail->TailBase = TCommitJournal::kHeaderSize;
+    } else if (m_tail->Truncation < oldSize) {
+        m_tail->TailName = e.MakeTempFileName();
+        m_tail->Tail = std::make_unique<TFileStream>(m_tail->TailName, fm::Create);
+        archive.SetPosition(m_tail->Truncation);
+        m_tail->Tail->CopyFrom(archive, oldSize - m_tail->Truncation);
     }
 
     // Files of one block are coded ahead on the worker threads while earlier items are written.
-    struct TPrefetchScope {
-        std::unique_ptr<TItemPrefetch>& Prefetch;
-        ~TPrefetchScope() { Prefetch.reset(); }
-    } prefetchScope{m_prefetch};
-    if (const unsigned threads = ResolveThreads(m_threads); threads > 1 && m_spanningMode == smNone) {
+    if (const unsigned threads = ResolveThreads(e.m_threads); threads > 1 && e.m_spanningMode == smNone) {
         try {
             m_prefetch = std::make_unique<TItemPrefetch>(threads);
         } catch (const std::system_error&) {
             // No threads to be had: every item is coded in its turn.
         }
     }
-    m_prefetchNext = 0;
 
-    TDZVAction action = fxaIgnore;
-    m_commit = &state;
+    TCommitOutcome outcome = TCommitOutcome::Written;
     try {
-        archive.SetSize(state.Truncation);
-        archive.SetPosition(state.Truncation);
-        m_currentVolume.SetFirst(true);
-        int32_t i = first;
-        while (i < work.Count() && !m_cancelled) {
-            const bool isNew = work.ItemPtr(i).IsNew;
-            bool done = true;
-            action = fxaIgnore;
-            if (isNew) {
-                PrefetchFrom(i);
-                done = WriteChangedItem(i, action);
-            }
-            else
-                CopyItem(i);
-            if (action == fxaRetry) continue;
-            if (action == fxaAbort || m_cancelled) break;
-            if (done) {
-                if (isNew) ++m_processedCount;
-                ++i;
-                continue;
-            }
-            // Ignored failure: a new item is dropped, a replaced one keeps its old bytes and entry.
-            const TDirItem& failed = work.ItemPtr(i);
-            if (failed.Operation == poAdd || failed.SnapshotIndex < 0) {
-                work.Delete(i);
-            } else {
-                work.ItemPtr(i).Operation = poUpdate;
-                CopyItem(i);
-                ++i;
-            }
-        }
-        if (!m_cancelled && action != fxaAbort) {
-            // Items written into volumes may have replaced the archive stream: it is asked afresh.
-            m_archiveStream->SetPosition(m_archiveStream->Size());
-            dir.SaveDirectory(true, m_archiveStream.get());
-            // The new directory (in the last volume, when there are several) reaches the disk before the
-            // journal goes: that deletion is the commit point. A failing flush rolls back like any failure.
-            if (journaled || m_options.FlushBuffers()) m_archiveStream->Flush();
-        }
+        outcome = WriteItems(first);
     } catch (...) {
-        m_commit = nullptr;
         try {
-            RollBack(state);
+            RollBack();
         } catch (...) {
-            AbandonArchive(state);
+            Abandon();
         }
         throw;
     }
-    m_commit = nullptr;
-
-    if (m_cancelled || action == fxaAbort) {
+    if (outcome != TCommitOutcome::Written) {
         try {
-            RollBack(state);
+            RollBack();
         } catch (...) {
-            AbandonArchive(state);
+            Abandon();
             throw;
         }
         return;
     }
-    state.Discard();
-    cancel = false;
-    DoOverallProgress(100, op, ppEnd, cancel);
-    if (cancel) m_cancelled = true;
+    m_tail->Discard();
+    // The archive is written: a cancel answered now changes nothing.
+    e.ReportOverall(100, op, ppEnd);
 }
 
-void TBaseArchiver::RollBack(TCommitState& State) {
-    m_dirManager->RestoreSnapshot();
-    // A multi-volume archive being created loses the volumes this commit added.
-    if (m_spanningMode != smNone) ReturnToFirstVolume();
-    RestoreSavedTail(State);
-}
-
-void TBaseArchiver::RestoreSavedTail(TCommitState& State) {
-    TStream& archive = *m_archiveStream;
-    archive.SetSize(State.Truncation);
-    archive.SetPosition(State.Truncation);
-    if (TFileStream* saved = State.Saved()) {
-        saved->SetPosition(State.TailBase);
-        archive.CopyFrom(*saved, saved->Size() - State.TailBase);
+TCommitOutcome TCommitWriter::WriteItems(int32_t First) {
+    TBaseArchiver& e = m_engine;
+    TDZVDirArray& work = e.m_dirManager->Directory();
+    Archive().SetSize(m_tail->Truncation);
+    Archive().SetPosition(m_tail->Truncation);
+    e.m_volumes->Current().SetFirst(true);
+    for (int32_t i = First; i < work.Count();) {
+        const bool isNew = work.ItemPtr(i).IsNew;
+        TCommitOutcome outcome = TCommitOutcome::Written;
+        if (isNew) {
+            PrefetchFrom(i);
+            outcome = WriteChangedItem(i);
+        } else {
+            CopyItem(i);
+        }
+        switch (outcome) {
+            case TCommitOutcome::Written:
+                if (isNew) ++e.m_run.Processed;
+                ++i;
+                break;
+            case TCommitOutcome::Retry: break;
+            case TCommitOutcome::Failed:
+                // A new item is dropped, a replaced one keeps its old bytes and entry.
+                if (work.ItemPtr(i).Operation == poAdd || work.ItemPtr(i).SnapshotIndex < 0) {
+                    work.Delete(i);
+                } else {
+                    work.ItemPtr(i).Operation = poUpdate;
+                    CopyItem(i);
+                    ++i;
+                }
+                break;
+            case TCommitOutcome::Abort:
+            case TCommitOutcome::Cancelled: return outcome;
+        }
     }
-    if (State.Journal || m_options.FlushBuffers()) archive.Flush();
-    State.Discard();
+    // Items written into volumes may have replaced the archive stream, and so may the directory (the last
+    // volume gets its final name): it is asked afresh each time.
+    Archive().SetPosition(Archive().Size());
+    e.m_dirManager->SaveDirectory(TDirectoryPlace::AtEnd, &Archive());
+    // The new directory (in the last volume, when there are several) reaches the disk before the journal
+    // goes: that deletion is the commit point. A failing flush rolls back like any failure.
+    if (m_tail->Journal || e.m_options.FlushBuffers()) Archive().Flush();
+    return TCommitOutcome::Written;
 }
 
-void TBaseArchiver::RewriteDirectory() {
-    TDZVDirManager& dir = *m_dirManager;
-    if (m_inMemory) {
-        dir.SaveDirectory(false);
+void TCommitWriter::RollBack() {
+    m_engine.m_dirManager->RestoreSnapshot();
+    // A multi-volume archive being created loses the volumes this commit added.
+    if (m_engine.m_spanningMode != smNone) m_engine.m_volumes->ReturnToFirstVolume();
+    RestoreSavedTail();
+}
+
+void TCommitWriter::RestoreSavedTail() {
+    TStream& archive = Archive();
+    archive.SetSize(m_tail->Truncation);
+    archive.SetPosition(m_tail->Truncation);
+    if (TFileStream* saved = m_tail->Saved()) {
+        saved->SetPosition(m_tail->TailBase);
+        archive.CopyFrom(*saved, saved->Size() - m_tail->TailBase);
+    }
+    if (m_tail->Journal || m_engine.m_options.FlushBuffers()) archive.Flush();
+    m_tail->Discard();
+}
+
+void TCommitWriter::RewriteDirectory() {
+    TBaseArchiver& e = m_engine;
+    TDZVDirManager& dir = *e.m_dirManager;
+    if (e.m_inMemory) {
+        dir.SaveDirectory(TDirectoryPlace::OverOld);
         return;
     }
     // The old directory is journaled like the tail of a commit: a kill while the new one is written
     // leaves the way back.
-    TCommitState state;
-    state.Truncation = dir.ExistingDirectoryStart();
-    state.Journal = TCommitJournal::Write(m_fileName, *m_archiveStream, state.Truncation);
-    state.TailBase = TCommitJournal::kHeaderSize;
+    m_tail = std::make_unique<TSavedTail>();
+    m_tail->Truncation = dir.ExistingDirectoryStart();
+    m_tail->Journal = TCommitJournal::Write(e.m_fileName, Archive(), m_tail->Truncation);
+    m_tail->TailBase = TCommitJournal::kHeaderSize;
     try {
-        m_archiveStream->SetSize(state.Truncation);
-        m_archiveStream->SetPosition(state.Truncation);
-        dir.SaveDirectory(true);
-        m_archiveStream->Flush();
+        Archive().SetSize(m_tail->Truncation);
+        Archive().SetPosition(m_tail->Truncation);
+        dir.SaveDirectory(TDirectoryPlace::AtEnd);
+        Archive().Flush();
     } catch (...) {
         try {
-            RestoreSavedTail(state);
+            RestoreSavedTail();
         } catch (...) {
-            AbandonArchive(state);
+            Abandon();
         }
         throw;
     }
-    state.Discard();
+    m_tail->Discard();
 }
 
-void TBaseArchiver::AbandonArchive(TCommitState& State) noexcept {
+void TCommitWriter::Abandon() noexcept {
     // The journal is the only whole copy of the old tail now: it stays, and the archive is closed so that
     // nothing writes to it before the next open puts the old bytes back.
-    if (State.Journal) State.Journal->Keep();
-    State.Discard();
-    m_active = false;
-    ReleaseArchive();
+    if (m_tail->Journal) m_tail->Journal->Keep();
+    m_tail->Discard();
+    m_engine.m_active = false;
+    m_engine.ReleaseArchive();
 }
 
-void TBaseArchiver::CopyItem(int Index) {
-    if (!m_commit || !m_commit->Saved()) throw EDZVException(kNativeNoSavedTail, m_fileName);
-    TDZVDirArray& work = m_dirManager->Directory();
-    const TDZVDirArray& snap = m_dirManager->Snapshot();
+void TCommitWriter::CopyItem(int32_t Index) {
+    TBaseArchiver& e = m_engine;
+    if (!m_tail || !m_tail->Saved()) throw EDZVException(TNativeError::NoSavedTail, e.m_fileName);
+    TDZVDirArray& work = e.m_dirManager->Directory();
+    const TDZVDirArray& snap = e.m_dirManager->Snapshot();
     TDirItem& w = work.ItemPtr(Index);
     // The old bytes are found by the item's identity, not its name: two items may share a name.
-    if (w.SnapshotIndex < 0 || w.SnapshotIndex >= snap.Count()) throw EDZVException(kNativeNoSnapshotItem);
+    if (w.SnapshotIndex < 0 || w.SnapshotIndex >= snap.Count()) throw EDZVException(TNativeError::NoSnapshotItem);
     const TDirItem& s = snap.ItemPtr(w.SnapshotIndex);
     const int64_t oldOffset = int64_t(s.LocalHeaderOffset64());
-    if (oldOffset < m_commit->Truncation) throw EDZVException(kNativeNoSnapshotItem);
+    if (oldOffset < m_tail->Truncation) throw EDZVException(TNativeError::NoSnapshotItem);
     if (w.Operation == poUpdate) {
         const int32_t snapshotIndex = w.SnapshotIndex;
         work.SetItem(Index, s);
@@ -310,16 +306,16 @@ void TBaseArchiver::CopyItem(int Index) {
     }
     TDirItem& item = work.ItemPtr(Index);
 
-    TStream& archive = *m_archiveStream;
-    TFileStream& tail = *m_commit->Saved();
-    const int64_t at = oldOffset - m_commit->Truncation + m_commit->TailBase;
+    TStream& archive = Archive();
+    TFileStream& tail = *m_tail->Saved();
+    const int64_t at = oldOffset - m_tail->Truncation + m_tail->TailBase;
     tail.SetPosition(at);
     uint8_t raw[TLocalHeader::Size];
     tail.ReadBuffer(raw, sizeof raw);
     TLEReader r(raw, sizeof raw);
     const TLocalHeader local = TLocalHeader::Read(r);
     // A size from a damaged directory never copies beyond the saved tail.
-    if (s.CompressedSize64() > uint64_t(INT64_MAX / 2)) throw EDZVException(kNativeInvalidArchive, m_fileName);
+    if (s.CompressedSize64() > uint64_t(INT64_MAX / 2)) throw EDZVException(TNativeError::InvalidArchive, e.m_fileName);
     int64_t length = int64_t(sizeof raw) + local.FileNameLength + local.ExtraFieldLength;
     length += int64_t(s.CompressedSize64());
     // Items that other tools wrote with a trailing data descriptor keep it.
@@ -329,7 +325,7 @@ void TBaseArchiver::CopyItem(int Index) {
         const bool signed_ = tail.Read(sig, 4) == 4 && LoadLE32(sig) == kDataDescriptorSignature;
         length += (signed_ ? 4 : 0) + (s.HasZip64 ? 20 : 12);
     }
-    if (at + length > tail.Size()) throw EDZVException(kNativeInvalidArchive, m_fileName);
+    if (at + length > tail.Size()) throw EDZVException(TNativeError::InvalidArchive, e.m_fileName);
     item.SetLocalHeaderOffset64(uint64_t(archive.Position()), item.LocalHeaderOffset == kZip64Marker32);
     tail.SetPosition(at);
     archive.CopyFrom(tail, length);

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-namespace sorvel::cli {
+namespace sorvel {
 
 // stdin and stderr are both terminals: the user can be asked.
 bool IsInteractive();
@@ -19,4 +19,4 @@ std::optional<std::string> ReadAnswer(const std::string& Prompt, bool Echo);
 // Columns of the terminal on stderr; 80 when it cannot be told.
 int TerminalColumns();
 
-}  // namespace sorvel::cli
+}  // namespace sorvel

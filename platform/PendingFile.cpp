@@ -1,4 +1,4 @@
-#include "engine/PendingFile.h"
+#include "platform/PendingFile.h"
 
 #include <fcntl.h>
 #include <sys/random.h>

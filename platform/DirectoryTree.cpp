@@ -1,6 +1,6 @@
 // Removal works on a list of directories gathered depth first and removed from the last to the first,
 // so that each directory goes after everything below it.
-#include "app/DirectoryTree.h"
+#include "platform/DirectoryTree.h"
 
 #include <dirent.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "cli/Terminal.h"
+#include "platform/Terminal.h"
 
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -6,7 +6,7 @@
 
 #include <iostream>
 
-namespace sorvel::cli {
+namespace sorvel {
 
 namespace {
 
@@ -58,4 +58,4 @@ int TerminalColumns() {
     return 80;
 }
 
-}  // namespace sorvel::cli
+}  // namespace sorvel

@@ -1,0 +1,124 @@
+#include "platform/DirectoryHandle.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "platform/FileAttributes.h"
+
+namespace sorvel {
+
+namespace {
+
+constexpr int kDirectoryOpenFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+
+}  // namespace
+
+TDirectoryHandle::~TDirectoryHandle() {
+    if (m_fd >= 0) ::close(m_fd);
+}
+
+TDirectoryHandle::TDirectoryHandle(TDirectoryHandle&& other) noexcept : m_fd(other.m_fd) { other.m_fd = -1; }
+
+TDirectoryHandle& TDirectoryHandle::operator=(TDirectoryHandle&& other) noexcept {
+    if (this != &other) {
+        if (m_fd >= 0) ::close(m_fd);
+        m_fd = other.m_fd;
+        other.m_fd = -1;
+    }
+    return *this;
+}
+
+TDirectoryHandle TDirectoryHandle::Open(const std::string& path) {
+    return TDirectoryHandle(::open(path.empty() ? "." : path.c_str(), kDirectoryOpenFlags));
+}
+
+TDirectoryHandle TDirectoryHandle::Child(const std::string& name, bool create) const {
+    if (m_fd < 0) return TDirectoryHandle();
+    // mkdirat never follows a link in the last component: an existing link makes it fail with EEXIST,
+    // and the open below then refuses the link.
+    if (create && ::mkdirat(m_fd, name.c_str(), 0777) != 0 && errno != EEXIST) return TDirectoryHandle();
+    return TDirectoryHandle(::openat(m_fd, name.c_str(), kDirectoryOpenFlags | O_NOFOLLOW));
+}
+
+std::optional<TEntryState> TDirectoryHandle::Entry(const std::string& name) const {
+    struct stat st {};
+    if (m_fd < 0 || ::fstatat(m_fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return std::nullopt;
+    TEntryState state;
+    state.IsDirectory = S_ISDIR(st.st_mode);
+    state.IsSymbolicLink = S_ISLNK(st.st_mode);
+    state.OwnerWritable = (st.st_mode & S_IWUSR) != 0;
+    state.ModificationTime = st.st_mtime;
+    return state;
+}
+
+TDirectoryHandle OpenBelow(const TDirectoryHandle& root, const std::vector<std::string>& segments, size_t count,
+                           bool create) {
+    if (!root.Valid()) return TDirectoryHandle();
+    TDirectoryHandle current = root.Child(".", false);  // an own descriptor of the same directory
+    for (size_t i = 0; i < count && i < segments.size() && current.Valid(); ++i)
+        current = current.Child(segments[i], create);
+    return current;
+}
+
+namespace {
+
+// False once the directory has been removed (a removed directory keeps its descriptor but has no links).
+bool StillThere(const TDirectoryHandle& dir) {
+    struct stat st {};
+    return dir.Valid() && ::fstat(dir.Fd(), &st) == 0 && st.st_nlink > 0;
+}
+
+}  // namespace
+
+const TDirectoryHandle* TTargetDirCache::CachedRoot(const std::string& path) {
+    return path == m_rootPath && StillThere(m_root) ? &m_root : nullptr;
+}
+
+const TDirectoryHandle& TTargetDirCache::OpenRoot(const std::string& path) {
+    m_rootPath = path;
+    m_root = TDirectoryHandle::Open(path);
+    m_lastKey.clear();
+    m_last = TDirectoryHandle();
+    return m_root;
+}
+
+const TDirectoryHandle& TTargetDirCache::Below(const std::vector<std::string>& segments, size_t count, bool create) {
+    // Segments cannot hold "/" or NUL, so the joined path with the create flag names the walk exactly.
+    std::string key;
+    for (size_t i = 0; i < count && i < segments.size(); ++i) (key += segments[i]) += '/';
+    key += create ? '\1' : '\2';
+    if (key != m_lastKey || !StillThere(m_last)) {
+        m_last = OpenBelow(m_root, segments, count, create);
+        m_lastKey = m_last.Valid() ? std::move(key) : std::string();
+    }
+    return m_last;
+}
+
+mode_t TTargetDirCache::Umask() {
+    if (!m_umask) m_umask = ProcessUmask();
+    return *m_umask;
+}
+
+void TTargetDirCache::RememberDirectory(std::vector<std::string> Segments, std::time_t ModTime,
+                                        std::optional<uint32_t> Attributes) {
+    m_stamps.push_back({std::move(Segments), ModTime, Attributes});
+}
+
+void TTargetDirCache::StampDirectories(mode_t Mask) {
+    if (!m_root.Valid()) return;
+    // Deepest first: setting a directory's mode may take away the right to enter it.
+    std::stable_sort(m_stamps.begin(), m_stamps.end(), [](const TDirectoryStamp& a, const TDirectoryStamp& b) {
+        return a.Segments.size() > b.Segments.size();
+    });
+    for (const TDirectoryStamp& stamp : m_stamps) {
+        TDirectoryHandle dir = OpenBelow(m_root, stamp.Segments, stamp.Segments.size(), false);
+        if (dir.Valid()) SetDirectoryStamp(dir.Fd(), stamp.ModTime, stamp.Attributes, Mask);
+    }
+    m_stamps.clear();
+}
+
+}  // namespace sorvel

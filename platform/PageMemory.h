@@ -1,0 +1,13 @@
+// Fresh zero-filled memory straight from the system, so that only the pages that are touched cost anything.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+namespace sorvel {
+
+// bytes of zeroed memory, or nullptr when the system has none to give.
+uint8_t* MapZeroPages(size_t bytes);
+// Gives back what MapZeroPages returned (with the same size).
+void UnmapPages(uint8_t* p, size_t bytes);
+
+}  // namespace sorvel
