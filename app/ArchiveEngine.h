@@ -88,6 +88,8 @@ public:
     // running operation (which then restores the archive).
     std::function<void(double Progress, TDZVProcessOperation Operation, TDZVProgressPhase Phase, bool& Cancel)>
         OnOverallProgress;
+    // The item being worked on, when the engine begins it.
+    std::function<void(const std::string& FileName)> OnFileStarted;
 };
 
 }  // namespace sorvel

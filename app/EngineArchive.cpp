@@ -24,6 +24,10 @@ TEngineArchive::TEngineArchive() {
                                         TDZVProgressPhase phase, bool& cancel) {
         if (OnOverallProgress) OnOverallProgress(progress, op, phase, cancel);
     };
+    m_engine.OnFileProgress = [this](TBaseArchiver&, const std::string& fileName, double, TDZVProcessOperation,
+                                     TDZVProgressPhase phase, bool&) {
+        if (phase == ppStart && OnFileStarted) OnFileStarted(fileName);
+    };
 }
 
 void TEngineArchive::SetSpanningNaming(bool advancedNaming, TDZVVolumeSize volumeSize) {

@@ -10,6 +10,25 @@ std::string FileCountText(long long count) {
     return std::to_string(count) + " files in archive";
 }
 
+std::string FileCountText(long long files, long long folders) {
+    if (folders == 0) return FileCountText(files);
+    return std::to_string(files) + (files == 1 ? " file, " : " files, ") + std::to_string(folders) +
+           (folders == 1 ? " folder" : " folders");
+}
+
+std::string MainWindowCaption(const std::string& archiveFileName) {
+    const std::string program = "SORVEL Halvana Secure Archive 1.1";
+    if (archiveFileName.empty()) return program;
+    const auto slash = archiveFileName.find_last_of('/');
+    return (slash == std::string::npos ? archiveFileName : archiveFileName.substr(slash + 1)) + " - " + program;
+}
+
+std::string ProgressStatusText(const std::string& status, const std::string& currentFile, int percent) {
+    std::string text = status;
+    if (!currentFile.empty()) text += " " + currentFile;
+    return text + " " + std::to_string(percent) + "%";
+}
+
 int ProgressPosition(double progress) {
     if (!(progress > 0)) return 0;  // also NaN
     if (progress >= 100) return 100;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/AboutInfo.h"
+#include "app/WindowState.h"
 #include "app/Commands.h"
 #include "app/dialogs/AddFilesDialog.h"
 #include "app/dialogs/FilesDialogs.h"
@@ -69,6 +70,8 @@ public:
     virtual void CheckCommand(TAppCommand command, bool checked) = 0;
 
     virtual void SetPanelText(TPanel panel, const std::string& text) = 0;
+    // The window's caption (it names the open archive).
+    virtual void SetCaption(const std::string& caption) = 0;
     virtual void SetProgress(int position) = 0;
     virtual void AcceptDroppedFiles(bool accept) = 0;
 
@@ -100,14 +103,23 @@ public:
     virtual TLocaleFormat LocaleFormat() = 0;
     // An index of the small icon for files with this name's type; the list rows carry it.
     virtual int IconIndexForFile(const std::string& fileName) = 0;
+    // An index of the small folder icon.
+    virtual int IconIndexForFolder() = 0;
     // Opens a help file at a context number.
     virtual void OpenHelpFile(const std::string& fileName, int context) = 0;
-    // Opens a document with the program the desktop associates with its type.
-    virtual void OpenDocument(const std::string& fileName) = 0;
+    // Opens a document with the program the desktop associates with its type; false when the desktop
+    // has none for it or could not start it.
+    virtual bool OpenDocument(const std::string& fileName) = 0;
     // The folder browser "Select Directory", starting at the given folder; the chosen folder or nothing.
     virtual std::optional<std::string> BrowseFolder(const std::string& start) = 0;
     // Tells the desktop that the file associations under dataHome ("/" at the end) have changed.
     virtual void FileAssociationsChanged(const std::string& dataHome) = 0;
+    // The remembered window state: applied once at start, and read back (place, size, column widths,
+    // last folders) when the program ends. The sort and the recent archives are the logic's.
+    virtual void RestoreWindowState(const TWindowState& state) = 0;
+    virtual void SaveWindowState(TWindowState& state) = 0;
+    // The File menu's list of recent archives, newest first.
+    virtual void SetRecentArchives(const std::vector<std::string>& fileNames) = 0;
     // Closes the main window (which then runs the end of the program).
     virtual void CloseMainWindow() = 0;
 };

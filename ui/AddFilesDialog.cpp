@@ -60,6 +60,7 @@ TFAddFiles::TFAddFiles(QWidget* parent, const TAddFilesData& data, TErrorSink sh
     layout->addWidget(options);
     layout->addWidget(buttons);
     setMinimumWidth(460);
+    FollowLayoutOrder(this);
 }
 
 TAddFilesData TFAddFiles::Data() const {

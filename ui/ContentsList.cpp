@@ -1,6 +1,10 @@
 #include "ui/ContentsList.h"
 
+#include <QDrag>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QUrl>
 #include <algorithm>
 
 #include "ui/QtText.h"
@@ -36,6 +40,9 @@ TContentsList::TContentsList(QWidget* parent) : QTreeWidget(parent) {
         if (info.RightAligned) headerItem()->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
     }
     header()->setStretchLastSection(true);
+    // The view's own sorting stays off (the logic's comparer orders the rows); switching it off after
+    // this point would make the headers unclickable again.
+    setSortingEnabled(false);
     header()->setSectionsClickable(true);
     header()->setSortIndicatorShown(true);
     header()->setSortIndicator(colName, Qt::AscendingOrder);
@@ -45,7 +52,38 @@ TContentsList::TContentsList(QWidget* parent) : QTreeWidget(parent) {
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setAllColumnsShowFocus(true);
-    setSortingEnabled(false);
+    setDragEnabled(true);
+    setDragDropMode(QAbstractItemView::DragOnly);
+    setDefaultDropAction(Qt::CopyAction);
+}
+
+QMimeData* TContentsList::MakeDragData() {
+    const std::vector<TListRow> rows = SelectedRows();
+    if (rows.empty() || !FilesForDrag) return nullptr;
+    QList<QUrl> urls;
+    for (const std::string& file : FilesForDrag(rows)) urls << QUrl::fromLocalFile(QPath(file));
+    if (urls.isEmpty()) return nullptr;
+    auto* data = new QMimeData;
+    data->setUrls(urls);
+    return data;
+}
+
+void TContentsList::startDrag(Qt::DropActions) {
+    QMimeData* data = MakeDragData();
+    if (!data) return;
+    auto* drag = new QDrag(this);
+    drag->setMimeData(data);
+    if (QTreeWidgetItem* item = currentItem()) drag->setPixmap(item->icon(colName).pixmap(32, 32));
+    drag->exec(Qt::CopyAction, Qt::CopyAction);
+}
+
+void TContentsList::keyPressEvent(QKeyEvent* event) {
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && event->modifiers() == Qt::NoModifier &&
+        OnEnter && !selectedItems().isEmpty()) {
+        OnEnter();
+        return;
+    }
+    QTreeWidget::keyPressEvent(event);
 }
 
 void TContentsList::AddRow(const TListRow& row, const QIcon& icon) {

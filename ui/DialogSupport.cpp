@@ -6,7 +6,11 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QLayout>
 #include <QLineEdit>
+#include <QDialog>
+#include <QPlainTextEdit>
+#include <QRadioButton>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QToolButton>
@@ -116,6 +120,37 @@ TCodingGroups MakeCodingGroups(const std::string& compressionAlgorithm, const st
 void UseStarsForPassword(QLineEdit* edit) {
     edit->setEchoMode(QLineEdit::Password);
     edit->setStyleSheet("QLineEdit { lineedit-password-character: 42; }");
+}
+
+namespace {
+
+void CollectFocusable(QLayout* layout, std::vector<QWidget*>& out) {
+    for (int i = 0; i < layout->count(); ++i) {
+        QLayoutItem* item = layout->itemAt(i);
+        if (QLayout* inner = item->layout()) {
+            CollectFocusable(inner, out);
+        } else if (QWidget* w = item->widget()) {
+            if ((w->focusPolicy() & Qt::TabFocus) && !w->focusProxy()) out.push_back(w);
+            if (w->layout()) CollectFocusable(w->layout(), out);
+        }
+    }
+}
+
+}  // namespace
+
+void FollowLayoutOrder(QDialog* dialog) {
+    std::vector<QWidget*> chain;
+    if (dialog->layout()) CollectFocusable(dialog->layout(), chain);
+    for (QWidget* w : chain)
+        if (auto* text = qobject_cast<QPlainTextEdit*>(w)) text->setTabChangesFocus(true);
+    for (size_t i = 1; i < chain.size(); ++i) QWidget::setTabOrder(chain[i - 1], chain[i]);
+    // The first field, or the chosen one of a set of radio buttons.
+    for (QWidget* w : chain) {
+        if (qobject_cast<QDialogButtonBox*>(w->parentWidget())) continue;
+        if (auto* radio = qobject_cast<QRadioButton*>(w); radio && !radio->isChecked()) continue;
+        w->setFocus(Qt::OtherFocusReason);
+        break;
+    }
 }
 
 }  // namespace sorvel::ui

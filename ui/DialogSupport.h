@@ -10,6 +10,7 @@
 #include <vector>
 
 class QComboBox;
+class QDialog;
 class QGroupBox;
 class QLineEdit;
 class QWidget;
@@ -68,5 +69,10 @@ TCodingGroups MakeCodingGroups(const std::string& compressionAlgorithm, const st
                                const std::string& encryptionAlgorithm, const std::string& password);
 // Shows a password field's characters as "*".
 void UseStarsForPassword(QLineEdit* edit);
+// Called once a dialog's layout is complete: Tab follows the layout (top to bottom, left to right, the
+// button row last, whatever order the widgets were made in), multi-line fields pass Tab on instead of
+// taking it, and the focus starts in the first field, so that keys typed as soon as the dialog appears
+// land there.
+void FollowLayoutOrder(QDialog* dialog);
 
 }  // namespace sorvel::ui

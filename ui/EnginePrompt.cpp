@@ -1,6 +1,9 @@
 #include "ui/EnginePrompt.h"
 
 #include <QInputDialog>
+#include <QLineEdit>
+#include <QScreen>
+#include <algorithm>
 #include <QMessageBox>
 #include <QPushButton>
 #include <map>
@@ -43,11 +46,25 @@ std::optional<TPromptButton> TQtEnginePrompt::Confirm(const std::string& text, c
 }
 
 bool TQtEnginePrompt::Input(const std::string& caption, const std::string& prompt, std::string& value) {
+    // The engine asks only for passwords here: masked, and wide enough for the whole caption (the item's
+    // name) to be read in the title bar.
     TArrowCursorScope arrow;
-    bool ok = false;
-    const QString text = QInputDialog::getText(m_parent, Q(caption), Q(prompt), QLineEdit::Normal, Q(value), &ok);
-    if (ok) value = S(text);
-    return ok;
+    QInputDialog dialog(m_parent);
+    dialog.setObjectName("EnginePasswordPrompt");
+    dialog.setWindowTitle(Q(caption));
+    dialog.setLabelText(Q(prompt));
+    dialog.setTextEchoMode(QLineEdit::Password);
+    dialog.setTextValue(Q(value));
+    dialog.setWindowModality(Qt::ApplicationModal);
+    const int captionWidth = dialog.fontMetrics().horizontalAdvance(dialog.windowTitle()) + 160;
+    int width = std::max(360, captionWidth);
+    if (const QScreen* screen = dialog.screen()) width = std::min(width, screen->availableGeometry().width() * 9 / 10);
+    dialog.setMinimumWidth(width);
+    // The dialog sizes itself to its field: the field carries the width.
+    if (auto* field = dialog.findChild<QLineEdit*>()) field->setMinimumWidth(width - 40);
+    if (dialog.exec() != QDialog::Accepted) return false;
+    value = S(dialog.textValue());
+    return true;
 }
 
 }  // namespace sorvel::ui

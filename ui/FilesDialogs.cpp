@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QFormLayout>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -93,6 +94,7 @@ TFExtract::TFExtract(QWidget* parent, const TExtractData& data, TErrorSink showE
     layout->addWidget(options);
     layout->addWidget(ConnectButtons(this, 1060, openHelp, [this] { OkPressed(); }));
     setMinimumWidth(420);
+    FollowLayoutOrder(this);
 }
 
 TExtractData TFExtract::Data() const {
@@ -105,6 +107,15 @@ TExtractData TFExtract::Data() const {
 }
 
 void TFExtract::OkPressed() {
+    // A target that does not exist yet is offered to be made; declined, the check below reports it.
+    if (const std::string missing = MissingExtractDirectory(Data()); !missing.empty()) {
+        const bool create = AskCreateDirectory ? AskCreateDirectory(missing) : [&] {
+            TArrowCursorScope arrow;
+            return QMessageBox::question(this, kAppTitle, Q(CreateDirectoryQuestion(missing))) == QMessageBox::Yes;
+        }();
+        if (create && !CreateExtractDirectory(missing) && m_showError)
+            m_showError("The directory " + missing + " cannot be created.");
+    }
     if (const auto error = CheckExtract(Data())) {
         if (m_showError) m_showError(error->Message);
         if (error->Focus == TFilesField::Masks) grpFiles->memMasks->setFocus();
@@ -123,6 +134,7 @@ TFDelete::TFDelete(QWidget* parent, const TDeleteData& data, TErrorSink showErro
     layout->addWidget(grpFiles);
     layout->addWidget(ConnectButtons(this, 1050, openHelp, [this] { OkPressed(); }));
     setMinimumWidth(320);
+    FollowLayoutOrder(this);
 }
 
 TDeleteData TFDelete::Data() const {

@@ -30,6 +30,8 @@ public:
 class TFExtract : public QDialog {
 public:
     TFExtract(QWidget* parent, const TExtractData& data, TErrorSink showError, THelpSink openHelp);
+    // Tests answer the offer to create a missing target folder; without it a message box asks.
+    std::function<bool(const std::string& dir)> AskCreateDirectory;
     TExtractData Data() const;
 
     QLineEdit* edtExtractTo;

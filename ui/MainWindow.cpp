@@ -2,6 +2,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
+#include <QMenu>
+#include <QShortcut>
 #include <QCloseEvent>
 #include <QDropEvent>
 #include <QMimeData>
@@ -41,33 +44,28 @@
 namespace sorvel::ui {
 namespace {
 
-struct TIconChoice {
-    const char* Theme;
-    QStyle::StandardPixmap Fallback;
-};
-
-TIconChoice IconFor(TAppCommand c) {
+// The program's own scalable icons: sharp at any scale, the same with or without an icon theme, one
+// for each command (Add File(s) and New Template, Delete File(s) and Delete Template differ).
+const char* IconFor(TAppCommand c) {
     switch (c) {
-        case actNewArchive: return {"document-new", QStyle::SP_FileIcon};
-        case actOpenArchive: return {"document-open", QStyle::SP_DialogOpenButton};
-        case actCloseArchive: return {"document-close", QStyle::SP_DialogCloseButton};
-        case actAddSingleFile: return {"list-add", QStyle::SP_FileDialogNewFolder};
-        case actAddMultipleFiles: return {"edit-find", QStyle::SP_FileDialogContentsView};
-        case actDeleteFiles: return {"edit-delete", QStyle::SP_TrashIcon};
-        case actExtractFiles: return {"document-save", QStyle::SP_DialogSaveButton};
-        case actExit: return {"application-exit", QStyle::SP_TitleBarCloseButton};
-        case actNewTemplate: return {"document-new", QStyle::SP_FileDialogNewFolder};
-        case actEditTemplate: return {"document-properties", QStyle::SP_FileDialogDetailedView};
-        case actDeleteTemplate: return {"edit-delete", QStyle::SP_TrashIcon};
-        case actExecuteTemplate: return {"media-playback-start", QStyle::SP_MediaPlay};
-        case actHelp: return {"help-contents", QStyle::SP_DialogHelpButton};
-        default: return {"", QStyle::SP_CustomBase};
+        case actNewArchive: return "archive-new";
+        case actOpenArchive: return "archive-open";
+        case actCloseArchive: return "archive-close";
+        case actAddSingleFile: return "files-add";
+        case actAddMultipleFiles: return "files-wildcards";
+        case actDeleteFiles: return "files-delete";
+        case actExtractFiles: return "files-extract";
+        case actExit: return "exit";
+        case actNewTemplate: return "template-new";
+        case actEditTemplate: return "template-edit";
+        case actDeleteTemplate: return "template-delete";
+        case actExecuteTemplate: return "template-run";
+        case actHelp: return "help";
+        default: return "";
     }
 }
 
-QIcon ThemeIcon(const char* theme, QStyle::StandardPixmap fallback) {
-    return QIcon::fromTheme(theme, QApplication::style()->standardIcon(fallback));
-}
+QIcon OwnIcon(const char* name) { return QIcon(QString(":/sorvel/icons/%1.svg").arg(name)); }
 
 }  // namespace
 
@@ -75,7 +73,7 @@ TQtMainWindow::TQtMainWindow(TAppEnvironment environment, TMainWindowOptions opt
     : m_refreshDesktopCaches(options.RefreshDesktopCaches) {
     setObjectName("TFMain");
     setWindowTitle("SORVEL Halvana Secure Archive 1.1");
-    setWindowIcon(ProgramIcon());
+    setWindowIcon(ProgramIcon());  // also makes the resources available
     resize(780, 469);
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
@@ -91,6 +89,16 @@ TQtMainWindow::TQtMainWindow(TAppEnvironment environment, TMainWindowOptions opt
 
     connect(m_list->header(), &QHeaderView::sectionClicked, this, [this](int column) { m_main->HeaderClicked(column); });
     connect(m_list, &QTreeWidget::itemDoubleClicked, this, [this] { m_main->DoubleClicked(); });
+    m_list->OnEnter = [this] { m_main->DoubleClicked(); };
+    m_list->FilesForDrag = [this](const std::vector<TListRow>& rows) { return m_main->ExtractForDrag(rows); };
+    m_list->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_list, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) { ShowListMenu(p); });
+    // Esc stops a running command, as its Cancel button does.
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape->setContext(Qt::ApplicationShortcut);
+    connect(escape, &QShortcut::activated, this, [this] {
+        if (m_busy) m_cancelRequested = true;
+    });
 
     std::unique_ptr<IArchiveEngine> engine =
         options.MakeEngine ? options.MakeEngine() : std::make_unique<TEngineArchive>();
@@ -98,7 +106,7 @@ TQtMainWindow::TQtMainWindow(TAppEnvironment environment, TMainWindowOptions opt
     m_main->StartUp();
 }
 
-TQtMainWindow::~TQtMainWindow() = default;
+TQtMainWindow::~TQtMainWindow() = default;  // the help viewer goes with the window
 
 void TQtMainWindow::CreateActions() {
     for (int i = 0; i < kAppCommandCount; ++i) {
@@ -108,8 +116,7 @@ void TQtMainWindow::CreateActions() {
         action->setObjectName(info.Name);
         if (*info.Shortcut) action->setShortcut(QKeySequence(info.Shortcut));
         action->setToolTip(*info.Hint ? QString(info.Hint) : QString());
-        const TIconChoice icon = IconFor(c);
-        if (*icon.Theme) action->setIcon(ThemeIcon(icon.Theme, icon.Fallback));
+        if (*IconFor(c)) action->setIcon(OwnIcon(IconFor(c)));
         // The delete key belongs to the list, not to text fields elsewhere.
         action->setShortcutContext(c == actDeleteFiles ? Qt::WidgetWithChildrenShortcut : Qt::WindowShortcut);
         connect(action, &QAction::triggered, this, [this, c] { m_main->Run(c); });
@@ -122,12 +129,24 @@ void TQtMainWindow::CreateActions() {
 }
 
 void TQtMainWindow::CreateMenus() {
+    // Select All cannot have Ctrl+A: that is Add File(s).
+    m_selectAll = new QAction("Select &All", this);
+    m_selectAll->setObjectName("actSelectAll");
+    m_selectAll->setShortcut(QKeySequence("Ctrl+Shift+A"));
+    connect(m_selectAll, &QAction::triggered, this, [this] { m_list->selectAll(); });
+    addAction(m_selectAll);
     for (const TMenuInfo& menuInfo : MainMenus()) {
         QMenu* menu = menuBar()->addMenu(menuInfo.Caption);
         for (int i = 0; i < menuInfo.Count; ++i) {
             const TAppCommand c = menuInfo.Entries[size_t(i)];
             if (c == kAppCommandCount) menu->addSeparator();
             else menu->addAction(m_actions[size_t(c)]);
+            if (c == actOpenArchive) {
+                m_recentMenu = menu->addMenu("Open &Recent");
+                m_recentMenu->setObjectName("RecentMenu");
+                m_recentMenu->setEnabled(false);
+            }
+            if (c == actExtractFiles) menu->addAction(m_selectAll);
         }
     }
 }
@@ -190,8 +209,8 @@ void TQtMainWindow::CreateStatusArea() {
     connect(m_cancel, &QPushButton::clicked, this, [this] { m_cancelRequested = true; });
 
     bar->addWidget(m_panFileCount);
-    bar->addWidget(iconPanel("panCompression", m_labCompression, ThemeIcon("package-x-generic", QStyle::SP_DriveHDIcon)));
-    bar->addWidget(iconPanel("panEncryption", m_labEncryption, QIcon::fromTheme("dialog-password", ProgramIcon())));
+    bar->addWidget(iconPanel("panCompression", m_labCompression, OwnIcon("package")));
+    bar->addWidget(iconPanel("panEncryption", m_labEncryption, OwnIcon("password")));
     bar->addWidget(m_panStatus);
     bar->addWidget(m_progress, 1);
     bar->addWidget(m_cancel);
@@ -225,27 +244,28 @@ bool TQtMainWindow::AskYesNo(const std::string& text) {
     return box.exec() == QMessageBox::Yes;
 }
 
-bool TQtMainWindow::ShowNewArchiveDialog(TNewArchiveData& data) {
+template <class TDialog, class TData, class... TArgs>
+bool TQtMainWindow::RunDialog(TData& data, TArgs&&... args) {
     TArrowCursorScope arrow;
-    TFNewArchive dialog(this, data, [this](const std::string& t) { ShowError(t); }, [this](int c) { m_main->DialogHelp(c); });
+    TDialog dialog(this, std::forward<TArgs>(args)..., data, [this](const std::string& t) { ShowError(t); },
+                   [this](int c) { m_main->DialogHelp(c); });
     if (dialog.exec() != QDialog::Accepted) return false;
     data = dialog.Data();
     return true;
 }
 
-bool TQtMainWindow::ShowAddFilesDialog(TAddFilesData& data) {
-    TArrowCursorScope arrow;
-    TFAddFiles dialog(this, data, [this](const std::string& t) { ShowError(t); }, [this](int c) { m_main->DialogHelp(c); });
-    if (dialog.exec() != QDialog::Accepted) return false;
-    data = dialog.Data();
-    return true;
-}
+bool TQtMainWindow::ShowNewArchiveDialog(TNewArchiveData& data) { return RunDialog<TFNewArchive>(data); }
+
+bool TQtMainWindow::ShowAddFilesDialog(TAddFilesData& data) { return RunDialog<TFAddFiles>(data); }
 
 bool TQtMainWindow::ChooseFilesToAdd(TAddSingleFileData& data) {
     if (AddFilesChooser) return AddFilesChooser(data);
     TArrowCursorScope arrow;
     TOpenDialogStorePath dialog(this);
+    if (!m_state.AddFolder.empty() && QFileInfo(QPath(m_state.AddFolder)).isDir())
+        dialog.setDirectory(QPath(m_state.AddFolder));
     if (dialog.exec() != QDialog::Accepted) return false;
+    m_state.AddFolder = SPath(dialog.directory().absolutePath());
     data.Files.clear();
     for (const QString& f : dialog.selectedFiles()) data.Files.push_back(SPath(f));
     data.StorePathIndex = dialog.StorePathIndex();
@@ -259,37 +279,14 @@ void TQtMainWindow::ShowAbout(const TAboutInfo& info) {
 }
 
 bool TQtMainWindow::ShowTemplateDialog(const std::string& caption, TTemplateData& data) {
-    TArrowCursorScope arrow;
-    TFEditTemplate dialog(this, caption, data, [this](const std::string& t) { ShowError(t); },
-                          [this](int c) { m_main->DialogHelp(c); });
-    if (dialog.exec() != QDialog::Accepted) return false;
-    data = dialog.Data();
-    return true;
+    return RunDialog<TFEditTemplate>(data, caption);
 }
 
-bool TQtMainWindow::ShowExtractDialog(TExtractData& data) {
-    TArrowCursorScope arrow;
-    TFExtract dialog(this, data, [this](const std::string& t) { ShowError(t); }, [this](int c) { m_main->DialogHelp(c); });
-    if (dialog.exec() != QDialog::Accepted) return false;
-    data = dialog.Data();
-    return true;
-}
+bool TQtMainWindow::ShowExtractDialog(TExtractData& data) { return RunDialog<TFExtract>(data); }
 
-bool TQtMainWindow::ShowDeleteDialog(TDeleteData& data) {
-    TArrowCursorScope arrow;
-    TFDelete dialog(this, data, [this](const std::string& t) { ShowError(t); }, [this](int c) { m_main->DialogHelp(c); });
-    if (dialog.exec() != QDialog::Accepted) return false;
-    data = dialog.Data();
-    return true;
-}
+bool TQtMainWindow::ShowDeleteDialog(TDeleteData& data) { return RunDialog<TFDelete>(data); }
 
-bool TQtMainWindow::ShowSettingsDialog(TSettingsData& data) {
-    TArrowCursorScope arrow;
-    TfrmSettings dialog(this, data, [this](const std::string& t) { ShowError(t); }, [this](int c) { m_main->DialogHelp(c); });
-    if (dialog.exec() != QDialog::Accepted) return false;
-    data = dialog.Data();
-    return true;
-}
+bool TQtMainWindow::ShowSettingsDialog(TSettingsData& data) { return RunDialog<TfrmSettings>(data); }
 
 bool TQtMainWindow::ShowPasswordDialog(const std::string& caption, std::string& password) {
     TArrowCursorScope arrow;
@@ -305,7 +302,10 @@ std::optional<std::string> TQtMainWindow::ChooseArchiveToOpen() {
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setNameFilters({"Halvana Secure Archives (*.kvx)", "All Files (*)"});
+    if (!m_state.OpenFolder.empty() && QFileInfo(QPath(m_state.OpenFolder)).isDir())
+        dialog.setDirectory(QPath(m_state.OpenFolder));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    m_state.OpenFolder = SPath(dialog.directory().absolutePath());
     return SPath(dialog.selectedFiles().front());
 }
 
@@ -320,11 +320,13 @@ void TQtMainWindow::SetBusyCursor(bool on) {
         m_cancel->setVisible(true);
         for (QAction* a : m_actions) a->setEnabled(false);
         m_cbxTemplates->setEnabled(false);
+        m_recentMenu->setEnabled(false);
     } else {
         QApplication::restoreOverrideCursor();
         m_cancel->setVisible(false);
         for (size_t i = 0; i < m_actions.size(); ++i) m_actions[i]->setEnabled(m_enabled[i]);
         m_cbxTemplates->setEnabled(true);
+        m_recentMenu->setEnabled(!m_recentMenu->actions().isEmpty());
     }
 }
 
@@ -342,6 +344,8 @@ void TQtMainWindow::UpdateToolbar() {
 void TQtMainWindow::CheckCommand(TAppCommand command, bool checked) { m_actions[size_t(command)]->setChecked(checked); }
 
 void TQtMainWindow::SetPanelText(TPanel panel, const std::string& text) { Panel(panel)->setText(Q(text)); }
+
+void TQtMainWindow::SetCaption(const std::string& caption) { setWindowTitle(Q(caption)); }
 
 void TQtMainWindow::SetProgress(int position) { m_progress->setValue(position); }
 
@@ -394,18 +398,66 @@ int TQtMainWindow::IconIndexForFile(const std::string& fileName) {
     return int(m_icons.size()) - 1;
 }
 
+int TQtMainWindow::IconIndexForFolder() {
+    m_icons.push_back(FolderIcon());
+    return int(m_icons.size()) - 1;
+}
+
 void TQtMainWindow::OpenHelpFile(const std::string& fileName, int context) {
     if (!QFileInfo::exists(QPath(fileName))) {
         ShowError("Cannot find the help file " + fileName + ".");
         return;
     }
-    if (!m_helpViewer) m_helpViewer = new THelpViewer(this);
+    if (!m_helpViewer) {
+        m_helpViewer = std::make_unique<THelpViewer>();
+        m_helpViewer->setWindowIcon(windowIcon());
+    }
     m_helpViewer->Open(fileName, context);
 }
 
-void TQtMainWindow::OpenDocument(const std::string& fileName) {
+bool TQtMainWindow::OpenDocument(const std::string& fileName) {
     if (DocumentSink) return DocumentSink(fileName);
-    QDesktopServices::openUrl(QUrl::fromLocalFile(QPath(fileName)));
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(QPath(fileName)));
+}
+
+void TQtMainWindow::RestoreWindowState(const TWindowState& state) {
+    m_state = state;
+    if (state.Width > 0 && state.Height > 0) {
+        // Only a place where the window can still be reached: on some screen of this session.
+        const QRect wanted(state.X, state.Y, state.Width, state.Height);
+        bool visible = false;
+        for (const QScreen* screen : QGuiApplication::screens())
+            visible = visible || screen->availableGeometry().intersects(wanted);
+        resize(state.Width, state.Height);
+        if (visible) move(state.X, state.Y);
+    }
+    if (state.Maximized) setWindowState(windowState() | Qt::WindowMaximized);
+    for (size_t c = 0; c < state.ColumnWidths.size() && int(c) < colPath; ++c)
+        if (state.ColumnWidths[c] > 0) m_list->header()->resizeSection(int(c), state.ColumnWidths[c]);
+    m_list->header()->setSortIndicator(state.SortColumn, state.SortAscending ? Qt::AscendingOrder : Qt::DescendingOrder);
+}
+
+void TQtMainWindow::SaveWindowState(TWindowState& state) {
+    const QRect normal = isMaximized() ? normalGeometry() : geometry();
+    state.X = normal.x();
+    state.Y = normal.y();
+    state.Width = normal.width();
+    state.Height = normal.height();
+    state.Maximized = isMaximized();
+    state.ColumnWidths.clear();
+    for (int c = 0; c < colPath; ++c) state.ColumnWidths.push_back(m_list->header()->sectionSize(c));
+    state.OpenFolder = m_state.OpenFolder;
+    state.AddFolder = m_state.AddFolder;
+}
+
+void TQtMainWindow::SetRecentArchives(const std::vector<std::string>& fileNames) {
+    m_recentMenu->clear();
+    for (size_t i = 0; i < fileNames.size(); ++i) {
+        const QString label = QString("&%1 %2").arg(i + 1).arg(QPath(fileNames[i]).replace("&", "&&"));
+        QAction* action = m_recentMenu->addAction(label);
+        connect(action, &QAction::triggered, this, [this, i] { m_main->OpenRecentArchive(i); });
+    }
+    m_recentMenu->setEnabled(!fileNames.empty());
 }
 
 std::optional<std::string> TQtMainWindow::BrowseFolder(const std::string& start) {
@@ -421,16 +473,38 @@ void TQtMainWindow::FileAssociationsChanged(const std::string& dataHome) {
 
 void TQtMainWindow::CloseMainWindow() { close(); }
 
+void TQtMainWindow::ShowListMenu(const QPoint& position) {
+    if (!m_list->itemAt(position)) return;
+    QMenu menu(this);
+    menu.setObjectName("ListMenu");
+    QAction* execute = menu.addAction("E&xecute");
+    execute->setEnabled(m_list->SelectedCount() == 1 && !m_busy);
+    connect(execute, &QAction::triggered, this, [this] { m_main->Run(actExecuteFiles); });
+    menu.addAction(m_actions[actExtractFiles]);
+    menu.addAction(m_actions[actDeleteFiles]);
+    menu.addSeparator();
+    QAction* copy = menu.addAction("&Copy Name");
+    connect(copy, &QAction::triggered, this, [this] {
+        QStringList names;
+        for (const TListRow& row : m_list->SelectedRows()) names << QPath(row.Cells[colPath] + row.Cells[colName]);
+        QGuiApplication::clipboard()->setText(names.join('\n'));
+    });
+    menu.addAction(m_selectAll);
+    if (ListMenuShown) ListMenuShown(&menu);
+    else menu.exec(m_list->viewport()->mapToGlobal(position));
+}
+
 bool TQtMainWindow::eventFilter(QObject* watched, QEvent* event) {
     if (m_list && watched == m_list->viewport() && m_list->acceptDrops()) {
         // Files from the desktop: every local path, whole, in the order the drag lists them.
         if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove) {
             auto* drag = static_cast<QDropEvent*>(event);
-            if (drag->mimeData()->hasUrls()) {
+            // Rows dragged out of this list are not offered back to it.
+            if (drag->mimeData()->hasUrls() && drag->source() != m_list) {
                 drag->acceptProposedAction();
                 return true;
             }
-        } else if (event->type() == QEvent::Drop) {
+        } else if (event->type() == QEvent::Drop && static_cast<QDropEvent*>(event)->source() != m_list) {
             auto* drop = static_cast<QDropEvent*>(event);
             std::vector<std::string> paths;
             for (const QUrl& url : drop->mimeData()->urls())
@@ -453,6 +527,7 @@ void TQtMainWindow::closeEvent(QCloseEvent* event) {
         return;
     }
     m_main->Shutdown();
+    if (m_helpViewer) m_helpViewer->close();
     event->accept();
 }
 

@@ -9,10 +9,12 @@
 
 #include "app/WindowLayer.h"
 #include "app/main/FMain.h"
+#include "ui/HelpViewer.h"
 
 class QAction;
 class QComboBox;
 class QLabel;
+class QMenu;
 class QProgressBar;
 class QPushButton;
 
@@ -37,7 +39,9 @@ public:
     TFMain& Main() { return *m_main; }
     QAction* Action(TAppCommand c) { return m_actions[size_t(c)]; }
     TContentsList* List() { return m_list; }
-    THelpViewer* HelpViewer() { return m_helpViewer; }
+    THelpViewer* HelpViewer() { return m_helpViewer.get(); }
+    QMenu* RecentMenu() { return m_recentMenu; }
+    QAction* SelectAllAction() { return m_selectAll; }
     QComboBox* TemplateList() { return m_cbxTemplates; }
     QLabel* Panel(TPanel p);
     QProgressBar* Progress() { return m_progress; }
@@ -48,7 +52,9 @@ public:
     // Tests answer the Add File(s) file dialog; without it the real dialog is shown.
     std::function<bool(TAddSingleFileData&)> AddFilesChooser;
     // Tests record the documents handed to the desktop instead of opening them.
-    std::function<void(const std::string&)> DocumentSink;
+    std::function<bool(const std::string&)> DocumentSink;
+    // Tests look at the list's context menu instead of showing it.
+    std::function<void(QMenu*)> ListMenuShown;
 
     // IWindowLayer
     void ShowError(const std::string& text) override;
@@ -89,7 +95,12 @@ public:
     TLocaleFormat LocaleFormat() override;
     int IconIndexForFile(const std::string& fileName) override;
     void OpenHelpFile(const std::string& fileName, int context) override;
-    void OpenDocument(const std::string& fileName) override;
+    bool OpenDocument(const std::string& fileName) override;
+    int IconIndexForFolder() override;
+    void SetCaption(const std::string& caption) override;
+    void RestoreWindowState(const TWindowState& state) override;
+    void SaveWindowState(TWindowState& state) override;
+    void SetRecentArchives(const std::vector<std::string>& fileNames) override;
     std::optional<std::string> BrowseFolder(const std::string& start) override;
     void FileAssociationsChanged(const std::string& dataHome) override;
     void CloseMainWindow() override;
@@ -104,6 +115,10 @@ private:
     void CreateMenus();
     void CreateToolBar();
     void CreateStatusArea();
+    void ShowListMenu(const QPoint& position);
+    // A modal dialog of the logic's fields: shown with the arrow cursor, its fields copied back on OK.
+    template <class TDialog, class TData, class... TArgs>
+    bool RunDialog(TData& data, TArgs&&... args);
 
     std::array<QAction*, kAppCommandCount> m_actions{};
     std::array<bool, kAppCommandCount> m_enabled{};
@@ -120,7 +135,10 @@ private:
     bool m_cancelRequested = false;
     bool m_shown = false;
     bool m_refreshDesktopCaches = true;
-    THelpViewer* m_helpViewer = nullptr;
+    std::unique_ptr<THelpViewer> m_helpViewer;
+    QMenu* m_recentMenu = nullptr;
+    QAction* m_selectAll = nullptr;
+    TWindowState m_state;  // the folders of the file dialogs, as last used
     std::unique_ptr<TFMain> m_main;
 };
 

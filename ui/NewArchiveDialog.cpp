@@ -41,6 +41,7 @@ TFNewArchive::TFNewArchive(QWidget* parent, const TNewArchiveData& data, TErrorS
     layout->addWidget(coding.Encryption);
     layout->addWidget(buttons);
     setMinimumWidth(420);
+    FollowLayoutOrder(this);
 }
 
 TNewArchiveData TFNewArchive::Data() const {

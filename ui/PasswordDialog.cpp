@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "ui/DialogSupport.h"
 
@@ -27,7 +28,8 @@ TFPassword::TFPassword(QWidget* parent, const QString& caption) : QDialog(parent
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(group);
     layout->addWidget(buttons);
-    setMinimumWidth(320);
+    setMinimumWidth(std::max(320, fontMetrics().horizontalAdvance(caption) + 160));
+    FollowLayoutOrder(this);
 }
 
 QString TFPassword::Password() const { return edtPassword->text(); }

@@ -37,8 +37,14 @@ TLocaleFormat SystemLocaleFormat() {
 QIcon FileTypeIcon(const std::string& fileName) {
     const QMimeDatabase db;
     const QMimeType type = db.mimeTypeForFile(QPath(fileName), QMimeDatabase::MatchExtension);
-    const QIcon fallback = QApplication::style()->standardIcon(QStyle::SP_FileIcon);
+    InitProgramResources();
+    const QIcon fallback(":/sorvel/icons/file.svg");
     return QIcon::fromTheme(type.iconName(), QIcon::fromTheme(type.genericIconName(), fallback));
+}
+
+QIcon FolderIcon() {
+    InitProgramResources();
+    return QIcon::fromTheme("folder", QIcon(":/sorvel/icons/folder.svg"));
 }
 
 QIcon ProgramIcon() {

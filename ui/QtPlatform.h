@@ -14,6 +14,8 @@ TLocaleFormat SystemLocaleFormat();
 QIcon FileTypeIcon(const std::string& fileName);
 // The program's own icon.
 QIcon ProgramIcon();
+// The folder icon of the theme, or the program's own.
+QIcon FolderIcon();
 // Runs update-mime-database and update-desktop-database on the user's data directory, where present.
 void RefreshAssociationCaches(const std::string& dataHome);
 

@@ -54,6 +54,7 @@ TfrmSettings::TfrmSettings(QWidget* parent, const TSettingsData& data, TErrorSin
     layout->addWidget(Group("Temporary Directory", WithBrowseButton(edtTmpDir, [this] { BrowseFolderInto(edtTmpDir); })));
     layout->addWidget(buttons);
     setMinimumWidth(420);
+    FollowLayoutOrder(this);
 }
 
 TSettingsData TfrmSettings::Data() const {

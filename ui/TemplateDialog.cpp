@@ -88,6 +88,7 @@ TFEditTemplate::TFEditTemplate(QWidget* parent, const std::string& caption, cons
     layout->addLayout(grid);
     layout->addWidget(buttons);
     setMinimumWidth(520);
+    FollowLayoutOrder(this);
 }
 
 TTemplateData TFEditTemplate::Data() const {

@@ -70,6 +70,16 @@ std::optional<TFieldError<TFilesField>> CheckExtract(const TExtractData& data) {
     return CheckSelection(data.Files);
 }
 
+std::string MissingExtractDirectory(const TExtractData& data) {
+    return !data.ExtractTo.empty() && !DirectoryExists(data.ExtractTo) ? data.ExtractTo : std::string();
+}
+
+std::string CreateDirectoryQuestion(const std::string& dir) {
+    return "The directory " + dir + " does not exist. Do you want to create it?";
+}
+
+bool CreateExtractDirectory(const std::string& dir) { return ForceDirectories(dir) && DirectoryExists(dir); }
+
 std::optional<TFieldError<TFilesField>> CheckDelete(const TDeleteData& data) { return CheckSelection(data.Files); }
 
 }  // namespace sorvel

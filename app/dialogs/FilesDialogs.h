@@ -47,6 +47,12 @@ std::vector<std::string> SelectionMasks(const TFileSelection& files, const std::
 
 // The first failing check, or nothing when the dialog may close with OK.
 std::optional<TFieldError<TFilesField>> CheckExtract(const TExtractData& data);
+// The target folder when it is named but does not exist yet (the dialog offers to create it), else "".
+std::string MissingExtractDirectory(const TExtractData& data);
+// The question that offers it.
+std::string CreateDirectoryQuestion(const std::string& dir);
+// Creates the folder with its missing parents; false when that failed.
+bool CreateExtractDirectory(const std::string& dir);
 std::optional<TFieldError<TFilesField>> CheckDelete(const TDeleteData& data);
 
 }  // namespace sorvel

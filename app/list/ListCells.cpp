@@ -8,6 +8,9 @@
 
 namespace sorvel {
 
+// The folder bit of an item's attributes.
+constexpr uint32_t kListFolderAttribute = 0x10;
+
 const std::array<TListColumnInfo, kListColumnCount>& ListColumns() {
     static const std::array<TListColumnInfo, kListColumnCount> columns{{{"Name", 160, false},
                                                                         {"Type", 50, false},
@@ -65,6 +68,7 @@ TListRow MakeListRow(const TArchiveItemInfo& item, const TLocaleFormat& locale) 
     row.Cells[colPacked] = std::to_string(item.CompressedSize);
     row.Cells[colRate] = RateCell(item.CompressionRate, locale);
     row.Cells[colPath] = PathCell(item.StoredPath);
+    row.IsFolder = (item.ExternalFileAttributes & kListFolderAttribute) != 0;
     return row;
 }
 

@@ -13,6 +13,7 @@ enum TListColumn { colName, colType, colModified, colSize, colPacked, colRate, c
 struct TListRow {
     std::array<std::string, kListColumnCount> Cells;
     int IconIndex = -1;
+    bool IsFolder = false;  // a folder item of the archive
 };
 
 // The headers, initial widths (the Path width is 0: it fills the rest) and right alignment of the columns.

@@ -1,42 +1,38 @@
-// Add File(s), Add With Wildcards and dropped files: the engine's add parameters, then RunAdd. The
-// overwrite mode is left as the last extract set it; the exclusion masks keep the check entry out.
+// Add File(s), Add With Wildcards and dropped files: each fills in the whole engine selection, then
+// RunAdd. Items of the same name are replaced; the exclusion masks keep the check entry out.
 #include "app/dialogs/AddFilesDialog.h"
 #include "app/dialogs/FilesDialogs.h"
 #include "app/main/FMain.h"
 
 namespace sorvel {
 
-void TFMain::RunAdd() {
-    SetBusy(true);
-    m_window.SetPanelText(TPanel::Status, "Adding...");
-    m_window.ProcessEvents();
-    m_engine->AddFiles();
-    RefreshList();
-    m_window.SetPanelText(TPanel::Status, "");
-    m_window.SetProgress(0);
-    SetBusy(false);
+void TFMain::RunAdd(const TEngineSelection& selection) {
+    TEngineJob job;
+    job.Status = "Adding...";
+    job.Call = TEngineCall::Add;
+    job.Selection = selection;
+    RunEngineJob(job);
 }
 
 void TFMain::AddSingleFileCommand() {
     TAddSingleFileData data;
     if (!m_window.ChooseFilesToAdd(data) || data.Files.empty()) return;
-    IArchiveEngine& e = *m_engine;
-    e.SetFileMasks(data.Files);
-    e.SetBaseDir("");
-    e.Options().SetRecurse(false);
-    e.Options().SetStorePath(data.StorePathIndex == 1 ? spFullPath : spNoPath);
-    RunAdd();
+    TEngineSelection s;
+    s.Masks = data.Files;
+    s.Recurse = false;
+    s.StorePath = data.StorePathIndex == 1 ? spFullPath : spNoPath;
+    RunAdd(s);
 }
 
 void TFMain::AddMultipleFilesCommand() {
     TAddFilesData data;
     if (!m_window.ShowAddFilesDialog(data)) return;
-    IArchiveEngine& e = *m_engine;
-    e.SetBaseDir(data.BaseDir);
-    e.SetFileMasks(MaskLines(data.SearchMasks));
-    e.Options().SetRecurse(data.IncludeSubDirs);
-    e.Options().SetStorePath(StorePathFromIndex(data.StorePathIndex));
-    RunAdd();
+    TEngineSelection s;
+    s.BaseDir = data.BaseDir;
+    s.Masks = MaskLines(data.SearchMasks);
+    s.Recurse = data.IncludeSubDirs;
+    s.StorePath = StorePathFromIndex(data.StorePathIndex);
+    RunAdd(s);
 }
 
 void TFMain::FilesDropped(const std::vector<std::string>& paths) {
@@ -49,12 +45,12 @@ void TFMain::FilesDropped(const std::vector<std::string>& paths) {
     try {
         TAddFilesData data = DropModeData(paths);
         if (!m_window.ShowAddFilesDialog(data)) return;
-        IArchiveEngine& e = *m_engine;
-        e.SetBaseDir(data.BaseDir);
-        e.SetFileMasks(MaskLines(data.SearchMasks));
-        e.Options().SetRecurse(false);
-        e.Options().SetStorePath(spFullPath);
-        RunAdd();
+        TEngineSelection s;
+        s.BaseDir = data.BaseDir;
+        s.Masks = MaskLines(data.SearchMasks);
+        s.Recurse = false;
+        s.StorePath = spFullPath;
+        RunAdd(s);
     } catch (const std::exception& ex) {
         ResetAfterError();
         ShowException(ex);

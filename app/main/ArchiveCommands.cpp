@@ -1,5 +1,6 @@
 // New Archive, Open Archive and Close Archive, with the archive tag and the password check entry.
 #include "app/Names.h"
+#include "app/StatusTexts.h"
 #include "app/main/FMain.h"
 #include "format/Errors.h"
 #include "platform/Files.h"
@@ -28,28 +29,61 @@ void TFMain::NewArchiveSequence(const TNewArchiveData& data) {
         e.SetCompressionLevel(CompressionLevelFromText(data.CompressionLevel));
         e.SetCryptoAlgorithm(CryptoAlgorithmFromText(data.EncryptionAlgorithm));
         e.SetPassword(data.Password);
-        m_window.SetPanelText(TPanel::Status, "Creating...");
-        m_window.ProcessEvents();
-        e.CreateTaggedArchive();
-        if (m_window.CancelRequested()) {
-            // A cancelled commit left an archive without its check entry, which could never be opened
-            // with the password: it goes again.
-            CloseArchiveCommand();
-            DeleteFile(data.FileName);
+        if (!CreateArchiveWithCheckEntry()) {
             SetBusy(false);
             return;
         }
         RefreshList();
         m_window.SetPanelText(TPanel::Status, "");
         m_window.SetProgress(0);
-        SetArchiveCommands(true);
+        ArchiveOpened();
         SetBusy(false);
-        m_window.AcceptDroppedFiles(true);
     } catch (const std::exception& ex) {
         ResetAfterError();
         ShowException(ex);
         CloseArchiveCommand();
     }
+}
+
+bool TFMain::CreateArchiveWithCheckEntry() {
+    IArchiveEngine& e = *m_engine;
+    m_window.SetPanelText(TPanel::Status, "Creating...");
+    m_window.ProcessEvents();
+    e.CreateTaggedArchive();
+    if (!m_window.CancelRequested()) return true;
+    // A cancelled commit left an archive without its check entry, which could never be opened with the
+    // password: it goes again.
+    const std::string fileName = e.FileName();
+    CloseArchiveCommand();
+    DeleteFile(fileName);
+    m_window.SetPanelText(TPanel::Status, "Cancelled: no archive was created");
+    return false;
+}
+
+void TFMain::ArchiveOpened() {
+    SetArchiveCommands(true);
+    m_window.AcceptDroppedFiles(true);
+    m_window.SetCaption(MainWindowCaption(m_engine->FileName()));
+    RememberRecentArchive(m_windowState.RecentArchives, m_engine->FileName());
+    m_window.SetRecentArchives(m_windowState.RecentArchives);
+}
+
+void TFMain::OpenRecentArchive(size_t index) {
+    if (m_running || m_busy || index >= m_windowState.RecentArchives.size()) return;
+    const std::string fileName = m_windowState.RecentArchives[index];
+    if (!FileExists(fileName)) {
+        m_window.ShowError("The archive " + fileName + " no longer exists.");
+        m_windowState.RecentArchives.erase(m_windowState.RecentArchives.begin() + std::ptrdiff_t(index));
+        m_window.SetRecentArchives(m_windowState.RecentArchives);
+        return;
+    }
+    m_running = true;
+    struct TRunning {
+        bool& flag;
+        ~TRunning() { flag = false; }
+    } running{m_running};
+    OpenArchiveFile(fileName);
+    m_window.ListFillPathColumn();
 }
 
 void TFMain::OpenArchiveCommand() {
@@ -98,8 +132,7 @@ bool TFMain::OpenArchiveSteps(const std::string& fileName) {
     m_window.SetPanelText(TPanel::Status, "");
     m_window.SetProgress(0);
     SetBusy(false);
-    SetArchiveCommands(true);
-    m_window.AcceptDroppedFiles(true);
+    ArchiveOpened();
     return true;
 }
 
@@ -113,6 +146,7 @@ void TFMain::CloseArchiveCommand() {
     for (TPanel p : {TPanel::FileCount, TPanel::Compression, TPanel::Encryption, TPanel::Status})
         m_window.SetPanelText(p, "");
     m_window.SetProgress(0);
+    m_window.SetCaption(MainWindowCaption(""));
     SetArchiveCommands(false);
 }
 

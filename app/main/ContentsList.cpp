@@ -13,16 +13,17 @@ int TFMain::CompareRows(const TListRow& row1, const TListRow& row2) const {
 void TFMain::RefreshList() {
     m_window.ListBeginUpdate();
     m_window.ListClear();
-    int rows = 0;
+    long long files = 0;
+    long long folders = 0;
     try {
-        m_engine->Options().SetRecurse(true);  // later commands rely on it staying on
+        m_engine->Options().SetRecurse(true);  // every item, at every depth
         TArchiveItemInfo item;
         for (bool found = m_engine->FindFirst("*.*", item, 63); found; found = m_engine->FindNext(item)) {
             if (item.FileName == PasswordCheckEntryName) continue;
             TListRow row = MakeListRow(item, m_locale);
-            row.IconIndex = GetFileIconIndex(item.FileName);
+            row.IconIndex = row.IsFolder ? GetFolderIconIndex() : GetFileIconIndex(item.FileName);
             m_window.ListAddRow(row);
-            ++rows;
+            ++(row.IsFolder ? folders : files);
         }
     } catch (...) {
         m_window.ListEndUpdate();
@@ -30,7 +31,7 @@ void TFMain::RefreshList() {
     }
     m_window.ListEndUpdate();
     m_window.ListSort([this](const TListRow& a, const TListRow& b) { return CompareRows(a, b); });
-    m_window.SetPanelText(TPanel::FileCount, FileCountText(rows));
+    m_window.SetPanelText(TPanel::FileCount, FileCountText(files, folders));
     m_window.SetPanelText(TPanel::Compression, CompressionAlgorithmToText(m_engine->CompressionAlgorithm()));
     m_window.SetPanelText(TPanel::Encryption, CryptoAlgorithmToText(m_engine->CryptoAlgorithm()));
     m_window.SetPanelText(TPanel::Status, "");
@@ -44,6 +45,14 @@ int TFMain::GetFileIconIndex(const std::string& name) {
     if (const auto it = m_iconCache.find(ext); it != m_iconCache.end()) return it->second;
     const int index = m_window.IconIndexForFile(name);
     m_iconCache.emplace(ext, index);
+    return index;
+}
+
+int TFMain::GetFolderIconIndex() {
+    // A key no extension can have.
+    if (const auto it = m_iconCache.find("/"); it != m_iconCache.end()) return it->second;
+    const int index = m_window.IconIndexForFolder();
+    m_iconCache.emplace("/", index);
     return index;
 }
 

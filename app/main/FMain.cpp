@@ -15,6 +15,7 @@ TFMain::TFMain(IWindowLayer& window, std::unique_ptr<IArchiveEngine> engine, TAp
 TFMain::~TFMain() {
     // The engine closes its archive when it goes; the handler must not outlive this object.
     m_engine->OnOverallProgress = nullptr;
+    m_engine->OnFileStarted = nullptr;
 }
 
 void TFMain::ConfigureEngine() {
@@ -33,6 +34,57 @@ void TFMain::ConfigureEngine() {
     e.OnOverallProgress = [this](double progress, TDZVProcessOperation, TDZVProgressPhase, bool& cancel) {
         ProgressHandler(progress, cancel);
     };
+    e.OnFileStarted = [this](const std::string& fileName) { FileProgressHandler(fileName); };
+}
+
+void TFMain::ApplySelection(const TEngineSelection& selection) {
+    IArchiveEngine& e = *m_engine;
+    e.SetBaseDir(selection.BaseDir);
+    e.SetFileMasks(selection.Masks);
+    e.Options().SetRecurse(selection.Recurse);
+    e.Options().SetStorePath(selection.StorePath);
+    e.Options().SetOverwriteMode(selection.OverwriteMode);
+    e.Options().SetCreateDirs(selection.CreateDirs);
+}
+
+TJobOutcome TFMain::RunEngineJob(const TEngineJob& job) {
+    struct TJobScope {
+        TFMain& main;
+        ~TJobScope() {
+            main.m_jobStatus.clear();
+            main.m_jobFile.clear();
+            main.m_window.SetProgress(0);
+            if (main.m_busy) main.SetBusy(false);
+        }
+    };
+    SetBusy(true);
+    TJobScope scope{*this};
+    m_jobStatus = job.Status;
+    m_jobFile.clear();
+    m_window.SetPanelText(TPanel::Status, job.Status);
+    m_window.ProcessEvents();
+    ApplySelection(job.Selection);
+    try {
+        switch (job.Call) {
+            case TEngineCall::Add: m_engine->AddFiles(); break;
+            case TEngineCall::Extract: m_engine->ExtractFiles(); break;
+            case TEngineCall::Delete: m_engine->DeleteFiles(); break;
+        }
+    } catch (...) {
+        m_window.SetPanelText(TPanel::Status, "");
+        if (job.Call != TEngineCall::Extract && m_engine->Active()) RefreshList();
+        throw;
+    }
+    const bool cancelled = m_window.CancelRequested();
+    if (job.Call != TEngineCall::Extract) RefreshList();
+    if (!cancelled) {
+        m_window.SetPanelText(TPanel::Status, "");
+        return TJobOutcome::Done;
+    }
+    m_window.SetPanelText(TPanel::Status, job.Call == TEngineCall::Extract
+                                              ? "Cancelled: the files extracted so far stay"
+                                              : "Cancelled: the archive was rolled back");
+    return TJobOutcome::Cancelled;
 }
 
 void TFMain::Run(TAppCommand command) {
@@ -98,8 +150,16 @@ void TFMain::ResetAfterError() {
 
 void TFMain::ShowException(const std::exception& e) { m_window.ShowError(e.what()); }
 
+void TFMain::FileProgressHandler(const std::string& fileName) {
+    if (m_jobStatus.empty()) return;
+    m_jobFile = fileName;
+}
+
 void TFMain::ProgressHandler(double progress, bool& cancel) {
-    m_window.SetProgress(ProgressPosition(progress));
+    const int position = ProgressPosition(progress);
+    m_window.SetProgress(position);
+    if (!m_jobStatus.empty())
+        m_window.SetPanelText(TPanel::Status, ProgressStatusText(m_jobStatus, m_jobFile, position));
     // Beyond a plain repaint: the window stays alive during long work, and its Cancel button stops it.
     m_window.ProcessEvents();
     if (m_window.CancelRequested()) cancel = true;

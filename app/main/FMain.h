@@ -11,12 +11,36 @@
 #include "app/ArchiveTag.h"
 #include "app/Commands.h"
 #include "app/WindowLayer.h"
+#include "app/WindowState.h"
 #include "app/list/CompareRows.h"
 #include "app/templates/TemplateFile.h"
 
 namespace sorvel {
 
 enum class TLanguage { English, German, Neither };
+
+// Every engine option an engine command depends on. Each command fills in all of them, so that nothing
+// is inherited from the command that ran before it.
+struct TEngineSelection {
+    std::string BaseDir;
+    std::vector<std::string> Masks;
+    bool Recurse = true;
+    TDZVStorePathMode StorePath = spFullPath;
+    TDZVOverwriteMode OverwriteMode = omAlways;
+    bool CreateDirs = true;
+};
+
+enum class TEngineCall { Add, Extract, Delete };
+
+// One engine command as the runner carries it out: busy state, status text, progress with the current
+// file, the engine call, cancellation and errors.
+struct TEngineJob {
+    std::string Status;  // "Adding..."
+    TEngineCall Call = TEngineCall::Add;
+    TEngineSelection Selection;
+};
+
+enum class TJobOutcome { Done, Cancelled };
 
 class TFMain {
 public:
@@ -47,7 +71,17 @@ public:
     // Files dropped on the contents list while drops are accepted: the wildcard dialog in drop mode.
     void FilesDropped(const std::vector<std::string>& paths);
     // The add sequence shared by the three ways of adding.
-    void RunAdd();
+    void RunAdd(const TEngineSelection& selection);
+    // Runs an engine command: busy state, status with the current file and percentage, the selection
+    // applied to the engine, the call, the list refreshed after a change. Esc or Cancel stops it; the
+    // status then says what became of the archive. Errors are raised to the caller after the window
+    // is back at rest.
+    TJobOutcome RunEngineJob(const TEngineJob& job);
+    // A recent archive of the File menu, by its place in the list.
+    void OpenRecentArchive(size_t index);
+    // Dragging rows out of the list: the rows are extracted into a fresh private directory and their
+    // paths returned for the desktop to copy (empty when nothing could be extracted).
+    std::vector<std::string> ExtractForDrag(const std::vector<TListRow>& rows);
 
     // Operations used by the commands (public for the window layer and tests).
     void OpenArchiveFile(const std::string& fileName);
@@ -55,6 +89,7 @@ public:
     TArchiveTag ReadArchiveTag();
     void RefreshList();
     int GetFileIconIndex(const std::string& name);
+    int GetFolderIconIndex();
     void LoadTemplateList();
     void AssociateFileType();
 
@@ -75,6 +110,7 @@ public:
     const TLocaleFormat& Locale() const { return m_locale; }
     const std::vector<std::string>& TemplateNames() const { return m_templateNames; }
     int CompareRows(const TListRow& row1, const TListRow& row2) const;
+    const std::vector<std::string>& RecentArchives() const { return m_windowState.RecentArchives; }
 
 private:
     // Commands, one unit each.
@@ -100,7 +136,12 @@ private:
     void ExitCommand();
 
     void ConfigureEngine();
+    void ApplySelection(const TEngineSelection& selection);
+    void ArchiveOpened();  // caption, recent list, commands and drops once an archive is shown
     void NewArchiveSequence(const TNewArchiveData& data);
+    // Creates the engine's FileName with the tag and the check entry; false (and no file left) when
+    // the user cancelled.
+    bool CreateArchiveWithCheckEntry();
     bool OpenArchiveSteps(const std::string& fileName);
     void ReadSettingsFile();
     void WriteSettingsFile();
@@ -115,6 +156,7 @@ private:
     void ResetAfterError();
     void ShowException(const std::exception& e);
     void ProgressHandler(double progress, bool& cancel);
+    void FileProgressHandler(const std::string& fileName);
 
     IWindowLayer& m_window;
     std::unique_ptr<IArchiveEngine> m_engine;
@@ -132,6 +174,11 @@ private:
     std::vector<std::string> m_templateNames;
 
     TSortState m_sort;
+    TWindowState m_windowState;
+    int m_dragCount = 0;
+    // The running engine job's status text and current file, for the progress display; no job: "".
+    std::string m_jobStatus;
+    std::string m_jobFile;
     std::map<std::string, int> m_iconCache;  // by lower-case extension with its "."
     bool m_busy = false;
     bool m_running = false;

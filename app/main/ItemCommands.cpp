@@ -1,7 +1,10 @@
-// Extract File(s), Delete File(s) and Execute File: engine selection and target settings, then the
-// engine's ExtractFiles or DeleteFiles. The password check entry stays out through the exclusion masks.
+// Extract File(s), Delete File(s), Execute File and dragging rows out of the list: each fills in the
+// whole engine selection and runs it. The password check entry stays out through the exclusion masks.
 #include "app/dialogs/FilesDialogs.h"
 #include "app/main/FMain.h"
+#include "platform/DirSearch.h"
+#include "platform/FileAttributes.h"
+#include "platform/Files.h"
 #include "platform/Paths.h"
 
 namespace sorvel {
@@ -10,59 +13,85 @@ void TFMain::ExtractFilesCommand() {
     TExtractData data;
     if (m_window.ListSelectedCount() > 0) data.Files.Choice = TFilesChoice::SelectedFiles;
     if (!m_window.ShowExtractDialog(data)) return;
-    SetBusy(true);
-    m_window.SetPanelText(TPanel::Status, "Extracting...");
-    IArchiveEngine& e = *m_engine;
-    e.SetBaseDir(data.ExtractTo);
-    e.SetFileMasks(SelectionMasks(data.Files, m_window.ListSelectedRows()));
-    e.Options().SetCreateDirs(data.UseFolderNames);
-    e.Options().SetOverwriteMode(OverwriteModeFromIndex(data.OverwriteModeIndex));
-    e.Options().SetRecurse(true);
-    m_window.ProcessEvents();
-    e.ExtractFiles();
-    m_window.ProcessEvents();
-    m_window.SetPanelText(TPanel::Status, "");
-    m_window.SetProgress(0);
-    SetBusy(false);
+    TEngineJob job;
+    job.Status = "Extracting...";
+    job.Call = TEngineCall::Extract;
+    job.Selection.BaseDir = data.ExtractTo;
+    job.Selection.Masks = SelectionMasks(data.Files, m_window.ListSelectedRows());
+    job.Selection.CreateDirs = data.UseFolderNames;
+    job.Selection.OverwriteMode = OverwriteModeFromIndex(data.OverwriteModeIndex);
+    job.Selection.Recurse = true;
+    RunEngineJob(job);
 }
 
 void TFMain::DeleteFilesCommand() {
     TDeleteData data;
     if (m_window.ListSelectedCount() > 0) data.Files.Choice = TFilesChoice::SelectedFiles;
     if (!m_window.ShowDeleteDialog(data)) return;
-    SetBusy(true);
-    m_window.SetPanelText(TPanel::Status, "Deleting...");
-    IArchiveEngine& e = *m_engine;
-    e.SetFileMasks(SelectionMasks(data.Files, m_window.ListSelectedRows()));
-    e.Options().SetRecurse(true);
-    m_window.ProcessEvents();
-    e.DeleteFiles();
-    m_window.ProcessEvents();
-    m_window.SetPanelText(TPanel::Status, "");
-    m_window.SetProgress(0);
-    RefreshList();
-    SetBusy(false);
+    // "All files" is the dialog's first choice: one slip of Enter must not empty the archive.
+    if (data.Files.Choice == TFilesChoice::AllFiles &&
+        !m_window.AskYesNo("Do you really want to delete all files from the archive?"))
+        return;
+    TEngineJob job;
+    job.Status = "Deleting...";
+    job.Call = TEngineCall::Delete;
+    job.Selection.Masks = SelectionMasks(data.Files, m_window.ListSelectedRows());
+    job.Selection.Recurse = true;
+    RunEngineJob(job);
 }
 
 void TFMain::ExecuteFilesCommand() {
     const std::vector<TListRow> rows = m_window.ListSelectedRows();
     if (rows.size() != 1 || m_privateTempDir.empty()) return;
-    SetBusy(true);
-    m_window.SetPanelText(TPanel::Status, "Executing...");
     // The private temporary directory: nobody else can plant or read the copy there, and it goes when
     // the program ends.
-    IArchiveEngine& e = *m_engine;
-    e.SetBaseDir(m_privateTempDir);
-    e.Options().SetOverwriteMode(omAlways);
-    e.Options().SetCreateDirs(false);
-    e.SetFileMasks({RowMask(rows.front())});
-    m_window.ProcessEvents();
-    e.ExtractFiles();
-    m_window.ProcessEvents();
-    m_window.SetPanelText(TPanel::Status, "");
-    m_window.SetProgress(0);
-    m_window.OpenDocument(IncludeTrailingPathDelimiter(m_privateTempDir) + RowMaskName(rows.front()));
-    SetBusy(false);
+    TEngineJob job;
+    job.Status = "Executing...";
+    job.Call = TEngineCall::Extract;
+    job.Selection.BaseDir = m_privateTempDir;
+    job.Selection.Masks = {RowMask(rows.front())};
+    job.Selection.OverwriteMode = omAlways;
+    job.Selection.CreateDirs = false;
+    job.Selection.Recurse = true;
+    if (RunEngineJob(job) == TJobOutcome::Cancelled) return;
+    const std::string file = IncludeTrailingPathDelimiter(m_privateTempDir) + RowMaskName(rows.front());
+    if (!FileExists(file)) return;  // skipped or refused: the engine has said why
+    if (!m_window.OpenDocument(file))
+        m_window.ShowError("There is no program to open " + RowMaskName(rows.front()) + " with.");
+}
+
+std::vector<std::string> TFMain::ExtractForDrag(const std::vector<TListRow>& rows) {
+    std::vector<std::string> paths;
+    if (rows.empty() || m_privateTempDir.empty() || m_running || m_busy || !m_engine->Active()) return paths;
+    m_running = true;
+    struct TRunning {
+        bool& flag;
+        ~TRunning() { flag = false; }
+    } running{m_running};
+    try {
+        // A fresh directory per drag, inside the private one: what the desktop copies is exactly what
+        // this drag extracted.
+        const std::string dir =
+            IncludeTrailingPathDelimiter(m_privateTempDir) + "drag" + std::to_string(++m_dragCount) + "/";
+        if (!ForceDirectories(dir)) return paths;
+        TEngineJob job;
+        job.Status = "Extracting...";
+        job.Call = TEngineCall::Extract;
+        job.Selection.BaseDir = dir;
+        TFileSelection selected;
+        selected.Choice = TFilesChoice::SelectedFiles;
+        job.Selection.Masks = SelectionMasks(selected, rows);
+        job.Selection.OverwriteMode = omAlways;
+        job.Selection.CreateDirs = false;  // the rows as the list shows them, side by side
+        job.Selection.Recurse = true;
+        if (RunEngineJob(job) == TJobOutcome::Cancelled) return paths;
+        for (const auto& entry : ListDirectory(dir, faSpecialFiles)) paths.push_back(dir + entry.Name);
+    } catch (const std::exception& ex) {
+        ResetAfterError();
+        ShowException(ex);
+        paths.clear();
+    }
+    return paths;
 }
 
 }  // namespace sorvel

@@ -1,6 +1,7 @@
 // Start-up, settings, language, the template list, the file association, the Settings dialog and the
 // end of the program.
 #include "app/FileAssociation.h"
+#include "app/StatusTexts.h"
 #include "app/main/FMain.h"
 #include "platform/DirSearch.h"
 #include "platform/DirectoryTree.h"
@@ -22,6 +23,14 @@ void TFMain::StartUp() {
     } catch (const std::exception& e) {
         ShowException(e);  // a settings file that cannot be written: the run goes on with its settings
     }
+    m_windowState = ReadWindowState(m_locations.SettingsFile);
+    if (m_windowState.SortColumn >= 0 && m_windowState.SortColumn < kListColumnCount) {
+        m_sort.Column = m_windowState.SortColumn;
+        m_sort.Ascending = m_windowState.SortAscending;
+    }
+    m_window.RestoreWindowState(m_windowState);
+    m_window.SetRecentArchives(m_windowState.RecentArchives);
+    m_window.SetCaption(MainWindowCaption(""));
     PrepareDirectories();
     LoadTemplateList();
     try {
@@ -133,6 +142,10 @@ void TFMain::Shutdown() {
     m_shutDown = true;
     try {
         WriteSettingsFile();
+        m_window.SaveWindowState(m_windowState);
+        m_windowState.SortColumn = m_sort.Column;
+        m_windowState.SortAscending = m_sort.Ascending;
+        WriteWindowState(m_locations.SettingsFile, m_windowState);
     } catch (const std::exception& e) {
         ShowException(e);
     }

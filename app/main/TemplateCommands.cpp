@@ -43,46 +43,35 @@ void TFMain::ExecuteTemplateCommand() {
         return;
     }
     SetBusy(true);
-    m_window.SetPanelText(TPanel::Status, "Creating...");
     IArchiveEngine& e = *m_engine;
-    auto handler = std::move(e.OnOverallProgress);
-    e.OnOverallProgress = nullptr;
-    m_window.ProcessEvents();
-    bool failed = false;
     try {
         CloseArchiveCommand();
         e.SetFileName(t.ArchivFile);
-        e.SetBaseDir(t.BaseDir);
-        e.SetFileMasks(t.SearchMasks);
-        e.Options().SetRecurse(t.IncludeSubDirs);
         e.SetCompressionAlgorithm(CompressionAlgorithmFromText(t.CompressionAlgorithm));
         e.SetCompressionLevel(CompressionLevelFromText(t.CompressionLevel));
         e.SetCryptoAlgorithm(CryptoAlgorithmFromText(t.EncryptionAlgorithm));
         e.SetPassword(t.Password);
-        e.CreateTaggedArchive();
-        e.Options().SetStorePath(spFullPath);
-        m_window.SetPanelText(TPanel::Status, "Adding...");
-        m_window.ProcessEvents();
-        e.OnOverallProgress = std::move(handler);
-        handler = nullptr;
-        e.AddFiles();
-        RefreshList();
+        if (!CreateArchiveWithCheckEntry()) {
+            SetBusy(false);
+            return;
+        }
+        TEngineJob job;
+        job.Status = "Adding...";
+        job.Call = TEngineCall::Add;
+        job.Selection.BaseDir = t.BaseDir;
+        job.Selection.Masks = t.SearchMasks;
+        job.Selection.Recurse = t.IncludeSubDirs;
+        job.Selection.StorePath = spFullPath;
+        job.Selection.OverwriteMode = omAlways;
+        RunEngineJob(job);
+        ArchiveOpened();
     } catch (const std::exception&) {
-        failed = true;
-        if (handler) e.OnOverallProgress = std::move(handler);
+        ResetAfterError();
         m_window.ShowError("Error in creating archive " + e.FileName() +
                            "!\r\nPossible reasons:\r\n- destination location does not exists\r\n"
                            "- destination location is read only\r\n- template file is invalid or corrupt");
         CloseArchiveCommand();
     }
-    m_window.SetPanelText(TPanel::Status, "");
-    m_window.SetProgress(0);
-    if (!failed) {
-        for (TAppCommand c : {actCloseArchive, actAddSingleFile, actAddMultipleFiles, actExtractFiles, actDeleteFiles})
-            Enable(c, true);
-        m_window.UpdateToolbar();
-    }
-    SetBusy(false);
 }
 
 }  // namespace sorvel

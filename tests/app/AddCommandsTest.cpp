@@ -101,7 +101,21 @@ TEST_F(AddCommandsTest, DropModeChecksOnlyTheMasks) {
     EXPECT_FALSE(CheckAddFiles(w));
 }
 
-TEST_F(AddCommandsTest, AddsKeepTheOverwriteModeOfTheLastExtract) {
+TEST_F(AddCommandsTest, ACancelledAddSaysTheArchiveWasRolledBack) {
+    OpenEmpty();
+    window.DuringEvents = [&] {
+        if (window.Busy) window.CancelPressed = true;
+    };
+    window.AddSingleAnswers.push_back(TAddSingleFileData{{"/home/u/a.txt"}, 0});
+    main->Run(actAddSingleFile);
+    EXPECT_EQ(window.Panels[TPanel::Status], "Cancelled: the archive was rolled back");
+    EXPECT_FALSE(window.Busy);
+    EXPECT_EQ(window.ProgressValues.back(), 0);
+}
+
+// Every command sets the engine options it depends on: an add replaces items of the same name whatever
+// the extract before it chose.
+TEST_F(AddCommandsTest, AddsReplaceWhateverTheLastExtractChose) {
     OpenEmpty();
     window.ExtractAnswers.push_back([&](TExtractData& d) {
         d.ExtractTo = dir.Path();
@@ -111,7 +125,7 @@ TEST_F(AddCommandsTest, AddsKeepTheOverwriteModeOfTheLastExtract) {
     main->Run(actExtractFiles);
     window.AddSingleAnswers.push_back(TAddSingleFileData{{"/a.txt"}, 0});
     main->Run(actAddSingleFile);
-    EXPECT_EQ(engine->Options().OverwriteMode(), omNever);
+    EXPECT_EQ(engine->Options().OverwriteMode(), omAlways);
 }
 
 }  // namespace

@@ -28,7 +28,8 @@ TEST(NewArchiveDialog, ChecksInOrderWithTheirFocus) {
         {"", "pw", "Please specify a valid filename!", F::FileName},
         {dir / "missing/x.kvx", "", "Invalid directory (" + dir / "missing/" + ")!", F::FileName},
         {dir / "bad*name.kvx", "", "Invalid filename!", F::FileName},
-        {dir / "caf\xC3\xA9.kvx", "pw", "Invalid filename!", F::FileName},
+        {dir / "caf\xC3\xA9\xC3.kvx", "pw", "Invalid filename!", F::FileName},  // a broken UTF-8 sequence
+        {dir / "caf\xC3\xA9.kvx", "", "Password is mandatory!", F::Password},   // letters beyond ASCII are fine
         {dir / "good.kvx", "", "Password is mandatory!", F::Password},
         {"relative.kvx", "", "Password is mandatory!", F::Password},
     };

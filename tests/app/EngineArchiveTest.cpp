@@ -199,7 +199,9 @@ TEST_F(EngineArchiveTest, ListShowsAddedFilesButNotTheCheckEntry) {
             EXPECT_EQ(row.Cells[colRate], "100.00");  // an item without data
         }
     }
-    EXPECT_EQ(window.Panels[TPanel::FileCount], std::to_string(window.Rows.size()) + " files in archive");
+    const auto folders = std::count_if(window.Rows.begin(), window.Rows.end(), [](const TListRow& r) { return r.IsFolder; });
+    EXPECT_EQ(folders, 1);
+    EXPECT_EQ(window.Panels[TPanel::FileCount], std::to_string(window.Rows.size() - 1) + " files, 1 folder");
 
     main->HeaderClicked(colSize);  // the largest first
     EXPECT_EQ(window.Rows.front().Cells[colName], "big.txt");

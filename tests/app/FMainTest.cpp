@@ -65,8 +65,10 @@ TEST_F(FMainTest, FirstStartCreatesDirectoriesAndWritesTheSettingsAtExit) {
     main->Run(actExit);
     EXPECT_TRUE(window.Closed);
     main->Shutdown();
-    EXPECT_EQ(ReadFile(ini), "[Options]\nLanguage=0\nDoubleClickBehaviour=1\nTemplateDir=" + main->TemplateDir() +
-                                 "\nTempDir=" + main->TempDir() + "\n");
+    // The window's own section follows; the options keep exactly their keys.
+    const std::string options = "[Options]\nLanguage=0\nDoubleClickBehaviour=1\nTemplateDir=" + main->TemplateDir() +
+                                "\nTempDir=" + main->TempDir() + "\n\n[Window]\n";
+    EXPECT_EQ(ReadFile(ini).substr(0, options.size()), options);
     EXPECT_FALSE(fs::exists(priv));
     EXPECT_TRUE(fs::exists(main->TempDir() + "user-data.txt"));
 }

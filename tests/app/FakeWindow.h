@@ -31,6 +31,12 @@ public:
     bool AnswerYes = false;
     std::deque<std::optional<std::string>> OpenAnswers;
     bool CancelPressed = false;
+    bool DocumentsOpen = true;
+    // Runs whenever the application lets window events run (a Cancel click arrives there).
+    std::function<void()> DuringEvents;
+    std::string Caption;
+    TWindowState RestoredState;
+    std::vector<std::string> Recent;
 
     // What was shown.
     std::vector<std::string> Errors;
@@ -147,7 +153,10 @@ public:
         Log.push_back(on ? "busy:on" : "busy:off");
         if (on) CancelPressed = false;
     }
-    void ProcessEvents() override { Log.push_back("events"); }
+    void ProcessEvents() override {
+        Log.push_back("events");
+        if (DuringEvents) DuringEvents();
+    }
     bool CancelRequested() override { return CancelPressed; }
     void EnableCommand(TAppCommand c, bool on) override { Enabled[c] = on; }
     void UpdateToolbar() override { Log.push_back("toolbar"); }
@@ -199,7 +208,19 @@ public:
     void OpenHelpFile(const std::string& file, int context) override {
         Log.push_back("help:" + file + "#" + std::to_string(context));
     }
-    void OpenDocument(const std::string& file) override { Log.push_back("open:" + file); }
+    bool OpenDocument(const std::string& file) override {
+        Log.push_back("open:" + file);
+        return DocumentsOpen;
+    }
+    int IconIndexForFolder() override { return 1000; }
+    void SetCaption(const std::string& caption) override { Caption = caption; }
+    void RestoreWindowState(const TWindowState& state) override { RestoredState = state; }
+    void SaveWindowState(TWindowState& state) override {
+        state.Width = 640;
+        state.Height = 400;
+        state.ColumnWidths = {1, 2, 3};
+    }
+    void SetRecentArchives(const std::vector<std::string>& names) override { Recent = names; }
     std::optional<std::string> BrowseFolder(const std::string& start) override {
         Log.push_back("browse:" + start);
         return std::nullopt;

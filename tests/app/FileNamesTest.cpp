@@ -12,8 +12,12 @@ TEST(FileNames, IsValidFileName) {
         {" x ", true},              {"a/b", false},               {"a\\b", false},
         {"a:b", false},             {"a*b", false},               {"a?b", false},
         {"a\"b", false},            {"a,b", false},               {"a~b", false},
-        {"a@b", false},             {"a\tb", false},              {"caf\xC3\xA9", false},
+        {"a@b", false},             {"a\tb", false},              {"caf\xC3\xA9", true},
         {"a\x7F", false},           {"x\x01", false},
+        // Letters beyond ASCII as UTF-8; broken sequences and C1 controls are refused.
+        {"\xE5\x86\x99\xE7\x9C\x9F.kvx", true}, {"\xF0\x9F\x93\xB7 fotos", true}, {"caf\xC3", false},
+        {"a\xC3(", false},          {"a\xC2\x85", false},        {"\xC0\xAF", false},
+        {"\xED\xA0\x80", false},
     };
     for (const auto& [name, valid] : cases) EXPECT_EQ(IsValidFileName(name), valid) << name;
 }

@@ -1,6 +1,9 @@
 // Extract File(s), Delete File(s) and Execute File against the scripted window layer and engine.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
+
 #include "FMainFixture.h"
 #include "app/ArchiveTag.h"
 #include "platform/Paths.h"
@@ -70,7 +73,7 @@ TEST_F(ItemCommandsTest, CancelledDialogsChangeNothing) {
     EXPECT_FALSE(window.Logged("busy:on"));
 }
 
-TEST_F(ItemCommandsTest, OverwriteModeOfTheLastExtractStaysForLaterCommands) {
+TEST_F(ItemCommandsTest, EachCommandSetsItsOwnEngineOptions) {
     OpenWithItems();
     window.ExtractAnswers.push_back([&](TExtractData& d) {
         d.ExtractTo = dir.Path();
@@ -83,14 +86,17 @@ TEST_F(ItemCommandsTest, OverwriteModeOfTheLastExtractStaysForLaterCommands) {
         return true;
     });
     main->Run(actDeleteFiles);
-    EXPECT_EQ(engine->Options().OverwriteMode(), omNever);
+    EXPECT_EQ(engine->Options().OverwriteMode(), omAlways);
+    EXPECT_TRUE(engine->Options().CreateDirs());
 }
 
 TEST_F(ItemCommandsTest, DeleteAllFilesLeavesAnEmptyArchiveThatOpensWithItsPassword) {
     OpenWithItems();
     const std::string name = engine->FileName();
     window.DeleteAnswers.push_back([](TDeleteData&) { return true; });
+    window.AnswerYes = true;
     main->Run(actDeleteFiles);
+    EXPECT_TRUE(window.Logged("ask:Do you really want to delete all files from the archive?"));
     EXPECT_TRUE(window.Logged("status:Deleting..."));
     EXPECT_TRUE(window.Rows.empty());
     EXPECT_EQ(window.Panels[TPanel::FileCount], "Archive is empty");
@@ -100,6 +106,19 @@ TEST_F(ItemCommandsTest, DeleteAllFilesLeavesAnEmptyArchiveThatOpensWithItsPassw
     main->Run(actOpenArchive);
     EXPECT_TRUE(window.Errors.empty());
     EXPECT_TRUE(engine->Active());
+}
+
+TEST_F(ItemCommandsTest, DeleteAllFilesAsksOnceAndNoKeepsEverything) {
+    OpenWithItems();
+    const size_t before = window.Rows.size();
+    window.DeleteAnswers.push_back([](TDeleteData&) { return true; });
+    window.AnswerYes = false;
+    main->Run(actDeleteFiles);
+    EXPECT_EQ(std::count(window.Log.begin(), window.Log.end(),
+                         "ask:Do you really want to delete all files from the archive?"),
+              1);
+    EXPECT_FALSE(window.Logged("status:Deleting..."));
+    EXPECT_EQ(window.Rows.size(), before);
 }
 
 TEST_F(ItemCommandsTest, DeleteSelectedRowRefreshesTheList) {
@@ -114,14 +133,26 @@ TEST_F(ItemCommandsTest, DeleteSelectedRowRefreshesTheList) {
 TEST_F(ItemCommandsTest, ExecuteExtractsFlatIntoThePrivateTempDirAndOpensTheName) {
     OpenWithItems();
     window.Selected = {0};
-    main->DoubleClicked();  // setting 1: Execute File
     const std::string tmp = main->PrivateTempDir();
     ASSERT_FALSE(tmp.empty());
+    std::ofstream(IncludeTrailingPathDelimiter(tmp) + "a.txt") << "what the engine extracted";
+    main->DoubleClicked();  // setting 1: Execute File
     EXPECT_EQ(LastCall(), "ExtractFiles(masks=docs/a.txt base=" + tmp + " overwrite=" +
                               std::to_string(int(omAlways)) + " dirs=0 recurse=1)");
     EXPECT_TRUE(window.Logged("open:" + IncludeTrailingPathDelimiter(tmp) + "a.txt"));
     EXPECT_TRUE(window.Logged("status:Executing..."));
     EXPECT_FALSE(window.Busy);
+    EXPECT_TRUE(window.Errors.empty());
+}
+
+TEST_F(ItemCommandsTest, ExecuteWithoutAProgramForTheTypeSaysSo) {
+    OpenWithItems();
+    window.Selected = {0};
+    std::ofstream(IncludeTrailingPathDelimiter(main->PrivateTempDir()) + "a.txt") << "x";
+    window.DocumentsOpen = false;
+    main->DoubleClicked();
+    ASSERT_EQ(window.Errors.size(), 1u);
+    EXPECT_EQ(window.Errors[0], "There is no program to open a.txt with.");
 }
 
 TEST_F(ItemCommandsTest, ExecuteWithTwoRowsDoesNothing) {

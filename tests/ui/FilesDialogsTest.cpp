@@ -23,6 +23,7 @@ TEST(ExtractDialogUi, InitialFieldsChecksAndHelp) {
     std::vector<int> help;
     ui::TFExtract dialog(nullptr, TExtractData{}, [&](const std::string& m) { messages.push_back(m); },
                          [&](int c) { help.push_back(c); });
+    dialog.AskCreateDirectory = [](const std::string&) { return false; };  // declined: the check reports it
     dialog.show();
     EXPECT_EQ(dialog.windowTitle().toStdString(), "Extract File(s)");
     EXPECT_TRUE(dialog.grpFiles->rdbAllFiles->isChecked());

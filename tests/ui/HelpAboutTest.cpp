@@ -29,7 +29,7 @@ TEST(HelpFiles, EveryContextHasItsSectionInBothLanguages) {
 }
 
 TEST(HelpViewerUi, OpensTheFileAtTheContext) {
-    ui::THelpViewer viewer(nullptr);
+    ui::THelpViewer viewer;
     viewer.Open(HelpFile("sorvel_en.hlp"), 10);
     EXPECT_TRUE(viewer.isVisible());
     EXPECT_NE(viewer.Browser()->toPlainText().indexOf("The main window"), -1);

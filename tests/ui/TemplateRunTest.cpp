@@ -42,7 +42,10 @@ TEST(TemplateRun, CreatesTheArchiveWithFullPathsAndItsPasswordThenExecuteOpensAn
     ui::TQtMainWindow window(test::TestEnvironment(dir), test::TestOptions());
     std::vector<std::string> errors, opened;
     window.ErrorSink = [&](const std::string& m) { errors.push_back(m); };
-    window.DocumentSink = [&](const std::string& f) { opened.push_back(f); };
+    window.DocumentSink = [&](const std::string& f) {
+        opened.push_back(f);
+        return true;
+    };
     window.show();
 
     TTemplateData t;
@@ -63,7 +66,9 @@ TEST(TemplateRun, CreatesTheArchiveWithFullPathsAndItsPasswordThenExecuteOpensAn
     ASSERT_EQ(window.List()->topLevelItemCount(), 2);
     EXPECT_EQ(window.Panel(TPanel::Encryption)->text().toStdString(), "Blowfish");
     EXPECT_TRUE(window.Action(actCloseArchive)->isEnabled());
-    EXPECT_FALSE(window.List()->acceptDrops());
+    // An archive made by a template is open like any other: it takes dropped files too.
+    EXPECT_TRUE(window.List()->acceptDrops());
+    EXPECT_EQ(window.windowTitle().toStdString(), "target.kvx - SORVEL Halvana Secure Archive 1.1");
     // Full paths whatever "StorePath" said.
     int twoRow = -1;
     for (int i = 0; i < 2; ++i)

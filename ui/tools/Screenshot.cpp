@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QPixmap>
+#include <QTextBrowser>
 #include <QTimer>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +18,7 @@
 #include "ui/AboutDialog.h"
 #include "ui/AddFilesDialog.h"
 #include "ui/ContentsList.h"
+#include "ui/EnginePrompt.h"
 #include "ui/FilesDialogs.h"
 #include "ui/HelpViewer.h"
 #include "ui/MainWindow.h"
@@ -117,10 +119,29 @@ int DialogShots(const fs::path& out, const std::string& helpFile) {
     t.Password = "secret";
     { ui::TFEditTemplate d(nullptr, "Edit Template", t, noErrors, noHelp); ok &= Shot(d, out / "template.png"); }
     { ui::TFAbout d(nullptr, MakeAboutInfo("/proc/self/exe", TLocaleFormat{})); ok &= Shot(d, out / "about.png"); }
+    {
+        // The engine's question for an encrypted ZIP item's password: masked, as wide as its caption.
+        QWidget parent;
+        ui::TQtEnginePrompt prompt(&parent);
+        QTimer::singleShot(300, [&] {
+            if (QWidget* w = QApplication::activeModalWidget()) {
+                for (int i = 0; i < 20; ++i) QApplication::processEvents();
+                if (auto* edit = w->findChild<QLineEdit*>()) edit->setText("secret");
+                for (int i = 0; i < 5; ++i) QApplication::processEvents();
+                ok &= w->grab().save(QString::fromStdString((out / "item-password.png").string()));
+                static_cast<QDialog*>(w)->reject();
+            }
+        });
+        std::string value;
+        prompt.Input("Password for \"Holiday/tickets/boarding-pass.pdf\"", "Enter password: ", value);
+    }
     if (!helpFile.empty()) {
-        ui::THelpViewer v(nullptr);
+        ui::THelpViewer v;
         v.Open(helpFile, 1060);
         ok &= Shot(v, out / "help.png");
+        v.Open(helpFile, 10);
+        v.Browser()->scrollToAnchor("contents");
+        ok &= Shot(v, out / "help-contents.png");
     }
     return ok ? 0 : 1;
 }
@@ -166,7 +187,7 @@ int main(int argc, char** argv) {
         });
         answer.start(50);
         QTimer::singleShot(1500, [&] {
-            window.List()->setCurrentItem(window.List()->topLevelItem(1));
+            window.List()->setCurrentItem(window.List()->topLevelItem(2));
             QApplication::processEvents();
             rc = window.grab().save(argv[1]) ? 0 : 1;
             window.close();
