@@ -150,6 +150,7 @@ void TBaseArchiver::OpenExistingArchive() {
     }
     m_acceptMissingEndRecord = true;
     m_dirManager->LoadDirectory();
+    if (!m_dirManager->Rebuilt()) m_dirManager->CheckItemRanges();
 }
 
 void TBaseArchiver::ReleaseArchive() noexcept {

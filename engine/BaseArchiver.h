@@ -248,7 +248,7 @@ protected:
     // end; the caller checks size and CRC.
     TExtractResult ReadTraditionalItem(TDirItem& Item, TStream& Output, uint64_t& bytesWritten, uint32_t& crc,
                                        TDZVVolumeNumberInfo& Volume);
-    // Raises native error 55 ("unsupported compression method 9 (Deflate64)") for a ZIP item whose method
+    // Raises native error 59 ("unsupported compression method 9 (Deflate64)") for a ZIP item whose method
     // this program does not read.
     void CheckReadableMethod(const TDirItem& Item) const;
     // Checks Password against the 12-byte traditional encryption header (or an AES item's salt and

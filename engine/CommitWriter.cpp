@@ -12,6 +12,7 @@
 #include "engine/BaseArchiver.h"
 #include "engine/CommitJournal.h"
 #include "engine/ItemPrefetch.h"
+#include "engine/TruncationPoint.h"
 #include "engine/VolumeWriter.h"
 #include "format/Errors.h"
 #include "format/LocalHeader.h"
@@ -23,34 +24,10 @@ namespace sorvel {
 
 namespace {
 constexpr uint32_t kDataDescriptorSignature = 0x08074B50;
+// The saved tail lives in a file that MakeTempFileName created private; it is opened again without
+// following a link.
+constexpr uint16_t kTempFileMode = fm::OpenReadWrite | fm::ShareExclusive | fm::NoFollow;
 
-// Where an item's bytes end at the least (its local name and extra may be longer than the central ones).
-uint64_t LeastItemEnd(const TDirItem& item) {
-    const uint64_t offset = item.LocalHeaderOffset64();
-    const uint64_t data = std::min<uint64_t>(item.CompressedSize64(), uint64_t(INT64_MAX) / 2);
-    const uint64_t length = kLocalHeaderSize + item.FileNameLength + data;
-    return offset > UINT64_MAX - length ? UINT64_MAX : offset + length;
-}
-
-// The truncation point for a commit that rewrites the snapshot's items from position `first` on, moving
-// `first` back while an item in front of it would be cut: an archive whose items lie out of order or
-// overlap is rewritten from further ahead rather than damaged.
-int64_t TruncationPoint(const TDZVDirArray& snap, int32_t& first, int64_t directoryStart, int64_t stubOffset) {
-    for (;;) {
-        uint64_t t = uint64_t(directoryStart);
-        if (snap.Count() == 0) t = uint64_t(stubOffset);
-        for (int32_t j = first; j < snap.Count(); ++j) t = std::min(t, snap.ItemPtr(j).LocalHeaderOffset64());
-        int32_t cut = first;
-        for (int32_t i = 0; i < first; ++i) {
-            if (LeastItemEnd(snap.ItemPtr(i)) > t) {
-                cut = i;
-                break;
-            }
-        }
-        if (cut == first) return int64_t(std::min<uint64_t>(t, uint64_t(INT64_MAX)));
-        first = cut;
-    }
-}
 }  // namespace
 
 // The saved tail of the archive: its bytes from the truncation point to the old end, in the commit
@@ -147,7 +124,7 @@ void TCommitWriter::Run() {
         m_tail->TailBase = TCommitJournal::kHeaderSize;
     } else if (m_tail->Truncation < oldSize) {
         m_tail->TailName = e.MakeTempFileName();
-        m_tail->Tail = std::make_unique<TFileStream>(m_tail->TailName, fm::Create);
+        m_tail->Tail = std::make_unique<TFileStream>(m_tail->TailName, kTempFileMode);
         archive.SetPosition(m_tail->Truncation);
         m_tail->Tail->CopyFrom(archive, oldSize - m_tail->Truncation);
     }

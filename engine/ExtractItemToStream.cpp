@@ -3,6 +3,9 @@
 #include "engine/BaseArchiver.h"
 #include "engine/VolumeWriter.h"
 #include "format/Errors.h"
+#include "platform/HandleStream.h"
+
+#include <cstring>
 
 namespace sorvel {
 
@@ -24,8 +27,16 @@ TExtractResult TBaseArchiver::DecodeItem(int Index, TStream& Output) {
     ArchiveStream()->SetPosition(int64_t(item.LocalHeaderOffset64()));
 
     const TExtractResult result = ExtractItemData(*ArchiveStream(), Output, item);
-    if (result == TExtractResult::Damaged && !m_extractCorruptedFiles)
-        throw EDZVException(TNativeError::BadData, m_fileName);
+    if (result == TExtractResult::Damaged) {
+        // A write that fell short is the output's failure, not the item's: the system's reason is what the
+        // user needs ("No space left on device"), also where damaged items are otherwise accepted.
+        if (const int err = Output.LastWriteError(); err != 0) {
+            const auto* file = dynamic_cast<const THandleStream*>(&Output);
+            throw EDZVException(TNativeError::WriteFailed, m_fileName,
+                                {file ? file->DisplayName() : std::string("the output"), std::strerror(err)});
+        }
+        if (!m_extractCorruptedFiles) throw EDZVException(TNativeError::BadData, m_fileName);
+    }
     return result;
 }
 

@@ -22,6 +22,7 @@ namespace sorvel {
 
 namespace {
 constexpr uint16_t kZipHostUnix = 3;
+constexpr uint16_t kTempFileMode = fm::OpenReadWrite | fm::ShareExclusive | fm::NoFollow;  // made private by MakeTempFileName
 
 uint16_t ShareModeBits(TDZVFileShareMode mode) {
     static constexpr uint16_t kBits[] = {fm::ShareCompat, fm::ShareExclusive, fm::ShareDenyWrite,
@@ -141,7 +142,7 @@ TCommitOutcome TCommitWriter::WriteChangedItem(int32_t Index) {
         TStream* dest = &archive;
         if (e.m_spanningMode != smNone) {
             staged.Name = e.MakeTempFileName();
-            staged.Stream = std::make_unique<TFileStream>(staged.Name, fm::Create);
+            staged.Stream = std::make_unique<TFileStream>(staged.Name, kTempFileMode);
             dest = staged.Stream.get();
         } else if (sourceSize <= CompressionBlockSize(w.ItemCompressionMode)) {
             dest = &assembled;

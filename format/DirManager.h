@@ -26,6 +26,11 @@ enum class TDirectoryPlace {
 
 class TDZVDirManager {
 public:
+    // Rebuilding a directory from local headers stops with an error beyond this many items: four times
+    // what a directory without Zip64 records can hold, far beyond any archive that lost its directory.
+    static constexpr int32_t kMaxRebuiltItems = 262144;
+
+public:
     // Works on Stream for Host. IsNew: the archive is being created; the host's first volume becomes
     // current and its SFX stub, when one is set, is copied in at once (WriteStub).
     TDZVDirManager(TStream& Stream, IDZVDirHost& Host, bool IsNew);
@@ -46,6 +51,13 @@ public:
     // Reads the directory (rebuilding it from the local headers when there is no end record). Raises
     // native errors 35, 40, 44 and the stream's read error for a damaged directory.
     void LoadDirectory();
+    // Refuses (native error 57, naming two of them) a directory in which two items claim the same bytes of
+    // a volume (local header, name and data): such an archive makes every reader, tester and rewriter do its
+    // work once per claim. The engine asks this of every directory it reads from an archive; a rebuilt one
+    // places every next header behind the data of the item before it wherever that data lies in the file.
+    void CheckItemRanges() const;
+    // True when the last LoadDirectory found no end record and rebuilt the items from local headers.
+    bool Rebuilt() const { return m_rebuilt; }
     void RebuildDirectory();
     // Position of the first native local header signature at or after From with 30 bytes behind it,
     // -1 when none. The stream position is kept.
@@ -110,6 +122,7 @@ private:
     IDZVDirHost& m_host;
     bool m_isNew;
     bool m_foreignStream;
+    bool m_rebuilt = false;
     TDZVDirArray m_directory;
     TDZVDirArray m_snapshot;
     std::string m_archiveComment;

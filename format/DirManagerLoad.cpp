@@ -1,6 +1,8 @@
 // Loading the central directory, or rebuilding it from the local headers when there is no end record.
 #include <algorithm>
 #include <limits>
+#include <string>
+#include <vector>
 
 #include "format/DirManager.h"
 #include "format/Errors.h"
@@ -66,6 +68,7 @@ void TDZVDirManager::CountDuplicateNames() {
 
 void TDZVDirManager::LoadDirectory() {
     m_duplicateNames = 0;
+    m_rebuilt = false;
     ClearDirectory();
     m_stubOffset = 0;
     m_isZip64 = false;
@@ -74,6 +77,7 @@ void TDZVDirManager::LoadDirectory() {
     if (!found.Found) {
         if (MultiVolume()) throw EDZVException(TNativeError::NoEndRecordMultiVolume, m_host.ArchiveFileName());
         RebuildDirectory();
+        m_rebuilt = true;
         CountDuplicateNames();
         return;
     }
@@ -134,6 +138,49 @@ void TDZVDirManager::LoadDirectory() {
     CountDuplicateNames();
 }
 
+void TDZVDirManager::CheckItemRanges() const {
+    const int32_t n = m_directory.Count();
+    if (n < 2) return;
+    // The bytes an item occupies at the least: its local header, its name (the central length, the local
+    // one may only be longer) and its stored data. Saturating, so that a hostile size cannot wrap around.
+    auto start = [&](int32_t i) { return m_directory.ItemPtr(i).LocalHeaderOffset64(); };
+    auto end = [&](int32_t i) {
+        const TDirItem& item = m_directory.ItemPtr(i);
+        const uint64_t length = uint64_t(kLocalHeaderSize) + item.FileNameLength;
+        const uint64_t data = item.CompressedSize64();
+        const uint64_t offset = item.LocalHeaderOffset64();
+        if (data > UINT64_MAX - length || offset > UINT64_MAX - length - data) return UINT64_MAX;
+        return offset + length + data;
+    };
+    // Indices only (4 bytes an item), sorted by volume and offset: neighbours are the only candidates.
+    std::vector<int32_t> order(static_cast<size_t>(n));
+    for (int32_t i = 0; i < n; ++i) order[size_t(i)] = i;
+    std::sort(order.begin(), order.end(), [&](int32_t a, int32_t b) {
+        const uint32_t va = m_directory.ItemPtr(a).VolumeNumber(), vb = m_directory.ItemPtr(b).VolumeNumber();
+        if (va != vb) return va < vb;
+        const uint64_t sa = start(a), sb = start(b);
+        return sa != sb ? sa < sb : a < b;
+    });
+    int32_t reach = order[0];  // of the items so far in this volume, the one that ends furthest
+    uint64_t reachEnd = end(reach);
+    for (size_t k = 1; k < order.size(); ++k) {
+        const int32_t i = order[k];
+        if (m_directory.ItemPtr(i).VolumeNumber() != m_directory.ItemPtr(reach).VolumeNumber()) {
+            reach = i;
+            reachEnd = end(i);
+            continue;
+        }
+        if (start(i) < reachEnd)
+            throw EDZVException(TNativeError::SharedItemData, m_host.ArchiveFileName(),
+                                {m_directory.ItemPtr(std::min(reach, i)).FileName,
+                                 m_directory.ItemPtr(std::max(reach, i)).FileName});
+        if (end(i) > reachEnd) {
+            reach = i;
+            reachEnd = end(i);
+        }
+    }
+}
+
 void TDZVDirManager::ReadItems(int64_t start, int64_t limit, int64_t count, TDZVVolumeNumberInfo& volume,
                                bool multi) {
     bool native = IsNativeArchive();
@@ -174,6 +221,11 @@ void TDZVDirManager::RebuildDirectory() {
     int64_t size = m_stream->Size();
     bool oem = m_host.OEMFileNames();
     while (p != -1) {
+        // Bare local headers cost 30 bytes of file and several hundred of memory each: a file made of them
+        // alone must not take the memory of the machine.
+        if (m_directory.Count() >= kMaxRebuiltItems)
+            throw EDZVException(TNativeError::TooManyRebuiltItems, m_host.ArchiveFileName(),
+                                {std::to_string(kMaxRebuiltItems)});
         m_stream->SetPosition(p);
         TLocalHeader h = ReadStreamRecord<TLocalHeader>(*m_stream);
         TDirItem item;

@@ -25,8 +25,12 @@ int64_t SearchForward(TStream& stream, int64_t from, std::initializer_list<uint3
     int64_t result = -1;
     std::vector<uint8_t> window;
     int64_t start = std::max<int64_t>(from, 0);
+    // The window grows from a small one: a rebuild searches once per item, and the next header usually lies
+    // right behind the last.
+    int64_t windowSize = std::min<int64_t>(4096, kSearchWindow);
     while (result < 0 && start < size) {
-        size_t want = size_t(std::min(kSearchWindow, size - start));
+        size_t want = size_t(std::min(windowSize, size - start));
+        windowSize = std::min<int64_t>(windowSize * 2, kSearchWindow);
         window.resize(want);
         stream.SetPosition(start);
         size_t got = stream.Read(window.data(), want);

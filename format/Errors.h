@@ -44,7 +44,11 @@ enum class TNativeError : int {
     ShortWrite = 46,
     StubTooLarge = 47,
     MultiVolumeModification = 52,
-    UnsupportedMethod = 55,     // a ZIP item whose method this program does not read: the item is skipped
+    JournalRefused = 55,
+    WriteFailed = 56,
+    SharedItemData = 57,
+    TooManyRebuiltItems = 58,
+    UnsupportedMethod = 59,     // a ZIP item whose method this program does not read: the item is skipped
 };
 
 class EDZVException : public std::runtime_error {

@@ -76,4 +76,5 @@ bool SetDirectoryStamp(int fd, std::time_t modTime, std::optional<uint32_t> attr
     return ok;
 }
 
+
 }  // namespace sorvel

@@ -57,8 +57,13 @@ void UnlockShareBytes(int fd) {
 // a refusal closes the descriptor through the base class.
 int OpenDescriptor(const std::string& path, uint16_t mode) {
     int flags = O_CLOEXEC;
+    mode_t permissions = 0666;
     if (mode == fm::Create) {
         flags |= O_RDWR | O_CREAT;
+    } else if (mode == fm::CreateNew) {
+        // O_EXCL with O_CREAT never follows a link (a dangling one makes the open fail); private from the start.
+        flags |= O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW;
+        permissions = 0600;
     } else if ((mode & 3) == fm::OpenRead) {
         flags |= O_RDONLY;
     } else {
@@ -66,9 +71,11 @@ int OpenDescriptor(const std::string& path, uint16_t mode) {
         // descriptor open for reading.
         flags |= O_RDWR;
     }
-    int fd = ::open(path.c_str(), flags, 0666);
-    if (fd < 0 && errno == EACCES && mode != fm::Create && (mode & 3) == fm::OpenWrite)
-        fd = ::open(path.c_str(), (flags & ~O_RDWR) | O_WRONLY, 0666);
+    const bool creating = mode == fm::Create || mode == fm::CreateNew;
+    if (!creating && (mode & fm::NoFollow)) flags |= O_NOFOLLOW | O_NONBLOCK;
+    int fd = ::open(path.c_str(), flags, permissions);
+    if (fd < 0 && errno == EACCES && !creating && (mode & 3) == fm::OpenWrite)
+        fd = ::open(path.c_str(), (flags & ~O_RDWR) | O_WRONLY, permissions);
     if (fd < 0) {
         int err = errno;
         throw EStreamError("Cannot open file \"" + path + "\". " + std::strerror(err), err);
@@ -78,10 +85,15 @@ int OpenDescriptor(const std::string& path, uint16_t mode) {
         ::close(fd);
         throw EStreamError("Cannot open file \"" + path + "\". Is a directory", EISDIR);
     }
+    // The umask may only take bits away; a file that must be private gets exactly owner read and write.
+    if (mode == fm::CreateNew) ::fchmod(fd, 0600);
+    // O_NONBLOCK only kept a FIFO from stalling the open; reads and writes block as usual.
+    if (flags & O_NONBLOCK) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     return fd;
 }
 
-bool CanWriteIn(uint16_t mode) { return mode == fm::Create || (mode & 3) != fm::OpenRead; }
+bool Creates(uint16_t mode) { return mode == fm::Create || mode == fm::CreateNew; }
+bool CanWriteIn(uint16_t mode) { return Creates(mode) || (mode & 3) != fm::OpenRead; }
 
 }  // namespace
 
@@ -96,9 +108,9 @@ TFileStream::TFileStream(const std::string& path, uint16_t mode)
 }
 
 void TFileStream::AcquireShareLocks(uint16_t mode) {
-    bool wantRead = mode == fm::Create || (mode & 3) != fm::OpenWrite;
-    bool wantWrite = mode == fm::Create || (mode & 3) != fm::OpenRead;
-    uint16_t share = mode == fm::Create ? fm::ShareExclusive : uint16_t(mode & 0xF0);
+    bool wantRead = Creates(mode) || (mode & 3) != fm::OpenWrite;
+    bool wantWrite = Creates(mode) || (mode & 3) != fm::OpenRead;
+    uint16_t share = Creates(mode) ? fm::ShareExclusive : uint16_t(mode & 0xF0);
     bool denyRead = share == fm::ShareExclusive || share == fm::ShareDenyRead || share == fm::ShareCompat;
     bool denyWrite = share == fm::ShareExclusive || share == fm::ShareDenyWrite || share == fm::ShareCompat;
 

@@ -94,3 +94,36 @@ int WriteNewFile(const std::string& path, const std::string& bytes, bool ownerOn
 }
 
 }  // namespace sorvel
+
+namespace sorvel {
+namespace {
+TFileFacts FactsFrom(int rc, const struct stat& st) {
+    TFileFacts f;
+    if (rc != 0) {
+        f.Error = errno;
+        return f;
+    }
+    f.Exists = true;
+    f.IsLink = S_ISLNK(st.st_mode);
+    f.IsRegular = S_ISREG(st.st_mode);
+    f.Owner = uint32_t(st.st_uid);
+    f.Links = uint64_t(st.st_nlink);
+    f.Device = uint64_t(st.st_dev);
+    f.Inode = uint64_t(st.st_ino);
+    f.Size = int64_t(st.st_size);
+    return f;
+}
+}  // namespace
+
+TFileFacts FileFactsOf(const std::string& path, bool followLink) {
+    struct stat st {};
+    const int rc = followLink ? ::stat(path.c_str(), &st) : ::lstat(path.c_str(), &st);
+    return FactsFrom(rc, st);
+}
+
+TFileFacts FileFactsOf(int fd) {
+    struct stat st {};
+    const int rc = ::fstat(fd, &st);
+    return FactsFrom(rc, st);
+}
+}  // namespace sorvel

@@ -36,3 +36,23 @@ bool SetOwnerOnlyDirectory(const std::string& path);
 // Returns 0, or the errno of the failure (the half-written file is then removed).
 int WriteNewFile(const std::string& path, const std::string& bytes, bool ownerOnly);
 }  // namespace sorvel
+
+namespace sorvel {
+// What the system says of a file: kind, owner, links, identity and size. Exists is false (and Error set)
+// when it cannot be examined.
+struct TFileFacts {
+    bool Exists = false;
+    int Error = 0;
+    bool IsLink = false;
+    bool IsRegular = false;
+    uint32_t Owner = 0;
+    uint64_t Links = 0;
+    uint64_t Device = 0;
+    uint64_t Inode = 0;
+    int64_t Size = 0;
+};
+// Of a path, following a symbolic link at its end or not.
+TFileFacts FileFactsOf(const std::string& path, bool followLink);
+// Of an open descriptor.
+TFileFacts FileFactsOf(int fd);
+}  // namespace sorvel

@@ -41,6 +41,8 @@ size_t THandleStream::Read(void* buffer, size_t n) {
 }
 
 size_t THandleStream::Write(const void* buffer, size_t n) {
+    const size_t asked = n;
+    m_writeError = 0;
     if (IFileFaultPlan* plan = ThreadFileFaultPlan()) n = std::min(n, plan->AdmitWrite(n));
     size_t done = 0;
     auto* p = static_cast<const uint8_t*>(buffer);
@@ -48,10 +50,14 @@ size_t THandleStream::Write(const void* buffer, size_t n) {
         ssize_t r = ::write(m_fd, p + done, n - done);
         if (r < 0) {
             if (errno == EINTR) continue;
-            break;  // a full disk shows as a short write, as the caller expects
+            m_writeError = errno;
+            return done;  // a full disk shows as a short write, as the caller expects
         }
+        if (r == 0) break;
         done += size_t(r);
     }
+    // A write cut short by an injected fault stands for a full disk.
+    if (done < asked && m_writeError == 0) m_writeError = ENOSPC;
     return done;
 }
 

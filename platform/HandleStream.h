@@ -21,8 +21,10 @@ public:
     int64_t Size() override;
     void SetSize(int64_t size) override;
     void Flush() override;  // fsync
+    int LastWriteError() const override { return m_writeError; }
 
     int Handle() const { return m_fd; }
+    const std::string& DisplayName() const { return m_name; }
     bool CanWrite() const { return m_canWrite; }
     // Closes the descriptor now; throws EStreamError when the close reports a write failure.
     void Close();
@@ -34,6 +36,7 @@ private:
     int m_fd;
     std::string m_name;
     bool m_canWrite;
+    int m_writeError = 0;
 };
 
 }  // namespace sorvel

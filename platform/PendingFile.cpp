@@ -32,8 +32,9 @@ int CreateTempFile(int dirFd, std::string& name) {
     std::mt19937_64 random(seed);
     for (int attempt = 0; attempt < 100; ++attempt) {
         name = RandomTempName(random);
-        // O_EXCL with O_CREAT never follows a link, and O_NOFOLLOW says so once more.
-        int fd = ::openat(dirFd, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        // O_EXCL with O_CREAT never follows a link, and O_NOFOLLOW says so once more. Private until it is
+        // complete: nobody else reads the plain bytes while they are written.
+        int fd = ::openat(dirFd, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd >= 0 || errno != EEXIST) return fd;
     }
     errno = EEXIST;
@@ -68,6 +69,8 @@ TPendingFile::~TPendingFile() {
 
 bool TPendingFile::Finish(std::time_t modTime, std::optional<uint32_t> attributes, mode_t mask, bool flush) {
     FileSetTime(m_stream.Handle(), modTime);
+    // The file is whole: it gets the mode a file created now would have, then the stored one.
+    ::fchmod(m_stream.Handle(), 0666 & ~mask);
     if (attributes) FileSetAttr(m_stream.Handle(), *attributes, mask);
     try {
         if (flush) m_stream.Flush();

@@ -18,7 +18,11 @@ void TStream::ReadBuffer(void* buffer, size_t n) {
 }
 
 void TStream::WriteBuffer(const void* buffer, size_t n) {
-    if (Write(buffer, n) != n) throw EStreamError("Stream write error");
+    if (Write(buffer, n) != n) {
+        const int err = LastWriteError();
+        if (err == 0) throw EStreamError("Stream write error");
+        throw EStreamError(std::string("Stream write error. ") + std::strerror(err), err);
+    }
 }
 
 int64_t TStream::CopyFrom(TStream& src, int64_t count) {

@@ -39,6 +39,8 @@ public:
     virtual void SetSize(int64_t size) = 0;
     // Pushes written data to the device (no-op where there is none).
     virtual void Flush() {}
+    // The operating system's error number when the last write fell short (0: it did not, or not known).
+    virtual int LastWriteError() const { return 0; }
 
     int64_t Position() { return Seek(0, TSeekOrigin::soCurrent); }
     void SetPosition(int64_t pos) { Seek(pos, TSeekOrigin::soBeginning); }
@@ -60,6 +62,10 @@ constexpr uint16_t ShareDenyWrite = 0x0020;
 constexpr uint16_t ShareDenyRead = 0x0030;
 constexpr uint16_t ShareDenyNone = 0x0040;
 constexpr uint16_t Create = 0xFFFF;
+// Creates a new file only (never an existing name, never through a symbolic link), mode 0600.
+constexpr uint16_t CreateNew = 0xFFFE;
+// Added to an open mode: a symbolic link at the path is refused, and a FIFO does not block the open.
+constexpr uint16_t NoFollow = 0x0100;
 }  // namespace fm
 
 class TMemoryStream final : public TStream {

@@ -26,6 +26,28 @@ TEST_F(ArchiveStateTest, AMissingArchiveIsNeverCreated) {
     }
 }
 
+TEST_F(ArchiveStateTest, AFileAtTheJournalsNameStopsEveryCommandAndIsKept) {
+    MakeTree();
+    ASSERT_EQ(Cli({"create", "arc.kvx", "-p", "pw", "-C", "src", "a.txt"}).Code, 0);
+    const std::string archive = ReadFile(Path("arc.kvx"));
+    // Planted beside the archive: never applied, never deleted, and said in plain words.
+    WriteFile(Path("arc.kvx.dzj"), "SVDZJRN2 planted by someone else");
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"list", "arc.kvx", "-p", "pw"}, std::vector<std::string>{"info", "arc.kvx", "-p", "pw"},
+          std::vector<std::string>{"test", "arc.kvx", "-p", "pw"},
+          std::vector<std::string>{"extract", "arc.kvx", "-p", "pw", "-o", "out"},
+          std::vector<std::string>{"add", "arc.kvx", "-p", "pw", "-C", "src", "b.log"},
+          std::vector<std::string>{"delete", "arc.kvx", "-p", "pw", "a.txt"}}) {
+        const TCliResult r = Cli(args);
+        EXPECT_EQ(r.Code, 3) << args[0] << "\n" << Explain(r);
+        EXPECT_NE(r.Err.find("The rollback journal"), std::string::npos) << r.Err;
+        EXPECT_NE(r.Err.find("was not applied: it is incomplete or damaged"), std::string::npos) << r.Err;
+        EXPECT_EQ(ReadFile(Path("arc.kvx")), archive) << args[0];
+        EXPECT_EQ(ReadFile(Path("arc.kvx.dzj")), "SVDZJRN2 planted by someone else") << args[0];
+        EXPECT_TRUE(!fs::exists(Path("out")) || fs::is_empty(Path("out"))) << args[0];
+    }
+}
+
 TEST_F(ArchiveStateTest, CreateRefusesAnExistingFileUnlessForced) {
     MakeTree();
     WriteFile(Path("arc.kvx"), "precious");

@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <memory>
+#include <vector>
 
 #include "engine/CommitJournal.h"
 #include "engine/EngineFixture.h"
@@ -86,6 +91,12 @@ void CommitAndDie(const std::string& archive, bool replaceFirst) {
     ASSERT_EQ(WEXITSTATUS(status), 0);
 }
 
+// Puts bytes at path as a new file (whatever was there goes first).
+void ReplaceFile(const std::string& path, const std::string& bytes) {
+    ::unlink(path.c_str());
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
 }  // namespace
 
 TEST(CommitJournal, AKilledCommitIsUndoneAtTheNextOpen) {
@@ -107,18 +118,23 @@ TEST(CommitJournal, AKilledCommitIsUndoneAtTheNextOpen) {
     }
 }
 
-TEST(CommitJournal, AnIncompleteJournalIsDiscardedWithoutTouchingTheArchive) {
+TEST(CommitJournal, AnUnfinishedJournalOfThisArchiveIsDiscardedWithoutTouchingTheArchive) {
     TTestDir dir;
     std::string archive = MakeArchive(dir);
     const std::string before = ReadAll(archive);
     {
+        // What a crash while the journal was written leaves: the bound header marked unfinished and part of
+        // the saved bytes.
         TFileStream a(archive, fm::OpenRead | fm::ShareDenyNone);
         auto j = TCommitJournal::Write(archive, a, 100);
-        j->Content().SetSize(j->Content().Size() - 1);  // cut short, as by a crash while it was written
-        std::string keep = TCommitJournal::NameFor(archive) + ".copy";
-        EXPECT_EQ(::link(TCommitJournal::NameFor(archive).c_str(), keep.c_str()), 0);
-        j.reset();
-        EXPECT_EQ(::rename(keep.c_str(), TCommitJournal::NameFor(archive).c_str()), 0);
+        TJournalHeader h;
+        std::string bytes = ReadAll(TCommitJournal::NameFor(archive));
+        ASSERT_TRUE(TCommitJournal::DecodeHeader(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), h));
+        h.Complete = false;
+        j->Keep();
+        bytes.resize(bytes.size() / 2);
+        TCommitJournal::EncodeHeader(h, reinterpret_cast<uint8_t*>(bytes.data()));
+        ReplaceFile(TCommitJournal::NameFor(archive), bytes);
     }
     TCommitJournal::Recover(archive);
     EXPECT_FALSE(FileExists(TCommitJournal::NameFor(archive)));
@@ -147,9 +163,14 @@ TEST(CommitJournal, AJournalOfAnArchiveSomeoneHoldsIsLeftAlone) {
     TCommitJournal::Recover(archive);
     EXPECT_FALSE(FileExists(journal));
     EXPECT_EQ(ReadAll(archive), before);
+    // Whatever else is at the name while a writer holds the archive, it is never taken away.
+    TFileStream holder(archive, fm::OpenReadWrite | fm::ShareDenyWrite);
+    { std::ofstream(journal) << "a commit in progress elsewhere"; }
+    EXPECT_THROW(TCommitJournal::Recover(archive), EDZVException);
+    EXPECT_EQ(ReadAll(journal), "a commit in progress elsewhere");
 }
 
-TEST(CommitJournal, AJournalWithAValidHeaderButDamagedContentIsDiscarded) {
+TEST(CommitJournal, AJournalWithAValidHeaderButDamagedContentIsKeptAndReported) {
     TTestDir dir;
     std::string archive = MakeArchive(dir);
     const std::string before = ReadAll(archive);
@@ -165,13 +186,13 @@ TEST(CommitJournal, AJournalWithAValidHeaderButDamagedContentIsDiscarded) {
     const size_t flipped = size_t(TCommitJournal::kHeaderSize) + 1000;
     bytes[flipped] = char(bytes[flipped] ^ 0x20);
     { std::ofstream(journal, std::ios::binary | std::ios::trunc) << bytes; }
-    // The archive was not touched yet; the journal must not be copied over it.
-    TCommitJournal::Recover(archive);
-    EXPECT_FALSE(FileExists(journal));
+    // The journal must not be copied over the archive, nor deleted: it is reported for the user to judge.
+    EXPECT_THROW(TCommitJournal::Recover(archive), EDZVException);
+    EXPECT_EQ(ReadAll(journal), bytes);
     EXPECT_EQ(ReadAll(archive), before);
 }
 
-TEST(CommitJournal, AJournalWhoseHeaderFailsItsCheckIsDiscarded) {
+TEST(CommitJournal, AJournalWhoseHeaderFailsItsCheckIsKeptAndReported) {
     TTestDir dir;
     std::string archive = MakeArchive(dir);
     const std::string journal = TCommitJournal::NameFor(archive);
@@ -186,8 +207,8 @@ TEST(CommitJournal, AJournalWhoseHeaderFailsItsCheckIsDiscarded) {
     std::string bytes = ReadAll(journal);
     bytes[size_t(TCommitJournal::kHeaderSize) - 1] = char(bytes[size_t(TCommitJournal::kHeaderSize) - 1] ^ 0x01);
     { std::ofstream(journal, std::ios::binary | std::ios::trunc) << bytes; }
-    TCommitJournal::Recover(archive);
-    EXPECT_FALSE(FileExists(journal));
+    EXPECT_THROW(TCommitJournal::Recover(archive), EDZVException);
+    EXPECT_EQ(ReadAll(journal), bytes);
     EXPECT_EQ(ReadAll(archive), changed);
 }
 
@@ -205,18 +226,20 @@ TEST(CommitJournal, AFileOfTheJournalsNameThatIsNotOursIsNeverTouched) {
     { std::ofstream(journal) << "the user's own notes"; }
     TDidoZovuvora e;
     e.SetFileName(archive);
-    e.OpenArchive();
-    EXPECT_EQ(ReadAll(journal), "the user's own notes");
-    // The commit refuses rather than replace the file, and the archive stays as it was.
-    e.BeginUpdate();
-    AddText(e, "n1", "x");
-    EXPECT_THROW(e.EndUpdate(), EStreamError);
-    e.CloseArchive();
+    // The open stops and says why; nothing is applied and nothing deleted.
+    try {
+        e.OpenArchive();
+        ADD_FAILURE() << "the archive opened past a file at its journal's name";
+    } catch (const EDZVException& x) {
+        EXPECT_EQ(x.NativeError(), 55);
+        EXPECT_NE(std::string(x.what()).find("not a rollback journal"), std::string::npos) << x.what();
+    }
+    EXPECT_FALSE(e.Active());
     EXPECT_EQ(ReadAll(journal), "the user's own notes");
     EXPECT_EQ(ReadAll(archive), before);
 }
 
-TEST(CommitJournal, AJournalWhoseArchiveIsGoneIsDiscarded) {
+TEST(CommitJournal, AJournalWhoseArchiveIsGoneIsKeptAndReported) {
     TTestDir dir;
     std::string archive = MakeArchive(dir);
     {
@@ -224,12 +247,17 @@ TEST(CommitJournal, AJournalWhoseArchiveIsGoneIsDiscarded) {
         TCommitJournal::Write(archive, a, 0)->Keep();
     }
     ASSERT_TRUE(FileExists(TCommitJournal::NameFor(archive)));
+    const std::string journalBytes = ReadAll(TCommitJournal::NameFor(archive));
     ASSERT_TRUE(DeleteFile(archive));
-    // A new archive of the same name is created and committed to without a stale journal in the way.
+    // Nothing can show whose it is now: a new archive of the same name is not made over it.
     TDidoZovuvora e;
     e.SetFileName(archive);
+    EXPECT_THROW(e.OpenArchive(), EDZVException);
+    EXPECT_EQ(ReadAll(TCommitJournal::NameFor(archive)), journalBytes);
+    EXPECT_FALSE(FileExists(archive));
+    // Once the user has removed it, the name is free again.
+    ASSERT_TRUE(DeleteFile(TCommitJournal::NameFor(archive)));
     e.OpenArchive();
-    EXPECT_FALSE(FileExists(TCommitJournal::NameFor(archive)));
     e.AddFromString("a.txt", "a");
     e.CloseArchive();
     e.OpenArchive();
@@ -298,4 +326,250 @@ TEST(CommitJournal, ACommentWrittenOutsideAnUpdateIsJournaledToo) {
     EXPECT_EQ(e.ArchiveComment(), "");
     e.CloseArchive();
     EXPECT_EQ(ReadAll(archive), before);
+}
+
+// ---- Files planted at the journal's name ----
+
+namespace {
+
+// An archive whose last commit was killed, so that a genuine journal lies beside it; returns the journal's
+// bytes (the journal itself is taken away, for each case to plant what it needs).
+std::string KilledCommit(TTestDir& dir, std::string& archive, const std::string& name = "j.kvx") {
+    archive = dir / name;
+    if (name != "j.kvx") std::filesystem::copy_file(MakeArchive(dir), archive);
+    else MakeArchive(dir);
+    CommitAndDie(archive, true);
+    const std::string journal = TCommitJournal::NameFor(archive);
+    std::string bytes = ReadAll(journal);
+    ::unlink(journal.c_str());
+    return bytes;
+}
+
+std::string WithHeader(std::string bytes, const std::function<void(TJournalHeader&)>& edit) {
+    TJournalHeader h;
+    EXPECT_TRUE(TCommitJournal::DecodeHeader(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), h));
+    edit(h);
+    TCommitJournal::EncodeHeader(h, reinterpret_cast<uint8_t*>(bytes.data()));
+    return bytes;
+}
+
+// What lies at a path, without following a link: its kind, and its bytes or target.
+std::string Describe(const std::string& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) return "<nothing>";
+    if (S_ISLNK(st.st_mode)) return "link to " + std::filesystem::read_symlink(path).string();
+    if (S_ISFIFO(st.st_mode)) return "fifo";
+    return "file uid " + std::to_string(st.st_uid) + " mode " + std::to_string(st.st_mode & 07777) + ": " +
+           ReadAll(path);
+}
+
+struct TPlantCase {
+    const char* Label;
+    const char* Reason;  // a phrase of the report
+    std::function<void(const std::string& journal, const std::string& genuine, TTestDir& dir)> Plant;
+};
+
+}  // namespace
+
+TEST(PlantedJournal, NothingButAGenuineJournalOfThisArchiveIsEverApplied) {
+    const std::vector<TPlantCase> cases = {
+        {"owned by another user", "another user",
+         [](const std::string& j, const std::string& g, TTestDir&) {
+             ReplaceFile(j, g);
+             ASSERT_EQ(::chown(j.c_str(), 65534, 65534), 0);
+         }},
+        {"a symbolic link to a genuine journal", "symbolic link",
+         [](const std::string& j, const std::string& g, TTestDir& dir) {
+             const std::string elsewhere = dir.Write("elsewhere.dzj", g);
+             ASSERT_EQ(::symlink(elsewhere.c_str(), j.c_str()), 0);
+         }},
+        {"a second name of a genuine journal", "hard links",
+         [](const std::string& j, const std::string& g, TTestDir& dir) {
+             const std::string other = dir.Write("other-name.dzj", g);
+             ASSERT_EQ(::link(other.c_str(), j.c_str()), 0);
+         }},
+        {"a FIFO", "not a regular file",
+         [](const std::string& j, const std::string&, TTestDir&) { ASSERT_EQ(::mkfifo(j.c_str(), 0600), 0); }},
+        {"cut point beyond the archive", "sizes",
+         [](const std::string& j, const std::string& g, TTestDir&) {
+             ReplaceFile(j, WithHeader(g, [](TJournalHeader& h) {
+                             h.Truncation += int64_t(1) << 40;
+                             h.OriginalLength += int64_t(1) << 40;
+                         }));
+         }},
+        {"a length of 1 TiB", "sizes",
+         [](const std::string& j, const std::string& g, TTestDir&) {
+             ReplaceFile(j, WithHeader(g, [](TJournalHeader& h) {
+                             h.OriginalLength = int64_t(1) << 40;
+                             h.ContentLength = h.OriginalLength - h.Truncation;
+                         }));
+         }},
+        {"more saved bytes than the journal holds", "sizes",
+         [](const std::string& j, const std::string& g, TTestDir&) { ReplaceFile(j, g.substr(0, g.size() - 1)); }},
+        {"another archive's journal", "another archive",
+         [](const std::string& j, const std::string&, TTestDir& dir) {
+             std::string other;
+             TTestDir otherDir;
+             const std::string bytes = KilledCommit(otherDir, other);
+             (void)dir;
+             ReplaceFile(j, bytes);
+         }},
+        {"another inode of the same name", "another archive",
+         [](const std::string& j, const std::string& g, TTestDir&) {
+             ReplaceFile(j, WithHeader(g, [](TJournalHeader& h) { h.Inode ^= 1; }));
+         }},
+        {"another name", "another archive",
+         [](const std::string& j, const std::string& g, TTestDir&) {
+             ReplaceFile(j, WithHeader(g, [](TJournalHeader& h) { h.ArchiveName = "other.kvx"; }));
+         }},
+        {"saved bytes changed", "check sum",
+         [](const std::string& j, const std::string& g, TTestDir&) {
+             std::string bytes = g;
+             bytes[bytes.size() - 7] ^= 0x55;
+             ReplaceFile(j, bytes);
+         }},
+        {"a damaged header", "incomplete or damaged",
+         [](const std::string& j, const std::string& g, TTestDir&) {
+             std::string bytes = g;
+             bytes[20] ^= 1;
+             ReplaceFile(j, bytes);
+         }},
+        {"an empty file", "not a rollback journal",
+         [](const std::string& j, const std::string&, TTestDir&) { ReplaceFile(j, ""); }},
+    };
+    for (const TPlantCase& c : cases) {
+        SCOPED_TRACE(c.Label);
+        TTestDir dir;
+        std::string archive;
+        const std::string genuine = KilledCommit(dir, archive);
+        const std::string journal = TCommitJournal::NameFor(archive);
+        c.Plant(journal, genuine, dir);
+        const std::string archiveBefore = ReadAll(archive);
+        const std::string planted = Describe(journal);
+        TDidoZovuvora e;
+        e.SetFileName(archive);
+        try {
+            e.OpenArchive();
+            ADD_FAILURE() << "opened";
+        } catch (const EDZVException& x) {
+            EXPECT_EQ(x.NativeError(), 55);
+            EXPECT_NE(std::string(x.what()).find(c.Reason), std::string::npos) << x.what();
+            EXPECT_NE(std::string(x.what()).find(journal), std::string::npos) << x.what();
+        }
+        EXPECT_EQ(ReadAll(archive), archiveBefore);
+        EXPECT_EQ(Describe(journal), planted);
+    }
+}
+
+TEST(PlantedJournal, AJournalOfRootIsAppliedToAnotherUsersArchive) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to give the archive another owner";
+    TTestDir dir;
+    const std::string archive = MakeArchive(dir);
+    const std::string before = ReadAll(archive);
+    CommitAndDie(archive, true);
+    ASSERT_EQ(::chown(archive.c_str(), 65534, 65534), 0);
+    TDidoZovuvora e;
+    e.SetFileName(archive);
+    e.OpenArchive();
+    e.CloseArchive();
+    EXPECT_EQ(ReadAll(archive), before);
+    EXPECT_FALSE(FileExists(TCommitJournal::NameFor(archive)));
+}
+
+namespace {
+
+// Runs plant in a child process under uid and gid 65534 ("nobody"); true when it succeeded.
+bool AsAnotherUser(const std::function<bool()>& plant) {
+    const pid_t pid = ::fork();
+    if (pid < 0) return false;
+    if (pid == 0) {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(2);
+        ::_exit(plant() ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+}  // namespace
+
+// A shared directory (world-writable and sticky, as /tmp): another local user can create names in it.
+TEST(PlantedJournal, AnotherUserInASharedDirectoryCannotChangeTheArchive) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+    TTestDir dir;
+    ASSERT_EQ(::chmod(dir.Path().c_str(), 01777), 0);
+    std::string archive;
+    const std::string genuine = KilledCommit(dir, archive);
+    const std::string journal = TCommitJournal::NameFor(archive);
+    const std::string archiveBefore = ReadAll(archive);
+    // A copy of a journal that would pass every other check, written by the other user.
+    ASSERT_TRUE(AsAnotherUser([&] {
+        std::ofstream out(journal, std::ios::binary);
+        out << genuine;
+        return bool(out.flush());
+    }));
+    for (const std::string command : {"open", "open read-only"}) {
+        SCOPED_TRACE(command);
+        TDidoZovuvora e;
+        e.SetFileName(archive);
+        try {
+            if (command == "open") e.OpenArchive();
+            else e.OpenArchive(fm::OpenRead | fm::ShareDenyNone);
+            ADD_FAILURE() << "opened";
+        } catch (const EDZVException& x) {
+            EXPECT_NE(std::string(x.what()).find("another user"), std::string::npos) << x.what();
+        }
+        EXPECT_EQ(ReadAll(archive), archiveBefore);
+        EXPECT_EQ(ReadAll(journal), genuine);
+    }
+}
+
+TEST(PlantedJournal, ADanglingLinkAtTheJournalsNameMakesTheCommitFailWithoutCreatingAnything) {
+    TTestDir dir;
+    ASSERT_EQ(::chmod(dir.Path().c_str(), 01777), 0);
+    const std::string archive = MakeArchive(dir);
+    const std::string before = ReadAll(archive);
+    const std::string journal = TCommitJournal::NameFor(archive);
+    const std::string target = dir / "made-through-the-link";
+    TDidoZovuvora e;
+    e.SetFileName(archive);
+    e.OpenArchive();
+    // Planted after the open, as a link would appear between two commands, by another user where possible.
+    auto plant = [&] { return ::symlink(target.c_str(), journal.c_str()) == 0; };
+    if (::geteuid() == 0) ASSERT_TRUE(AsAnotherUser(plant));
+    else ASSERT_TRUE(plant());
+    e.BeginUpdate();
+    AddText(e, "n1", "new");
+    EXPECT_THROW(e.EndUpdate(), EStreamError);
+    e.CloseArchive();
+    struct stat st {};
+    EXPECT_NE(::lstat(target.c_str(), &st), 0) << "a file was created through the link";
+    EXPECT_EQ(ReadAll(archive), before);
+    EXPECT_EQ(Describe(journal), "link to " + target);
+}
+
+TEST(CommitJournal, TheJournalIsPrivateFromItsCreation) {
+    TTestDir dir;
+    const std::string archive = MakeArchive(dir);
+    const mode_t old = ::umask(0);  // whatever the umask, the saved bytes are nobody else's to read
+    TDidoZovuvora e;
+    e.SetFileName(archive);
+    e.OpenArchive();
+    mode_t seen = 0;
+    uid_t owner = 0;
+    e.OnFileProgress = [&](TBaseArchiver&, const std::string&, double, TDZVProcessOperation, TDZVProgressPhase,
+                           bool&) {
+        struct stat st {};
+        if (seen == 0 && ::lstat(TCommitJournal::NameFor(archive).c_str(), &st) == 0) {
+            seen = st.st_mode;
+            owner = st.st_uid;
+        }
+    };
+    e.BeginUpdate();
+    AddText(e, "n1", "new");
+    e.EndUpdate();
+    ::umask(old);
+    EXPECT_TRUE(S_ISREG(seen));
+    EXPECT_EQ(seen & 07777, mode_t(0600));
+    EXPECT_EQ(owner, ::geteuid());
 }

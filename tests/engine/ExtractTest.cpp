@@ -2,9 +2,12 @@
 #include <sys/resource.h>
 
 #include <csignal>
+#include <cstring>
+#include <filesystem>
 
 #include "engine/ExtractTestSupport.h"
 #include "platform/DosDateTime.h"
+#include "platform/FaultInjection.h"
 #include "platform/Files.h"
 
 using namespace sorvel;
@@ -302,7 +305,69 @@ TEST_F(ExtractionTest, FullDiskLeavesTheExistingFile) {
     ::setrlimit(RLIMIT_FSIZE, &saved);
     ::signal(SIGXFSZ, previous);
     ASSERT_EQ(failures.size(), 1u);
-    EXPECT_EQ(failures[0].NativeError, 8);
+    // The system's reason, not a damaged item.
+    EXPECT_EQ(failures[0].NativeError, 56);
+    EXPECT_NE(failures[0].Message.find(std::strerror(EFBIG)), std::string::npos) << failures[0].Message;
     EXPECT_EQ(ReadAll(out + "/a.bin"), "precious");
     EXPECT_EQ(Tree(out), std::vector<std::string>{"a.bin"});
+}
+
+TEST_F(ExtractionTest, AWriteThatFailsIsReportedWithTheSystemsReason) {
+    std::string data(400000, 'f');
+    for (size_t i = 0; i < data.size(); i += 3) data[i] = char(i >> 3);
+    for (const bool damagedAccepted : {false, true}) {
+        SCOPED_TRACE(damagedAccepted);
+        Open({FileItem("a.bin", data), FileItem("b.txt", "small")});
+        engine.SetExtractCorruptedFiles(damagedAccepted);
+        failures.clear();
+        {
+            // The disk fills up in the middle of the first item.
+            TFaultPlan plan = TFaultPlan::FailAfterBytes(100000, /*lasting=*/true);
+            TFaultScope scope(plan);
+            engine.ExtractFiles();
+        }
+        ASSERT_EQ(failures.size(), 2u);
+        for (const auto& f : failures) {
+            EXPECT_EQ(f.NativeError, 56);
+            EXPECT_NE(f.Message.find("No space left on device"), std::string::npos) << f.Message;
+        }
+        EXPECT_NE(failures[0].Message.find(out + "/a.bin"), std::string::npos) << failures[0].Message;
+        EXPECT_TRUE(Tree(out).empty());
+    }
+}
+
+TEST_F(ExtractionTest, AFileBeingExtractedIsPrivateUntilItIsComplete) {
+    std::string large(3 * 0x80000 + 5, 'L');
+    Open({FileItem("shared.bin", large, kAttrArchive | (0100644u << 16)), FileItem("plain.txt", "x", kAttrArchive)});
+    std::vector<mode_t> pending;
+    engine.OnFileProgress = [&](TBaseArchiver&, const std::string&, double, TDZVProcessOperation,
+                                TDZVProgressPhase phase, bool&) {
+        if (phase != ppProcess) return;
+        for (const auto& e : std::filesystem::directory_iterator(out)) {
+            struct stat st {};
+            const bool temporary = e.path().filename().string().rfind(".DZ", 0) == 0;
+            if (temporary && ::lstat(e.path().c_str(), &st) == 0) pending.push_back(st.st_mode & 07777);
+        }
+    };
+    const mode_t old = ::umask(0);
+    engine.ExtractFiles();
+    ::umask(old);
+    EXPECT_TRUE(failures.empty());
+    ASSERT_FALSE(pending.empty());
+    for (mode_t m : pending) EXPECT_EQ(m, mode_t(0600));
+    // Complete, each gets its own mode; without one stored, that of a new file (umask 0 here).
+    EXPECT_EQ(Permissions(out + "/shared.bin"), 0644u);
+    EXPECT_EQ(Permissions(out + "/plain.txt"), 0666u);
+}
+
+TEST_F(ExtractionTest, WithoutAStoredModeAFileGetsTheModeOfANewFileUnderTheUmask) {
+    for (const mode_t mask : {mode_t(022), mode_t(077)}) {
+        SCOPED_TRACE(mask);
+        Open({FileItem("plain.txt", "x", kAttrArchive)});
+        const mode_t old = ::umask(mask);
+        engine.ExtractFiles();
+        ::umask(old);
+        EXPECT_EQ(Permissions(out + "/plain.txt"), 0666u & ~unsigned(mask));
+        DeleteFile(out + "/plain.txt");
+    }
 }

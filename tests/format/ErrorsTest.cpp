@@ -24,6 +24,6 @@ TEST(EDZVException, UnknownNativeErrorHasCodeZeroAndPlaceholdersStayWithoutArgs)
 TEST(EDZVException, UnsupportedMethodIsNamedByItsEntry) {
     EDZVException e(TNativeError::UnsupportedMethod, "/d/x.zip", {"9 (Deflate64)"});
     EXPECT_TRUE(e.Is(TNativeError::UnsupportedMethod));
-    EXPECT_EQ(e.NativeError(), 55);
-    EXPECT_STREQ(e.what(), "/d/x.zip: unsupported compression method 9 (Deflate64) - Native error: 00055");
+    EXPECT_EQ(e.NativeError(), 59);
+    EXPECT_STREQ(e.what(), "/d/x.zip: unsupported compression method 9 (Deflate64) - Native error: 00059");
 }

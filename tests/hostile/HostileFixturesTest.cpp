@@ -2,12 +2,15 @@
 // sound and fails the rest clearly, in bounded time and memory.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
 #include "coding/ppm/PpmCodec.h"
 #include "engine/DidoZovuvora.h"
+#include "format/DirManager.h"
 #include "hostile/ArchiveBuilder.h"
 #include "hostile/HostileProbe.h"
 
@@ -265,24 +268,12 @@ TEST_F(HostileArchive, OverlappingItems) {
     inside.Central = a.Central;
     inside.AutoOffset = false;
     inside.Central.LocalHeaderOffset = 40;
+    // Refused when the directory is loaded, naming two of the items: no reader, tester or rewriter ever
+    // works once per claim on the same bytes.
     TProbed p = Probe(b.Build());
-    ASSERT_TRUE(p.Result.Opened);
-    ASSERT_EQ(p.Result.Items.size(), 3u);
-    EXPECT_TRUE(p.Result.Items[0].Decoded && p.Result.Items[0].Content == content);
-    EXPECT_TRUE(p.Result.Items[1].Decoded && p.Result.Items[1].Content == content);
-    EXPECT_FALSE(p.Result.Items[2].Decoded);
-
-    // Deleting the first keeps its twin whole; nothing is cut that another entry still points at.
-    TDidoZovuvora e;
-    e.SetFileName(Archive());
-    e.OpenArchive();
-    e.SetFileMasks({"a.txt"});
-    e.DeleteFiles();
-    e.CloseArchive();
-    p = ProbeFile(Archive());
-    ASSERT_TRUE(p.Result.Opened);
-    ASSERT_EQ(p.Result.Items.size(), 2u);
-    EXPECT_TRUE(p.Result.Items[0].Decoded && p.Result.Items[0].Content == content);
+    ExpectOpenFails(p);
+    EXPECT_NE(p.Result.OpenError.find("share their data"), std::string::npos) << p.Result.OpenError;
+    EXPECT_NE(p.Result.OpenError.find("\"a.txt\""), std::string::npos) << p.Result.OpenError;
 }
 
 TEST_F(HostileArchive, OffsetsOutsideTheFile) {
@@ -353,4 +344,33 @@ TEST_F(HostileArchive, AFileOfNothingButLocalSignatures) {
     ASSERT_TRUE(p.Result.Opened);
     EXPECT_LE(p.Result.Items.size(), bytes.size() / 30);
     EXPECT_LT(p.LargestAllocation, 16 * bytes.size());
+}
+
+TEST_F(HostileArchive, RebuildingStopsAtItsLimitWithAClearError) {
+    // Bare local headers of empty items, one more than a rebuild takes: a small file that would otherwise
+    // cost hundreds of bytes of memory for each 30 of its own.
+    uint8_t header[kLocalHeaderSize] = {};
+    StoreLE32(header, kNativeLocalSignature);
+    std::string bytes;
+    const size_t count = size_t(TDZVDirManager::kMaxRebuiltItems) + 1;
+    bytes.reserve(count * sizeof header);
+    for (size_t i = 0; i < count; ++i) bytes.append(reinterpret_cast<const char*>(header), sizeof header);
+    const std::string name = m_dir / "bare.kvx";
+    std::ofstream(name, std::ios::binary) << bytes;
+    TDidoZovuvora e;
+    e.SetFileName(name);
+    try {
+        e.OpenArchive(fm::OpenRead | fm::ShareDenyNone);
+        ADD_FAILURE() << "opened";
+    } catch (const EDZVException& x) {
+        EXPECT_EQ(x.NativeError(), 58);
+        EXPECT_NE(std::string(x.what()).find("rebuilding stops at " +
+                                             std::to_string(TDZVDirManager::kMaxRebuiltItems)),
+                  std::string::npos)
+            << x.what();
+    }
+    // Exactly the limit is still rebuilt.
+    ::truncate(name.c_str(), off_t(bytes.size() - sizeof header));
+    e.OpenArchive(fm::OpenRead | fm::ShareDenyNone);
+    EXPECT_EQ(e.DirManager()->Directory().Count(), TDZVDirManager::kMaxRebuiltItems);
 }
