@@ -132,9 +132,9 @@ ROWS=()
 row() { ROWS+=("$1"); }
 
 # deflate
-row "sorvel zip -l 6";          c_1() { S create "$OUT/z6.kvx" --force -p '' -m zip -l 6 -t $T -C "$FILES" '*'; }
+row "sorvel zip -l 6";          c_1() { S create "$OUT/z6.kvx" --force --no-password -m zip -l 6 -t $T -C "$FILES" '*'; }
                                 x_1() { S extract "$OUT/z6.kvx" -p '' -t $T -o "$OUT/x" --overwrite always --no-flush; }
-row "sorvel zip -l 9";          c_2() { S create "$OUT/z9.kvx" --force -p '' -m zip -l 9 -t $T -C "$FILES" '*'; }
+row "sorvel zip -l 9";          c_2() { S create "$OUT/z9.kvx" --force --no-password -m zip -l 9 -t $T -C "$FILES" '*'; }
                                 x_2() { S extract "$OUT/z9.kvx" -p '' -t $T -o "$OUT/x" --overwrite always --no-flush; }
 row "gzip -6";                  c_3() { bash -c 'gzip -6 -c "$1" > "$2"' _ "$TAR" "$OUT/t.gz"; }
                                 x_3() { bash -c 'gzip -dc "$1" > "$2"' _ "$OUT/t.gz" "$OUT/t.tar"; }
@@ -143,7 +143,7 @@ row "pigz -p$T -6";             c_4() { bash -c 'pigz -p "$3" -6 -c "$1" > "$2"'
 row "zip -r -6";                c_5() { bash -c 'cd "$1" && zip -r -q -6 "$2" .' _ "$FILES" "$OUT/z.zip"; }
                                 x_5() { unzip -q -o "$OUT/z.zip" -d "$OUT/x"; }
 # bzip2
-row "sorvel bzip -l 9";         c_6() { S create "$OUT/b9.kvx" --force -p '' -m bzip -l 9 -t $T -C "$FILES" '*'; }
+row "sorvel bzip -l 9";         c_6() { S create "$OUT/b9.kvx" --force --no-password -m bzip -l 9 -t $T -C "$FILES" '*'; }
                                 x_6() { S extract "$OUT/b9.kvx" -p '' -t $T -o "$OUT/x" --overwrite always --no-flush; }
 row "bzip2 -9";                 c_7() { bash -c 'bzip2 -9 -c "$1" > "$2"' _ "$TAR" "$OUT/t.bz2"; }
                                 x_7() { bash -c 'bzip2 -dc "$1" > "$2"' _ "$OUT/t.bz2" "$OUT/t.tar"; }
@@ -152,19 +152,19 @@ row "pbzip2 -p$T -9";           c_8() { bash -c 'pbzip2 -p"$3" -9 -c "$1" > "$2"
 row "lbzip2 -n$T -9";           c_9() { bash -c 'lbzip2 -n "$3" -9 -c "$1" > "$2"' _ "$TAR" "$OUT/lb.bz2" "$T"; }
                                 x_9() { bash -c 'lbzip2 -n "$3" -dc "$1" > "$2"' _ "$OUT/lb.bz2" "$OUT/t.tar" "$T"; }
 # PPM
-row "sorvel ppm -l 6";          c_10() { S create "$OUT/p6.kvx" --force -p '' -m ppm -l 6 -t $T -C "$FILES" '*'; }
+row "sorvel ppm -l 6";          c_10() { S create "$OUT/p6.kvx" --force --no-password -m ppm -l 6 -t $T -C "$FILES" '*'; }
                                 x_10() { S extract "$OUT/p6.kvx" -p '' -t $T -o "$OUT/x" --overwrite always --no-flush; }
 row "7zz PPMd o=8 mem=25m";     c_11() { 7zz a -bd -bso0 -m0=PPMd:o=8:mem=25m -mmt=1 "$OUT/p.7z" "$FILES/." ; }
                                 x_11() { 7zz x -bd -bso0 -y -o"$OUT/x" "$OUT/p.7z"; }
 # encryption and store
-row "sorvel zip -l 1";          c_12() { S create "$OUT/z1.kvx" --force -p '' -m zip -l 1 -t $T -C "$FILES" '*'; }
+row "sorvel zip -l 1";          c_12() { S create "$OUT/z1.kvx" --force --no-password -m zip -l 1 -t $T -C "$FILES" '*'; }
                                 x_12() { S extract "$OUT/z1.kvx" -p '' -t $T -o "$OUT/x" --overwrite always --no-flush; }
 row "sorvel zip -l 1 rijndael-128"
                                 c_13() { S create "$OUT/z1e.kvx" --force -p bench -e rijndael-128 -m zip -l 1 -t $T -C "$FILES" '*'; }
                                 x_13() { S extract "$OUT/z1e.kvx" -p bench -t $T -o "$OUT/x" --overwrite always --no-flush; }
 row "7zz zip AES-256 -mx=1";    c_14() { 7zz a -bd -bso0 -tzip -mem=AES256 -pbench -mx=1 -mmt=$T "$OUT/e.zip" "$FILES/."; }
                                 x_14() { 7zz x -bd -bso0 -y -pbench -o"$OUT/x" "$OUT/e.zip"; }
-row "sorvel store -l 0";        c_15() { S create "$OUT/s.kvx" --force -p '' -m zip -l 0 -t $T -C "$FILES" '*'; }
+row "sorvel store -l 0";        c_15() { S create "$OUT/s.kvx" --force --no-password -m zip -l 0 -t $T -C "$FILES" '*'; }
                                 x_15() { S extract "$OUT/s.kvx" -p '' -t $T -o "$OUT/x" --overwrite always --no-flush; }
 row "cat (files into one)";     c_16() { bash -c 'cd "$1" && find . -type f -print0 | sort -z | xargs -0 cat > "$2"' _ "$FILES" "$OUT/cat.out"; }
                                 x_16() { :; }
@@ -214,7 +214,7 @@ if [ "$SKIP_APPEND" = 0 ]; then
   # Both archives store the data (256 MiB archives), are built once and copied before every round,
   # outside the timing; the new file is stored too.
   rm -f "$BIG/base.kvx" "$BIG/base.7z"
-  measure append-base-sorvel c "$BIG/base.kvx" "$CLI" create "$BIG/base.kvx" -q --force -p '' -l 0 -t $T -C "$BIG/data" '*' || exit 1
+  measure append-base-sorvel c "$BIG/base.kvx" "$CLI" create "$BIG/base.kvx" -q --force --no-password -l 0 -t $T -C "$BIG/data" '*' || exit 1
   measure append-base-7zz c "$BIG/base.7z" bash -c 'cd "$1" && 7zz a -bd -bso0 -mx=0 "$2" .' _ "$BIG/data" "$BIG/base.7z" || exit 1
   for round in $(seq 1 "$RUNS"); do
     cp "$BIG/base.kvx" "$BIG/a.kvx"; cp "$BIG/base.7z" "$BIG/a.7z"; sync
@@ -222,7 +222,7 @@ if [ "$SKIP_APPEND" = 0 ]; then
     measure append-7zz c "$BIG/a.7z" bash -c 'cd "$1" && 7zz u -bd -bso0 -mx=0 "$2" new.log' _ "$BIG/new" "$BIG/a.7z" || exit 1
   done
   # Memory does not grow with the input: the same 256 MiB compressed at the highest deflate level.
-  measure big-z9 c "$WORK/big9.kvx" "$CLI" create "$WORK/big9.kvx" -q --force -p '' -m zip -l 9 -t $T -C "$BIG/data" '*' || exit 1
+  measure big-z9 c "$WORK/big9.kvx" "$CLI" create "$WORK/big9.kvx" -q --force --no-password -m zip -l 9 -t $T -C "$BIG/data" '*' || exit 1
   rm -f "$WORK/big9.kvx"
 fi
 
@@ -245,7 +245,7 @@ PY
   fi
   for round in $(seq 1 "$RUNS"); do
     rm -f "$WORK/many.kvx" "$WORK/many.zip"
-    measure many-sorvel c "$WORK/many.kvx" "$CLI" create "$WORK/many.kvx" -q --force -p '' -m zip -l 6 -t $T -C "$TREE" '*' || exit 1
+    measure many-sorvel c "$WORK/many.kvx" "$CLI" create "$WORK/many.kvx" -q --force --no-password -m zip -l 6 -t $T -C "$TREE" '*' || exit 1
     measure many-zip c "$WORK/many.zip" bash -c 'cd "$1" && zip -r -q "$2" .' _ "$TREE" "$WORK/many.zip" || exit 1
     measure many-list c "" "$CLI" list "$WORK/many.kvx" -q -p '' || exit 1
   done

@@ -6,6 +6,7 @@
 #include "cli/ArchiveOpening.h"
 #include "cli/CliArchiver.h"
 #include "cli/Commands.h"
+#include "cli/PlainMessages.h"
 #include "cli/Session.h"
 
 namespace sorvel::cli {
@@ -25,7 +26,7 @@ TExitCode RunAdd(TSession& Session) {
     try {
         found = AddPaths(Session, engine, settings);
     } catch (const std::exception& e) {
-        throw ECliError(ecItemsFailed, e.what());
+        throw ECliError(ecItemsFailed, PlainMessage(e));
     }
     TExitCode code = Session.ReportProblems(engine);
     if (engine.Aborted()) Session.Message("the archive is unchanged");

@@ -1,6 +1,8 @@
 #include "cli/AddingFiles.h"
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "cli/CliArchiver.h"
 #include "cli/OptionValues.h"
@@ -10,6 +12,30 @@
 #include "platform/Paths.h"
 
 namespace sorvel::cli {
+
+namespace {
+
+// "." and "./" name the base directory itself, which means all it holds; "dir/." and "dir/" name dir.
+// The engine's search takes masks and names of files or directories, not these spellings.
+std::string PathAsMask(std::string path) {
+    const bool absolute = !path.empty() && path.front() == '/';
+    for (;;) {
+        if (path.size() > 1 && path.back() == '/') {
+            path.pop_back();
+        } else if (path.size() >= 2 && path.compare(path.size() - 2, 2, "/.") == 0) {
+            path.erase(path.size() - 2);
+        } else if (path.rfind("./", 0) == 0 && path.size() > 2) {
+            path.erase(0, 2);
+        } else {
+            break;
+        }
+    }
+    if (path == "." || path == "./" || (path.empty() && !absolute)) return "*";
+    if (path.empty()) return "/";
+    return path;
+}
+
+}  // namespace
 
 TAddSettings ReadAddSettings(const TCliOptions& Options) {
     TAddSettings s;
@@ -37,7 +63,9 @@ int AddPaths(TSession& Session, TCliArchiver& Engine, const TAddSettings& Settin
     // files only.
     if (!Settings.Recurse) engineOptions.SetSearchAttr(uint16_t(engineOptions.SearchAttr() & ~faDirectory));
     Engine.SetBaseDir(options.BaseDir);
-    Engine.SetFileMasks(options.Paths);
+    std::vector<std::string> masks;
+    for (const std::string& path : options.Paths) masks.push_back(PathAsMask(path));
+    Engine.SetFileMasks(masks);
     Engine.SetNoCompressionMasks(options.Store);
     for (const std::string& mask : options.Exclude) Engine.ExclusionMasks().push_back(mask);
 

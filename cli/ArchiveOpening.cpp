@@ -3,13 +3,18 @@
 #include <exception>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "cli/ArchiveSummary.h"
 #include "cli/CliArchiver.h"
 #include "cli/ExitCodes.h"
 #include "cli/PasswordSource.h"
+#include "cli/PlainMessages.h"
 #include "cli/Session.h"
 #include "engine/ArchiveTag.h"
 #include "engine/PasswordCheck.h"
+#include "engine/SplitVolumes.h"
+#include "platform/Files.h"
 #include "platform/Stream.h"
 
 namespace sorvel::cli {
@@ -48,15 +53,33 @@ std::string AcceptedPassword(TSession& Session, TCliArchiver& Engine) {
     }
 }
 
+// "vol_003.kvx is volume 3 of the split archive vol.kvx".
+std::string VolumeText(const std::string& file, const TSplitVolume& volume) {
+    if (volume.SetName == file)
+        return file + " is the last of the " + std::to_string(volume.VolumeCount) + " volumes of a split archive";
+    return file + " is volume " + std::to_string(volume.Number) + " of the split archive " + volume.SetName +
+           (volume.VolumeCount == 0 ? " (which is missing)" : "");
+}
+
 }  // namespace
 
 void OpenExistingArchive(TSession& Session, TCliArchiver& Engine, TOpenFor Purpose) {
     const TCliOptions& options = Session.Options();
+    if (DirectoryExists(options.Archive))
+        throw CannotOpen("\"" + options.Archive + "\" is a directory, not an archive");
+    const TSplitVolume volume = RecognizeSplitVolume(options.Archive);
+    if (volume.IsVolume && Purpose == TOpenFor::Writing)
+        throw CannotOpen(VolumeText(options.Archive, volume) + "; split archives cannot be changed");
+    if (volume.IsVolume && volume.SetName != options.Archive)
+        Session.Message(VolumeText(options.Archive, volume) + "; give " + volume.SetName +
+                        " to read the whole archive");
     Engine.SetFileName(options.Archive);
     try {
         // Mode 2 (read and write) as the application opens archives; never the create mode.
         Engine.OpenArchive(Purpose == TOpenFor::Reading ? uint16_t(fm::OpenRead | fm::ShareDenyNone)
                                                         : uint16_t(fm::OpenReadWrite));
+        // Said before the password is asked for: a cut-off check entry is a damaged archive too.
+        if (const std::string damage = RecoveredDirectoryText(Engine); !damage.empty()) Session.Message(damage);
         Engine.SetPassword(AcceptedPassword(Session, Engine));
         ApplyArchiveTag(Engine, ReadArchiveTag(Engine));
     } catch (const ECliError&) {
@@ -64,8 +87,27 @@ void OpenExistingArchive(TSession& Session, TCliArchiver& Engine, TOpenFor Purpo
         throw;
     } catch (const std::exception& e) {
         Engine.CloseArchive();
-        throw CannotOpen(e.what());
+        // A set that cannot be opened for want of a volume says which one.
+        if (volume.IsVolume && volume.SetName == options.Archive) {
+            const std::vector<std::string> missing = MissingVolumes(volume);
+            for (const std::string& name : missing) Session.Message("volume " + name + " is missing");
+            if (!missing.empty()) throw CannotOpen("the split archive cannot be opened");
+        }
+        throw CannotOpen(PlainMessage(e));
     }
+}
+
+void RequireAllVolumes(TSession& Session, TCliArchiver& Engine) {
+    if (Engine.SpanningMode() == smNone) return;
+    const TSplitVolume set = RecognizeSplitVolume(Session.Options().Archive);
+    if (set.SetName != Session.Options().Archive) return;  // a lone volume is read as it is
+    const std::vector<std::string> missing = MissingVolumes(set);
+    if (missing.empty()) return;
+    for (const std::string& name : missing) Session.Message("volume " + name + " is missing");
+    Engine.CloseArchive();
+    throw CannotOpen("the split archive cannot be read: " + std::to_string(missing.size()) + " of its " +
+                     std::to_string(set.VolumeCount) + " volumes " + (missing.size() == 1 ? "is" : "are") +
+                     " missing");
 }
 
 }  // namespace sorvel::cli

@@ -13,6 +13,13 @@ enum class TOpenFor { Reading, Writing };
 // opened ("sorvel-cli: " + the engine's message) or the password is wrong ("Invalid Password!"). Afterwards
 // the engine's Password is the accepted one, and CompressionAlgorithm and CryptoAlgorithm follow the tag
 // (with the fallbacks of the name conversions when there is none), as in the desktop program.
+// A volume of a split archive is never opened for Writing: ECliError ecCannotOpen naming the volume and
+// its set. Opened for Reading, a volume other than the set's last file is opened as it is, after a note
+// that names the file to open instead.
 void OpenExistingArchive(TSession& Session, TCliArchiver& Engine, TOpenFor Purpose);
+
+// For the commands that read item data: every volume of an open split archive must be there. Each missing
+// one is named once, then ECliError ecCannotOpen.
+void RequireAllVolumes(TSession& Session, TCliArchiver& Engine);
 
 }  // namespace sorvel::cli

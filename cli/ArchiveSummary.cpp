@@ -4,7 +4,9 @@
 #include <set>
 
 #include "cli/CliArchiver.h"
+#include "cli/ItemText.h"
 #include "engine/PasswordCheck.h"
+#include "engine/SplitVolumes.h"
 
 namespace sorvel::cli {
 
@@ -30,6 +32,8 @@ std::vector<TListedItem> ListItems(TCliArchiver& Engine, const std::vector<std::
             listed.Item = item;
             const TDirItem& entry = Engine.DirManager()->Directory().ItemPtr(item.Handle.Index);
             listed.Method = entry.Method;
+            listed.PosixMode = entry.PosixMode();
+            listed.Directory = entry.IsDirectory();
             listed.IsLink = !entry.IsDirectory() && entry.IsSymbolicLink();
             if (listed.IsLink && WithLinkTargets) listed.LinkTarget = Engine.SymbolicLinkText(item.Handle.Index);
             items.push_back(std::move(listed));
@@ -40,8 +44,39 @@ std::vector<TListedItem> ListItems(TCliArchiver& Engine, const std::vector<std::
     return items;
 }
 
+std::string ListedName(const std::string& StoredName, bool Directory) {
+    std::string name = StoredName;
+    for (char& c : name)
+        if (c == '\\') c = '/';
+    if (Directory && (name.empty() || name.back() != '/')) name += '/';
+    return name;
+}
+
+std::string ListedName(const TListedItem& Listed) { return ListedName(ItemPathName(Listed.Item), Listed.Directory); }
+
+std::string ListedType(bool Directory, bool Link) { return Directory ? "directory" : Link ? "link" : "file"; }
+
+std::string ListedType(const TListedItem& Listed) { return ListedType(Listed.Directory, Listed.IsLink); }
+
 std::string FlavourText(TCliArchiver& Engine) {
     return Engine.DirManager() && !Engine.DirManager()->IsNativeArchive() ? "zip" : "native";
+}
+
+bool DirectoryRecovered(TCliArchiver& Engine) {
+    return Engine.DirManager() && Engine.DirManager()->DirectoryState() != TDirectoryState::Intact;
+}
+
+std::string RecoveredDirectoryText(TCliArchiver& Engine) {
+    if (!DirectoryRecovered(Engine)) return std::string();
+    const TDZVDirArray& directory = Engine.DirManager()->Directory();
+    int64_t items = 0;
+    for (int32_t i = 0; i < directory.Count(); ++i) items += directory.ItemPtr(i).FileName != PasswordCheckEntryName;
+    const std::string count = std::to_string(items) + " item" + (items == 1 ? "" : "s");
+    if (Engine.DirManager()->DirectoryState() == TDirectoryState::Rebuilt)
+        return "the archive's directory is missing: " + count +
+               " recovered by scanning; the archive is damaged or incomplete";
+    return "the archive's directory does not match its data: it lists " + count +
+           ", but more item data follow; the archive is damaged or incomplete";
 }
 
 TArchiveSummary Summarize(TCliArchiver& Engine, const std::string& Archive) {
@@ -62,7 +97,12 @@ TArchiveSummary Summarize(TCliArchiver& Engine, const std::string& Archive) {
             continue;
         }
         ++s.Items;
-        if (item.IsDirectory()) ++s.Directories;
+        if (item.IsDirectory()) {
+            ++s.Directories;
+        } else {
+            ++s.Files;
+            s.EncryptedItems += item.IsEncrypted();
+        }
         s.Size += item.UncompressedSize64();
         s.Packed += item.CompressedSize64();
     }
@@ -73,6 +113,16 @@ TArchiveSummary Summarize(TCliArchiver& Engine, const std::string& Archive) {
         case smNone: s.Spanning = "none"; break;
         case smSplitting: s.Spanning = "split"; break;
         case smSpanning: s.Spanning = "spanned"; break;
+    }
+    s.Recovered = DirectoryRecovered(Engine);
+    const TSplitVolume volume = RecognizeSplitVolume(Archive);
+    if (volume.IsVolume) {
+        s.VolumeNumber = volume.Number;
+        s.SetName = volume.SetName;
+        s.VolumeFiles = volume.Volumes;
+        // A volume other than the last holds no end record: the set's tells how many there are.
+        s.Volumes = volume.VolumeCount;
+        if (s.Spanning == "none") s.Spanning = "split";
     }
     // The stub is what lies in front of the first local header of the first volume.
     s.StubSize = manager.StubOffset();

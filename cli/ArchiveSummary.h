@@ -16,9 +16,19 @@ class TCliArchiver;
 struct TListedItem {
     TDZVArchiveItem Item;  // as FindFirst/FindNext fill it
     uint16_t Method = 0;   // the compression method code of its directory entry
+    uint32_t PosixMode = 0;  // of its directory entry: type and permission bits, 0 when none was stored
+    bool Directory = false;
     bool IsLink = false;   // a symbolic link; LinkTarget holds its text when it could be decoded
     std::optional<std::string> LinkTarget;
 };
+
+// The one name form of an item for people and scripts: the full stored path with "/" separators, a
+// directory's ending in "/".
+std::string ListedName(const std::string& StoredName, bool Directory);
+std::string ListedName(const TListedItem& Listed);
+// "file", "directory" or "link".
+std::string ListedType(bool Directory, bool Link);
+std::string ListedType(const TListedItem& Listed);
 
 // The items that the search masks select (FindFirst rules: a mask without a path matches names at any
 // depth), each once, in archive order. The password check entry only with IncludeCheckEntry.
@@ -29,8 +39,15 @@ std::vector<TListedItem> ListItems(TCliArchiver& Engine, const std::vector<std::
 // "native" or "zip".
 std::string FlavourText(TCliArchiver& Engine);
 
+// The open archive's directory was rebuilt by scanning, or its end record contradicts the data: items may
+// be missing, whatever the items found say.
+bool DirectoryRecovered(TCliArchiver& Engine);
+// What to tell the user about such a directory; "" when it is intact.
+std::string RecoveredDirectoryText(TCliArchiver& Engine);
+
 struct TTestResult {
-    std::string Name;    // stored name, "/" separators
+    std::string Name;    // ListedName
+    std::string Type;    // ListedType
     std::string Result;  // "ok", or the engine's message
 };
 
@@ -47,8 +64,15 @@ struct TArchiveSummary {
     uint64_t Size = 0;
     uint64_t Packed = 0;
     int64_t Volumes = 1;
+    // When the file is a volume of a split archive: its number, the set's last file and every volume.
+    int VolumeNumber = 0;
+    std::string SetName;
+    std::vector<std::string> VolumeFiles;
     std::string Spanning;     // "none", "split", "spanned"
     int64_t StubSize = 0;     // bytes in front of the archive (a self-extractor)
+    bool Recovered = false;   // DirectoryRecovered
+    int64_t EncryptedItems = 0;  // of Items, directories left out
+    int64_t Files = 0;           // Items that are not directories
 };
 
 TArchiveSummary Summarize(TCliArchiver& Engine, const std::string& Archive);

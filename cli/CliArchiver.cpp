@@ -1,5 +1,8 @@
 #include "cli/CliArchiver.h"
 
+#include "cli/PlainMessages.h"
+#include "platform/Interruption.h"
+
 namespace sorvel::cli {
 
 void TCliArchiver::ClearProblems() {
@@ -18,6 +21,18 @@ std::vector<int32_t> TCliArchiver::SelectedItems() {
     return selected;
 }
 
+void TCliArchiver::DoOverallProgress(double Progress, TDZVProcessOperation Operation, TDZVProgressPhase Phase,
+                                     bool& Cancel) {
+    TDidoZovuvora::DoOverallProgress(Progress, Operation, Phase, Cancel);
+    if (TInterruption::Signal() != 0) Cancel = m_cancelled = true;
+}
+
+void TCliArchiver::DoFileProgress(const std::string& FileName, double Progress, TDZVProcessOperation Operation,
+                                  TDZVProgressPhase Phase, bool& Cancel) {
+    TDidoZovuvora::DoFileProgress(FileName, Progress, Operation, Phase, Cancel);
+    if (TInterruption::Signal() != 0) Cancel = m_cancelled = true;
+}
+
 void TCliArchiver::DoPassword(const std::string& FileName, std::string& NewPassword, bool& SkipFile) {
     TDidoZovuvora::DoPassword(FileName, NewPassword, SkipFile);
     if (SkipFile) m_passwordSkips.push_back(FileName);
@@ -26,10 +41,24 @@ void TCliArchiver::DoPassword(const std::string& FileName, std::string& NewPassw
 void TCliArchiver::DoProcessFileFailure(const std::string& FileName, TDZVProcessOperation Operation,
                                         int NativeError, int ErrorCode, const std::string& ErrorMessage,
                                         TDZVAction& Action) {
-    TDidoZovuvora::DoProcessFileFailure(FileName, Operation, NativeError, ErrorCode, ErrorMessage, Action);
+    // An item the engine leaves out for a reason of its own is never asked about: the engine's answer.
+    if (OnProcessFileFailure || NativeError == int(TNativeError::ItemLeftOut)) {
+        TDidoZovuvora::DoProcessFileFailure(FileName, Operation, NativeError, ErrorCode, ErrorMessage, Action);
+    } else if (m_stopOnError || !Prompt()) {
+        Action = m_stopOnError ? fxaAbort : m_unattendedAnswer;
+    } else {
+        // The question names the failure only: the engine's own text guesses at a full disk, which a
+        // damaged item is not.
+        const auto answer = Prompt()->Confirm(ErrorMessage + "\nAbort the whole operation, retry this item or "
+                                                             "skip it (Ignore)?",
+                                              {TPromptButton::Abort, TPromptButton::Retry, TPromptButton::Ignore});
+        Action = answer == TPromptButton::Retry    ? fxaRetry
+                 : answer == TPromptButton::Ignore ? fxaIgnore
+                                                   : fxaAbort;
+    }
     // A retried item is not a failure yet: it reports again if it fails again.
     if (Action == fxaRetry) return;
-    m_failures.push_back({FileName, ErrorMessage});
+    m_failures.push_back({FileName, PlainMessage(ErrorCode, ErrorMessage)});
     if (Action == fxaAbort) m_aborted = true;
 }
 

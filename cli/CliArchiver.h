@@ -23,13 +23,28 @@ public:
     bool Aborted() const { return m_aborted; }
     void ClearProblems();
 
+    // The answer to a failing item when nobody can be asked (no terminal, or --stop-on-error): Abort
+    // undoes or stops the operation, Ignore skips the item and goes on. Abort unless set.
+    void SetUnattendedFailureAnswer(TDZVAction Action) { m_unattendedAnswer = Action; }
+    // --stop-on-error: every failure is answered with Abort, also on a terminal.
+    void SetStopOnError(bool Value) { m_stopOnError = Value; }
+
     // The file of the current volume (the archive itself unless it is split).
     std::string VolumeFileName() const { return Volumes().CurrentFileName(); }
 
     // Indices of the working items that FileMasks and ExclusionMasks select, as extraction selects them.
     std::vector<int32_t> SelectedItems();
 
+    // A cancelling signal was passed on to the engine as a cancelled progress event.
+    bool Cancelled() const { return m_cancelled; }
+
 protected:
+    // Both follow the handlers and then cancel when a signal asked for it: the engine's own way out of
+    // an operation, which rolls back a change and removes pending files.
+    void DoOverallProgress(double Progress, TDZVProcessOperation Operation, TDZVProgressPhase Phase,
+                           bool& Cancel) override;
+    void DoFileProgress(const std::string& FileName, double Progress, TDZVProcessOperation Operation,
+                        TDZVProgressPhase Phase, bool& Cancel) override;
     void DoPassword(const std::string& FileName, std::string& NewPassword, bool& SkipFile) override;
     void DoProcessFileFailure(const std::string& FileName, TDZVProcessOperation Operation, int NativeError,
                               int ErrorCode, const std::string& ErrorMessage, TDZVAction& Action) override;
@@ -38,6 +53,9 @@ private:
     std::vector<TItemProblem> m_failures;
     std::vector<std::string> m_passwordSkips;
     bool m_aborted = false;
+    bool m_stopOnError = false;
+    bool m_cancelled = false;
+    TDZVAction m_unattendedAnswer = fxaAbort;
 };
 
 }  // namespace sorvel::cli

@@ -15,6 +15,7 @@ struct TCliOptions {
     // Password sources, in the order they are taken.
     std::optional<std::string> Password;
     std::optional<std::string> PasswordFile;
+    bool NoPassword = false;                // create: an unencrypted archive on purpose
 
     // New items.
     std::optional<std::string> Method;      // zip|bzip|ppm or a display name
@@ -42,6 +43,7 @@ struct TCliOptions {
     std::string Output;
     std::optional<std::string> Overwrite;
     bool Flat = false;
+    bool StopOnError = false;               // a failing item stops the extraction (default: skip, go on)
 
     // Output.
     bool All = false;

@@ -2,7 +2,10 @@
 // is short and a misplaced option is a usage error rather than silently ignored.
 #include "cli/CommandLine.h"
 
+#include <cstring>
+#include <functional>
 #include <iostream>
+#include <utility>
 
 #include <CLI/CLI.hpp>
 
@@ -21,8 +24,11 @@ CLI::App* AddCommand(CLI::App& app, TCliOptions& o, const std::string& name, con
     sub->callback([&o, name]() { o.Command = name; });
     sub->add_option("archive", o.Archive, "The archive file")->required();
     if (!pathsHelp.empty()) sub->add_option("paths", o.Paths, pathsHelp);
-    sub->add_option("-p,--password", o.Password, "The archive's password");
-    sub->add_option("--password-file", o.PasswordFile, "Read the password from the first line of this file");
+    sub->add_option("-p,--password", o.Password,
+                    "The archive's password (visible to other users until it is read: --password-file, "
+                    "SORVEL_PASSWORD or the prompt are the safe ways)");
+    sub->add_option("--password-file", o.PasswordFile,
+                    "Read the password from the first line of this file (at most 64 KiB)");
     sub->add_flag("-q,--quiet", o.Quiet, "No progress line and no notes");
     return sub;
 }
@@ -68,6 +74,8 @@ void DefineCommands(CLI::App& app, TCliOptions& o) {
     AddThreads(create, o);
     AddNoFlush(create, o);
     create->add_flag("--force", o.Force, "Replace an existing file");
+    create->add_flag("--no-password", o.NoPassword,
+                     "Store the items without encryption (a password is required otherwise)");
     create->add_option("--split", o.Split, "Split into volumes of SIZE bytes (k, m, g suffixes; at least 64k)");
     create->add_option("--first-volume", o.FirstVolume, "Size of the first volume of a split archive");
     create->add_option("--naming", o.Naming, "Volume names: advanced (arc_001.kvx) or classic (arc.F01)");
@@ -93,6 +101,8 @@ void DefineCommands(CLI::App& app, TCliOptions& o) {
                         "An existing file: always, never, newer, older or prompt (default prompt on a terminal, "
                         "never otherwise)");
     extract->add_flag("--flat", o.Flat, "Put every item directly into the target directory");
+    extract->add_flag("--stop-on-error", o.StopOnError,
+                      "Stop at the first item that fails (default: report it, go on with the others, exit 1)");
     AddThreads(extract, o);
     AddNoFlush(extract, o);
     extract->add_option("-x,--exclude", o.Exclude, "Leave out items matching MASK (repeatable)")
@@ -109,12 +119,28 @@ void DefineCommands(CLI::App& app, TCliOptions& o) {
 
     CLI::App* comment = AddCommand(app, o, "comment", "Print the archive comment, or replace it", "");
     comment->add_option("--set", o.SetComment, "The new comment");
+    comment->add_flag("--force", o.Force, "Replace the archive's tag (the comment that records its algorithms)");
 
     CLI::App* info = AddCommand(app, o, "info", "Flavour, tag, items, sizes and volumes of an archive", "");
     AddJson(info, o);
 }
 
 }  // namespace
+
+void WipePasswordArguments(int argc, char** argv) {
+    auto wipe = [](char* value) { std::memset(value, 0, std::strlen(value)); };
+    for (int i = 1; i < argc; ++i) {
+        char* arg = argv[i];
+        if (std::strcmp(arg, "--") == 0) break;
+        if ((std::strcmp(arg, "-p") == 0 || std::strcmp(arg, "--password") == 0) && i + 1 < argc) {
+            wipe(argv[++i]);
+        } else if (std::strncmp(arg, "--password=", 11) == 0) {
+            wipe(arg + 11);
+        } else if (std::strncmp(arg, "-p", 2) == 0 && arg[2] != '\0' && arg[1] != '-') {
+            wipe(arg + 2);
+        }
+    }
+}
 
 std::string UsageHint(const std::string& Command) {
     return std::string("Try '") + kProgram + (Command.empty() ? "" : " " + Command) + " --help'.";
@@ -132,8 +158,25 @@ std::optional<TExitCode> ParseCommandLine(int argc, const char* const* argv, TCl
     app.set_version_flag("--version", VersionText());
     app.require_subcommand(1);
     app.footer("Exit codes: 0 done, 1 some items failed, 2 usage error, 3 archive cannot be opened or wrong "
-               "password.\nThe password may also come from the environment variable SORVEL_PASSWORD.");
+               "password; 128 + the signal when cancelled by SIGINT, SIGTERM or SIGHUP.\nThe password may also come "
+               "from the environment variable SORVEL_PASSWORD; that, --password-file and the prompt keep it out of "
+               "the process list, where -p shows it until it is read.");
     DefineCommands(app, Options);
+    // A word where the command belongs that names none: say so, with the commands there are.
+    if (argc > 1 && argv[1][0] != '-') {
+        std::string commands;
+        bool known = false;
+        for (const CLI::App* sub : std::as_const(app).get_subcommands(std::function<bool(const CLI::App*)>())) {
+            commands += (commands.empty() ? "" : ", ") + sub->get_name();
+            known = known || sub->get_name() == argv[1];
+        }
+        if (!known) {
+            std::cerr << kProgram << ": unknown command '" << argv[1] << "'; the commands are " << commands
+                      << "\n"
+                      << UsageHint("") << "\n";
+            return ecUsage;
+        }
+    }
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {

@@ -13,6 +13,10 @@ namespace sorvel::cli {
 // version was printed (ecSuccess) or a usage error was reported with its hint (ecUsage).
 std::optional<TExitCode> ParseCommandLine(int argc, const char* const* argv, TCliOptions& Options);
 
+// Overwrites the value of every -p/--password in the process's own argument memory, so that other users
+// do not see it in the process list from now on. Call after ParseCommandLine (which keeps its copy).
+void WipePasswordArguments(int argc, char** argv);
+
 // The one-line hint after a usage error.
 std::string UsageHint(const std::string& Command);
 

@@ -10,6 +10,7 @@
 #include "cli/Commands.h"
 #include "cli/OptionValues.h"
 #include "cli/PasswordSource.h"
+#include "cli/PlainMessages.h"
 #include "cli/Session.h"
 #include "engine/PasswordCheck.h"
 #include "platform/Files.h"
@@ -43,16 +44,6 @@ TSplitSettings ReadSplitSettings(const TCliOptions& options) {
 std::string LowerCase(std::string s) {
     for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
     return s;
-}
-
-// --format, or the archive's name: a name ending in .zip makes a standard ZIP archive.
-bool IsZipFormat(const TCliOptions& options) {
-    if (options.Format) {
-        const std::string format = LowerCase(*options.Format);
-        if (format != "zip" && format != "kvx") throw UsageError("--format: zip or kvx, not \"" + *options.Format + "\"");
-        return format == "zip";
-    }
-    return LowerCase(ExtractFileExt(options.Archive)) == ".zip";
 }
 
 // Removes what a creation that wrote nothing left behind (the engine has already put its volumes back).
@@ -92,18 +83,16 @@ TExitCode RunCreate(TSession& Session) {
         spanning.SetAdvancedNaming(split.AdvancedNaming);
     }
     // The first volume of a split archive would be replaced as silently as the archive itself.
-    for (const std::string& name : {options.Archive, engine.BuildVolumeName(options.Archive, 0)})
-        if (!options.Force && (FileExists(name) || DirectoryExists(name)))
+    for (const std::string& name : {options.Archive, engine.BuildVolumeName(options.Archive, 0)}) {
+        if (DirectoryExists(name)) throw UsageError("\"" + name + "\" is a directory");
+        if (!options.Force && FileExists(name))
             throw UsageError("\"" + name + "\" exists already (--force replaces it)");
-
-    // A ZIP archive needs no password: without one its items are simply not encrypted.
-    const bool zip = IsZipFormat(options);
-    std::optional<std::string> password = GivenPassword(options);
-    if (!password && Session.Interactive() && !zip) {
-        password = AskNewArchivePassword();
-        if (!password) throw UsageError("no password given");
     }
-    engine.SetPassword(password.value_or(std::string()));
+
+    // Asked before anything is written: a refusal leaves no file behind. A ZIP archive needs no password:
+    // without one its items are simply not encrypted.
+    const bool zip = IsZipFormat(options);
+    engine.SetPassword(NewArchivePassword(options, Session.Interactive()));
 
     int found = -1;
     try {
@@ -116,9 +105,9 @@ TExitCode RunCreate(TSession& Session) {
             CreateNewArchive(engine, fill);
     } catch (const std::exception& e) {
         // Only a file this run made is removed; one that could not even be created is not touched.
-        if (!engine.Active()) throw ECliError(ecCannotOpen, e.what());
+        if (!engine.Active()) throw ECliError(ecCannotOpen, PlainMessage(e));
         RemoveUnfinished(engine, options.Archive);
-        throw ECliError(ecItemsFailed, e.what());
+        throw ECliError(ecItemsFailed, PlainMessage(e));
     }
     if (engine.Aborted()) {
         Session.ReportProblems(engine);
@@ -126,13 +115,15 @@ TExitCode RunCreate(TSession& Session) {
         Session.Message("nothing was written");
         return ecItemsFailed;
     }
-    engine.CloseArchive();
-    TExitCode code = Session.ReportProblems(engine);
     if (found == 0) {
-        Session.Message("no files matched; the archive holds no items");
-        code = ecItemsFailed;
+        // An archive of nothing is no backup of anything: none is left behind.
+        Session.ReportProblems(engine);
+        RemoveUnfinished(engine, options.Archive);
+        Session.Message("no files matched; no archive was written");
+        return ecItemsFailed;
     }
-    return code;
+    engine.CloseArchive();
+    return Session.ReportProblems(engine);
 }
 
 }  // namespace sorvel::cli

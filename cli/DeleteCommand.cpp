@@ -4,6 +4,7 @@
 #include "cli/ArchiveOpening.h"
 #include "cli/CliArchiver.h"
 #include "cli/Commands.h"
+#include "cli/PlainMessages.h"
 #include "cli/Session.h"
 
 namespace sorvel::cli {
@@ -28,7 +29,7 @@ TExitCode RunDelete(TSession& Session) {
         engine.DeleteFiles();
     } catch (const std::exception& e) {
         Session.ReportProblems(engine);
-        throw ECliError(ecItemsFailed, e.what());
+        throw ECliError(ecItemsFailed, PlainMessage(e));
     }
     TExitCode code = Session.ReportProblems(engine);
     if (engine.Aborted()) Session.Message("the archive is unchanged");

@@ -6,9 +6,11 @@
 #include <memory>
 
 #include "cli/ArchiveOpening.h"
+#include "cli/ArchiveSummary.h"
 #include "cli/CliArchiver.h"
 #include "cli/Commands.h"
 #include "cli/OptionValues.h"
+#include "cli/PlainMessages.h"
 #include "cli/Session.h"
 #include "platform/Files.h"
 
@@ -24,7 +26,11 @@ TExitCode RunExtract(TSession& Session) {
 
     TCliArchiver engine;
     Session.Prepare(engine);
+    // Nobody to ask: one failing item must not cost the items after it.
+    engine.SetUnattendedFailureAnswer(fxaIgnore);
+    engine.SetStopOnError(options.StopOnError);
     OpenExistingArchive(Session, engine, TOpenFor::Reading);
+    RequireAllVolumes(Session, engine);
     engine.SetBaseDir(options.Output);
     engine.SetFileMasks(options.Paths.empty() ? std::vector<std::string>{"*.*"} : options.Paths);
     for (const std::string& mask : options.Exclude) engine.ExclusionMasks().push_back(mask);
@@ -33,9 +39,11 @@ TExitCode RunExtract(TSession& Session) {
     engine.Options().SetCreateDirs(!options.Flat);
 
     const std::vector<int32_t> selected = engine.SelectedItems();
+    // Items a damaged directory no longer lists are lost: the extraction cannot succeed.
+    const TExitCode damaged = DirectoryRecovered(engine) ? ecItemsFailed : ecSuccess;
     if (selected.empty()) {
         Session.Message(options.Paths.empty() ? "the archive holds no items" : "no items match");
-        return options.Paths.empty() ? ecSuccess : ecItemsFailed;
+        return options.Paths.empty() ? damaged : ecItemsFailed;
     }
     // Progress counts stored bytes, which is what reading consumes.
     auto sizes = std::make_shared<std::map<std::string, uint64_t>>();
@@ -55,9 +63,16 @@ TExitCode RunExtract(TSession& Session) {
         engine.ExtractFiles();
     } catch (const std::exception& e) {
         Session.ReportProblems(engine);
-        throw ECliError(ecItemsFailed, e.what());
+        throw ECliError(ecItemsFailed, PlainMessage(e));
     }
-    return Session.ReportProblems(engine);
+    const TExitCode code = Session.ReportProblems(engine) == ecSuccess ? damaged : ecItemsFailed;
+    const size_t failed = engine.Failures().size() + engine.PasswordSkips().size();
+    if (engine.Aborted())
+        Session.Message("extraction stopped at the failing item; the items after it were not extracted");
+    else if (failed > 0)
+        Session.Message(std::to_string(failed) + " of " + std::to_string(selected.size()) + " item" +
+                        (selected.size() == 1 ? "" : "s") + " not extracted");
+    return code;
 }
 
 }  // namespace sorvel::cli

@@ -51,6 +51,30 @@ std::string ItemPathName(const TDZVArchiveItem& Item) {
     return name;
 }
 
+std::string TerminalText(const std::string& Text) {
+    std::string out;
+    out.reserve(Text.size());
+    auto hex = [&out](unsigned char c) {
+        char text[8];
+        std::snprintf(text, sizeof text, "\\x%02x", c);
+        out += text;
+    };
+    for (size_t i = 0; i < Text.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(Text[i]);
+        if ((c < 0x20 && c != '\n' && c != '\t') || c == 0x7f) {
+            hex(c);
+        } else if (c == 0xc2 && i + 1 < Text.size() && static_cast<unsigned char>(Text[i + 1]) >= 0x80 &&
+                   static_cast<unsigned char>(Text[i + 1]) <= 0x9f) {
+            // U+0080..U+009F: C1 controls, among them the one-byte CSI some terminals obey.
+            hex(c);
+            hex(static_cast<unsigned char>(Text[++i]));
+        } else {
+            out += char(c);
+        }
+    }
+    return out;
+}
+
 std::string SizeText(uint64_t Bytes) {
     static const char* const kUnits[] = {"bytes", "KiB", "MiB", "GiB", "TiB"};
     double value = double(Bytes);

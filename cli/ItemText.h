@@ -18,6 +18,10 @@ std::string CrcText(uint32_t Crc);
 std::string AttributesText(uint32_t Attributes);
 // The stored name with "/" separators: path and name of the item record.
 std::string ItemPathName(const TDZVArchiveItem& Item);
+// Text taken from an archive made safe for a terminal: every control character (C0 but line feed and tab,
+// DEL, and the C1 range) becomes "\xHH" (C1 as its UTF-8 bytes), so that no escape sequence in a comment
+// reaches the terminal.
+std::string TerminalText(const std::string& Text);
 // "1.5 MiB" style for people.
 std::string SizeText(uint64_t Bytes);
 

@@ -1,5 +1,6 @@
 #include "cli/JsonOutput.h"
 
+#include <cstdio>
 #include <iostream>
 
 #include "cli/ItemText.h"
@@ -8,14 +9,28 @@ namespace sorvel::cli {
 
 using nlohmann::json;
 
+std::string EncryptionText(int64_t EncryptedFiles, int64_t Files) {
+    return EncryptedFiles == 0 ? "none" : EncryptedFiles == Files ? "all" : "some";
+}
+
 json ItemJson(const TListedItem& Listed) {
     const TDZVArchiveItem& item = Listed.Item;
-    return json{{"name", item.FileName},
-                {"path", item.StoredPath},
+    json mode = nullptr;
+    if (Listed.PosixMode != 0) {
+        char text[16];
+        std::snprintf(text, sizeof text, "%04o", Listed.PosixMode & 07777u);
+        mode = text;
+    }
+    // A rate of nothing is no rate.
+    json rate = nullptr;
+    if (item.UncompressedSize != 0 && !Listed.Directory) rate = item.CompressionRate;
+    return json{{"name", ListedName(Listed)},
+                {"type", ListedType(Listed)},
+                {"mode", mode},
                 {"size", item.UncompressedSize},
                 {"packed", item.CompressedSize},
-                {"rate", item.CompressionRate},
-                {"encrypted", item.Encrypted},
+                {"rate", rate},
+                {"encrypted", item.Encrypted && !Listed.Directory},
                 {"modified", DosDateTimeText(item.LastModFileDate, item.LastModFileTime)},
                 {"crc", CrcText(item.CRC)},
                 {"attributes", item.ExternalFileAttributes},
@@ -23,11 +38,22 @@ json ItemJson(const TListedItem& Listed) {
                 {"comment", item.Comment}};
 }
 
-json ListJson(const std::string& Archive, const std::string& Flavour, const std::string& Comment,
+json ListJson(const std::string& Archive, const std::string& Flavour, const std::string& Comment, bool Recovered,
               const std::vector<TListedItem>& Items) {
     json items = json::array();
-    for (const TListedItem& item : Items) items.push_back(ItemJson(item));
-    return json{{"archive", Archive}, {"flavour", Flavour}, {"comment", Comment}, {"items", std::move(items)}};
+    int64_t files = 0, encrypted = 0;
+    for (const TListedItem& item : Items) {
+        items.push_back(ItemJson(item));
+        if (item.Directory) continue;
+        ++files;
+        encrypted += item.Item.Encrypted;
+    }
+    return json{{"archive", Archive},
+                {"flavour", Flavour},
+                {"comment", Comment},
+                {"recovered", Recovered},
+                {"encryption", EncryptionText(encrypted, files)},
+                {"items", std::move(items)}};
 }
 
 json InfoJson(const TArchiveSummary& s) {
@@ -45,21 +71,30 @@ json InfoJson(const TArchiveSummary& s) {
                 {"password_check_encrypted", s.CheckEntryEncrypted},
                 {"items", s.Items},
                 {"directories", s.Directories},
+                {"encryption", EncryptionText(s.EncryptedItems, s.Files)},
+                {"encrypted_items", s.EncryptedItems},
                 {"size", s.Size},
                 {"packed", s.Packed},
                 {"volumes", s.Volumes},
                 {"spanning", s.Spanning},
-                {"stub_size", s.StubSize}};
+                {"stub_size", s.StubSize},
+                {"volume_number", s.VolumeNumber == 0 ? json(nullptr) : json(s.VolumeNumber)},
+                {"split_archive", s.SetName.empty() ? json(nullptr) : json(s.SetName)},
+                {"volume_files", s.VolumeFiles},
+                {"recovered", s.Recovered}};
 }
 
-json TestJson(const std::string& Archive, const std::vector<TTestResult>& Results) {
+json TestJson(const std::string& Archive, const std::vector<TTestResult>& Results, bool Recovered) {
     json items = json::array();
     int64_t failed = 0;
     for (const TTestResult& r : Results) {
-        items.push_back(json{{"name", r.Name}, {"result", r.Result}});
+        items.push_back(json{{"name", r.Name}, {"type", r.Type}, {"result", r.Result}});
         if (r.Result != "ok") ++failed;
     }
-    return json{{"archive", Archive}, {"items", std::move(items)}, {"tested", int64_t(Results.size())},
+    return json{{"archive", Archive},
+                {"recovered", Recovered},
+                {"items", std::move(items)},
+                {"tested", int64_t(Results.size())},
                 {"failed", failed}};
 }
 

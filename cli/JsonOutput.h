@@ -9,17 +9,24 @@
 
 namespace sorvel::cli {
 
-// {"name", "path", "size", "packed", "rate", "encrypted", "modified", "crc", "attributes", "method",
-// "comment"}: the engine's item values; "modified" in local time as stored.
+// The documents are described in the README (Command line, JSON); a change here changes it there.
+
+// {"name", "type", "mode", "size", "packed", "rate", "encrypted", "modified", "crc", "attributes",
+// "method", "comment"}: the engine's item values; "modified" in local time as stored.
 nlohmann::json ItemJson(const TListedItem& Listed);
-// {"archive", "flavour", "comment", "items": [...]}.
+// {"archive", "flavour", "comment", "recovered", "encryption", "items": [...]}.
 nlohmann::json ListJson(const std::string& Archive, const std::string& Flavour, const std::string& Comment,
-                        const std::vector<TListedItem>& Items);
+                        bool Recovered, const std::vector<TListedItem>& Items);
 // {"archive", "flavour", "comment", "tag": {...} or null, "password_check", "items", "directories",
-// "size", "packed", "volumes", "spanning", "stub_size"}.
+// "encryption", "encrypted_items", "size", "packed", "volumes", "spanning", "stub_size", "volume_number",
+// "split_archive", "volume_files", "recovered"}.
 nlohmann::json InfoJson(const TArchiveSummary& Summary);
-// {"archive", "items": [{"name", "result": "ok" or the error text}], "tested", "failed"}.
-nlohmann::json TestJson(const std::string& Archive, const std::vector<TTestResult>& Results);
+// {"archive", "recovered", "items": [{"name", "type", "result": "ok" or the error text}], "tested",
+// "failed"}.
+nlohmann::json TestJson(const std::string& Archive, const std::vector<TTestResult>& Results, bool Recovered);
+
+// "none", "all" or "some": how many of Files (items that are not directories) are encrypted.
+std::string EncryptionText(int64_t EncryptedFiles, int64_t Files);
 
 // Two-space indented, followed by a line break; bytes that are not UTF-8 become U+FFFD.
 void PrintJson(const nlohmann::json& Document);

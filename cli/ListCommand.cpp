@@ -29,9 +29,8 @@ void PrintTable(const std::vector<TListedItem>& items) {
     uint64_t size = 0, packed = 0;
     for (const TListedItem& listed : items) {
         const TDZVArchiveItem& item = listed.Item;
-        std::string name = ItemPathName(item);
-        const bool directory = (item.ExternalFileAttributes & faDirectory) != 0;
-        if (directory) name += "/";
+        std::string name = ListedName(listed);
+        const bool directory = listed.Directory;
         if (listed.IsLink) name += " -> " + (listed.LinkTarget ? DisplayText(*listed.LinkTarget) : std::string("?"));
         char rate[16] = "";
         if (!directory) std::snprintf(rate, sizeof rate, "%3.0f%%", item.CompressionRate);
@@ -57,7 +56,8 @@ TExitCode RunList(TSession& Session) {
     OpenExistingArchive(Session, engine, TOpenFor::Reading);
     const std::vector<TListedItem> items = ListItems(engine, options.Paths, options.All, !options.Json);
     if (options.Json)
-        PrintJson(ListJson(options.Archive, FlavourText(engine), engine.ArchiveComment(), items));
+        PrintJson(ListJson(options.Archive, FlavourText(engine), engine.ArchiveComment(), DirectoryRecovered(engine),
+                           items));
     else
         PrintTable(items);
     std::fflush(stdout);

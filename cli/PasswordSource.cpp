@@ -1,5 +1,7 @@
 #include "cli/PasswordSource.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -7,12 +9,14 @@
 
 #include "cli/CliOptions.h"
 #include "cli/ExitCodes.h"
+#include "platform/Paths.h"
 #include "platform/Terminal.h"
 
 namespace sorvel::cli {
 
 namespace {
 constexpr const char* kPasswordVariable = "SORVEL_PASSWORD";
+constexpr size_t kMaxPasswordLine = 64 * 1024;
 }
 
 std::optional<std::string> GivenPassword(const TCliOptions& Options) {
@@ -21,8 +25,12 @@ std::optional<std::string> GivenPassword(const TCliOptions& Options) {
         std::ifstream file(*Options.PasswordFile, std::ios::binary);
         if (!file) throw UsageError("--password-file: cannot read \"" + *Options.PasswordFile + "\": " +
                                     std::strerror(errno));
+        // One line, and no more of it than a password can be: a device such as /dev/zero never ends.
         std::string line;
-        std::getline(file, line);
+        for (char c; line.size() <= kMaxPasswordLine && file.get(c) && c != '\n';) line += c;
+        if (line.size() > kMaxPasswordLine)
+            throw UsageError("--password-file: the first line of \"" + *Options.PasswordFile +
+                             "\" is longer than 64 KiB");
         if (!line.empty() && line.back() == '\r') line.pop_back();
         return line;
     }
@@ -33,12 +41,43 @@ std::optional<std::string> GivenPassword(const TCliOptions& Options) {
 std::optional<std::string> AskArchivePassword() { return ReadAnswer("Enter the password for the archive: ", false); }
 
 std::optional<std::string> AskNewArchivePassword() {
-    auto first = ReadAnswer("Password for the new archive (empty for none): ", false);
+    auto first = ReadAnswer("Password for the new archive: ", false);
     if (!first || first->empty()) return first;
     auto second = ReadAnswer("Repeat the password: ", false);
     if (!second) return std::nullopt;
     if (*first != *second) throw UsageError("the two passwords differ");
     return first;
+}
+
+// --format, or the archive's name: a name ending in .zip makes a standard ZIP archive.
+bool IsZipFormat(const TCliOptions& options) {
+    if (options.Format) {
+        std::string format = *options.Format;
+        for (char& c : format) c = char(std::tolower(static_cast<unsigned char>(c)));
+        if (format != "zip" && format != "kvx") throw UsageError("--format: zip or kvx, not \"" + *options.Format + "\"");
+        return format == "zip";
+    }
+    const std::string ext = ExtractFileExt(options.Archive);
+    return ext.size() == 4 && ext[0] == '.' && std::tolower(static_cast<unsigned char>(ext[1])) == 'z' &&
+           std::tolower(static_cast<unsigned char>(ext[2])) == 'i' && std::tolower(static_cast<unsigned char>(ext[3])) == 'p';
+}
+
+bool NewArchiveNeedsPassword(const TCliOptions& Options) { return !IsZipFormat(Options); }
+
+std::string NewArchivePassword(const TCliOptions& Options, bool Interactive) {
+    if (Options.NoPassword) {
+        if (Options.Password || Options.PasswordFile)
+            throw UsageError("--no-password and a password (-p or --password-file) contradict each other");
+        return std::string();
+    }
+    std::optional<std::string> password = GivenPassword(Options);
+    if (!password && Interactive && NewArchiveNeedsPassword(Options)) password = AskNewArchivePassword();
+    if (password && !password->empty()) return *password;
+    if (!NewArchiveNeedsPassword(Options)) return std::string();
+    throw UsageError(std::string(password ? "the password is empty" : "no password given") +
+                     ": the new archive would not be encrypted. Give a password with -p, --password-file or "
+                     "the environment variable SORVEL_PASSWORD, or choose an unencrypted archive with "
+                     "--no-password");
 }
 
 }  // namespace sorvel::cli

@@ -16,8 +16,21 @@ std::optional<std::string> GivenPassword(const TCliOptions& Options);
 // nothing at the end of input.
 std::optional<std::string> AskArchivePassword();
 
-// Asks twice for the password of a new archive (an empty answer: no password). A mismatch is a usage
-// error; the end of input gives nothing.
+// Asks twice for the password of a new archive. A mismatch is a usage error; the end of input gives
+// nothing.
 std::optional<std::string> AskNewArchivePassword();
+
+// --format, or the archive's name: a name ending in .zip makes a standard ZIP archive.
+bool IsZipFormat(const TCliOptions& Options);
+
+// Whether a new archive as the options describe it must be encrypted unless --no-password says
+// otherwise. Every native archive is; a ZIP archive is not (without a password its items are plain).
+bool NewArchiveNeedsPassword(const TCliOptions& Options);
+
+// The password of a new archive: the given one, else asked on a terminal. "" only with --no-password
+// (or where NewArchiveNeedsPassword says no and none was given). A missing or empty password where one
+// is needed, or a password together with --no-password, is a usage error that names every way to give
+// one.
+std::string NewArchivePassword(const TCliOptions& Options, bool Interactive);
 
 }  // namespace sorvel::cli

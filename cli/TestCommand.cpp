@@ -10,6 +10,7 @@
 #include "cli/Commands.h"
 #include "cli/JsonOutput.h"
 #include "cli/NullStream.h"
+#include "cli/PlainMessages.h"
 #include "cli/Session.h"
 
 namespace sorvel::cli {
@@ -29,7 +30,7 @@ std::string TestOneItem(TSession& session, TCliArchiver& engine, int32_t index) 
         engine.ExtractItemToStream(index, sink);
         if (engine.PasswordSkips().size() != skipsBefore) result = "skipped: no valid password";
     } catch (const std::exception& e) {
-        result = e.what();
+        result = PlainMessage(e);
     }
     session.Progress().File(item.FileName, 100, ppEnd);
     return result;
@@ -42,6 +43,7 @@ TExitCode RunTest(TSession& Session) {
     TCliArchiver engine;
     Session.Prepare(engine);
     OpenExistingArchive(Session, engine, TOpenFor::Reading);
+    RequireAllVolumes(Session, engine);
     engine.SetFileMasks(options.Paths.empty() ? std::vector<std::string>{"*.*"} : options.Paths);
     for (const std::string& mask : options.Exclude) engine.ExclusionMasks().push_back(mask);
     engine.Options().SetRecurse(true);
@@ -58,15 +60,18 @@ TExitCode RunTest(TSession& Session) {
 
     std::vector<TTestResult> results;
     for (int32_t index : selected) {
-        const std::string name = engine.DirManager()->Directory().ItemPtr(index).FileName;
-        results.push_back({name, TestOneItem(Session, engine, index)});
+        const TDirItem& entry = engine.DirManager()->Directory().ItemPtr(index);
+        TTestResult result{ListedName(entry.FileName, entry.IsDirectory()),
+                           ListedType(entry.IsDirectory(), entry.IsSymbolicLink()), ""};
+        result.Result = TestOneItem(Session, engine, index);
+        results.push_back(std::move(result));
     }
     Session.Progress().Clear();
 
     int failed = 0;
     for (const TTestResult& r : results) failed += r.Result != kOk;
     if (options.Json) {
-        PrintJson(TestJson(options.Archive, results));
+        PrintJson(TestJson(options.Archive, results, DirectoryRecovered(engine)));
     } else {
         for (const TTestResult& r : results)
             if (r.Result == kOk) {
@@ -81,6 +86,11 @@ TExitCode RunTest(TSession& Session) {
     }
     if (!options.Paths.empty() && selected.empty()) {
         Session.Message("no items match");
+        return ecItemsFailed;
+    }
+    // Items the damaged directory no longer lists cannot be tested: the archive does not pass.
+    if (DirectoryRecovered(engine)) {
+        Session.Message("the archive is damaged or incomplete: items may be missing");
         return ecItemsFailed;
     }
     return failed ? ecItemsFailed : ecSuccess;

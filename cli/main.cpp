@@ -1,31 +1,44 @@
 // sorvel-cli: the archive engine on the command line. The commands live in their own files; this only
 // parses, dispatches and turns what escapes into a message and an exit code.
+#include <cstring>
 #include <exception>
 #include <iostream>
 #include <map>
 
 #include "cli/CommandLine.h"
 #include "cli/Commands.h"
+#include "cli/PlainMessages.h"
 #include "cli/Session.h"
+#include "platform/Interruption.h"
 
 using namespace sorvel::cli;
 
 int main(int argc, char** argv) {
     TCliOptions options;
     if (auto code = ParseCommandLine(argc, argv, options)) return *code;
+    WipePasswordArguments(argc, argv);
 
     static const std::map<std::string, TExitCode (*)(TSession&)> kCommands{
         {"create", RunCreate}, {"add", RunAdd},       {"list", RunList},       {"extract", RunExtract},
         {"test", RunTest},     {"delete", RunDelete}, {"comment", RunComment}, {"info", RunInfo}};
     TSession session(options);
+    sorvel::TInterruption interruption;
+    int code = ecItemsFailed;
     try {
-        return kCommands.at(options.Command)(session);
+        code = kCommands.at(options.Command)(session);
     } catch (const ECliError& e) {
-        session.Message(e.what());
-        if (e.Code() == ecUsage) std::cerr << UsageHint(options.Command) << "\n";
-        return e.Code();
+        if (!interruption.Signal()) {
+            session.Message(e.what());
+            if (e.Code() == ecUsage) std::cerr << UsageHint(options.Command) << "\n";
+        }
+        code = e.Code();
     } catch (const std::exception& e) {
-        session.Message(e.what());
-        return ecItemsFailed;
+        if (!interruption.Signal()) session.Message(PlainMessage(e));
     }
+    // Whatever the command made of the cancellation, the run did not do what was asked.
+    if (const int signal = interruption.Signal()) {
+        session.Message(std::string("cancelled by ") + strsignal(signal) + "; nothing of the unfinished work is kept");
+        return 128 + signal;
+    }
+    return code;
 }

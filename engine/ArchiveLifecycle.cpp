@@ -150,7 +150,7 @@ void TBaseArchiver::OpenExistingArchive() {
     }
     m_acceptMissingEndRecord = true;
     m_dirManager->LoadDirectory();
-    if (!m_dirManager->Rebuilt()) m_dirManager->CheckItemRanges();
+    if (m_dirManager->DirectoryState() != TDirectoryState::Rebuilt) m_dirManager->CheckItemRanges();
 }
 
 void TBaseArchiver::ReleaseArchive() noexcept {

@@ -18,6 +18,13 @@ struct TEndRecordSearch {
     std::string Comment;    // the archive comment that follows the record
 };
 
+// How far the loaded directory can be trusted to list every item of the stream.
+enum class TDirectoryState {
+    Intact,        // read as the end record describes it, and no local data lie outside it
+    Rebuilt,       // there was no end record: the items were recovered by scanning the local headers
+    Contradicted,  // the end record was read, but local headers lie beyond the data of the items it lists
+};
+
 // Where SaveDirectory writes the directory.
 enum class TDirectoryPlace {
     AtEnd,    // after everything the stream holds (the end of a commit)
@@ -56,8 +63,6 @@ public:
     // work once per claim. The engine asks this of every directory it reads from an archive; a rebuilt one
     // places every next header behind the data of the item before it wherever that data lies in the file.
     void CheckItemRanges() const;
-    // True when the last LoadDirectory found no end record and rebuilt the items from local headers.
-    bool Rebuilt() const { return m_rebuilt; }
     void RebuildDirectory();
     // Position of the first native local header signature at or after From with 30 bytes behind it,
     // -1 when none. The stream position is kept.
@@ -101,6 +106,8 @@ public:
     const TZip64Locator& Zip64Locator() const { return m_zip64Locator; }
     bool IsZip64() const { return m_isZip64; }
     int64_t StubOffset() const { return m_stubOffset; }
+    // Set by LoadDirectory; a damaged or cut-off archive shows here even when every item reads well.
+    TDirectoryState DirectoryState() const { return m_directoryState; }
     // Items of the loaded directory whose name (ignoring case) an earlier item has already. They stay
     // listable and extractable by index; a commit tells them apart by identity, not by name.
     int32_t DuplicateNames() const { return m_duplicateNames; }
@@ -117,12 +124,12 @@ private:
     void ReadItems(int64_t start, int64_t limit, int64_t count, TDZVVolumeNumberInfo& volume, bool multi);
     bool ReadZip64EndRecordAt(int64_t position, int64_t before);
     void CountDuplicateNames();
+    bool LocalDataOutsideDirectory(int64_t directoryStart);
 
     TStream* m_stream;
     IDZVDirHost& m_host;
     bool m_isNew;
     bool m_foreignStream;
-    bool m_rebuilt = false;
     TDZVDirArray m_directory;
     TDZVDirArray m_snapshot;
     std::string m_archiveComment;
@@ -132,6 +139,7 @@ private:
     int64_t m_stubOffset = 0;
     bool m_isZip64 = false;
     int32_t m_duplicateNames = 0;
+    TDirectoryState m_directoryState = TDirectoryState::Intact;
 };
 
 }  // namespace sorvel

@@ -67,8 +67,8 @@ void TDZVDirManager::CountDuplicateNames() {
 }
 
 void TDZVDirManager::LoadDirectory() {
+    m_directoryState = TDirectoryState::Intact;
     m_duplicateNames = 0;
-    m_rebuilt = false;
     ClearDirectory();
     m_stubOffset = 0;
     m_isZip64 = false;
@@ -77,7 +77,7 @@ void TDZVDirManager::LoadDirectory() {
     if (!found.Found) {
         if (MultiVolume()) throw EDZVException(TNativeError::NoEndRecordMultiVolume, m_host.ArchiveFileName());
         RebuildDirectory();
-        m_rebuilt = true;
+        m_directoryState = TDirectoryState::Rebuilt;
         CountDuplicateNames();
         return;
     }
@@ -135,6 +135,8 @@ void TDZVDirManager::LoadDirectory() {
 
     if (!multi && lastVolume <= 0) DetectStubOffset(p);
     if (m_directory.Count() > 0 && m_stubOffset != 0) ShiftOffsets();
+    if (!multi && lastVolume <= 0 && LocalDataOutsideDirectory(start))
+        m_directoryState = TDirectoryState::Contradicted;
     CountDuplicateNames();
 }
 
@@ -179,6 +181,38 @@ void TDZVDirManager::CheckItemRanges() const {
             reachEnd = end(i);
         }
     }
+}
+
+bool TDZVDirManager::LocalDataOutsideDirectory(int64_t directoryStart) {
+    // The item whose local header lies furthest into the stream ends the data the directory accounts for;
+    // a local header between there and the directory belongs to an item the end record does not list.
+    int64_t dataEnd = 0;  // no items: the end record claims none, so no local header may start the stream
+    int32_t last = -1;
+    for (int32_t i = 0; i < m_directory.Count(); ++i) {
+        const uint64_t offset = m_directory.ItemPtr(i).LocalHeaderOffset64();
+        if (last < 0 || offset > m_directory.ItemPtr(last).LocalHeaderOffset64()) last = i;
+    }
+    if (last >= 0) {
+        const TDirItem& item = m_directory.ItemPtr(last);
+        const uint64_t offset = item.LocalHeaderOffset64();
+        if (offset > uint64_t(directoryStart) || uint64_t(directoryStart) - offset < kLocalHeaderSize) return true;
+        m_stream->SetPosition(int64_t(offset));
+        const TLocalHeader h = ReadStreamRecord<TLocalHeader>(*m_stream);
+        const uint64_t end = offset + kLocalHeaderSize + h.FileNameLength + h.ExtraFieldLength;
+        if (h.Signature != LocalSignature() || item.CompressedSize64() > uint64_t(directoryStart) ||
+            end > uint64_t(directoryStart) - item.CompressedSize64())
+            return true;
+        dataEnd = int64_t(end + item.CompressedSize64());
+    }
+    // Right behind the data, or behind a data descriptor (12 to 24 bytes). Only these few places are
+    // looked at: a stub in front of an empty directory is not searched through.
+    for (int64_t skip : {0, 12, 16, 20, 24}) {
+        const int64_t p = dataEnd + skip;
+        if (p + int64_t(kLocalHeaderSize) > directoryStart) break;
+        m_stream->SetPosition(p);
+        if (ReadStreamRecord<TLocalHeader>(*m_stream).Signature == LocalSignature()) return true;
+    }
+    return false;
 }
 
 void TDZVDirManager::ReadItems(int64_t start, int64_t limit, int64_t count, TDZVVolumeNumberInfo& volume,

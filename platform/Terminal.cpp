@@ -6,6 +6,8 @@
 
 #include <iostream>
 
+#include "platform/Interruption.h"
+
 namespace sorvel {
 
 namespace {
@@ -18,10 +20,14 @@ public:
         termios quiet = m_saved;
         quiet.c_lflag &= ~tcflag_t(ECHO);
         quiet.c_lflag |= ECHONL;
+        RememberTerminal(m_saved);
         m_active = tcsetattr(STDIN_FILENO, TCSANOW, &quiet) == 0;
+        if (!m_active) ForgetTerminal();
     }
     ~TEchoOff() {
-        if (m_active) tcsetattr(STDIN_FILENO, TCSANOW, &m_saved);
+        if (!m_active) return;
+        tcsetattr(STDIN_FILENO, TCSANOW, &m_saved);
+        ForgetTerminal();
     }
     TEchoOff(const TEchoOff&) = delete;
     TEchoOff& operator=(const TEchoOff&) = delete;
@@ -33,7 +39,8 @@ private:
 
 std::optional<std::string> ReadLine() {
     std::string line;
-    if (!std::getline(std::cin, line)) return std::nullopt;
+    // A cancelling signal interrupts the read: no answer then, whatever was typed.
+    if (!std::getline(std::cin, line) || TInterruption::Signal() != 0) return std::nullopt;
     if (!line.empty() && line.back() == '\r') line.pop_back();
     return line;
 }

@@ -65,8 +65,8 @@ TEST_F(ArchiveStateTest, NothingMatchedIsReported) {
     const TCliResult r = Cli({"create", "arc.kvx", "-p", "pw", "-C", "src", "*.nothing"});
     EXPECT_EQ(r.Code, 1) << Explain(r);
     EXPECT_NE(r.Err.find("no files matched"), std::string::npos);
-    // The archive exists with its tag and check entry all the same.
-    EXPECT_EQ(Cli({"comment", "arc.kvx", "-p", "pw"}).Out, "SORVEL;1.1;ZIP;Rijndael 256\n");
+    // An archive of nothing is not left behind as if it were a backup.
+    EXPECT_FALSE(fs::exists(Path("arc.kvx")));
 }
 
 TEST_F(ArchiveStateTest, DamagedItemDataFailsTheTestWithExit1) {

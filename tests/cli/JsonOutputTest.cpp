@@ -47,12 +47,16 @@ TEST_F(JsonOutputTest, ListMatchesTheEngineItemByItem) {
     for (size_t i = 0; i < items.size(); ++i) {
         const json& j = list["items"][i];
         const TDZVArchiveItem& e = items[i];
-        EXPECT_EQ(j["name"], e.FileName);
-        EXPECT_EQ(j["path"], e.StoredPath);
+        const bool directory = (e.ExternalFileAttributes & 0x10) != 0;
+        EXPECT_EQ(j["name"], e.StoredPath + e.FileName + (directory ? "/" : ""));
+        EXPECT_EQ(j["type"], directory ? "directory" : "file");
         EXPECT_EQ(j["size"].get<uint64_t>(), e.UncompressedSize);
         EXPECT_EQ(j["packed"].get<uint64_t>(), e.CompressedSize);
-        EXPECT_DOUBLE_EQ(j["rate"].get<double>(), e.CompressionRate);
-        EXPECT_EQ(j["encrypted"].get<bool>(), e.Encrypted);
+        if (e.UncompressedSize == 0)
+            EXPECT_TRUE(j["rate"].is_null());
+        else
+            EXPECT_DOUBLE_EQ(j["rate"].get<double>(), e.CompressionRate);
+        EXPECT_EQ(j["encrypted"].get<bool>(), e.Encrypted && !directory);
         EXPECT_EQ(j["modified"], LocalTime(e.LastModFileDate, e.LastModFileTime));
         char crc[16];
         std::snprintf(crc, sizeof crc, "%08x", e.CRC);

@@ -1,5 +1,8 @@
 // Passwords: the check entry refuses a wrong one before anything happens, and every source of a
 // password (option, file, environment) is taken.
+#include <csignal>
+
+#include "ChildProcess.h"
 #include "CliRunner.h"
 
 namespace sorvel::clitest {
@@ -53,13 +56,45 @@ TEST_F(PasswordTest, PasswordFileAndEnvironmentAreTaken) {
 }
 
 TEST_F(PasswordTest, AnArchiveWithoutPasswordOpensWithAnyPassword) {
-    ASSERT_EQ(Cli({"create", "open.kvx", "-C", "src", "a.txt"}).Code, 0);
+    ASSERT_EQ(Cli({"create", "open.kvx", "--no-password", "-C", "src", "a.txt"}).Code, 0);
     EXPECT_EQ(Cli({"test", "open.kvx"}).Code, 0);
     EXPECT_EQ(Cli({"test", "open.kvx", "-p", "anything"}).Code, 0);
     const TCliResult r = Cli({"info", "open.kvx", "--json"});
     EXPECT_NE(r.Out.find("\"password_check_encrypted\": false"), std::string::npos) << r.Out;
     ASSERT_EQ(Cli({"extract", "open.kvx", "-o", "out"}).Code, 0);
     EXPECT_EQ(ReadFile(Path("out/a.txt")), ReadFile(Path("src/a.txt")));
+}
+
+TEST_F(PasswordTest, APasswordFileIsReadOneBoundedLineAtATime) {
+    WriteFile(Path("long.txt"), std::string(64 * 1024 + 1, 'x') + "\n");
+    for (const char* file : {"/dev/zero", "long.txt"}) {
+        const TCliResult r = Cli({"test", "arc.kvx", "--password-file", file});
+        EXPECT_EQ(r.Code, 2) << file << "\n" << Explain(r);
+        EXPECT_NE(r.Err.find("longer than 64 KiB"), std::string::npos) << r.Err;
+    }
+    WriteFile(Path("exact.txt"), std::string(64 * 1024, 'x') + "\n");
+    EXPECT_EQ(Cli({"test", "arc.kvx", "--password-file", "exact.txt"}).Code, 3);
+}
+
+TEST_F(PasswordTest, APasswordOnTheCommandLineLeavesTheProcessList) {
+    WriteFile(Path("src/big.txt"), SampleBytes(3000000, 4));
+    ASSERT_EQ(Cli({"create", "slow.kvx", "-p", "pw-Zq81", "-m", "ppm", "-t", "1", "-C", "src", "big.txt"}).Code, 0);
+    for (const std::vector<std::string>& given : {std::vector<std::string>{"-p", "pw-Zq81"},
+                                                  std::vector<std::string>{"--password=pw-Zq81"},
+                                                  std::vector<std::string>{"-ppw-Zq81"}}) {
+        std::vector<std::string> args{"test", "slow.kvx", "-t", "1"};
+        args.insert(args.end(), given.begin(), given.end());
+        const pid_t pid = StartCli(Dir(), args);
+        const std::string cmdline = "/proc/" + std::to_string(pid) + "/cmdline";
+        // Once the tool works on the items its arguments have been parsed and wiped.
+        std::string seen;
+        ASSERT_TRUE(WaitFor([&] {
+            seen = ReadFile(cmdline);
+            return seen.find("slow.kvx") != std::string::npos && seen.find("pw-Zq81") == std::string::npos;
+        })) << seen;
+        kill(pid, SIGTERM);
+        EXPECT_EQ(WaitExit(pid), 128 + SIGTERM) << ReadFile(Dir().string() + ".out");
+    }
 }
 
 }  // namespace

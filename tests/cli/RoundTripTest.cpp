@@ -25,7 +25,7 @@ class RoundTripTest : public CliTest, public ::testing::WithParamInterface<TRoun
 std::vector<std::string> ItemNames(const json& list) {
     std::vector<std::string> names;
     for (const json& item : list["items"])
-        names.push_back(item["path"].get<std::string>() + item["name"].get<std::string>());
+        names.push_back(item["name"].get<std::string>());
     return names;
 }
 
@@ -127,7 +127,9 @@ TEST_F(RoundTripTest, StorePathAndLevelZeroAndStoreMasks) {
     const json list = json::parse(r.Out);
     bool sawLog = false;
     for (const json& item : list["items"]) {
-        EXPECT_EQ(item["path"], "") << item.dump();
+        std::string name = item["name"].get<std::string>();
+        if (item["type"] == "directory") name.pop_back();
+        EXPECT_EQ(name.find('/'), std::string::npos) << item.dump();
         EXPECT_NE(item["name"], "d.bin");
         if (item["name"] == "b.log") {
             sawLog = true;
@@ -147,7 +149,7 @@ TEST_F(RoundTripTest, NoRecurseTakesOnlyTheTopFiles) {
 TEST_F(RoundTripTest, CommentSetReplacesTheComment) {
     MakeTree();
     ASSERT_EQ(Cli({"create", "arc.kvx", "-p", "pw", "-C", "src", "a.txt"}).Code, 0);
-    TCliResult r = Cli({"comment", "arc.kvx", "-p", "pw", "--set", "holiday photos"});
+    TCliResult r = Cli({"comment", "arc.kvx", "-p", "pw", "--set", "holiday photos", "--force"});
     ASSERT_EQ(r.Code, 0) << Explain(r);
     EXPECT_NE(r.Err.find("tag"), std::string::npos) << r.Err;
     EXPECT_EQ(Cli({"comment", "arc.kvx", "-p", "pw"}).Out, "holiday photos\n");

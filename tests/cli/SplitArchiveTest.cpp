@@ -69,8 +69,8 @@ TEST_F(SplitArchiveTest, VolumeSizesBelow64kAreUsageErrors) {
 TEST_F(SplitArchiveTest, ASplitArchiveIsNotChangedAfterwards) {
     ASSERT_EQ(Cli({"create", "arc.kvx", "-p", "pw", "-l", "0", "--split", "64k", "-C", "src", "*.*"}).Code, 0);
     const TCliResult r = Cli({"add", "arc.kvx", "-p", "pw", "-C", "src", "three.txt"});
-    EXPECT_NE(r.Code, 0) << Explain(r);
-    EXPECT_NE(r.Err.find("Native error: 00052"), std::string::npos) << r.Err;
+    EXPECT_EQ(r.Code, 3) << Explain(r);
+    EXPECT_NE(r.Err.find("split archives cannot be changed"), std::string::npos) << r.Err;
     ExpectExtractsWhole();
 }
 

@@ -21,7 +21,8 @@ TEST_F(ThreadsTest, ArchivesAndExtractedFilesAreTheSameForEveryCount) {
     MakeTree();
     WriteFile(Path("src/big.dat"), SampleBytes(1300000, 4));  // three blocks at level 1
     for (const char* threads : {"1", "3", "0"}) {
-        const TCliResult r = Cli({"create", std::string("t") + threads + ".kvx", "-p", "", "-l", "1", "-t", threads,
+        const TCliResult r = Cli({"create", std::string("t") + threads + ".kvx", "--no-password", "-l", "1", "-t",
+                                  threads,
                                   "-C", "src", "*.*"});
         ASSERT_EQ(r.Code, 0) << Explain(r);
     }
@@ -43,7 +44,7 @@ TEST_F(ThreadsTest, ArchivesAndExtractedFilesAreTheSameForEveryCount) {
 
 TEST_F(ThreadsTest, OnlyTheCodingCommandsTakeIt) {
     MakeTree();
-    ASSERT_EQ(Cli({"create", "a.kvx", "-p", "", "-C", "src", "*.*"}).Code, 0);
+    ASSERT_EQ(Cli({"create", "a.kvx", "--no-password", "-C", "src", "*.*"}).Code, 0);
     for (const std::vector<std::string>& args : {std::vector<std::string>{"list", "a.kvx", "-t", "2"},
                                                  {"create", "b.kvx", "-t", "-1", "-C", "src", "*.*"},
                                                  {"add", "a.kvx", "-t", "many", "-C", "src", "a.txt"}}) {

@@ -25,7 +25,7 @@ TEST_F(ZipInteropTest, ListsTheItemsAsZip) {
     EXPECT_EQ(list["flavour"], "zip");
     std::vector<std::string> names;
     for (const auto& item : list["items"]) {
-        names.push_back(item["path"].get<std::string>() + item["name"].get<std::string>());
+        names.push_back(item["name"].get<std::string>());
         if (!(item["attributes"].get<uint32_t>() & 0x10)) {
             EXPECT_TRUE(item["encrypted"].get<bool>());
         }
@@ -51,6 +51,7 @@ TEST_F(ZipInteropTest, WithoutTheRightPasswordItemsAreSkipped) {
     std::istringstream lines(r.Err);
     int refused = 0;
     for (std::string line; std::getline(lines, line);) {
+        if (line.find("items not extracted") != std::string::npos) continue;  // the summary
         if (line.find("items were left out, refused or changed") != std::string::npos) continue;  // the count
         EXPECT_TRUE(line.find("no valid password") != std::string::npos ||
                     line.find("Invalid size or check sum") != std::string::npos)

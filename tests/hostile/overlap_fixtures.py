@@ -75,7 +75,7 @@ def make_fixtures(cli, work):
         with open(os.path.join(src, name), "wb") as f:
             f.write(sample(20000 + i * 3000, i))
     native = os.path.join(work, "native.kvx")
-    subprocess.run([cli, "create", native, "-q", "-p", "", "-C", src, "a.txt", "b.txt", "c.txt"], check=True,
+    subprocess.run([cli, "create", native, "-q", "--no-password", "-C", src, "a.txt", "b.txt", "c.txt"], check=True,
                    stdout=subprocess.DEVNULL)
     with open(native, "rb") as f:
         native_bytes = f.read()

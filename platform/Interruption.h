@@ -1,0 +1,27 @@
+// SIGINT, SIGTERM and SIGHUP cancel the running command through the engine, as the desktop program's
+// Cancel does (rollback, pending files removed); a second signal ends the process at once. A signal is
+// one per process by nature, so its state lives here, in the one place that needs it.
+#pragma once
+#include <termios.h>
+
+namespace sorvel {
+
+// Installs the handlers for its lifetime (the previous ones come back afterwards). Handlers are installed
+// without SA_RESTART, so that a prompt waiting for input returns at once.
+class TInterruption {
+public:
+    TInterruption();
+    ~TInterruption();
+    TInterruption(const TInterruption&) = delete;
+    TInterruption& operator=(const TInterruption&) = delete;
+
+    // The signal that asked for cancellation, 0 while none came.
+    static int Signal();
+};
+
+// While a prompt has the terminal's echo off, the settings to put back: the handler restores them before
+// anything else, so that no signal leaves the terminal silent.
+void RememberTerminal(const termios& Saved);
+void ForgetTerminal();
+
+}  // namespace sorvel
