@@ -37,6 +37,7 @@ struct TCliOptions {
     std::optional<std::string> FirstVolume;
     std::string Naming = "advanced";
     std::optional<std::string> Sfx;
+    std::optional<std::string> Format;      // zip|kvx; default zip for names ending in .zip
 
     // Extraction.
     std::string Output;

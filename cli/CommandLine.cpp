@@ -80,6 +80,9 @@ void DefineCommands(CLI::App& app, TCliOptions& o) {
     create->add_option("--first-volume", o.FirstVolume, "Size of the first volume of a split archive");
     create->add_option("--naming", o.Naming, "Volume names: advanced (arc_001.kvx) or classic (arc.F01)");
     create->add_option("--sfx", o.Sfx, "Put this self-extractor stub in front of the archive");
+    create->add_option("--format", o.Format,
+                       "kvx (the native archive, default) or zip (standard ZIP that every ZIP tool reads; AES-256 "
+                       "with a password; default for names ending in .zip)");
 
     CLI::App* add = AddCommand(app, o, "add", "Add files to an archive", "Files, directories or masks to add");
     AddNewItemOptions(add, o);

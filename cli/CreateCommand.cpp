@@ -89,14 +89,20 @@ TExitCode RunCreate(TSession& Session) {
             throw UsageError("\"" + name + "\" exists already (--force replaces it)");
     }
 
-    // Asked before anything is written: a refusal leaves no file behind.
+    // Asked before anything is written: a refusal leaves no file behind. A ZIP archive needs no password:
+    // without one its items are simply not encrypted.
+    const bool zip = IsZipFormat(options);
     engine.SetPassword(NewArchivePassword(options, Session.Interactive()));
 
     int found = -1;
     try {
-        CreateNewArchive(engine, [&]() {
+        const auto fill = [&]() {
             if (!options.Paths.empty()) found = AddPaths(Session, engine, settings);
-        });
+        };
+        if (zip)
+            CreateZipArchive(engine, fill);
+        else
+            CreateNewArchive(engine, fill);
     } catch (const std::exception& e) {
         // Only a file this run made is removed; one that could not even be created is not touched.
         if (!engine.Active()) throw ECliError(ecCannotOpen, PlainMessage(e));

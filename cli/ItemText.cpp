@@ -14,6 +14,9 @@ std::string MethodName(uint16_t Method) {
         case 252: return "PPM";
         case 0: return "Stored";
         case 8: return "Deflate";
+        case 12: return "BZIP2";
+        case 14: return "LZMA";
+        case 99: return "AES";
         default: return "#" + std::to_string(Method);
     }
 }

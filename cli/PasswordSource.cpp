@@ -1,5 +1,7 @@
 #include "cli/PasswordSource.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -7,6 +9,7 @@
 
 #include "cli/CliOptions.h"
 #include "cli/ExitCodes.h"
+#include "platform/Paths.h"
 #include "platform/Terminal.h"
 
 namespace sorvel::cli {
@@ -46,10 +49,20 @@ std::optional<std::string> AskNewArchivePassword() {
     return first;
 }
 
-bool NewArchiveNeedsPassword(const TCliOptions& Options) {
-    (void)Options;
-    return true;
+// --format, or the archive's name: a name ending in .zip makes a standard ZIP archive.
+bool IsZipFormat(const TCliOptions& options) {
+    if (options.Format) {
+        std::string format = *options.Format;
+        for (char& c : format) c = char(std::tolower(static_cast<unsigned char>(c)));
+        if (format != "zip" && format != "kvx") throw UsageError("--format: zip or kvx, not \"" + *options.Format + "\"");
+        return format == "zip";
+    }
+    const std::string ext = ExtractFileExt(options.Archive);
+    return ext.size() == 4 && ext[0] == '.' && std::tolower(static_cast<unsigned char>(ext[1])) == 'z' &&
+           std::tolower(static_cast<unsigned char>(ext[2])) == 'i' && std::tolower(static_cast<unsigned char>(ext[3])) == 'p';
 }
+
+bool NewArchiveNeedsPassword(const TCliOptions& Options) { return !IsZipFormat(Options); }
 
 std::string NewArchivePassword(const TCliOptions& Options, bool Interactive) {
     if (Options.NoPassword) {
@@ -58,7 +71,7 @@ std::string NewArchivePassword(const TCliOptions& Options, bool Interactive) {
         return std::string();
     }
     std::optional<std::string> password = GivenPassword(Options);
-    if (!password && Interactive) password = AskNewArchivePassword();
+    if (!password && Interactive && NewArchiveNeedsPassword(Options)) password = AskNewArchivePassword();
     if (password && !password->empty()) return *password;
     if (!NewArchiveNeedsPassword(Options)) return std::string();
     throw UsageError(std::string(password ? "the password is empty" : "no password given") +

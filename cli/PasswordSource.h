@@ -20,8 +20,11 @@ std::optional<std::string> AskArchivePassword();
 // nothing.
 std::optional<std::string> AskNewArchivePassword();
 
+// --format, or the archive's name: a name ending in .zip makes a standard ZIP archive.
+bool IsZipFormat(const TCliOptions& Options);
+
 // Whether a new archive as the options describe it must be encrypted unless --no-password says
-// otherwise. Every native archive is; this is the one place a format that may be plain would say no.
+// otherwise. Every native archive is; a ZIP archive is not (without a password its items are plain).
 bool NewArchiveNeedsPassword(const TCliOptions& Options);
 
 // The password of a new archive: the given one, else asked on a terminal. "" only with --no-password

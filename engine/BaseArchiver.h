@@ -26,6 +26,12 @@ class TEngineDirHost;
 class TTargetDirCache;
 class TFlushBatch;
 struct TPreparedItem;
+struct TLocalHeader;
+
+// A native item (methods 252..255 as this engine writes them); every other item is read as a ZIP item.
+bool IsNativeItem(const TDirItem& Item);
+// False for the WinZip AE-2 items, which carry no CRC (their authentication code stands in for it).
+bool ZipItemHasCrc(const TDirItem& Item);
 enum class TLinkHandling;
 
 // What became of reading one item.
@@ -220,6 +226,14 @@ protected:
     // Raises native errors 34 and 41.
     // Prepared: the item coded ahead (written as it is when Source still has its size), or nullptr.
     bool CompressItem(TStream& Source, TStream& Dest, TDirItem& Item, const TPreparedItem* Prepared = nullptr);
+    // The fields of a standard ZIP item (ZIP-flavour archives): method 0 or 8 at the item's mode, or 99
+    // (WinZip AES-256, AE-2) with a password; Unix host and POSIX mode; UTF-8 name. Sets Item's and Local's
+    // fields and returns the extra fields of the local header (the extended timestamp, the AES field),
+    // which Item keeps for the central header.
+    std::vector<uint8_t> PrepareZipItem(TDirItem& Item, bool HasData, TLocalHeader& Local);
+    // Writes Source as the data of the ZIP item prepared so, completing its sizes and CRC (native errors
+    // 34 and 41 as CompressItem).
+    bool StoreZipItemData(TStream& Source, TStream& Dest, TDirItem& Item);
     // How Item's data is coded with the archive's current algorithms.
     TItemCoding ItemCoding(const TDirItem& Item) const;
     // Archive is positioned at Item's local header; writes the plain bytes to Output.
@@ -229,12 +243,17 @@ protected:
     bool ReadAcrossVolumes(void* Buffer, size_t Count, TDZVVolumeNumberInfo& Volume);
     // The per-block file and overall progress events; false when the user cancelled.
     bool ReportBlockProgress(const std::string& ItemName, TDZVProcessOperation Op, double Done, double Total);
-    // The traditional (method 0/8) reader; Archive is positioned after the local header's name and extra.
+    // The reader of ZIP items (methods 0, 8, 12, 14, clear, traditionally encrypted or AES); Archive is
+    // positioned after the local header's name and extra.
     // Counts output in bytesWritten and the running CRC in crc (uncomplemented). Done means read to the
     // end; the caller checks size and CRC.
     TExtractResult ReadTraditionalItem(TDirItem& Item, TStream& Output, uint64_t& bytesWritten, uint32_t& crc,
                                        TDZVVolumeNumberInfo& Volume);
-    // Checks Password against the 12-byte traditional encryption header that follows at the stream's position.
+    // Raises native error 59 ("unsupported compression method 9 (Deflate64)") for a ZIP item whose method
+    // this program does not read.
+    void CheckReadableMethod(const TDirItem& Item) const;
+    // Checks Password against the 12-byte traditional encryption header (or an AES item's salt and
+    // verifier) that follows at the stream's position.
     bool CheckTraditionalHeader(const TDirItem& Item, const std::string& Password, TDZVVolumeNumberInfo& Volume);
 
     // ---- items left out ----
@@ -264,6 +283,10 @@ protected:
     // reported as a failure of its item (and no longer counts as processed). False when a handler answered
     // a failure with Abort.
     bool CompleteFlushBatch();
+    // The password check of ZIP item Index at the archive's current password, asking for another (the
+    // password event) until one passes; false when the item is to be skipped. Nothing is read but the
+    // item's encryption header.
+    bool AcceptItemPassword(int Index);
 
     // A new, empty, unique temporary file with prefix "DZ" in TempDir (or the system's temporary
     // directory); returns its name.
@@ -324,6 +347,12 @@ private:
     std::unique_ptr<TItemWorkspace> m_workspace;  // codec state and block buffers, kept from item to item
     std::unique_ptr<TTargetDirCache> m_targetDirs;  // open target directories during an extraction run
     std::unique_ptr<TFlushBatch> m_flushBatch;       // extracted files waiting to be flushed together
+    // An extraction run of encrypted ZIP items whose password was not yet accepted: nothing is created on
+    // disk until it is; directory items wait meanwhile. Set afresh by each item loop.
+    struct TPasswordWait {
+        bool Awaiting = false;
+        std::vector<int32_t> Directories;
+    } m_passwordWait;
     // The items of the running commit or item loop, for the overall progress.
     struct TRunCount {
         int32_t Processed = 0;

@@ -109,8 +109,8 @@ void TBaseArchiver::WarnAboutStoredName(const std::string& DiskName, const std::
         problem = "its backslash is a directory separator in archives";
     else if (std::any_of(DiskName.begin(), DiskName.end(), [](char c) { return (unsigned char)c < 0x20 || c == 0x7F; }))
         problem = "its control characters are read back as \"_\"";
-    else if (!IsValidUtf8(DiskName))
-        problem = "it is not UTF-8 text and will be read back in the archive's code page";
+    else if (!IsValidUtf8(DiskName) && m_dirManager && m_dirManager->IsNativeArchive())
+        problem = "it is not UTF-8 text and will be read back in the archive's code page";  // a ZIP keeps the bytes
     if (problem.empty()) return;
     const std::string shown = VisibleName(Stored);
     ReportSourceProblem(shown, "Name \"" + VisibleName(DiskName) + "\" is stored as \"" + shown +

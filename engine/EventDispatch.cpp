@@ -82,8 +82,9 @@ void TBaseArchiver::DoProcessFileFailure(const std::string& FileName, TDZVProces
         OnProcessFileFailure(*this, FileName, Operation, NativeError, ErrorCode, ErrorMessage, Action);
         return;
     }
-    // An item left out for a reason of its own: the rest goes on, there is nothing to ask.
-    if (NativeError == int(TNativeError::ItemLeftOut)) return;
+    // An item left out for a reason of its own (a file that cannot be read, a ZIP method this program does
+    // not read): the rest goes on, there is nothing to ask, and retrying cannot help.
+    if (NativeError == int(TNativeError::ItemLeftOut) || NativeError == int(TNativeError::UnsupportedMethod)) return;
     Action = fxaAbort;  // nobody to ask, or the dialog closed: the operation is undone as a whole
     if (!m_prompt) return;
     auto answer = m_prompt->Confirm(ErrorMessage + ". File processing error, possibly disk is full",

@@ -61,10 +61,29 @@ TExtractResult TBaseArchiver::ExtractOneItem(int Index, const std::string& Targe
         itemDate = ItemDosDateTime(item);
         modTime = ItemModificationTime(item);
         const std::string comment = item.Comment;
+        // Nothing is created for an item that cannot be read.
+        CheckReadableMethod(item);
         DoExtractFile(name, attributes, comment);
     }
     // A name ending in a separator can only be a directory, whatever its attributes say.
     const bool isDirectory = (attributes & faDirectory) != 0 || (!name.empty() && IsPathDelimiter(name.back()));
+    if (m_passwordWait.Awaiting) {
+        // Nothing is created before a password is accepted: directories wait, an encrypted item's
+        // password is settled before its directories are made.
+        if (isDirectory) {
+            m_passwordWait.Directories.push_back(Index);
+            return TExtractResult::Done;
+        }
+        const TDirItem& item = m_dirManager->Directory().ItemPtr(Index);
+        if (item.IsEncrypted() && !IsNativeItem(item)) {
+            // Skipped, and reported through the password event.
+            if (!AcceptItemPassword(Index)) return TExtractResult::Skipped;
+            m_passwordWait.Awaiting = false;
+            const std::vector<int32_t> waiting = std::move(m_passwordWait.Directories);
+            m_passwordWait.Directories.clear();
+            for (int32_t d : waiting) ExtractOneItem(d, TargetDir);
+        }
+    }
     const bool isLink = !isDirectory && ((attributes >> 16) & kPosixTypeMask) == kPosixTypeSymbolicLink;
     const bool createDirs = m_options.CreateDirs();
     const std::string prefix = IncludeTrailingPathDelimiter(TargetDir);

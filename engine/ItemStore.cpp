@@ -9,12 +9,11 @@
 #include "engine/ItemPrefetch.h"
 #include "format/Errors.h"
 #include "format/LocalHeader.h"
+#include "platform/Paths.h"
 
 namespace sorvel {
 
 namespace {
-
-bool IsTraditionalMethod(uint16_t method) { return method == 0 || method == 8; }
 
 TLocalHeader ReadLocalHeader(TStream& archive) {
     uint8_t raw[TLocalHeader::Size];
@@ -96,12 +95,13 @@ TExtractResult TBaseArchiver::ExtractItemData(TStream& Archive, TStream& Output,
 
     uint64_t written = 0;
     uint32_t crc = 0;
-    if (IsTraditionalMethod(Item.Method)) {
+    if (!IsNativeItem(Item)) {
+        CheckReadableMethod(Item);
         uint32_t running = 0xFFFFFFFFu;
         const TExtractResult read = ReadTraditionalItem(Item, Output, written, running, volume);
         if (read != TExtractResult::Done) return read;
         crc = ~running;
-    } else if (Item.VersionNeeded > 10) {
+    } else {
         TItemDataEvents events;
         events.BeforeBlock = [&](double done, double total) {
             return ReportBlockProgress(Item.FileName, poExtract, done, total);
@@ -120,10 +120,10 @@ TExtractResult TBaseArchiver::ExtractItemData(TStream& Archive, TStream& Output,
         if (!r.Ok) return TExtractResult::Damaged;
         written = r.BytesWritten;
         crc = r.Crc;
-    } else {
-        return TExtractResult::Damaged;
     }
-    return written == expectedSize && crc == Item.Crc32 ? TExtractResult::Done : TExtractResult::Damaged;
+    if (written != expectedSize) return TExtractResult::Damaged;
+    return crc == Item.Crc32 || (!IsNativeItem(Item) && !ZipItemHasCrc(Item)) ? TExtractResult::Done
+                                                                              : TExtractResult::Damaged;
 }
 
 bool TBaseArchiver::ReadAcrossVolumes(void* Buffer, size_t Count, TDZVVolumeNumberInfo& Volume) {
@@ -150,6 +150,16 @@ bool TBaseArchiver::CheckItemPassword(const std::string& FileName, const std::st
     return CheckItemPassword(found.Handle.Index, Password);
 }
 
+bool TBaseArchiver::AcceptItemPassword(int Index) {
+    for (;;) {
+        if (CheckItemPassword(Index, m_password)) return true;
+        const std::string name = m_dirManager->Directory().ItemPtr(Index).FileName;
+        bool skip = false;
+        DoPassword(ToPlatformSeparators(name), m_password, skip);
+        if (skip) return false;
+    }
+}
+
 bool TBaseArchiver::CheckItemPassword(int Index, const std::string& Password) {
     CheckActive();
     const TDZVDirArray& items = std::as_const(*m_dirManager).Directory();
@@ -167,7 +177,7 @@ bool TBaseArchiver::CheckItemPassword(int Index, const std::string& Password) {
     archive.SetPosition(int64_t(item.LocalHeaderOffset64()));
     const TLocalHeader local = ReadLocalHeader(archive);
     archive.Seek(int64_t(local.FileNameLength) + local.ExtraFieldLength, TSeekOrigin::soCurrent);
-    if (IsTraditionalMethod(item.Method)) return CheckTraditionalHeader(item, Password, volume);
+    if (!IsNativeItem(item)) return CheckTraditionalHeader(item, Password, volume);
     uint8_t raw[TItemDataHeader::Size];
     if (!ReadAcrossVolumes(raw, sizeof raw, volume)) return false;
     TLEReader r(raw, sizeof raw);

@@ -48,4 +48,17 @@ void CreateNewArchive(TDidoZovuvora& engine, const std::function<void()>& fill) 
     update.End();
 }
 
+void CreateZipArchive(TDidoZovuvora& engine, const std::function<void()>& fill) {
+    engine.OpenArchive(0xFFFF);
+    engine.DirManager()->UseZipFlavour();
+    engine.BeginUpdate();
+    try {
+        if (fill) fill();
+    } catch (...) {
+        engine.CancelUpdate();
+        throw;
+    }
+    engine.EndUpdate();
+}
+
 }  // namespace sorvel

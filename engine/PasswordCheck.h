@@ -39,4 +39,9 @@ void ExcludePasswordCheckEntry(TDidoZovuvora& engine);
 // is cancelled and the exception raised again; the archive stays open.
 void CreateNewArchive(TDidoZovuvora& engine, const std::function<void()>& fill = {});
 
+// A standard ZIP archive on the engine's current FileName, level and Password: no tag, no check entry;
+// its items are standard ZIP items (deflated at the level or stored, WinZip AES-256 when Password is not
+// empty). Fill runs inside the one update, as with CreateNewArchive.
+void CreateZipArchive(TDidoZovuvora& engine, const std::function<void()>& fill = {});
+
 }  // namespace sorvel

@@ -36,6 +36,20 @@ void TBaseArchiver::ProcessItems(TDZVProcessOperation Op) {
         ~TFlushBatchScope() { Batch.reset(); }
     } flushBatchScope{m_flushBatch};
     if (extracting && m_options.FlushBuffers()) m_flushBatch = std::make_unique<TFlushBatch>();
+    // A wrong password for a ZIP archive's encrypted items must not leave their directories behind:
+    // until a password is accepted, nothing is created (see ExtractOneItem).
+    m_passwordWait = {};
+    if (extracting)
+        for (int32_t i = 0; i < directory.Count(); ++i) {
+            const TDirItem& item = std::as_const(directory).ItemPtr(i);
+            if (!item.Marked || !item.IsEncrypted() || IsNativeItem(item)) continue;
+            try {
+                m_passwordWait.Awaiting = !CheckItemPassword(i, m_password);
+            } catch (const std::exception&) {
+                m_passwordWait.Awaiting = false;  // a damaged item reports itself in its turn
+            }
+            break;
+        }
 
     // A Cancel answered in any progress event, or an Abort, ends the run and cancels the update.
     bool stopped = extracting && !ReportOverall(0, Op, ppStart);

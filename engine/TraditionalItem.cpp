@@ -1,16 +1,19 @@
-// Items of other ZIP tools: stored (0) or deflated (8), optionally under the traditional ZIP cipher.
-// The data are read in 1 MiB chunks, decrypted and inflated chunk by chunk.
-#include <zlib.h>
-
+// Items of other ZIP tools: stored (0), deflated (8), bzip2 (12) or LZMA (14), in the clear, under the
+// traditional ZIP cipher or under WinZip's AES (method 99, the real method in its 0x9901 field). The
+// data are read in 1 MiB chunks, decrypted and decoded chunk by chunk. AES data are read twice: their
+// authentication code is checked before a byte of output is written.
 #include <algorithm>
+#include <cstring>
 #include <memory>
-#include <new>
 #include <vector>
 
 #include "coding/Crc32.h"
+#include "coding/ZipAes.h"
 #include "coding/ZipCrypt.h"
+#include "coding/ZipMethods.h"
 #include "engine/BaseArchiver.h"
 #include "engine/VolumeWriter.h"
+#include "format/Errors.h"
 #include "platform/Paths.h"
 
 namespace sorvel {
@@ -18,13 +21,9 @@ namespace sorvel {
 namespace {
 
 constexpr size_t kChunk = 0x100000;
-// Room for the usual expansion of one deflated chunk in one inflate call (about 6 MiB).
-constexpr size_t kFirstOutput = ((kChunk + kChunk / 2 + 12 + 255) * 4) & ~size_t(255);
-// Beyond this the chunk's output is handed on in parts instead of growing further, so that a chunk that
-// expands a thousandfold does not hold a gigabyte in memory.
-constexpr size_t kMaxOutput = 64 * kChunk;
 constexpr size_t kEncryptionHeaderSize = 12;
 constexpr uint16_t kFlagDataDescriptor = 0x0008;
+constexpr uint16_t kMethodAes = 99;
 
 // The check byte of the decrypted encryption header: with a data descriptor the CRC was not known when
 // the header was made, so the high byte of the file time stands in for it.
@@ -35,25 +34,56 @@ bool HeaderMatches(uint8_t (&header)[kEncryptionHeaderSize], const std::string& 
     return header[kEncryptionHeaderSize - 1] == expected;
 }
 
-// A raw-deflate inflater that ends itself; other tools store deflate data without a zlib header.
-class TInflater {
-public:
-    TInflater() {
-        if (inflateInit2(&m_stream, -MAX_WBITS) != Z_OK) throw std::bad_alloc();
-    }
-    ~TInflater() { inflateEnd(&m_stream); }
-    TInflater(const TInflater&) = delete;
-    TInflater& operator=(const TInflater&) = delete;
-    z_stream& Stream() { return m_stream; }
+bool AesFieldOf(const TDirItem& item, TZipAesField& field) {
+    for (const TExtraField& extra : item.ExtraFields)
+        if (extra.HeaderID == kAesExtraID) return TZipAesField::Parse(extra.Data.data(), extra.Data.size(), field);
+    return false;
+}
 
-private:
-    z_stream m_stream{};
-};
+// The method the data were compressed with; for AES items the one of the 0x9901 field.
+bool DataMethod(const TDirItem& item, uint16_t& method) {
+    method = item.Method;
+    if (item.Method != kMethodAes) return true;
+    TZipAesField field;
+    if (!AesFieldOf(item, field)) return false;
+    method = field.Method;
+    return true;
+}
 
 }  // namespace
 
+bool IsNativeItem(const TDirItem& Item) {
+    return Item.Method >= kMethodPPM && Item.Method <= kMethodStored && Item.VersionNeeded > 10;
+}
+
+bool ZipItemHasCrc(const TDirItem& Item) {
+    if (Item.Method != kMethodAes) return true;
+    TZipAesField field;
+    return !AesFieldOf(Item, field) || field.VendorVersion != 2;  // AE-2 leaves the CRC out (zero)
+}
+
+void TBaseArchiver::CheckReadableMethod(const TDirItem& Item) const {
+    if (IsNativeItem(Item)) return;
+    uint16_t method = 0;
+    if (!DataMethod(Item, method))
+        throw EDZVException(TNativeError::UnsupportedMethod, m_fileName, {ZipMethodDescription(Item.Method)});
+    if (!IsReadableZipMethod(method))
+        throw EDZVException(TNativeError::UnsupportedMethod, m_fileName, {ZipMethodDescription(method)});
+}
+
 bool TBaseArchiver::CheckTraditionalHeader(const TDirItem& Item, const std::string& Password,
                                            TDZVVolumeNumberInfo& Volume) {
+    TZipAesField field;
+    if (Item.Method == kMethodAes) {
+        if (!AesFieldOf(Item, field)) return false;
+        uint8_t salt[16 + kZipAesVerifierSize];
+        const size_t saltSize = field.SaltSize();
+        if (!ReadAcrossVolumes(salt, saltSize + kZipAesVerifierSize, Volume)) return false;
+        uint8_t verifier[kZipAesVerifierSize];
+        TZipAes aes;
+        aes.Init(Password, field.Strength, salt, verifier);
+        return std::memcmp(verifier, salt + saltSize, kZipAesVerifierSize) == 0;
+    }
     uint8_t header[kEncryptionHeaderSize];
     if (!ReadAcrossVolumes(header, sizeof header, Volume)) return false;
     TZipCryptKeys keys;
@@ -64,11 +94,32 @@ TExtractResult TBaseArchiver::ReadTraditionalItem(TDirItem& Item, TStream& Outpu
                                                   uint32_t& crc, TDZVVolumeNumberInfo& Volume) {
     constexpr TExtractResult kDamaged = TExtractResult::Damaged;
     const bool encrypted = Item.IsEncrypted();
+    const bool aes = Item.Method == kMethodAes;
     const uint64_t compressed = Item.CompressedSize64();
     const uint64_t expected = Item.UncompressedSize64();
+    uint16_t method = 0;
+    if (!DataMethod(Item, method)) return kDamaged;
+    std::unique_ptr<TZipDecoder> decoder;
+    try {
+        decoder = MakeZipDecoder(method, expected);
+    } catch (...) {
+        return kDamaged;
+    }
+    if (!decoder) return kDamaged;
+
     TZipCryptKeys keys;
-    if (encrypted) {
-        if (compressed < kEncryptionHeaderSize) return kDamaged;
+    TZipAes cipher;
+    TZipAesField field;
+    uint8_t salt[16] = {};
+    uint64_t overhead = 0;  // stored bytes that are not data: encryption header, salt, verifier, code
+    if (aes) {
+        if (!AesFieldOf(Item, field)) return kDamaged;
+        overhead = field.SaltSize() + kZipAesVerifierSize + kZipAesCodeSize;
+    } else if (encrypted) {
+        overhead = kEncryptionHeaderSize;
+    }
+    if (compressed < overhead) return kDamaged;
+    if (encrypted || aes) {
         // Each try starts from the same place; the header may lie behind a volume change.
         const int64_t start = ArchiveStream()->Position();
         const TDZVVolumeNumberInfo startVolume = Volume;
@@ -78,33 +129,57 @@ TExtractResult TBaseArchiver::ReadTraditionalItem(TDirItem& Item, TStream& Outpu
                 m_volumes->OpenVolume(Volume);
                 ArchiveStream()->SetPosition(start);
             }
-            uint8_t header[kEncryptionHeaderSize];
-            if (!ReadAcrossVolumes(header, sizeof header, Volume)) return kDamaged;
-            if (HeaderMatches(header, m_password, Item, keys)) break;
+            if (aes) {
+                uint8_t stored[16 + kZipAesVerifierSize];
+                const size_t saltSize = field.SaltSize();
+                if (!ReadAcrossVolumes(stored, saltSize + kZipAesVerifierSize, Volume)) return kDamaged;
+                std::memcpy(salt, stored, saltSize);
+                uint8_t verifier[kZipAesVerifierSize];
+                cipher.Init(m_password, field.Strength, salt, verifier);
+                if (std::memcmp(verifier, stored + saltSize, kZipAesVerifierSize) == 0) break;
+            } else {
+                uint8_t header[kEncryptionHeaderSize];
+                if (!ReadAcrossVolumes(header, sizeof header, Volume)) return kDamaged;
+                if (HeaderMatches(header, m_password, Item, keys)) break;
+            }
             bool skip = false;
             DoPassword(ToPlatformSeparators(Item.FileName), m_password, skip);
             if (skip) return TExtractResult::Skipped;
         }
     }
-    const uint64_t toRead = compressed - (encrypted ? kEncryptionHeaderSize : 0);
-    const bool deflated = Item.Method == kZipMethodDeflated;
+    const uint64_t toRead = compressed - overhead;
 
     std::vector<uint8_t> input;
-    std::vector<uint8_t> output;
-    std::unique_ptr<TInflater> inflater;
     try {
-        input.resize(size_t(std::min<uint64_t>(kChunk, toRead)));
-        if (deflated) {
-            inflater = std::make_unique<TInflater>();
-            output.resize(size_t(std::clamp<uint64_t>(expected + 1, 4096, kFirstOutput)));
-        }
+        input.resize(size_t(std::min<uint64_t>(kChunk, std::max<uint64_t>(toRead, kZipAesCodeSize))));
     } catch (...) {
         return kDamaged;
     }
 
+    if (aes) {
+        // The whole of the data is authenticated first; then read again from its start and decoded.
+        const int64_t dataStart = ArchiveStream()->Position();
+        const TDZVVolumeNumberInfo dataVolume = Volume;
+        for (uint64_t done = 0; done < toRead;) {
+            if (!ReportBlockProgress(Item.FileName, poExtract, 0, double(compressed))) return TExtractResult::Cancelled;
+            const size_t n = size_t(std::min<uint64_t>(kChunk, toRead - done));
+            if (!ReadAcrossVolumes(input.data(), n, Volume)) return kDamaged;
+            cipher.Authenticate(input.data(), n);
+            done += n;
+        }
+        uint8_t stored[kZipAesCodeSize], computed[kZipAesCodeSize];
+        if (!ReadAcrossVolumes(stored, sizeof stored, Volume)) return kDamaged;
+        cipher.Code(computed);
+        if (std::memcmp(stored, computed, sizeof stored) != 0) return kDamaged;
+        Volume = dataVolume;
+        m_volumes->OpenVolume(Volume);
+        ArchiveStream()->SetPosition(dataStart);
+        uint8_t verifier[kZipAesVerifierSize];
+        cipher.Init(m_password, field.Strength, salt, verifier);
+    }
+
     // Hands on n bytes of plain output; more than the directory announces is damage (or a bomb).
-    auto emit = [&](const uint8_t* data, size_t n) {
-        if (n == 0) return true;
+    const TZipEmit emit = [&](const uint8_t* data, size_t n) {
         if (n > expected - std::min(expected, bytesWritten)) return false;
         UpdateCRC32(data, int64_t(n), crc);
         if (Output.Write(data, n) != n) return false;
@@ -117,41 +192,18 @@ TExtractResult TBaseArchiver::ReadTraditionalItem(TDirItem& Item, TStream& Outpu
         // A cancel ends the item here, without an error.
         if (!ReportBlockProgress(Item.FileName, poExtract, double(consumed), double(compressed)))
             return TExtractResult::Cancelled;
-
         const size_t n = size_t(std::min<uint64_t>(kChunk, toRead - consumed));
         if (!ReadAcrossVolumes(input.data(), n, Volume)) return kDamaged;
-        if (encrypted) ZipCryptDecode(input.data(), int64_t(n), keys);
+        if (aes)
+            cipher.Decrypt(input.data(), n);
+        else if (encrypted)
+            ZipCryptDecode(input.data(), int64_t(n), keys);
         consumed += n;
-        if (!deflated) {
-            if (!emit(input.data(), n)) return kDamaged;
-            continue;
+        try {
+            if (!decoder->Decode(input.data(), n, emit)) return kDamaged;
+        } catch (const std::bad_alloc&) {
+            return kDamaged;
         }
-
-        z_stream& z = inflater->Stream();
-        z.next_in = input.data();
-        z.avail_in = uInt(n);
-        size_t produced = 0;
-        for (;;) {
-            if (produced == output.size()) {
-                // More output than the directory announces is damage (or a bomb): no room is made for it.
-                if (produced > expected - std::min(expected, bytesWritten)) return kDamaged;
-                if (output.size() < kMaxOutput) {
-                    output.resize(output.size() + kChunk);
-                } else {
-                    if (!emit(output.data(), produced)) return kDamaged;
-                    produced = 0;
-                }
-            }
-            z.next_out = output.data() + produced;
-            z.avail_out = uInt(output.size() - produced);
-            int ret = inflate(&z, Z_NO_FLUSH);
-            produced = output.size() - z.avail_out;
-            if (ret == Z_STREAM_END || ret == Z_BUF_ERROR) break;  // finished, or nothing left to do
-            if (ret < 0) return kDamaged;
-            // Output still pending inside the inflater counts like input left over.
-            if (z.avail_in == 0 && z.avail_out > 0) break;
-        }
-        if (!emit(output.data(), produced)) return kDamaged;
     }
     return TExtractResult::Done;
 }

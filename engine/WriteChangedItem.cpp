@@ -106,10 +106,14 @@ TCommitOutcome TCommitWriter::WriteChangedItem(int32_t Index) {
         // mode (and a link type) from the external attributes. Native items keep the native version.
         if (!native && w.PosixMode() != 0) w.VersionMadeBy = uint16_t(kZipHostUnix << 8 | local.VersionNeeded);
         local.Flags = w.Password.empty() ? 0 : kFlagEncrypted;
+        // A ZIP-flavour archive gets standard ZIP items (see PrepareZipItem); their extra fields follow
+        // the Zip64 field in the local header.
+        std::vector<uint8_t> zipExtra;
+        if (!native) zipExtra = e.PrepareZipItem(w, src != nullptr, local);
         local.Method = w.Method;
         local.LastModTime = w.LastModTime;
         local.LastModDate = w.LastModDate;
-        local.Crc32 = 0xFFFFFFFFu;
+        local.Crc32 = native ? 0xFFFFFFFFu : 0;  // a ZIP directory item has the CRC of no bytes
         local.CompressedSize = 0;
         if (src && (sourceSize >= kZip64Marker32 || always)) {
             local.UncompressedSize = kZip64Marker32;
@@ -121,14 +125,16 @@ TCommitOutcome TCommitWriter::WriteChangedItem(int32_t Index) {
             throw EDZVException(TNativeError::OffsetNeedsZip64, e.m_fileName, {w.SourceFileName});
 
         const TEncodedName name =
-            EncodeItemName(w.FileName, NameCodePage(e.m_options.OEMFileNames()),
-                           NameCipher(NameIsEnciphered(native, local.VersionNeeded, local.Flags)), e.m_fileName);
+            native ? EncodeItemName(w.FileName, NameCodePage(e.m_options.OEMFileNames()),
+                                    NameCipher(NameIsEnciphered(native, local.VersionNeeded, local.Flags)), e.m_fileName)
+                   : EncodeZipItemName(w.FileName);
         if (name.Bytes.size() > 0xFFFF) throw std::length_error("stored name longer than 65535 bytes");
         if (name.Utf8) local.Flags |= kFlagUtf8Name;
         w.Flags = local.Flags;
         local.FileNameLength = uint16_t(name.Bytes.size());
         w.FileNameLength = local.FileNameLength;
-        local.ExtraFieldLength = local.UncompressedSize == kZip64Marker32 ? kLocalZip64ExtraSize : 0;
+        local.ExtraFieldLength =
+            uint16_t((local.UncompressedSize == kZip64Marker32 ? kLocalZip64ExtraSize : 0) + zipExtra.size());
 
         // Multi-volume archives get the item in a temporary file first and copy it into the volumes. An item
         // of at most one block is put together in memory and goes to the archive in one write.
@@ -145,15 +151,19 @@ TCommitOutcome TCommitWriter::WriteChangedItem(int32_t Index) {
         const int64_t headerAt = dest->Position();
         WriteRecord(*dest, local);
         dest->WriteBuffer(name.Bytes.data(), name.Bytes.size());
-        if (local.ExtraFieldLength) {
+        const bool localZip64 = local.UncompressedSize == kZip64Marker32;
+        if (localZip64) {
             const uint8_t zeros[kLocalZip64ExtraSize] = {};
             dest->WriteBuffer(zeros, sizeof zeros);
         }
+        if (!zipExtra.empty()) dest->WriteBuffer(zipExtra.data(), zipExtra.size());
         const int64_t pieceLength = dest->Position() - headerAt;
 
         if (src) {
             try {
-                if (!e.CompressItem(*src, *dest, w, prepared ? &*prepared : nullptr)) return TCommitOutcome::Cancelled;
+                const bool stored = native ? e.CompressItem(*src, *dest, w, prepared ? &*prepared : nullptr)
+                                           : e.StoreZipItemData(*src, *dest, w);
+                if (!stored) return TCommitOutcome::Cancelled;
             } catch (const EDZVException& failure) {
                 // A file that shrank or vanished under the reader is the file's fault, not the archive's.
                 if (file && failure.Is(TNativeError::IncompleteSource))
@@ -165,7 +175,7 @@ TCommitOutcome TCommitWriter::WriteChangedItem(int32_t Index) {
             dest->SetPosition(headerAt);
             WriteRecord(*dest, local);
             dest->Seek(int64_t(name.Bytes.size()), TSeekOrigin::soCurrent);
-            if (local.ExtraFieldLength) {
+            if (localZip64) {
                 TLocalZip64Extra extra;
                 extra.UncompressedSize = sourceSize;
                 extra.CompressedSize = w.CompressedSize64();
@@ -173,7 +183,7 @@ TCommitOutcome TCommitWriter::WriteChangedItem(int32_t Index) {
                 dest->WriteBuffer(bytes.data(), bytes.size());
             }
         } else {
-            w.Crc32 = 0xFFFFFFFFu;
+            w.Crc32 = native ? 0xFFFFFFFFu : 0;
             w.CompressedSize = 0;
             w.UncompressedSize = 0;
         }
@@ -215,7 +225,7 @@ TCommitOutcome TCommitWriter::WriteChangedItem(int32_t Index) {
 
 void TCommitWriter::PrefetchFrom(int32_t Index) {
     TBaseArchiver& e = m_engine;
-    if (!m_prefetch) return;
+    if (!m_prefetch || !e.m_dirManager->IsNativeArchive()) return;  // ZIP items are coded in turn
     const TDZVDirArray& work = e.m_dirManager->Directory();
     const uint16_t shareBits = ShareModeBits(e.m_options.ShareMode());
     // Every item is looked at once: the scan goes on where the last one stopped.

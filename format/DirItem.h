@@ -20,6 +20,8 @@ struct TExtraField {
     bool operator==(const TExtraField&) const = default;
 };
 
+struct TStoredCentralRecord;
+
 struct TDirItem : TCentralHeader {
     std::string FileName;  // UTF-8, "/" separators; a directory's name ends with "/"
     std::string Comment;   // UTF-8
@@ -29,6 +31,9 @@ struct TDirItem : TCentralHeader {
     uint64_t Zip64CompressedSize = 0;
     uint64_t Zip64LocalHeaderOffset = 0;
     uint32_t Zip64DiskNumberStart = 0;
+    // The central record as another tool wrote it (ZIP flavour only): written back unchanged while the
+    // entry is (see format/StoredCentralRecord.h).
+    std::shared_ptr<const TStoredCentralRecord> StoredRecord;
 
     // Working fields of the engine's operations; never stored in the file.
     bool IsNew = false;                     // (re)initialised for storing in the current update

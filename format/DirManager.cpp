@@ -20,6 +20,10 @@ void TDZVDirManager::ClearDirectory() {
     m_endRecord.Signature = kNativeEndSignature;
 }
 
+void TDZVDirManager::UseZipFlavour() {
+    if (m_directory.Count() == 0) m_endRecord.Signature = kZipEndSignature;
+}
+
 bool TDZVDirManager::MultiVolume() const { return !m_foreignStream && m_host.SpanningMode() != smNone; }
 
 void TDZVDirManager::SwitchVolume(TDZVVolumeNumberInfo& Volume) {

@@ -46,6 +46,8 @@ public:
 
     // No items; the end record becomes an empty native one.
     void ClearDirectory();
+    // A new, empty archive becomes a ZIP-flavour one (its items are written as standard ZIP items).
+    void UseZipFlavour();
 
     // The end record with Signature nearest to the end of the stream whose record and comment end exactly
     // at the end; searched in the last 65,600 bytes.

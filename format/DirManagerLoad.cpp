@@ -9,6 +9,7 @@
 #include "format/ItemText.h"
 #include "format/LocalHeader.h"
 #include "format/NameEncryption.h"
+#include "format/StoredCentralRecord.h"
 #include "format/StreamReader.h"
 #include "format/Zip64ExtraFields.h"
 
@@ -239,10 +240,12 @@ void TDZVDirManager::ReadItems(int64_t start, int64_t limit, int64_t count, TDZV
         std::string nameBytes = reader.ReadText(item.FileNameLength);
         std::vector<uint8_t> extra = reader.ReadBlock(item.ExtraFieldLength);
         std::string comment = reader.ReadText(item.CommentLength);
-        item.FileName = DecodeItemName(std::move(nameBytes), oem, item.Flags,
-                                       NameIsEnciphered(native, item.VersionNeeded, item.Flags));
+        item.FileName = native ? DecodeItemName(nameBytes, oem, item.Flags,
+                                                NameIsEnciphered(native, item.VersionNeeded, item.Flags))
+                               : DecodeZipItemName(nameBytes, oem, item.Flags, item.VersionMadeBy, extra);
         ParseExtraFields(item, extra);
         item.Comment = DecodeComment(comment);
+        item.StoredRecord = native ? nullptr : MakeStoredRecord(item, fixed, nameBytes, extra, comment);
     }
 }
 

@@ -7,6 +7,7 @@
 #include "format/Errors.h"
 #include "format/ItemText.h"
 #include "format/NameEncryption.h"
+#include "format/StoredCentralRecord.h"
 #include "format/Zip64ExtraFields.h"
 #include "platform/FileStream.h"
 
@@ -101,9 +102,14 @@ void TDZVDirManager::SaveDirectory(TDirectoryPlace Place, TStream* Stream) {
     std::vector<uint8_t> extra;
     for (int32_t i = 0; i < m_directory.Count(); ++i) {
         TDirItem& item = m_directory.ItemPtr(i);
-        TEncodedName name = EncodeItemName(item.FileName, NameCodePage(oem),
-                                           NameCipher(NameIsEnciphered(native, item.VersionNeeded, item.Flags)),
-                                           archiveName);
+        if (!native && StoredRecordFor(item, fixed)) {
+            writer.Write(fixed.data(), fixed.size(), int64_t(fixed.size()));
+            continue;
+        }
+        TEncodedName name = native ? EncodeItemName(item.FileName, NameCodePage(oem),
+                                                    NameCipher(NameIsEnciphered(native, item.VersionNeeded, item.Flags)),
+                                                    archiveName)
+                                   : EncodeZipItemName(item.FileName);
         if (name.Bytes.size() > 0xFFFF) throw std::length_error("stored name longer than 65535 bytes");
         std::string comment = LimitUtf8(item.Comment, 0xFFFF);
         item.Flags = name.Utf8 ? uint16_t(item.Flags | kFlagUtf8Name) : uint16_t(item.Flags & ~kFlagUtf8Name);
@@ -114,8 +120,21 @@ void TDZVDirManager::SaveDirectory(TDirectoryPlace Place, TStream* Stream) {
         zip64.CompressedSize = item.Zip64CompressedSize;
         zip64.LocalHeaderOffset = item.Zip64LocalHeaderOffset;
         zip64.DiskNumber = item.Zip64DiskNumberStart;
+        // Fields of other tools (times, ids) stay with a ZIP entry; the Zip64 field is made anew and a
+        // Unicode Path field would describe a name no longer stored.
+        extra.clear();
+        TLEWriter xw(extra);
+        zip64.Write(xw);
+        if (!native)
+            for (const TExtraField& field : item.ExtraFields) {
+                if (field.HeaderID == kZip64ExtraID || field.HeaderID == kUnicodePathExtraID) continue;
+                if (extra.size() + 4 + field.Data.size() > 0xFFFF) break;
+                xw.U16(field.HeaderID);
+                xw.U16(uint16_t(field.Data.size()));
+                xw.Bytes(field.Data.data(), field.Data.size());
+            }
         item.FileNameLength = uint16_t(name.Bytes.size());
-        item.ExtraFieldLength = uint16_t(zip64.FieldSize());
+        item.ExtraFieldLength = uint16_t(extra.size());
         item.CommentLength = uint16_t(comment.size());
 
         fixed.clear();
@@ -125,12 +144,7 @@ void TDZVDirManager::SaveDirectory(TDirectoryPlace Place, TStream* Stream) {
         writer.Write(fixed.data(), fixed.size(),
                      int64_t(item.FileNameLength) + item.ExtraFieldLength + item.CommentLength);
         writer.Write(name.Bytes.data(), name.Bytes.size(), -1);
-        if (item.ExtraFieldLength) {
-            extra.clear();
-            TLEWriter xw(extra);
-            zip64.Write(xw);
-            writer.Write(extra.data(), extra.size(), -1);
-        }
+        if (item.ExtraFieldLength) writer.Write(extra.data(), extra.size(), -1);
         writer.Write(comment.data(), comment.size(), -1);
     }
     writer.Flush();

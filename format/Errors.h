@@ -48,6 +48,7 @@ enum class TNativeError : int {
     WriteFailed = 56,
     SharedItemData = 57,
     TooManyRebuiltItems = 58,
+    UnsupportedMethod = 59,     // a ZIP item whose method this program does not read: the item is skipped
 };
 
 class EDZVException : public std::runtime_error {

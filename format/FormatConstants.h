@@ -36,6 +36,11 @@ constexpr bool IsTraditionalZipMethod(uint16_t method) { return method == kZipMe
 constexpr uint16_t kZip64Marker16 = 0xFFFF;
 constexpr uint32_t kZip64Marker32 = 0xFFFFFFFF;
 constexpr uint16_t kZip64ExtraID = 0x0001;
+// Header IDs of other extra fields: the Info-ZIP Unicode Path field, the extended timestamp and the
+// WinZip AES field.
+constexpr uint16_t kUnicodePathExtraID = 0x7075;
+constexpr uint16_t kExtendedTimeExtraID = 0x5455;
+constexpr uint16_t kAesExtraID = 0x9901;
 
 // General purpose bit flags.
 constexpr uint16_t kFlagEncrypted = 0x0001;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace sorvel {
 
@@ -25,9 +26,24 @@ TEncodedName EncodeItemName(const std::string& name, TNameCodePage codePage, TNa
 inline TNameCodePage NameCodePage(bool oemFileNames) { return oemFileNames ? TNameCodePage::Oem : TNameCodePage::Ansi; }
 inline TNameCipher NameCipher(bool enciphered) { return enciphered ? TNameCipher::Enciphered : TNameCipher::Plain; }
 
+// Writing a name into a ZIP-flavour archive: its UTF-8 bytes, with bit 11 when it is not plain ASCII,
+// which every ZIP tool reads the same way (a code page would be read as UTF-8 or raw bytes by tools on
+// other systems).
+TEncodedName EncodeZipItemName(const std::string& name);
+
 // Reading: name decryption first (when decipher is set), then the text up to the first zero byte, the
 // code page (bit 11 of flags first), "\" turned into "/" and every control character into "_".
 std::string DecodeItemName(std::string bytes, bool oemFileNames, uint16_t flags, bool decipher);
+
+// Reading the name of an entry of a ZIP-flavour archive, which other tools may have made. Bit 11 means
+// UTF-8; an Info-ZIP Unicode Path field (0x7075, version 1) whose CRC-32 matches the header name gives the
+// name; entries made on DOS, OS/2 or Windows (host 0, 6, 10, 14) use the code page chosen by oemFileNames;
+// entries made elsewhere (Unix, macOS...) carry the bytes of their file system: UTF-8 when they are valid
+// UTF-8, else the bytes as they are. "\" becomes "/" and control characters "_" as for every name.
+std::string DecodeZipItemName(const std::string& bytes, bool oemFileNames, uint16_t flags, uint16_t versionMadeBy,
+                              const std::vector<uint8_t>& extra);
+// True when an entry with this "version made by" was made on DOS, OS/2 or Windows.
+bool IsDosHost(uint16_t versionMadeBy);
 
 // Comments are stored as UTF-8; one that is not valid UTF-8 is read as code page 1252. The text ends at
 // the first zero byte.

@@ -39,6 +39,8 @@ TEntry Row(std::string name, TKind kind, std::string data, mode_t mode, TFate fa
 
 constexpr std::time_t kTreeTime = 981173107;  // 2001-02-03 04:05:07 UTC, an odd second
 
+const char* const kNotUtf8 = "not UTF-8";
+
 std::string Deep() {
     std::string path;
     for (int i = 0; i < 24; ++i) path += "level-" + std::to_string(i) + "-of-a-deep-tree/";
@@ -67,7 +69,7 @@ std::vector<TEntry> TreeEntries() {
         Row("back\\slash.txt", TKind::File, "backslash\n", 0644, TFate::Renamed, "back/slash.txt", "backslash"),
         Row("tab\there.txt", TKind::File, "tab\n", 0644, TFate::Renamed, "tab_here.txt", "control characters"),
         Row("new\nline.txt", TKind::File, "newline\n", 0644, TFate::Renamed, "new_line.txt", "control characters"),
-        Row("bad\xff.txt", TKind::File, "latin\n", 0644, TFate::Renamed, "bad\xc2\xa0.txt", "not UTF-8"),
+        Row("bad\xff.txt", TKind::File, "latin\n", 0644, TFate::Renamed, "bad\xc2\xa0.txt", kNotUtf8),
         Row(deep + "bottom.txt", TKind::File, "deep\n", 0644),
         Row("secret.txt", TKind::File, "unreadable\n", 0000, TFate::Unreadable, "", "Permission denied"),
         Row("locked", TKind::Dir, "", 0000, TFate::Unreadable, "", "Permission denied"),
@@ -154,8 +156,9 @@ protected:
     }
 
     // Compares the extracted tree at out with the entries: type, content, link text, mode under umask,
-    // time (tolerance in seconds), and that nothing else is there.
-    void CompareTree(const fs::path& out, mode_t umask, std::time_t tolerance, bool zipLeg) {
+    // time (tolerance in seconds), and that nothing else is there. A ZIP archive keeps a name that is not
+    // UTF-8 as its bytes (rawNames), a native one reads it back in its code page.
+    void CompareTree(const fs::path& out, mode_t umask, std::time_t tolerance, bool zipLeg, bool rawNames) {
         std::set<std::string> expected;
         for (const TEntry& e : m_entries) {
             std::string name = e.Name;
@@ -164,7 +167,7 @@ protected:
                 // An unreadable directory is stored as itself (its contents are reported); a file is left out.
                 if (e.Kind != TKind::Dir) continue;
             }
-            if (e.Fate == TFate::Renamed) name = e.Renamed;
+            if (e.Fate == TFate::Renamed && !(rawNames && e.Warning == kNotUtf8)) name = e.Renamed;
             SCOPED_TRACE(name);
             // Every parent directory of the entry is there as well.
             for (fs::path p = fs::path(name).parent_path(); !p.empty(); p = p.parent_path()) expected.insert(p.string());
@@ -237,7 +240,7 @@ TEST_F(FaithfulTreeTest, OwnArchivesRoundTripEveryEntryOrNameItInAWarning) {
         // Names it cannot keep and unreadable entries are warned about, one line each, and fail the command.
         EXPECT_EQ(r.Code, 1) << r.Err;
         for (const TEntry& e : m_entries) {
-            if (e.Warning.empty() || e.Fate == TFate::Refused) continue;
+            if (e.Warning.empty() || e.Fate == TFate::Refused || (zip && e.Warning == kNotUtf8)) continue;
             EXPECT_NE(r.Err.find(e.Warning), std::string::npos) << e.Name << "\n" << r.Err;
         }
         if (Has(TFate::Unreadable)) {
@@ -278,7 +281,7 @@ TEST_F(FaithfulTreeTest, OwnArchivesRoundTripEveryEntryOrNameItInAWarning) {
                     EXPECT_NE(r.Err.find("\"" + e.Data + "\" refused"), std::string::npos) << e.Name << r.Err;
                 }
             // Own archives keep DOS times (two-second steps) in native items.
-            CompareTree(Path(out), mask, 2, false);
+            CompareTree(Path(out), mask, 2, false, zip);
             // Nothing was created outside the target through a link.
             EXPECT_FALSE(fs::exists(Path("x")));
         }
@@ -318,7 +321,7 @@ TEST_F(FaithfulTreeTest, ZipOfTheSystemExtractsTheSameTree) {
         std::erase_if(m_entries, [](const TEntry& e) { return e.Fate == TFate::Unreadable && e.Kind != TKind::Dir; });
     for (TEntry& e : m_entries)
         if (e.Fate == TFate::Unreadable) e.Fate = TFate::Same;
-    CompareTree(Path("out"), 022, 0, true);
+    CompareTree(Path("out"), 022, 0, true, true);
 }
 
 }  // namespace

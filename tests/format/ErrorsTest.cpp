@@ -20,3 +20,10 @@ TEST(EDZVException, UnknownNativeErrorHasCodeZeroAndPlaceholdersStayWithoutArgs)
     EXPECT_STREQ(e.what(), "Unknown error - Native error: 00099");
     EXPECT_STREQ(EDZVException(19).what(), "Cannot create file \"%s\" - Native error: 00019");
 }
+
+TEST(EDZVException, UnsupportedMethodIsNamedByItsEntry) {
+    EDZVException e(TNativeError::UnsupportedMethod, "/d/x.zip", {"9 (Deflate64)"});
+    EXPECT_TRUE(e.Is(TNativeError::UnsupportedMethod));
+    EXPECT_EQ(e.NativeError(), 59);
+    EXPECT_STREQ(e.what(), "/d/x.zip: unsupported compression method 9 (Deflate64) - Native error: 00059");
+}

@@ -1,0 +1,56 @@
+#include "coding/ZipMethods.h"
+
+namespace sorvel {
+
+namespace {
+
+constexpr uint16_t kStored = 0;
+constexpr uint16_t kDeflated = 8;
+constexpr uint16_t kBzip2 = 12;
+constexpr uint16_t kLzma = 14;
+
+struct TMethodName {
+    uint16_t Method;
+    const char* Name;
+};
+
+// The method codes of PKWARE's application note.
+constexpr TMethodName kMethodNames[] = {
+    {0, "Stored"},        {1, "Shrunk"},     {2, "Reduced"},    {3, "Reduced"},        {4, "Reduced"},
+    {5, "Reduced"},       {6, "Imploded"},   {7, "Tokenized"},  {8, "Deflated"},       {9, "Deflate64"},
+    {10, "DCL Imploded"}, {12, "BZIP2"},     {14, "LZMA"},      {16, "CMPSC"},         {18, "TERSE"},
+    {19, "LZ77"},         {20, "Zstandard"}, {93, "Zstandard"}, {94, "MP3"},           {95, "XZ"},
+    {96, "JPEG"},         {97, "WavPack"},   {98, "PPMd"},      {99, "AES encrypted"},
+};
+
+class TStoredCopy final : public TZipDecoder {
+public:
+    bool Decode(const uint8_t* Data, size_t Size, const TZipEmit& Emit) override {
+        return Size == 0 || Emit(Data, Size);
+    }
+};
+
+}  // namespace
+
+std::unique_ptr<TZipDecoder> MakeZipDecoder(uint16_t Method, uint64_t PlainSize) {
+    switch (Method) {
+        case kStored: return std::make_unique<TStoredCopy>();
+        case kDeflated: return MakeZipInflater();
+        case kBzip2: return MakeZipBzip2Decoder();
+        case kLzma: return MakeZipLzmaDecoder(PlainSize);
+        default: return nullptr;
+    }
+}
+
+bool IsReadableZipMethod(uint16_t Method) {
+    return Method == kStored || Method == kDeflated || Method == kBzip2 || Method == kLzma;
+}
+
+std::string ZipMethodDescription(uint16_t Method) {
+    std::string text = std::to_string(Method);
+    for (const TMethodName& m : kMethodNames)
+        if (m.Method == Method) return text + " (" + m.Name + ")";
+    return text;
+}
+
+}  // namespace sorvel
