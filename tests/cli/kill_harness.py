@@ -66,7 +66,7 @@ class Harness:
 
     def listing(self):
         items = json.loads(self.run_ok("list", self.archive, "-p", PASSWORD, "--json", "--all"))["items"]
-        return {item["path"] + item["name"]: (item["size"], item["crc"]) for item in items}
+        return {item["name"]: (item["size"], item["crc"]) for item in items}
 
     # The operations: (command line, the listing expected after it) from the listing before it.
     def append(self, old):
