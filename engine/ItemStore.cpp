@@ -3,6 +3,7 @@
 #include <string>
 #include <utility>
 
+#include "engine/ItemSizes.h"
 #include "engine/BaseArchiver.h"
 #include "engine/VolumeWriter.h"
 #include "engine/ItemData.h"
@@ -60,21 +61,7 @@ bool TBaseArchiver::CompressItem(TStream& Source, TStream& Dest, TDirItem& Item,
             throw EDZVException(TNativeError::IncompleteSource, m_fileName, {std::to_string(sourceSize), std::to_string(r.BytesRead)});
         return false;
     }
-    const bool always = m_zip64Mode == zmAlways;
-    if (r.BytesWritten >= kZip64Marker32 || always) {
-        Item.HasZip64 = true;
-        Item.CompressedSize = kZip64Marker32;
-        Item.Zip64CompressedSize = r.BytesWritten;
-    } else {
-        Item.CompressedSize = uint32_t(r.BytesWritten);
-    }
-    if (sourceSize >= kZip64Marker32 || always) {
-        Item.HasZip64 = true;
-        Item.UncompressedSize = kZip64Marker32;
-        Item.Zip64UncompressedSize = sourceSize;
-    } else {
-        Item.UncompressedSize = uint32_t(sourceSize);
-    }
+    SetStoredSizes(Item, r.BytesWritten, sourceSize, m_zip64Mode == zmAlways);
     Item.Crc32 = r.Crc;
     if (Item.HasZip64 && m_zip64Mode == zmDisabled)
         throw EDZVException(TNativeError::ItemNeedsZip64, m_fileName, {Item.SourceFileName});

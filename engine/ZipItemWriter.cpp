@@ -1,3 +1,4 @@
+#include "engine/ItemSizes.h"
 #include "engine/ZipItemWriter.h"
 
 #include <zlib.h>
@@ -186,21 +187,7 @@ bool TBaseArchiver::StoreZipItemData(TStream& Source, TStream& Dest, TDirItem& I
     if (r.BytesRead != r.SourceSize)
         throw EDZVException(TNativeError::IncompleteSource, m_fileName,
                             {std::to_string(r.SourceSize), std::to_string(r.BytesRead)});
-    const bool always = m_zip64Mode == zmAlways;
-    if (r.BytesWritten >= kZip64Marker32 || always) {
-        Item.HasZip64 = true;
-        Item.CompressedSize = kZip64Marker32;
-        Item.Zip64CompressedSize = r.BytesWritten;
-    } else {
-        Item.CompressedSize = uint32_t(r.BytesWritten);
-    }
-    if (r.SourceSize >= kZip64Marker32 || always) {
-        Item.HasZip64 = true;
-        Item.UncompressedSize = kZip64Marker32;
-        Item.Zip64UncompressedSize = r.SourceSize;
-    } else {
-        Item.UncompressedSize = uint32_t(r.SourceSize);
-    }
+    SetStoredSizes(Item, r.BytesWritten, r.SourceSize, m_zip64Mode == zmAlways);
     Item.Crc32 = aes ? 0 : r.Crc;  // AE-2: the authentication code stands in for the CRC
     if (Item.HasZip64 && m_zip64Mode == zmDisabled)
         throw EDZVException(TNativeError::ItemNeedsZip64, m_fileName, {Item.SourceFileName});
