@@ -8,6 +8,7 @@
 #include "engine/VolumeWriter.h"
 #include "engine/ItemData.h"
 #include "engine/ItemPrefetch.h"
+#include "engine/ExtractPrefetch.h"
 #include "format/Errors.h"
 #include "format/LocalHeader.h"
 #include "platform/Paths.h"
@@ -99,9 +100,14 @@ TExtractResult TBaseArchiver::ExtractItemData(TStream& Archive, TStream& Output,
             return !skip;
         };
         TStoredReader reader = [&](void* buffer, size_t n) { return ReadAcrossVolumes(buffer, n, volume); };
+        std::optional<TDecodedItem> decoded;
+        if (m_extractPrefetch)
+            decoded = m_extractPrefetch->Take(Item.LocalHeaderOffset64(), compressedSize, expectedSize,
+                                              Item.IsEncrypted() ? m_password : std::string());
         if (!m_workspace) m_workspace = std::make_unique<TItemWorkspace>();
-        const TItemReadResult r = ReadNativeItemData(reader, compressedSize, expectedSize, m_password, Output, events,
-                                                     ResolveThreads(m_threads), m_workspace.get());
+        const TItemReadResult r = decoded ? WriteDecodedItem(*decoded, Output, events)
+                                          : ReadNativeItemData(reader, compressedSize, expectedSize, m_password, Output,
+                                                               events, ResolveThreads(m_threads), m_workspace.get());
         if (r.Skipped) return TExtractResult::Skipped;
         if (r.Cancelled) return TExtractResult::Cancelled;
         if (!r.Ok) return TExtractResult::Damaged;
