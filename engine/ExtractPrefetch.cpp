@@ -10,6 +10,21 @@
 
 namespace sorvel {
 
+bool TArchiveReadAhead::Read(TStream& archive, uint64_t offset, uint8_t* out, size_t n) {
+    if (offset < m_start || offset - m_start > m_size || m_size - (offset - m_start) < n) {
+        if (m_capacity < n || m_capacity < kPiece) {
+            m_capacity = std::max(n, kPiece);
+            m_bytes = std::make_unique_for_overwrite<uint8_t[]>(m_capacity);
+        }
+        m_start = offset;
+        archive.SetPosition(int64_t(offset));
+        m_size = archive.Read(m_bytes.get(), std::max(n, kPiece));
+        if (m_size < n) return false;
+    }
+    std::memcpy(out, m_bytes.get() + (offset - m_start), n);
+    return true;
+}
+
 TItemReadResult WriteDecodedItem(const TDecodedItem& item, TStream& output, const TItemDataEvents& events) {
     TItemReadResult result;
     // Writes the plain bytes up to end; false when the write fell short (nothing of it then counts).
@@ -153,13 +168,13 @@ void TBaseArchiver::PrefetchExtraction(int32_t From) {
         if (!prefetch.HasRoom(stored + plain)) break;
         std::vector<uint8_t> bytes(stored);
         try {
-            archive.SetPosition(int64_t(item.LocalHeaderOffset64()));
+            const uint64_t offset = item.LocalHeaderOffset64();
             uint8_t raw[TLocalHeader::Size];
-            archive.ReadBuffer(raw, sizeof raw);
+            if (!prefetch.Archive.Read(archive, offset, raw, sizeof raw)) continue;
             TLEReader r(raw, sizeof raw);
             const TLocalHeader local = TLocalHeader::Read(r);
-            archive.Seek(int64_t(local.FileNameLength) + local.ExtraFieldLength, TSeekOrigin::soCurrent);
-            if (archive.Read(bytes.data(), bytes.size()) != bytes.size()) continue;
+            const uint64_t data = offset + sizeof raw + local.FileNameLength + local.ExtraFieldLength;
+            if (!prefetch.Archive.Read(archive, data, bytes.data(), bytes.size())) continue;
         } catch (const std::exception&) {
             continue;  // read in its turn, where the failure is reported
         }

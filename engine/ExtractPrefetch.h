@@ -33,6 +33,21 @@ struct TDecodedItem {
 // its place between the blocks, stopping where one answers cancel, and failing where a write falls short.
 TItemReadResult WriteDecodedItem(const TDecodedItem& item, TStream& output, const TItemDataEvents& events);
 
+// The archive's bytes read in large pieces: the items of a run mostly lie one after the other, and a read per
+// item (header and data) would cost the calling thread more than the decoding it hands over.
+class TArchiveReadAhead {
+public:
+    // Copies n bytes of archive at offset into out; false when the archive ends before them.
+    bool Read(TStream& archive, uint64_t offset, uint8_t* out, size_t n);
+
+private:
+    static constexpr size_t kPiece = 1u << 20;
+    uint64_t m_start = 0;
+    size_t m_size = 0;
+    size_t m_capacity = 0;
+    std::unique_ptr<uint8_t[]> m_bytes;
+};
+
 class TExtractPrefetch {
 public:
     // Jobs out at a time: at most kMaxJobs, while their stored and plain bytes come to at most kByteBudget.
@@ -59,8 +74,10 @@ public:
     // item itself, the normal way.
     std::optional<TDecodedItem> Take(uint64_t key, uint64_t storedSize, uint64_t plainSize, const std::string& password);
 
-    // Where the search for items to queue goes on (an index of the working directory).
+    // Where the search for items to queue goes on (an index of the working directory), and the archive's
+    // bytes read for it.
     int32_t NextIndex = 0;
+    TArchiveReadAhead Archive;
 
 private:
     struct TJob {
