@@ -163,8 +163,9 @@ void TBaseArchiver::PrefetchExtraction(int32_t From) {
         if (!item.Marked || item.IsDirectory() || !IsNativeItem(item)) continue;
         const uint64_t stored = item.CompressedSize64(), plain = item.UncompressedSize64();
         if (stored <= kItemDataHeaderSize || stored + plain > TExtractPrefetch::kLargestItem) continue;
-        // Without a password an encrypted item asks for one in its turn.
-        if (item.IsEncrypted() && m_password.empty()) continue;
+        // Without a password an encrypted item asks for one in its turn; the search waits for that turn, as the
+        // answer most often opens the items after it too.
+        if (item.IsEncrypted() && m_password.empty()) break;
         if (!prefetch.HasRoom(stored + plain)) break;
         std::vector<uint8_t> bytes(stored);
         try {

@@ -294,3 +294,22 @@ TEST(ExtractPrefetch, ADamagedItemAmongGoodOnesIsReportedAsWithOneThread) {
         EXPECT_EQ(two.Files.at(items[7].Name), items[7].Data);
     }
 }
+
+TEST(ExtractPrefetch, APasswordGivenAtTheFirstQuestionOpensTheItemsAfterIt) {
+    TTestDir dir;
+    const std::string archive = dir / "a.kvx";
+    std::vector<TTestItem> items = ManyItems(caBZIP, 3, caTwofish_128, "asked", 16);
+    items.insert(items.begin() + 1, Item("clear.txt", Text(5, 3000), caBZIP, 3, -1, ""));
+    WriteNativeArchive(archive, items);
+    auto setup = [](TDidoZovuvora& e, std::vector<std::string>& log) {
+        e.OnPassword = [&log](TBaseArchiver&, const std::string& name, std::string& password, bool&) {
+            log.push_back("password " + name);
+            password = "asked";
+        };
+    };
+    const TRun one = Extract(archive, dir / "out1", 1, setup);
+    const TRun two = Extract(archive, dir / "out2", 2, setup);
+    ExpectSameRun(one, two);
+    EXPECT_EQ(CountOf(two.Log, "password"), 1);
+    EXPECT_EQ(two.Files.size(), items.size());
+}
