@@ -88,6 +88,7 @@ TEST_F(PasswordTest, APasswordOnTheCommandLineLeavesTheProcessList) {
         std::vector<std::string> args{"test", "slow.kvx", "-t", "1"};
         args.insert(args.end(), given.begin(), given.end());
         const pid_t pid = StartCli(Dir(), args);
+        TChildGuard child(pid);
         const std::string cmdline = "/proc/" + std::to_string(pid) + "/cmdline";
         // Once the tool works on the items its arguments have been parsed and wiped.
         std::string seen;
@@ -96,7 +97,7 @@ TEST_F(PasswordTest, APasswordOnTheCommandLineLeavesTheProcessList) {
             return seen.find("slow.kvx") != std::string::npos && seen.find("pw-Zq81") == std::string::npos;
         })) << seen;
         kill(pid, SIGTERM);
-        EXPECT_EQ(WaitExit(pid), 128 + SIGTERM) << ReadFile(Dir().string() + ".out");
+        EXPECT_EQ(child.Wait(), 128 + SIGTERM) << ReadFile(Dir().string() + ".out");
     }
 }
 
