@@ -3,6 +3,7 @@
 #include "engine/BaseArchiver.h"
 #include "engine/EngineDirHost.h"
 #include "engine/ExtractPrefetch.h"
+#include "engine/ItemIO.h"
 #include "engine/ItemPrefetch.h"
 #include "engine/SafeTargetPath.h"
 #include "engine/VolumeWriter.h"
@@ -37,7 +38,10 @@ uint8_t ModeOfLevel(TDZVCompressionLevel level) {
 }  // namespace
 
 TBaseArchiver::TBaseArchiver()
-    : m_dirHost(std::make_unique<TEngineDirHost>(*this)), m_volumes(std::make_unique<TVolumeWriter>(*this)) {
+    : m_dirHost(std::make_unique<TEngineDirHost>(*this)),
+      m_volumes(std::make_unique<TVolumeWriter>(*this)),
+      m_itemWriter(std::make_unique<TItemWriter>(ItemEvents())),
+      m_itemReader(std::make_unique<TItemReader>(*m_volumes, ItemEvents())) {
     SetCompressionLevel(clFastest);
 }
 

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "engine/BaseArchiver.h"
+#include "engine/ItemIO.h"
 #include "format/FormatConstants.h"
 #include "format/LocalHeader.h"
 

@@ -7,6 +7,7 @@
 
 #include "engine/BaseArchiver.h"
 #include "engine/ExtractPrefetch.h"
+#include "engine/ItemIO.h"
 #include "engine/SafeTargetPath.h"
 #include "format/Errors.h"
 #include "format/StoredNames.h"
@@ -42,11 +43,16 @@ void TBaseArchiver::ProcessItems(TDZVProcessOperation Op) {
     // reading ahead must never ask for a volume).
     struct TPrefetchScope {
         std::unique_ptr<TExtractPrefetch>& Prefetch;
-        ~TPrefetchScope() { Prefetch.reset(); }
-    } prefetchScope{m_extractPrefetch};
+        TItemReader& Reader;
+        ~TPrefetchScope() {
+            Reader.SetPrefetch(nullptr);
+            Prefetch.reset();
+        }
+    } prefetchScope{m_extractPrefetch, *m_itemReader};
     if (const unsigned threads = ResolveThreads(m_threads); extracting && threads > 1 && m_spanningMode == smNone) {
         try {
             m_extractPrefetch = std::make_unique<TExtractPrefetch>(threads);
+            m_itemReader->SetPrefetch(m_extractPrefetch.get());
         } catch (const std::system_error&) {
             // No threads to be had: every item is decoded in its turn.
         }
@@ -86,7 +92,9 @@ void TBaseArchiver::ProcessItems(TDZVProcessOperation Op) {
         }
         if (m_flushBatch && m_flushBatch->Full() && !CompleteFlushBatch()) stopped = true;
     }
-    m_extractPrefetch.reset();  // a cancel or abort stops the workers here
+    // A cancel or abort stops the workers here.
+    m_itemReader->SetPrefetch(nullptr);
+    m_extractPrefetch.reset();
     // The files extracted so far reach the disk even when the run was cancelled or aborted.
     if (m_flushBatch && !m_flushBatch->Empty() && !CompleteFlushBatch()) stopped = true;
     // Directory times and modes last: every file written into a directory (or renamed into it by the flush
