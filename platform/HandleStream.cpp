@@ -82,15 +82,14 @@ void THandleStream::SetSize(int64_t size) {
     if (Position() > size) Seek(size, TSeekOrigin::soBeginning);
 }
 
-void THandleStream::Flush() {
+void THandleStream::Flush() { ConfirmFlushed(false); }
+
+void THandleStream::ConfirmFlushed(bool fileSystemSynced) {
     if (!m_canWrite) return;
     if (IFileFaultPlan* plan = ThreadFileFaultPlan(); plan && !plan->Admit(TFileOp::foFlush))
         throw EStreamError("Cannot flush \"" + m_name + "\". " + std::strerror(EIO), EIO);
-    if (::fsync(m_fd) != 0) throw EStreamError("Cannot flush \"" + m_name + "\". " + std::strerror(errno), errno);
-}
-
-void THandleStream::StartWriteBack() {
-    if (m_canWrite && m_fd >= 0) ::sync_file_range(m_fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+    if (!fileSystemSynced && ::fsync(m_fd) != 0)
+        throw EStreamError("Cannot flush \"" + m_name + "\". " + std::strerror(errno), errno);
 }
 
 void THandleStream::Close() {

@@ -21,9 +21,10 @@ public:
     int64_t Size() override;
     void SetSize(int64_t size) override;
     void Flush() override;  // fsync
-    // Starts writing the file's cached pages to the disk without waiting for them, so that a later Flush of
-    // many files finds most of the work done. Best effort: a failure shows at the Flush.
-    void StartWriteBack();
+    // The flush of a file whose whole file system was just synchronised: its data are on disk unless the
+    // synchronisation failed (fileSystemSynced false), in which case the file is flushed on its own, which
+    // tells whether this file's data are among what was lost. Throws EStreamError when they may not be on disk.
+    void ConfirmFlushed(bool fileSystemSynced);
     int LastWriteError() const override { return m_writeError; }
 
     int Handle() const { return m_fd; }

@@ -29,7 +29,7 @@ public:
         p.m_lasting = lasting;
         return p;
     }
-    // The Nth flush, truncate or rename (counted per kind) fails.
+    // The Nth flush, truncate, rename or file-system synchronisation (counted per kind) fails.
     static TFaultPlan FailCall(TFileOp op, uint64_t n, bool lasting = false) {
         TFaultPlan p;
         if (op == TFileOp::foWrite) return FailWriteCall(n, lasting);
@@ -87,7 +87,7 @@ private:
     TFileOp m_faultKind = TFileOp::foWrite;
     uint64_t m_writeCalls = 0;
     uint64_t m_bytes = 0;
-    uint64_t m_calls[4] = {};
+    uint64_t m_calls[5] = {};
 };
 
 // Installs a plan for the calling thread until the end of the scope (the previous one comes back).
