@@ -27,6 +27,7 @@ public:
     void ConfirmFlushed(bool fileSystemSynced);
     int LastWriteError() const override { return m_writeError; }
 
+    // Reads and writes through the descriptor must go through this stream, which keeps its position.
     int Handle() const { return m_fd; }
     const std::string& DisplayName() const { return m_name; }
     bool CanWrite() const { return m_canWrite; }
@@ -35,12 +36,18 @@ public:
 
 protected:
     const std::string& Name() const { return m_name; }
+    // The descriptor is at position (just opened: 0), so that Position and SetPosition need not ask.
+    void KnowPosition(int64_t position) { m_position = position; }
+    // The size of a file read from start to end as it was when opened: Size does not look again.
+    void KnowSize(int64_t size) { m_snapshotSize = size; }
 
 private:
     int m_fd;
     std::string m_name;
     bool m_canWrite;
     int m_writeError = 0;
+    int64_t m_position = -1;  // the descriptor's offset, -1 until known; every read, write and seek goes through here
+    int64_t m_snapshotSize = -1;
 };
 
 }  // namespace sorvel
