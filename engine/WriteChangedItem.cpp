@@ -21,7 +21,6 @@
 namespace sorvel {
 
 namespace {
-constexpr uint16_t kZipHostUnix = 3;
 constexpr uint16_t kTempFileMode = fm::OpenReadWrite | fm::ShareExclusive | fm::NoFollow;  // made private by MakeTempFileName
 
 uint16_t ShareModeBits(TDZVFileShareMode mode) {
@@ -130,6 +129,7 @@ TCommitOutcome TCommitWriter::WriteChangedItem(int32_t Index) {
                    : EncodeZipItemName(w.FileName);
         if (name.Bytes.size() > 0xFFFF) throw std::length_error("stored name longer than 65535 bytes");
         if (name.Utf8) local.Flags |= kFlagUtf8Name;
+        if (native && name.Raw) local.Flags |= kFlagRawName;
         w.Flags = local.Flags;
         local.FileNameLength = uint16_t(name.Bytes.size());
         w.FileNameLength = local.FileNameLength;
