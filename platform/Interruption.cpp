@@ -1,8 +1,12 @@
 #include "platform/Interruption.h"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <csignal>
 #include <iterator>
-#include <unistd.h>
 
 namespace sorvel {
 
@@ -10,22 +14,32 @@ namespace {
 
 constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
-// Only what a handler may touch: lock-free flags and a copy of the terminal settings.
+// Only what a handler may touch: lock-free flags, a copy of the terminal settings and the pipe that
+// wakes a waiting prompt.
 volatile std::sig_atomic_t g_signal = 0;
 volatile std::sig_atomic_t g_terminalSaved = 0;
 termios g_terminal{};
+int g_wake[2] = {-1, -1};
 struct sigaction g_previous[std::size(kSignals)];
 
 void OnSignal(int signal) {
+    const int savedErrno = errno;
     if (g_terminalSaved) tcsetattr(STDIN_FILENO, TCSANOW, &g_terminal);
     // The second signal: the user does not want to wait for the rollback.
     if (g_signal != 0) _exit(128 + signal);
     g_signal = signal;
+    if (g_wake[1] >= 0) {
+        const char byte = 1;
+        (void)!write(g_wake[1], &byte, 1);
+    }
+    errno = savedErrno;
 }
 
 }  // namespace
 
 TInterruption::TInterruption() {
+    // Without the pipe a wait still ends on the signal's EINTR in the thread that caught it.
+    if (pipe2(g_wake, O_CLOEXEC | O_NONBLOCK) != 0) g_wake[0] = g_wake[1] = -1;
     struct sigaction action {};
     action.sa_handler = OnSignal;
     sigemptyset(&action.sa_mask);
@@ -35,9 +49,27 @@ TInterruption::TInterruption() {
 
 TInterruption::~TInterruption() {
     for (size_t i = 0; i < std::size(kSignals); ++i) sigaction(kSignals[i], &g_previous[i], nullptr);
+    for (int& fd : g_wake) {
+        if (fd >= 0) close(fd);
+        fd = -1;
+    }
 }
 
 int TInterruption::Signal() { return g_signal; }
+
+bool WaitForInput(int Fd) {
+    for (;;) {
+        if (g_signal != 0) return false;
+        pollfd fds[2] = {{Fd, POLLIN, 0}, {g_wake[0], POLLIN, 0}};
+        const int ready = poll(fds, g_wake[0] >= 0 ? 2 : 1, -1);
+        if (g_signal != 0) return false;
+        if (ready < 0) {
+            if (errno == EINTR || errno == EAGAIN) continue;
+            return true;  // the read that follows reports the failure
+        }
+        if (fds[0].revents != 0) return true;
+    }
+}
 
 void RememberTerminal(const termios& Saved) {
     g_terminalSaved = 0;

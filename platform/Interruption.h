@@ -19,6 +19,11 @@ public:
     static int Signal();
 };
 
+// Waits until Fd has something to read (or its end). False when a cancelling signal came, also one that
+// came before the call or was caught by another thread: the handler wakes the wait through a pipe, so a
+// signal between a check and a blocking read cannot leave the prompt waiting for ever.
+bool WaitForInput(int Fd);
+
 // While a prompt has the terminal's echo off, the settings to put back: the handler restores them before
 // anything else, so that no signal leaves the terminal silent.
 void RememberTerminal(const termios& Saved);

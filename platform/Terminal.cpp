@@ -4,6 +4,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <iostream>
 
 #include "platform/Interruption.h"
@@ -37,10 +38,27 @@ private:
     bool m_active = false;
 };
 
+// Reads stdin a byte at a time, so that nothing after the line is taken from a pipe, and waits through
+// WaitForInput, so that a cancelling signal ends the wait even when it came just before the read.
 std::optional<std::string> ReadLine() {
     std::string line;
-    // A cancelling signal interrupts the read: no answer then, whatever was typed.
-    if (!std::getline(std::cin, line) || TInterruption::Signal() != 0) return std::nullopt;
+    for (;;) {
+        if (!WaitForInput(STDIN_FILENO)) return std::nullopt;
+        char c = 0;
+        const ssize_t n = read(STDIN_FILENO, &c, 1);
+        if (n < 0) {
+            if (errno == EINTR || errno == EAGAIN) continue;
+            return std::nullopt;
+        }
+        if (n == 0) {
+            if (line.empty()) return std::nullopt;  // the end of input without an answer
+            break;
+        }
+        if (c == '\n') break;
+        line += c;
+    }
+    // A cancelling signal means no answer, whatever was typed.
+    if (TInterruption::Signal() != 0) return std::nullopt;
     if (!line.empty() && line.back() == '\r') line.pop_back();
     return line;
 }

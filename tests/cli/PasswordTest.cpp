@@ -33,6 +33,9 @@ TEST_F(PasswordTest, AWrongPasswordEndsEveryCommandWithExit3) {
     }
     EXPECT_EQ(ReadFile(Path("arc.kvx")), before);
     EXPECT_FALSE(fs::exists(Path("a.txt")));
+    // A refused extraction leaves no trace, not even its output directory.
+    EXPECT_EQ(Cli({"extract", "arc.kvx", "-p", "wrong", "-o", "out/new"}).Code, 3);
+    EXPECT_FALSE(fs::exists(Path("out")));
 }
 
 TEST_F(PasswordTest, NoPasswordWithoutATerminalIsRefused) {
@@ -85,6 +88,7 @@ TEST_F(PasswordTest, APasswordOnTheCommandLineLeavesTheProcessList) {
         std::vector<std::string> args{"test", "slow.kvx", "-t", "1"};
         args.insert(args.end(), given.begin(), given.end());
         const pid_t pid = StartCli(Dir(), args);
+        TChildGuard child(pid);
         const std::string cmdline = "/proc/" + std::to_string(pid) + "/cmdline";
         // Once the tool works on the items its arguments have been parsed and wiped.
         std::string seen;
@@ -93,7 +97,7 @@ TEST_F(PasswordTest, APasswordOnTheCommandLineLeavesTheProcessList) {
             return seen.find("slow.kvx") != std::string::npos && seen.find("pw-Zq81") == std::string::npos;
         })) << seen;
         kill(pid, SIGTERM);
-        EXPECT_EQ(WaitExit(pid), 128 + SIGTERM) << ReadFile(Dir().string() + ".out");
+        EXPECT_EQ(child.Wait(), 128 + SIGTERM) << ReadFile(Dir().string() + ".out");
     }
 }
 

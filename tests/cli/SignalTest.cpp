@@ -38,9 +38,10 @@ TEST_F(SignalTest, ExtractionLeavesNoTemporaryFile) {
         fs::remove_all(Path("out"));
         fs::create_directories(Path("out"));
         const pid_t pid = StartCli(Dir(), {"extract", "arc.kvx", "-p", "pw", "-t", "1", "-o", "out"});
+        TChildGuard child(pid);
         ASSERT_TRUE(WaitFor([&] { return !Entries(Path("out")).empty(); }));
         kill(pid, signal);
-        EXPECT_EQ(WaitExit(pid), 128 + signal);
+        EXPECT_EQ(child.Wait(), 128 + signal);
         EXPECT_EQ(Entries(Path("out")), std::vector<std::string>{}) << ReadFile(Dir().string() + ".out");
     }
 }
@@ -54,9 +55,10 @@ TEST_F(SignalTest, AChangeOfTheArchiveIsRolledBack) {
     for (int signal : {SIGINT, SIGTERM}) {
         SCOPED_TRACE(strsignal(signal));
         const pid_t pid = StartCli(Dir(), {"add", "arc.kvx", "-p", "pw", "-t", "1", "-C", "add", "big.txt"});
+        TChildGuard child(pid);
         ASSERT_TRUE(WaitFor([&] { return fs::file_size(Path("arc.kvx")) != before.size(); }));
         kill(pid, signal);
-        EXPECT_EQ(WaitExit(pid), 128 + signal);
+        EXPECT_EQ(child.Wait(), 128 + signal);
         EXPECT_EQ(ReadFile(Path("arc.kvx")), before);
         EXPECT_EQ(Entries(Dir()), entries);
     }
@@ -77,6 +79,7 @@ TEST_F(SignalTest, APromptGivesTheTerminalItsEchoBack) {
             execl(SORVEL_CLI_PATH, SORVEL_CLI_PATH, "test", "arc.kvx", static_cast<char*>(nullptr));
             _exit(127);
         }
+        TChildGuard child(pid);
         fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
         std::string shown;
         ASSERT_TRUE(WaitFor([&] {
@@ -88,7 +91,7 @@ TEST_F(SignalTest, APromptGivesTheTerminalItsEchoBack) {
         termios settings{};
         ASSERT_TRUE(WaitFor([&] { return tcgetattr(master, &settings) == 0 && !(settings.c_lflag & ECHO); }));
         kill(pid, signal);
-        EXPECT_EQ(WaitExit(pid), 128 + signal);
+        EXPECT_EQ(child.Wait(), 128 + signal);
         ASSERT_EQ(tcgetattr(master, &settings), 0);
         EXPECT_TRUE(settings.c_lflag & ECHO);
         close(master);
