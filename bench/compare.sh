@@ -215,6 +215,9 @@ for round in $(seq 1 "$RUNS"); do
       measure "extract-$a-t$t" x "" "$CLI" extract "$OUT/$a.kvx" -q -p '' -t $t -o "$OUT/x" --overwrite always --no-flush || exit 1
     done
   done
+  # unzip beside them in the same round: the absolute time of a deflate extraction
+  fresh "$OUT/x"
+  measure extract-unzip-threads x "" unzip -q -o "$OUT/z.zip" -d "$OUT/x" || exit 1
 done
 
 # ---- appending 1 MiB to a 256 MiB archive ----
@@ -356,8 +359,10 @@ if ("extract-noflush", "x") in data:
 if ("ppm-t1", "c") in data:
     extra.append(f"PPM 6 with 1 thread: compress {best('ppm-t1', 'c'):.3f} s, extract {best('extract-p6-t1', 'x'):.3f} s "
                  f"(7zz PPMd {best(p7, 'c'):.3f} s and {best(p7, 'x'):.3f} s)")
-    extra.append("extraction 1 / 2 threads: " + ", ".join(
+    extra.append("extraction 1 / 2 threads (--no-flush): " + ", ".join(
         f"{a} {best(f'extract-{a}-t1', 'x'):.3f} / {best(f'extract-{a}-t2', 'x'):.3f} s" for a in ("z6", "b9", "p6")))
+    extra.append(f"the same rounds: unzip -q {best('extract-unzip-threads', 'x'):.3f} s; deflate 6 with 2 threads / unzip -q "
+                 f"{ratio(best('extract-z6-t2', 'x'), best('extract-unzip-threads', 'x')):.2f}×")
 if ("append-sorvel", "c") in data:
     extra.append(f"append: sorvel add {best('append-sorvel', 'c'):.3f} s, 7zz u {best('append-7zz', 'c'):.3f} s "
                  f"(archives {data[('append-base-sorvel', 'c')]['size']:,} and {data[('append-base-7zz', 'c')]['size']:,} bytes; "

@@ -45,7 +45,7 @@ void TProgressLine::Attach(TBaseArchiver& Engine) {
                                       bool&) { Overall(Progress); };
     Engine.OnFileProgress = [this](TBaseArchiver&, const std::string& Name, double Progress, TDZVProcessOperation,
                                    TDZVProgressPhase Phase, bool&) {
-        File(Name == PasswordCheckEntryName ? std::string() : Name, Progress, Phase);
+        File(IsPasswordCheckEntry(Name) ? std::string() : Name, Progress, Phase);
     };
 }
 
