@@ -45,9 +45,7 @@ std::vector<TListedItem> ListItems(TCliArchiver& Engine, const std::vector<std::
 }
 
 std::string ListedName(const std::string& StoredName, bool Directory) {
-    std::string name = StoredName;
-    for (char& c : name)
-        if (c == '\\') c = '/';
+    std::string name = StoredName;  // "/" separators; a "\\" is part of a POSIX name
     if (Directory && (name.empty() || name.back() != '/')) name += '/';
     return name;
 }

@@ -23,7 +23,7 @@ struct TExtraField {
 struct TStoredCentralRecord;
 
 struct TDirItem : TCentralHeader {
-    std::string FileName;  // UTF-8, "/" separators; a directory's name ends with "/"
+    std::string FileName;  // UTF-8 (or a POSIX name's own bytes), "/" separators; a directory's name ends with "/"
     std::string Comment;   // UTF-8
     std::vector<TExtraField> ExtraFields;
     bool HasZip64 = false;
@@ -34,6 +34,8 @@ struct TDirItem : TCentralHeader {
     // The central record as another tool wrote it (ZIP flavour only): written back unchanged while the
     // entry is (see format/StoredCentralRecord.h).
     std::shared_ptr<const TStoredCentralRecord> StoredRecord;
+    // What reading had to change in the stored name to give FileName (TNameChange bits; 0: kept as stored).
+    uint8_t NameChanges = 0;
 
     // Working fields of the engine's operations; never stored in the file.
     bool IsNew = false;                     // (re)initialised for storing in the current update

@@ -240,9 +240,12 @@ void TDZVDirManager::ReadItems(int64_t start, int64_t limit, int64_t count, TDZV
         std::string nameBytes = reader.ReadText(item.FileNameLength);
         std::vector<uint8_t> extra = reader.ReadBlock(item.ExtraFieldLength);
         std::string comment = reader.ReadText(item.CommentLength);
+        item.NameChanges = kNameKept;
         item.FileName = native ? DecodeItemName(nameBytes, oem, item.Flags,
-                                                NameIsEnciphered(native, item.VersionNeeded, item.Flags))
-                               : DecodeZipItemName(nameBytes, oem, item.Flags, item.VersionMadeBy, extra);
+                                                NameIsEnciphered(native, item.VersionNeeded, item.Flags),
+                                                NativeItemHost(item.ExternalAttributes, item.Flags), &item.NameChanges)
+                               : DecodeZipItemName(nameBytes, oem, item.Flags, item.VersionMadeBy, extra,
+                                                   &item.NameChanges);
         ParseExtraFields(item, extra);
         item.Comment = DecodeComment(comment);
         item.StoredRecord = native ? nullptr : MakeStoredRecord(item, fixed, nameBytes, extra, comment);
@@ -281,8 +284,10 @@ void TDZVDirManager::RebuildDirectory() {
         if (namePos + h.FileNameLength <= size) {
             std::vector<uint8_t> raw = ReadStreamBytes(*m_stream, h.FileNameLength);
             std::string nameBytes(raw.begin(), raw.end());
+            // The local header has no attributes: only a raw name says that a POSIX system made it.
             item.FileName = DecodeItemName(std::move(nameBytes), oem, h.Flags,
-                                           NameIsEnciphered(true, h.VersionNeeded, h.Flags));
+                                           NameIsEnciphered(true, h.VersionNeeded, h.Flags),
+                                           NativeItemHost(0, h.Flags), &item.NameChanges);
             // The local Zip64 field carries the true sizes of a large item; without it the rebuilt
             // entry would keep the bare markers.
             int64_t extraPos = namePos + h.FileNameLength;

@@ -113,6 +113,7 @@ void TDZVDirManager::SaveDirectory(TDirectoryPlace Place, TStream* Stream) {
         if (name.Bytes.size() > 0xFFFF) throw std::length_error("stored name longer than 65535 bytes");
         std::string comment = LimitUtf8(item.Comment, 0xFFFF);
         item.Flags = name.Utf8 ? uint16_t(item.Flags | kFlagUtf8Name) : uint16_t(item.Flags & ~kFlagUtf8Name);
+        if (native) item.Flags = name.Raw ? uint16_t(item.Flags | kFlagRawName) : uint16_t(item.Flags & ~kFlagRawName);
         item.Signature = CentralSignature();  // every header carries the archive's flavour
 
         TCentralZip64Extra zip64 = TCentralZip64Extra::ForMarkers(item);
