@@ -39,7 +39,7 @@ TItemCoding TBaseArchiver::ItemCoding(const TDirItem& Item) const {
     coding.Algorithm = ItemCompressionAlgorithm();
     coding.Mode = Item.ItemCompressionMode;
     coding.Crypto = ItemCryptoAlgorithm();
-    coding.Password = Item.Password;
+    coding.Password = Item.Work().Password;
     return coding;
 }
 
@@ -64,7 +64,7 @@ bool TBaseArchiver::CompressItem(TStream& Source, TStream& Dest, TDirItem& Item,
     SetStoredSizes(Item, r.BytesWritten, sourceSize, m_zip64Mode == zmAlways);
     Item.Crc32 = r.Crc;
     if (Item.HasZip64 && m_zip64Mode == zmDisabled)
-        throw EDZVException(TNativeError::ItemNeedsZip64, m_fileName, {Item.SourceFileName});
+        throw EDZVException(TNativeError::ItemNeedsZip64, m_fileName, {Item.Work().SourceFileName});
     return true;
 }
 

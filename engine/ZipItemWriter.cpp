@@ -147,7 +147,7 @@ void AppendField(std::vector<uint8_t>& out, const TExtraField& field) {
 }  // namespace
 
 std::vector<uint8_t> TBaseArchiver::PrepareZipItem(TDirItem& Item, bool HasData, TLocalHeader& Local) {
-    const bool aes = HasData && !Item.Password.empty();
+    const bool aes = HasData && !Item.Work().Password.empty();
     const uint16_t dataMethod = HasData && Item.ItemCompressionMode > 0 ? kZipMethodDeflated : kZipMethodStored;
     if (!HasData) Item.ItemCompressionMode = 0;
     Item.Method = aes ? kMethodAes : dataMethod;
@@ -181,7 +181,7 @@ bool TBaseArchiver::StoreZipItemData(TStream& Source, TStream& Dest, TDirItem& I
     const auto op = TDZVProcessOperation(Item.Operation);
     const bool aes = Item.Method == kMethodAes;
     const TZipWriteResult r =
-        WriteZipItemData(Source, Dest, Item.ItemCompressionMode, aes ? Item.Password : std::string(),
+        WriteZipItemData(Source, Dest, Item.ItemCompressionMode, aes ? Item.Work().Password : std::string(),
                          [&](double done, double total) { return ReportBlockProgress(Item.FileName, op, done, total); });
     if (r.Cancelled) return false;
     if (r.BytesRead != r.SourceSize)
@@ -190,7 +190,7 @@ bool TBaseArchiver::StoreZipItemData(TStream& Source, TStream& Dest, TDirItem& I
     SetStoredSizes(Item, r.BytesWritten, r.SourceSize, m_zip64Mode == zmAlways);
     Item.Crc32 = aes ? 0 : r.Crc;  // AE-2: the authentication code stands in for the CRC
     if (Item.HasZip64 && m_zip64Mode == zmDisabled)
-        throw EDZVException(TNativeError::ItemNeedsZip64, m_fileName, {Item.SourceFileName});
+        throw EDZVException(TNativeError::ItemNeedsZip64, m_fileName, {Item.Work().SourceFileName});
     return true;
 }
 

@@ -49,6 +49,21 @@ void ParseExtraFields(TDirItem& item, const std::vector<uint8_t>& extra) {
 
 }  // namespace
 
+bool TDZVDirManager::WrittenAsRead(const TDirItem& item, const uint8_t* fixed, const std::string& name,
+                                   const std::vector<uint8_t>& extra, const std::string& comment,
+                                   const std::string& archiveName, TCentralRecordParts& parts) const {
+    // A record whose offset or volume lives in its Zip64 field keeps that field when the entry moves,
+    // which the writer would drop for a small offset: such records are always kept.
+    if (item.LocalHeaderOffset == kZip64Marker32 || item.DiskNumberStart == kZip64Marker16) return false;
+    EncodeCentralRecord(item, archiveName, parts);
+    const std::vector<uint8_t>& b = parts.Bytes;
+    const size_t nameAt = kCentralHeaderSize, extraAt = nameAt + name.size(), commentAt = extraAt + extra.size();
+    return b.size() == commentAt + comment.size() && std::equal(fixed, fixed + kCentralHeaderSize, b.begin()) &&
+           std::equal(name.begin(), name.end(), b.begin() + ptrdiff_t(nameAt)) &&
+           std::equal(extra.begin(), extra.end(), b.begin() + ptrdiff_t(extraAt)) &&
+           std::equal(comment.begin(), comment.end(), b.begin() + ptrdiff_t(commentAt));
+}
+
 bool TDZVDirManager::ReadZip64EndRecordAt(int64_t position, int64_t before) {
     if (position < 0 || position + int64_t(kZip64EndRecordSize) > before) return false;
     m_stream->SetPosition(position);
@@ -219,6 +234,8 @@ void TDZVDirManager::ReadItems(int64_t start, int64_t limit, int64_t count, TDZV
                                bool multi) {
     bool native = IsNativeArchive();
     bool oem = m_host.OEMFileNames();
+    const std::string archiveName = m_host.ArchiveFileName();
+    TCentralRecordParts parts;
     TBufferedStreamReader reader(*m_stream, start, limit);
     // In one volume every header was counted against the bytes before the array is sized; across volumes
     // the array grows item by item.
@@ -245,7 +262,8 @@ void TDZVDirManager::ReadItems(int64_t start, int64_t limit, int64_t count, TDZV
                                : DecodeZipItemName(nameBytes, oem, item.Flags, item.VersionMadeBy, extra);
         ParseExtraFields(item, extra);
         item.Comment = DecodeComment(comment);
-        item.StoredRecord = native ? nullptr : MakeStoredRecord(item, fixed, nameBytes, extra, comment);
+        if (!native && !WrittenAsRead(item, fixed, nameBytes, extra, comment, archiveName, parts))
+            item.StoredRecord = MakeStoredRecord(item, fixed, nameBytes, extra, comment);
     }
 }
 
