@@ -21,9 +21,6 @@ TExitCode RunExtract(TSession& Session) {
     const TDZVOverwriteMode overwrite = options.Overwrite ? ParseOverwrite(*options.Overwrite)
                                         : Session.Interactive() ? omPrompt
                                                                 : omNever;
-    if (!options.Output.empty() && !DirectoryExists(options.Output) && !ForceDirectories(options.Output))
-        throw ECliError(ecItemsFailed, "cannot create the directory \"" + options.Output + "\"");
-
     TCliArchiver engine;
     Session.Prepare(engine);
     // Nobody to ask: one failing item must not cost the items after it.
@@ -58,6 +55,10 @@ TExitCode RunExtract(TSession& Session) {
         auto it = sizes->find(name);
         return it == sizes->end() ? 0 : it->second;
     });
+
+    // Only now: an archive that cannot be opened, or that has nothing to extract, leaves no directory behind.
+    if (!options.Output.empty() && !DirectoryExists(options.Output) && !ForceDirectories(options.Output))
+        throw ECliError(ecItemsFailed, "cannot create the directory \"" + options.Output + "\"");
 
     try {
         engine.ExtractFiles();

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/Events.h"
-#include "engine/ItemData.h"
+#include "engine/ItemIO.h"
 #include "engine/Prompt.h"
 #include "engine/VolumeWriter.h"
 #include "format/ArchiveItem.h"
@@ -25,22 +25,7 @@ class TCommitWriter;
 class TEngineDirHost;
 class TTargetDirCache;
 class TFlushBatch;
-struct TPreparedItem;
-struct TLocalHeader;
-
-// A native item (methods 252..255 as this engine writes them); every other item is read as a ZIP item.
-bool IsNativeItem(const TDirItem& Item);
-// False for the WinZip AE-2 items, which carry no CRC (their authentication code stands in for it).
-bool ZipItemHasCrc(const TDirItem& Item);
 enum class TLinkHandling;
-
-// What became of reading one item.
-enum class TExtractResult {
-    Done,       // decoded, and its size and CRC check out
-    Damaged,    // bad data (or a size or CRC that does not check out)
-    Skipped,    // no password was given for it, or an existing file was kept
-    Cancelled,  // the user cancelled
-};
 
 class TBaseArchiver {
 public:
@@ -221,41 +206,6 @@ protected:
     int32_t ProcessedCount() const { return m_run.Processed; }
     int32_t TotalCount() const { return m_run.Total; }
 
-    // ---- item data (native and traditional items) ----
-    // Writes Source's bytes as item data at Dest's position and completes Item's sizes and CRC.
-    // Raises native errors 34 and 41.
-    // Prepared: the item coded ahead (written as it is when Source still has its size), or nullptr.
-    bool CompressItem(TStream& Source, TStream& Dest, TDirItem& Item, const TPreparedItem* Prepared = nullptr);
-    // The fields of a standard ZIP item (ZIP-flavour archives): method 0 or 8 at the item's mode, or 99
-    // (WinZip AES-256, AE-2) with a password; Unix host and POSIX mode; UTF-8 name. Sets Item's and Local's
-    // fields and returns the extra fields of the local header (the extended timestamp, the AES field),
-    // which Item keeps for the central header.
-    std::vector<uint8_t> PrepareZipItem(TDirItem& Item, bool HasData, TLocalHeader& Local);
-    // Writes Source as the data of the ZIP item prepared so, completing its sizes and CRC (native errors
-    // 34 and 41 as CompressItem).
-    bool StoreZipItemData(TStream& Source, TStream& Dest, TDirItem& Item);
-    // How Item's data is coded with the archive's current algorithms.
-    TItemCoding ItemCoding(const TDirItem& Item) const;
-    // Archive is positioned at Item's local header; writes the plain bytes to Output.
-    TExtractResult ExtractItemData(TStream& Archive, TStream& Output, TDirItem& Item);
-    // Reads Count bytes of the current archive stream, moving on to the next volumes of Volume as needed.
-    // False when they cannot be had.
-    bool ReadAcrossVolumes(void* Buffer, size_t Count, TDZVVolumeNumberInfo& Volume);
-    // The per-block file and overall progress events; false when the user cancelled.
-    bool ReportBlockProgress(const std::string& ItemName, TDZVProcessOperation Op, double Done, double Total);
-    // The reader of ZIP items (methods 0, 8, 12, 14, clear, traditionally encrypted or AES); Archive is
-    // positioned after the local header's name and extra.
-    // Counts output in bytesWritten and the running CRC in crc (uncomplemented). Done means read to the
-    // end; the caller checks size and CRC.
-    TExtractResult ReadTraditionalItem(TDirItem& Item, TStream& Output, uint64_t& bytesWritten, uint32_t& crc,
-                                       TDZVVolumeNumberInfo& Volume);
-    // Raises native error 59 ("unsupported compression method 9 (Deflate64)") for a ZIP item whose method
-    // this program does not read.
-    void CheckReadableMethod(const TDirItem& Item) const;
-    // Checks Password against the 12-byte traditional encryption header (or an AES item's salt and
-    // verifier) that follows at the stream's position.
-    bool CheckTraditionalHeader(const TDirItem& Item, const std::string& Password, TDZVVolumeNumberInfo& Volume);
-
     // ---- items left out ----
     // How the search takes symbolic links (the FollowLinks option).
     TLinkHandling SearchLinkHandling() const;
@@ -292,6 +242,11 @@ protected:
     // directory); returns its name.
     std::string MakeTempFileName() const;
 
+    // The item data units, the settings they are given and the volume where an item starts.
+    TItemReader& ItemReader() { return *m_itemReader; }
+    TItemDataSettings ItemDataSettings() const;
+    TDZVVolumeNumberInfo VolumeOfItem(const TDirItem& Item) const;
+
     // The archive stream with the volumes behind it.
     TVolumeWriter& Volumes() { return *m_volumes; }
     const TVolumeWriter& Volumes() const { return *m_volumes; }
@@ -317,6 +272,8 @@ private:
     std::unique_ptr<TDZVDirManager> NewArchiveDirManager();
     std::unique_ptr<TDZVDirManager> ExistingArchiveDirManager();
     void ReleaseArchive() noexcept;
+    // The item units' events: block progress and the password question, through the dispatchers.
+    TItemEventSink ItemEvents();
 
     int32_t m_updateCount = 0;
     bool m_active = false;
@@ -341,10 +298,11 @@ private:
     TDZVCompressionLevel m_compressionLevel = clFastest;
     uint8_t m_compressionMode = 1;
     std::unique_ptr<TVolumeWriter> m_volumes;  // owns the archive stream
+    std::unique_ptr<TItemWriter> m_itemWriter;
+    std::unique_ptr<TItemReader> m_itemReader;
     std::shared_ptr<IDZVPrompt> m_prompt;
     TDZVZip64Mode m_zip64Mode = zmAuto;
     uint32_t m_threads = 0;
-    std::unique_ptr<TItemWorkspace> m_workspace;  // codec state and block buffers, kept from item to item
     std::unique_ptr<TTargetDirCache> m_targetDirs;  // open target directories during an extraction run
     std::unique_ptr<TFlushBatch> m_flushBatch;       // extracted files waiting to be flushed together
     // An extraction run of encrypted ZIP items whose password was not yet accepted: nothing is created on

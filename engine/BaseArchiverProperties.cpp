@@ -2,6 +2,7 @@
 // spanning mode lock, the version text and the construction defaults.
 #include "engine/BaseArchiver.h"
 #include "engine/EngineDirHost.h"
+#include "engine/ItemIO.h"
 #include "engine/ItemPrefetch.h"
 #include "engine/SafeTargetPath.h"
 #include "engine/VolumeWriter.h"
@@ -36,7 +37,10 @@ uint8_t ModeOfLevel(TDZVCompressionLevel level) {
 }  // namespace
 
 TBaseArchiver::TBaseArchiver()
-    : m_dirHost(std::make_unique<TEngineDirHost>(*this)), m_volumes(std::make_unique<TVolumeWriter>(*this)) {
+    : m_dirHost(std::make_unique<TEngineDirHost>(*this)),
+      m_volumes(std::make_unique<TVolumeWriter>(*this)),
+      m_itemWriter(std::make_unique<TItemWriter>(ItemEvents())),
+      m_itemReader(std::make_unique<TItemReader>(*m_volumes, ItemEvents())) {
     SetCompressionLevel(clFastest);
 }
 

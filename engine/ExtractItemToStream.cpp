@@ -1,6 +1,7 @@
 // Decoding one item of the working directory into a stream: its first volume made current, the archive
 // positioned at its local header, the item data read, and bad data turned into native error 8.
 #include "engine/BaseArchiver.h"
+#include "engine/ItemIO.h"
 #include "engine/VolumeWriter.h"
 #include "format/Errors.h"
 #include "platform/HandleStream.h"
@@ -17,16 +18,10 @@ TExtractResult TBaseArchiver::DecodeItem(int Index, TStream& Output) {
     if (Index < 0 || Index >= items.Count()) throw EDZVException(TNativeError::IndexOutOfBounds, m_fileName);
     TDirItem& item = items.ItemPtr(Index);
 
-    TDZVVolumeNumberInfo volume;
-    const TDZVDirManager& dir = *m_dirManager;
-    volume.SetLastVolumeNumber(dir.IsZip64() ? int32_t(dir.Zip64Locator().TotalDisks) - 1
-                                             : int32_t(dir.EndRecord().DiskNumber));
-    // The item's own Zip64 disk number counts only where its 16-bit field holds the marker.
-    volume.SetNumber(int32_t(item.VolumeNumber()));
+    TDZVVolumeNumberInfo volume = VolumeOfItem(item);
     m_volumes->OpenVolume(volume);
     ArchiveStream()->SetPosition(int64_t(item.LocalHeaderOffset64()));
-
-    const TExtractResult result = ExtractItemData(*ArchiveStream(), Output, item);
+    const TExtractResult result = m_itemReader->Read(Output, item, volume, m_password, ItemDataSettings());
     if (result == TExtractResult::Damaged) {
         // A write that fell short is the output's failure, not the item's: the system's reason is what the
         // user needs ("No space left on device"), also where damaged items are otherwise accepted.

@@ -62,7 +62,7 @@ TExtractResult TBaseArchiver::ExtractOneItem(int Index, const std::string& Targe
         modTime = ItemModificationTime(item);
         const std::string comment = item.Comment;
         // Nothing is created for an item that cannot be read.
-        CheckReadableMethod(item);
+        CheckReadableMethod(item, m_fileName);
         DoExtractFile(name, attributes, comment);
     }
     // A name ending in a separator can only be a directory, whatever its attributes say.

@@ -11,7 +11,7 @@
 #include "coding/ZipAes.h"
 #include "coding/ZipCrypt.h"
 #include "coding/ZipMethods.h"
-#include "engine/BaseArchiver.h"
+#include "engine/ItemIO.h"
 #include "engine/VolumeWriter.h"
 #include "format/Errors.h"
 #include "platform/Paths.h"
@@ -62,36 +62,37 @@ bool ZipItemHasCrc(const TDirItem& Item) {
     return !AesFieldOf(Item, field) || field.VendorVersion != 2;  // AE-2 leaves the CRC out (zero)
 }
 
-void TBaseArchiver::CheckReadableMethod(const TDirItem& Item) const {
+void CheckReadableMethod(const TDirItem& Item, const std::string& ArchiveName) {
     if (IsNativeItem(Item)) return;
     uint16_t method = 0;
     if (!DataMethod(Item, method))
-        throw EDZVException(TNativeError::UnsupportedMethod, m_fileName, {ZipMethodDescription(Item.Method)});
+        throw EDZVException(TNativeError::UnsupportedMethod, ArchiveName, {ZipMethodDescription(Item.Method)});
     if (!IsReadableZipMethod(method))
-        throw EDZVException(TNativeError::UnsupportedMethod, m_fileName, {ZipMethodDescription(method)});
+        throw EDZVException(TNativeError::UnsupportedMethod, ArchiveName, {ZipMethodDescription(method)});
 }
 
-bool TBaseArchiver::CheckTraditionalHeader(const TDirItem& Item, const std::string& Password,
-                                           TDZVVolumeNumberInfo& Volume) {
+bool TItemReader::CheckTraditionalHeader(const TDirItem& Item, const std::string& Password,
+                                         TDZVVolumeNumberInfo& Volume, const TItemDataSettings& Settings) {
     TZipAesField field;
     if (Item.Method == kMethodAes) {
         if (!AesFieldOf(Item, field)) return false;
         uint8_t salt[16 + kZipAesVerifierSize];
         const size_t saltSize = field.SaltSize();
-        if (!ReadAcrossVolumes(salt, saltSize + kZipAesVerifierSize, Volume)) return false;
+        if (!ReadAcrossVolumes(salt, saltSize + kZipAesVerifierSize, Volume, Settings)) return false;
         uint8_t verifier[kZipAesVerifierSize];
         TZipAes aes;
         aes.Init(Password, field.Strength, salt, verifier);
         return std::memcmp(verifier, salt + saltSize, kZipAesVerifierSize) == 0;
     }
     uint8_t header[kEncryptionHeaderSize];
-    if (!ReadAcrossVolumes(header, sizeof header, Volume)) return false;
+    if (!ReadAcrossVolumes(header, sizeof header, Volume, Settings)) return false;
     TZipCryptKeys keys;
     return HeaderMatches(header, Password, Item, keys);
 }
 
-TExtractResult TBaseArchiver::ReadTraditionalItem(TDirItem& Item, TStream& Output, uint64_t& bytesWritten,
-                                                  uint32_t& crc, TDZVVolumeNumberInfo& Volume) {
+TExtractResult TItemReader::ReadZipItem(TDirItem& Item, TStream& Output, uint64_t& bytesWritten, uint32_t& crc,
+                                        TDZVVolumeNumberInfo& Volume, std::string& Password,
+                                        const TItemDataSettings& Settings) {
     constexpr TExtractResult kDamaged = TExtractResult::Damaged;
     const bool encrypted = Item.IsEncrypted();
     const bool aes = Item.Method == kMethodAes;
@@ -121,30 +122,29 @@ TExtractResult TBaseArchiver::ReadTraditionalItem(TDirItem& Item, TStream& Outpu
     if (compressed < overhead) return kDamaged;
     if (encrypted || aes) {
         // Each try starts from the same place; the header may lie behind a volume change.
-        const int64_t start = ArchiveStream()->Position();
+        const int64_t start = Archive().Position();
         const TDZVVolumeNumberInfo startVolume = Volume;
         for (bool first = true;; first = false) {
             if (!first) {
                 Volume = startVolume;
-                m_volumes->OpenVolume(Volume);
-                ArchiveStream()->SetPosition(start);
+                m_volumes.OpenVolume(Volume);
+                Archive().SetPosition(start);
             }
             if (aes) {
                 uint8_t stored[16 + kZipAesVerifierSize];
                 const size_t saltSize = field.SaltSize();
-                if (!ReadAcrossVolumes(stored, saltSize + kZipAesVerifierSize, Volume)) return kDamaged;
+                if (!ReadAcrossVolumes(stored, saltSize + kZipAesVerifierSize, Volume, Settings)) return kDamaged;
                 std::memcpy(salt, stored, saltSize);
                 uint8_t verifier[kZipAesVerifierSize];
-                cipher.Init(m_password, field.Strength, salt, verifier);
+                cipher.Init(Password, field.Strength, salt, verifier);
                 if (std::memcmp(verifier, stored + saltSize, kZipAesVerifierSize) == 0) break;
             } else {
                 uint8_t header[kEncryptionHeaderSize];
-                if (!ReadAcrossVolumes(header, sizeof header, Volume)) return kDamaged;
-                if (HeaderMatches(header, m_password, Item, keys)) break;
+                if (!ReadAcrossVolumes(header, sizeof header, Volume, Settings)) return kDamaged;
+                if (HeaderMatches(header, Password, Item, keys)) break;
             }
-            bool skip = false;
-            DoPassword(ToPlatformSeparators(Item.FileName), m_password, skip);
-            if (skip) return TExtractResult::Skipped;
+            if (!m_events.AskPassword || !m_events.AskPassword(ToPlatformSeparators(Item.FileName), Password))
+                return TExtractResult::Skipped;
         }
     }
     const uint64_t toRead = compressed - overhead;
@@ -158,24 +158,24 @@ TExtractResult TBaseArchiver::ReadTraditionalItem(TDirItem& Item, TStream& Outpu
 
     if (aes) {
         // The whole of the data is authenticated first; then read again from its start and decoded.
-        const int64_t dataStart = ArchiveStream()->Position();
+        const int64_t dataStart = Archive().Position();
         const TDZVVolumeNumberInfo dataVolume = Volume;
         for (uint64_t done = 0; done < toRead;) {
-            if (!ReportBlockProgress(Item.FileName, poExtract, 0, double(compressed))) return TExtractResult::Cancelled;
+            if (!Progress(Item, 0, double(compressed))) return TExtractResult::Cancelled;
             const size_t n = size_t(std::min<uint64_t>(kChunk, toRead - done));
-            if (!ReadAcrossVolumes(input.data(), n, Volume)) return kDamaged;
+            if (!ReadAcrossVolumes(input.data(), n, Volume, Settings)) return kDamaged;
             cipher.Authenticate(input.data(), n);
             done += n;
         }
         uint8_t stored[kZipAesCodeSize], computed[kZipAesCodeSize];
-        if (!ReadAcrossVolumes(stored, sizeof stored, Volume)) return kDamaged;
+        if (!ReadAcrossVolumes(stored, sizeof stored, Volume, Settings)) return kDamaged;
         cipher.Code(computed);
         if (std::memcmp(stored, computed, sizeof stored) != 0) return kDamaged;
         Volume = dataVolume;
-        m_volumes->OpenVolume(Volume);
-        ArchiveStream()->SetPosition(dataStart);
+        m_volumes.OpenVolume(Volume);
+        Archive().SetPosition(dataStart);
         uint8_t verifier[kZipAesVerifierSize];
-        cipher.Init(m_password, field.Strength, salt, verifier);
+        cipher.Init(Password, field.Strength, salt, verifier);
     }
 
     // Hands on n bytes of plain output; more than the directory announces is damage (or a bomb).
@@ -190,10 +190,10 @@ TExtractResult TBaseArchiver::ReadTraditionalItem(TDirItem& Item, TStream& Outpu
     uint64_t consumed = 0;
     while (consumed < toRead) {
         // A cancel ends the item here, without an error.
-        if (!ReportBlockProgress(Item.FileName, poExtract, double(consumed), double(compressed)))
+        if (!Progress(Item, double(consumed), double(compressed)))
             return TExtractResult::Cancelled;
         const size_t n = size_t(std::min<uint64_t>(kChunk, toRead - consumed));
-        if (!ReadAcrossVolumes(input.data(), n, Volume)) return kDamaged;
+        if (!ReadAcrossVolumes(input.data(), n, Volume, Settings)) return kDamaged;
         if (aes)
             cipher.Decrypt(input.data(), n);
         else if (encrypted)

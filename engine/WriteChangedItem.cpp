@@ -8,6 +8,7 @@
 
 #include "engine/BaseArchiver.h"
 #include "engine/CommitWriter.h"
+#include "engine/ItemIO.h"
 #include "engine/ItemPrefetch.h"
 #include "engine/VolumeWriter.h"
 #include "format/Errors.h"
@@ -64,7 +65,7 @@ TCommitOutcome TCommitWriter::WriteChangedItem(int32_t Index) {
     // The item's file may be out with a worker: taken back (and closed there) before it is opened here.
     std::optional<TPreparedItem> prepared;
     if (m_prefetch && !w.Work().SourceStream && !w.IsDirectory())
-        prepared = m_prefetch->Take(w.Work().SourceFileName, e.ItemCoding(w));
+        prepared = m_prefetch->Take(w.Work().SourceFileName, ItemCodingOf(w, e.ItemDataSettings()));
 
     TStream& archive = Archive();
     const int64_t itemStart = archive.Position();
@@ -109,7 +110,7 @@ TCommitOutcome TCommitWriter::WriteChangedItem(int32_t Index) {
         // A ZIP-flavour archive gets standard ZIP items (see PrepareZipItem); their extra fields follow
         // the Zip64 field in the local header.
         std::vector<uint8_t> zipExtra;
-        if (!native) zipExtra = e.PrepareZipItem(w, src != nullptr, local);
+        if (!native) zipExtra = PrepareZipItem(w, src != nullptr, local);
         local.Method = w.Method;
         local.LastModTime = w.LastModTime;
         local.LastModDate = w.LastModDate;
@@ -161,8 +162,10 @@ TCommitOutcome TCommitWriter::WriteChangedItem(int32_t Index) {
 
         if (src) {
             try {
-                const bool stored = native ? e.CompressItem(*src, *dest, w, prepared ? &*prepared : nullptr)
-                                           : e.StoreZipItemData(*src, *dest, w);
+                const TItemDataSettings settings = e.ItemDataSettings();
+                const bool stored = native ? e.m_itemWriter->WriteNative(*src, *dest, w, settings,
+                                                                         prepared ? &*prepared : nullptr)
+                                           : e.m_itemWriter->WriteZip(*src, *dest, w, settings);
                 if (!stored) return TCommitOutcome::Cancelled;
             } catch (const EDZVException& failure) {
                 // A file that shrank or vanished under the reader is the file's fault, not the archive's.
@@ -228,6 +231,7 @@ void TCommitWriter::PrefetchFrom(int32_t Index) {
     if (!m_prefetch || !e.m_dirManager->IsNativeArchive()) return;  // ZIP items are coded in turn
     const TDZVDirArray& work = e.m_dirManager->Directory();
     const uint16_t shareBits = ShareModeBits(e.m_options.ShareMode());
+    const TItemDataSettings settings = e.ItemDataSettings();
     // Every item is looked at once: the scan goes on where the last one stopped.
     int32_t j = std::max(Index, m_prefetchNext);
     for (; j < work.Count() && m_prefetch->HasRoom(); ++j) {
@@ -235,7 +239,7 @@ void TCommitWriter::PrefetchFrom(int32_t Index) {
         if (!item.IsNew || item.Work().SourceStream || item.IsDirectory() || item.Work().SourceFileName.empty() ||
             item.Work().SourceFileName == e.m_fileName)
             continue;
-        const TItemCoding coding = e.ItemCoding(item);
+        const TItemCoding coding = ItemCodingOf(item, settings);
         if (coding.Mode == 0 && coding.Password.empty()) continue;  // only copied: nothing to gain
         // The size the directory search saw saves a look at the file; the worker checks it again anyway.
         const int64_t size = item.Work().SourceSizeSeen >= 0 ? item.Work().SourceSizeSeen : FileSize(item.Work().SourceFileName);

@@ -1,4 +1,4 @@
-#include "engine/ItemSizes.h"
+// Standard ZIP item data: stored or raw deflate through zlib, under WinZip AES-256 with a password.
 #include "engine/ZipItemWriter.h"
 
 #include <zlib.h>
@@ -9,12 +9,6 @@
 
 #include "coding/Crc32.h"
 #include "coding/ZipAes.h"
-#include "engine/BaseArchiver.h"
-#include "engine/ItemData.h"
-#include "format/Errors.h"
-#include "format/LocalHeader.h"
-#include "platform/ByteOrder.h"
-#include "platform/DosDateTime.h"
 #include "platform/SecureRandom.h"
 
 namespace sorvel {
@@ -119,79 +113,6 @@ TZipWriteResult WriteZipItemData(TStream& source, TStream& dest, int level, cons
     }
     r.Crc = ~crc;
     return r;
-}
-
-}  // namespace sorvel
-
-// ---- the engine's side: header fields, sizes, progress ----
-
-namespace sorvel {
-
-namespace {
-
-constexpr uint16_t kMethodAes = 99;
-constexpr uint16_t kAesVersionNeeded = 51;
-constexpr uint16_t kMadeByUnix = 3 << 8 | 63;
-constexpr uint32_t kDefaultFileMode = 0100644;
-constexpr uint32_t kDefaultDirectoryMode = 0040755;
-constexpr uint8_t kTimeHasModification = 1;
-
-void AppendField(std::vector<uint8_t>& out, const TExtraField& field) {
-    uint8_t head[4];
-    StoreLE16(head, field.HeaderID);
-    StoreLE16(head + 2, field.DataSize);
-    out.insert(out.end(), head, head + 4);
-    out.insert(out.end(), field.Data.begin(), field.Data.end());
-}
-
-}  // namespace
-
-std::vector<uint8_t> TBaseArchiver::PrepareZipItem(TDirItem& Item, bool HasData, TLocalHeader& Local) {
-    const bool aes = HasData && !Item.Work().Password.empty();
-    const uint16_t dataMethod = HasData && Item.ItemCompressionMode > 0 ? kZipMethodDeflated : kZipMethodStored;
-    if (!HasData) Item.ItemCompressionMode = 0;
-    Item.Method = aes ? kMethodAes : dataMethod;
-    Local.Flags = aes ? kFlagEncrypted : 0;
-    if (aes) Local.VersionNeeded = std::max(Local.VersionNeeded, kAesVersionNeeded);
-    Item.VersionNeeded = Local.VersionNeeded;
-    Item.VersionMadeBy = kMadeByUnix;
-    // Items from memory have no mode of their own: they get the usual one of their kind.
-    if (Item.PosixMode() == 0) Item.ExternalAttributes |= (Item.IsDirectory() ? kDefaultDirectoryMode : kDefaultFileMode) << 16;
-
-    Item.ExtraFields.clear();
-    TExtraField time{kExtendedTimeExtraID, 5, std::vector<uint8_t>(5)};
-    time.Data[0] = kTimeHasModification;
-    const uint32_t dos = (uint32_t(Item.LastModDate) << 16) | Item.LastModTime;
-    StoreLE32(time.Data.data() + 1, uint32_t(DosToDateTime(dos)));
-    Item.ExtraFields.push_back(std::move(time));
-    if (aes) {
-        TZipAesField field;
-        field.VendorVersion = 2;
-        field.Strength = 3;
-        field.Method = dataMethod;
-        std::vector<uint8_t> data = field.Data();
-        Item.ExtraFields.push_back({kAesExtraID, uint16_t(data.size()), std::move(data)});
-    }
-    std::vector<uint8_t> bytes;
-    for (const TExtraField& field : Item.ExtraFields) AppendField(bytes, field);
-    return bytes;
-}
-
-bool TBaseArchiver::StoreZipItemData(TStream& Source, TStream& Dest, TDirItem& Item) {
-    const auto op = TDZVProcessOperation(Item.Operation);
-    const bool aes = Item.Method == kMethodAes;
-    const TZipWriteResult r =
-        WriteZipItemData(Source, Dest, Item.ItemCompressionMode, aes ? Item.Work().Password : std::string(),
-                         [&](double done, double total) { return ReportBlockProgress(Item.FileName, op, done, total); });
-    if (r.Cancelled) return false;
-    if (r.BytesRead != r.SourceSize)
-        throw EDZVException(TNativeError::IncompleteSource, m_fileName,
-                            {std::to_string(r.SourceSize), std::to_string(r.BytesRead)});
-    SetStoredSizes(Item, r.BytesWritten, r.SourceSize, m_zip64Mode == zmAlways);
-    Item.Crc32 = aes ? 0 : r.Crc;  // AE-2: the authentication code stands in for the CRC
-    if (Item.HasZip64 && m_zip64Mode == zmDisabled)
-        throw EDZVException(TNativeError::ItemNeedsZip64, m_fileName, {Item.Work().SourceFileName});
-    return true;
 }
 
 }  // namespace sorvel

@@ -33,6 +33,9 @@ TEST_F(PasswordTest, AWrongPasswordEndsEveryCommandWithExit3) {
     }
     EXPECT_EQ(ReadFile(Path("arc.kvx")), before);
     EXPECT_FALSE(fs::exists(Path("a.txt")));
+    // A refused extraction leaves no trace, not even its output directory.
+    EXPECT_EQ(Cli({"extract", "arc.kvx", "-p", "wrong", "-o", "out/new"}).Code, 3);
+    EXPECT_FALSE(fs::exists(Path("out")));
 }
 
 TEST_F(PasswordTest, NoPasswordWithoutATerminalIsRefused) {

@@ -26,7 +26,11 @@ public:
         TDirItem& item = DirManager()->Directory().ItemPtr(index);
         ArchiveStream()->SetPosition(int64_t(item.LocalHeaderOffset64()));
         TMemoryStream out;
-        if (ExtractItemData(*ArchiveStream(), out, item) != TExtractResult::Done) return "<failed>";
+        TDZVVolumeNumberInfo volume = VolumeOfItem(item);
+        std::string password = Password();
+        const TExtractResult result = ItemReader().Read(out, item, volume, password, ItemDataSettings());
+        SetPassword(password);
+        if (result != TExtractResult::Done) return "<failed>";
         return std::string(out.Data().begin(), out.Data().end());
     }
 };

@@ -19,9 +19,23 @@ namespace sorvel::test {
 class TVolumeEngine : public TDidoZovuvora {
 public:
     using TBaseArchiver::CheckMultiVolumeModification;
-    using TBaseArchiver::CheckTraditionalHeader;
-    using TBaseArchiver::ReadAcrossVolumes;
-    using TBaseArchiver::ReadTraditionalItem;
+
+    // The engine's item reader under the engine's settings.
+    bool ReadAcrossVolumes(void* Buffer, size_t Count, TDZVVolumeNumberInfo& Volume) {
+        return ItemReader().ReadAcrossVolumes(Buffer, Count, Volume, ItemDataSettings());
+    }
+    bool CheckTraditionalHeader(const TDirItem& Item, const std::string& Password, TDZVVolumeNumberInfo& Volume) {
+        return ItemReader().CheckTraditionalHeader(Item, Password, Volume, ItemDataSettings());
+    }
+    // The ZIP item reader; a password given at its question becomes the engine's, as in extraction.
+    TExtractResult ReadTraditionalItem(TDirItem& Item, TStream& Output, uint64_t& Written, uint32_t& Crc,
+                                       TDZVVolumeNumberInfo& Volume) {
+        std::string password = Password();
+        const TExtractResult result =
+            ItemReader().ReadZipItem(Item, Output, Written, Crc, Volume, password, ItemDataSettings());
+        SetPassword(password);
+        return result;
+    }
 
     // The volume writer's services under the names the tests use.
     void CopyToVolumes(TStream& Source, int64_t Count, int64_t KeepTogether) {
@@ -136,14 +150,16 @@ public:
         return std::string(out.Data().begin(), out.Data().end());
     }
 
-    // Reads item Index through the engine's own ExtractItemData, its volume made current first.
+    // Reads item Index through the engine's own item reader, its volume made current first.
     std::optional<std::string> Extract(int Index) {
         TDirItem item = DirManager()->Directory().ItemPtr(Index);
-        TDZVVolumeNumberInfo v = VolumeOf(Index);
+        TDZVVolumeNumberInfo v = VolumeOfItem(item);
         OpenVolume(v);
         ArchiveStream()->SetPosition(int64_t(item.LocalHeaderOffset64()));
         TMemoryStream out;
-        LastResult = ExtractItemData(*ArchiveStream(), out, item);
+        std::string password = Password();
+        LastResult = ItemReader().Read(out, item, v, password, ItemDataSettings());
+        SetPassword(password);
         if (LastResult != TExtractResult::Done) return std::nullopt;
         return std::string(out.Data().begin(), out.Data().end());
     }

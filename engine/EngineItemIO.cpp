@@ -1,0 +1,46 @@
+// The engine's side of the item units (ItemIO.h): the settings they work under, the events they raise
+// and the volume an item starts in.
+#include "engine/BaseArchiver.h"
+#include "engine/ItemIO.h"
+
+namespace sorvel {
+
+TItemEventSink TBaseArchiver::ItemEvents() {
+    TItemEventSink sink;
+    // Per block: the file's progress, and the overall progress with the block's share of the item.
+    sink.Progress = [this](const std::string& ItemName, TDZVProcessOperation Op, double Done, double Total) {
+        const double fraction = Total > 0 ? Done / Total : 0;
+        if (!ReportFile(ItemName, fraction * 100, Op, ppProcess)) return false;
+        const double overall = m_run.Total > 0 ? (fraction + m_run.Processed) / m_run.Total * 100 : 0;
+        return ReportOverall(overall, Op, ppProcess);
+    };
+    sink.AskPassword = [this](const std::string& ShownName, std::string& Password) {
+        bool skip = false;
+        DoPassword(ShownName, Password, skip);
+        return !skip;
+    };
+    return sink;
+}
+
+TItemDataSettings TBaseArchiver::ItemDataSettings() const {
+    TItemDataSettings s;
+    s.ArchiveName = m_fileName;
+    s.Compression = ItemCompressionAlgorithm();
+    s.Crypto = ItemCryptoAlgorithm();
+    s.Threads = m_threads;
+    s.Zip64Mode = m_zip64Mode;
+    s.Spanned = m_spanningMode != smNone;
+    return s;
+}
+
+TDZVVolumeNumberInfo TBaseArchiver::VolumeOfItem(const TDirItem& Item) const {
+    const TDZVDirManager& dir = *m_dirManager;
+    TDZVVolumeNumberInfo volume;
+    volume.SetLastVolumeNumber(dir.IsZip64() ? int32_t(dir.Zip64Locator().TotalDisks) - 1
+                                             : int32_t(dir.EndRecord().DiskNumber));
+    // The item's own Zip64 disk number counts only where its 16-bit field holds the marker.
+    volume.SetNumber(int32_t(Item.VolumeNumber()));
+    return volume;
+}
+
+}  // namespace sorvel

@@ -1,0 +1,109 @@
+// The reading of item data: the local header, then native blocks (ItemData) or a ZIP item
+// (TraditionalItem.cpp), across the volumes of a spanned archive; and the password check of one item.
+#include "engine/ItemIO.h"
+
+#include <string>
+#include <utility>
+
+#include "engine/VolumeWriter.h"
+#include "format/Errors.h"
+#include "format/LocalHeader.h"
+
+namespace sorvel {
+
+namespace {
+
+TLocalHeader ReadLocalHeader(TStream& archive) {
+    uint8_t raw[TLocalHeader::Size];
+    archive.ReadBuffer(raw, sizeof raw);
+    TLEReader r(raw, sizeof raw);
+    return TLocalHeader::Read(r);
+}
+
+}  // namespace
+
+TItemReader::TItemReader(TVolumeWriter& Volumes, TItemEventSink Events)
+    : m_volumes(Volumes), m_events(std::move(Events)) {}
+
+TItemReader::~TItemReader() = default;
+
+TStream& TItemReader::Archive() { return *m_volumes.Stream(); }
+
+bool TItemReader::Progress(const TDirItem& Item, double Done, double Total) {
+    return !m_events.Progress || m_events.Progress(Item.FileName, poExtract, Done, Total);
+}
+
+TExtractResult TItemReader::Read(TStream& Output, TDirItem& Item, TDZVVolumeNumberInfo& Volume,
+                                 std::string& Password, const TItemDataSettings& Settings) {
+    TStream& archive = Archive();
+    const TLocalHeader local = ReadLocalHeader(archive);
+    archive.Seek(int64_t(local.FileNameLength) + local.ExtraFieldLength, TSeekOrigin::soCurrent);
+
+    const uint64_t compressedSize = Item.CompressedSize64();
+    const uint64_t expectedSize = Item.UncompressedSize64();
+
+    uint64_t written = 0;
+    uint32_t crc = 0;
+    if (!IsNativeItem(Item)) {
+        CheckReadableMethod(Item, Settings.ArchiveName);
+        uint32_t running = 0xFFFFFFFFu;
+        const TExtractResult read = ReadZipItem(Item, Output, written, running, Volume, Password, Settings);
+        if (read != TExtractResult::Done) return read;
+        crc = ~running;
+    } else {
+        TItemDataEvents events;
+        events.BeforeBlock = [&](double done, double total) { return Progress(Item, done, total); };
+        events.AskPassword = [&](std::string& password) {
+            return m_events.AskPassword && m_events.AskPassword(Item.FileName, password);
+        };
+        TStoredReader reader = [&](void* buffer, size_t n) { return ReadAcrossVolumes(buffer, n, Volume, Settings); };
+        if (!m_workspace) m_workspace = std::make_unique<TItemWorkspace>();
+        const TItemReadResult r = ReadNativeItemData(reader, compressedSize, expectedSize, Password, Output, events,
+                                                     ResolveThreads(Settings.Threads), m_workspace.get());
+        if (r.Skipped) return TExtractResult::Skipped;
+        if (r.Cancelled) return TExtractResult::Cancelled;
+        if (!r.Ok) return TExtractResult::Damaged;
+        written = r.BytesWritten;
+        crc = r.Crc;
+    }
+    if (written != expectedSize) return TExtractResult::Damaged;
+    return crc == Item.Crc32 || (!IsNativeItem(Item) && !ZipItemHasCrc(Item)) ? TExtractResult::Done
+                                                                              : TExtractResult::Damaged;
+}
+
+bool TItemReader::ReadAcrossVolumes(void* Buffer, size_t Count, TDZVVolumeNumberInfo& Volume,
+                                    const TItemDataSettings& Settings) {
+    auto* out = static_cast<uint8_t*>(Buffer);
+    size_t got = Archive().Read(out, Count);
+    while (got < Count) {
+        if (!Settings.Spanned) return false;
+        const int32_t next = Volume.VolumeNumber() + 1;
+        if (Volume.LastVolumeNumber() >= 0 && next > Volume.LastVolumeNumber()) return false;
+        Volume.SetNumber(next);
+        m_volumes.OpenVolume(Volume);  // raises native error 45 when the user refuses
+        Archive().SetPosition(0);
+        const size_t r = Archive().Read(out + got, Count - got);
+        if (r == 0) return false;
+        got += r;
+    }
+    return true;
+}
+
+bool TItemReader::PasswordOpens(const TDirItem& Item, TDZVVolumeNumberInfo& Volume, const std::string& Password,
+                                const TItemDataSettings& Settings) {
+    // In a split archive the entry lies on its own volume, and its 50-byte header may run on into the next.
+    m_volumes.OpenVolume(Volume);
+    TStream& archive = Archive();
+    archive.SetPosition(int64_t(Item.LocalHeaderOffset64()));
+    const TLocalHeader local = ReadLocalHeader(archive);
+    archive.Seek(int64_t(local.FileNameLength) + local.ExtraFieldLength, TSeekOrigin::soCurrent);
+    if (!IsNativeItem(Item)) return CheckTraditionalHeader(Item, Password, Volume, Settings);
+    uint8_t raw[TItemDataHeader::Size];
+    if (!ReadAcrossVolumes(raw, sizeof raw, Volume, Settings)) return false;
+    TLEReader r(raw, sizeof raw);
+    const TItemDataHeader header = TItemDataHeader::Read(r);
+    if (!header.IsEncrypted()) return false;
+    return PasswordMatches(header, Password);
+}
+
+}  // namespace sorvel
