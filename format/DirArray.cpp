@@ -102,9 +102,12 @@ void TDZVDirArray::DropNameIndex() {
 }
 
 void TDZVDirArray::LinkName(int32_t Index) const {
-    int32_t& head = m_buckets[m_hashes[size_t(Index)] & (m_buckets.size() - 1)];
-    m_next[size_t(Index)] = head;
-    head = Index;
+    // Each chain runs in ascending positions, so that the first match is the wanted one even when many
+    // items share a name.
+    int32_t* link = &m_buckets[m_hashes[size_t(Index)] & (m_buckets.size() - 1)];
+    while (*link != -1 && *link < Index) link = &m_next[size_t(*link)];
+    m_next[size_t(Index)] = *link;
+    *link = Index;
 }
 
 void TDZVDirArray::UnlinkName(int32_t Index) const {
@@ -127,11 +130,16 @@ void TDZVDirArray::SyncNameIndex() const {
     m_hashes.resize(count);
     m_next.resize(count);
     for (size_t i = indexed; i < count; ++i) m_hashes[i] = NameHash(m_items[i].FileName);
-    if (m_buckets.size() < count) {
-        size_t buckets = 16;
+    if (m_buckets.size() < count || count - indexed > indexed / 8) {
+        size_t buckets = std::max<size_t>(16, m_buckets.size());
         while (buckets < count) buckets *= 2;
         m_buckets.assign(buckets, -1);
-        for (size_t i = 0; i < count; ++i) LinkName(int32_t(i));
+        // From the back, each in front of its chain: every chain comes out ascending without a walk.
+        for (size_t i = count; i-- > 0;) {
+            int32_t& head = m_buckets[m_hashes[i] & (buckets - 1)];
+            m_next[i] = head;
+            head = int32_t(i);
+        }
     } else {
         for (size_t i = indexed; i < count; ++i) LinkName(int32_t(i));
     }
@@ -140,10 +148,9 @@ void TDZVDirArray::SyncNameIndex() const {
 template <typename F>
 int32_t TDZVDirArray::FirstWithHash(uint32_t Hash, F Same) const {
     if (m_buckets.empty()) return -1;
-    int32_t first = -1;
     for (int32_t p = m_buckets[Hash & (m_buckets.size() - 1)]; p != -1; p = m_next[size_t(p)])
-        if (m_hashes[size_t(p)] == Hash && (first == -1 || p < first) && Same(p)) first = p;
-    return first;
+        if (m_hashes[size_t(p)] == Hash && Same(p)) return p;
+    return -1;
 }
 
 bool TDZVDirArray::FindByName(const std::string& Name, int32_t& Index) const {

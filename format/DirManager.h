@@ -41,9 +41,10 @@ enum class TDirectoryPlace {
 
 class TDZVDirManager {
 public:
-    // Rebuilding a directory from local headers stops with an error beyond this many items: four times
-    // what a directory without Zip64 records can hold, far beyond any archive that lost its directory.
-    static constexpr int32_t kMaxRebuiltItems = 262144;
+    // Rebuilding a directory from local headers stops with an error beyond this many items: sixteen times
+    // what a directory without Zip64 records can hold, far beyond any archive that lost its directory. At
+    // about 260 bytes an item that is some 270 MiB, the memory a directory of as many entries takes.
+    static constexpr int32_t kMaxRebuiltItems = 1048576;
 
 public:
     // Works on Stream for Host. IsNew: the archive is being created; the host's first volume becomes

@@ -47,6 +47,46 @@ void ParseExtraFields(TDirItem& item, const std::vector<uint8_t>& extra) {
     }
 }
 
+// Reads ahead for the rebuild, which looks at the local headers one after another: one read per window
+// instead of several small reads (and a new search buffer) for each item.
+class TScanWindow {
+public:
+    explicit TScanWindow(TStream& stream) : m_stream(stream), m_size(stream.Size()) {}
+    int64_t Size() const { return m_size; }
+
+    // The n bytes at pos (n at most the window less the longest record asked for); the caller has checked
+    // that they lie inside the stream.
+    const uint8_t* At(int64_t pos, size_t n) {
+        if (pos < m_start || pos + int64_t(n) > m_start + int64_t(m_bytes.size())) Load(pos);
+        return m_bytes.data() + (pos - m_start);
+    }
+    // The first position at or after From that holds Signature with Behind bytes (itself included) before
+    // the end of the stream; -1 when there is none.
+    int64_t FindSignature(int64_t From, uint32_t Signature, size_t Behind) {
+        for (int64_t p = std::max<int64_t>(From, 0); p + int64_t(Behind) <= m_size;) {
+            const uint8_t* b = At(p, 4);
+            const int64_t end = std::min(m_start + int64_t(m_bytes.size()), m_size - int64_t(Behind) + 4) - 3;
+            for (int64_t q = p; q < end; ++q, ++b)
+                if (LoadLE32(b) == Signature) return q;
+            p = end;
+        }
+        return -1;
+    }
+
+private:
+    static constexpr size_t kWindow = size_t(1) << 20;  // holds a header, a 64 KiB name and its Zip64 field
+    void Load(int64_t pos) {
+        m_start = pos;
+        m_bytes.resize(size_t(std::min<int64_t>(int64_t(kWindow), m_size - pos)));
+        m_stream.SetPosition(pos);
+        m_stream.ReadBuffer(m_bytes.data(), m_bytes.size());
+    }
+    TStream& m_stream;
+    int64_t m_size;
+    int64_t m_start = 0;
+    std::vector<uint8_t> m_bytes;
+};
+
 }  // namespace
 
 bool TDZVDirManager::WrittenAsRead(const TDirItem& item, const uint8_t* fixed, const std::string& name,
@@ -270,16 +310,17 @@ void TDZVDirManager::ReadItems(int64_t start, int64_t limit, int64_t count, TDZV
 void TDZVDirManager::RebuildDirectory() {
     int64_t p = FindLocalHeader(0);
     if (p == -1) throw EDZVException(TNativeError::InvalidArchive, m_host.ArchiveFileName());
-    int64_t size = m_stream->Size();
+    TScanWindow scan(*m_stream);
+    const int64_t size = scan.Size();
     bool oem = m_host.OEMFileNames();
     while (p != -1) {
-        // Bare local headers cost 30 bytes of file and several hundred of memory each: a file made of them
+        // Bare local headers cost 30 bytes of file and a few hundred of memory each: a file made of them
         // alone must not take the memory of the machine.
         if (m_directory.Count() >= kMaxRebuiltItems)
             throw EDZVException(TNativeError::TooManyRebuiltItems, m_host.ArchiveFileName(),
                                 {std::to_string(kMaxRebuiltItems)});
-        m_stream->SetPosition(p);
-        TLocalHeader h = ReadStreamRecord<TLocalHeader>(*m_stream);
+        TLEReader headerBytes(scan.At(p, kLocalHeaderSize), kLocalHeaderSize);
+        TLocalHeader h = TLocalHeader::Read(headerBytes);
         TDirItem item;
         item.Signature = CentralSignature();
         item.VersionMadeBy = h.VersionNeeded;
@@ -297,15 +338,15 @@ void TDZVDirManager::RebuildDirectory() {
         item.SetLocalHeaderOffset64(uint64_t(p));
         int64_t namePos = p + int64_t(kLocalHeaderSize);
         if (namePos + h.FileNameLength <= size) {
-            std::vector<uint8_t> raw = ReadStreamBytes(*m_stream, h.FileNameLength);
-            std::string nameBytes(raw.begin(), raw.end());
-            item.FileName = DecodeItemName(std::move(nameBytes), oem, h.Flags,
+            const char* raw = reinterpret_cast<const char*>(scan.At(namePos, h.FileNameLength));
+            item.FileName = DecodeItemName(std::string(raw, h.FileNameLength), oem, h.Flags,
                                            NameIsEnciphered(true, h.VersionNeeded, h.Flags));
             // The local Zip64 field carries the true sizes of a large item; without it the rebuilt
             // entry would keep the bare markers.
             int64_t extraPos = namePos + h.FileNameLength;
             if (h.ExtraFieldLength >= kLocalZip64ExtraSize && extraPos + int64_t(kLocalZip64ExtraSize) <= size) {
-                TLocalZip64Extra x = ReadStreamRecord<TLocalZip64Extra>(*m_stream);
+                TLEReader extraBytes(scan.At(extraPos, kLocalZip64ExtraSize), kLocalZip64ExtraSize);
+                TLocalZip64Extra x = TLocalZip64Extra::Read(extraBytes);
                 if (x.HeaderID == kZip64ExtraID && x.DataSize >= 16) {
                     if (item.UncompressedSize == kZip64Marker32) {
                         item.Zip64UncompressedSize = x.UncompressedSize;
@@ -325,7 +366,7 @@ void TDZVDirManager::RebuildDirectory() {
         int64_t next = namePos + h.FileNameLength;
         const int64_t dataEnd = next + h.ExtraFieldLength + int64_t(h.CompressedSize);
         if (h.CompressedSize != kZip64Marker32 && dataEnd <= size) next = dataEnd;
-        p = FindLocalHeader(next);
+        p = scan.FindSignature(next, kNativeLocalSignature, kLocalHeaderSize);
     }
 }
 
