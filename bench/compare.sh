@@ -5,7 +5,8 @@
 # Usage: bench/compare.sh [--full] [--runs N] [--threads N] [--build DIR] [--work DIR]
 #                         [--many N] [--skip-append] [--skip-many] [--markdown]
 #   --full         the ~200 MiB corpus instead of the ~20 MiB one
-#   --runs N       rounds (default 3); every tool runs once per round, in turn, and the median is shown
+#   --runs N       rounds (default 5); every tool runs once per round, in turn, and the best (shortest) time
+#                  of the rounds is shown: on a shared machine the best round is the one least disturbed
 #   --threads N    threads for SORVEL and the parallel peers (default 2)
 #   --build DIR    the build directory holding cli/sorvel-cli (default build; built when missing)
 #   --work DIR     scratch directory (default a new one under /tmp, removed at the end; a given one is kept,
@@ -13,13 +14,14 @@
 #   --many N       files in the many-small-files test (default 100000)
 #   --markdown     print the tables as Markdown (for the README)
 #
-# Times are wall-clock seconds from the page cache; the machine may be shared, so compare ratios taken in the
-# same run rather than absolute figures. Peak memory is the largest resident set over the rounds.
+# Times are wall-clock seconds from the page cache, the best of the rounds for every row, SORVEL and peers
+# alike; the machine may be shared, so compare ratios taken in the same run rather than absolute figures.
+# Peak memory is the largest resident set over the rounds.
 set -u -o pipefail
 export LC_ALL=C
 
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
-RUNS=3
+RUNS=5
 THREADS=2
 BUILD=build
 WORK=""
@@ -213,6 +215,9 @@ for round in $(seq 1 "$RUNS"); do
       measure "extract-$a-t$t" x "" "$CLI" extract "$OUT/$a.kvx" -q -p '' -t $t -o "$OUT/x" --overwrite always --no-flush || exit 1
     done
   done
+  # unzip beside them in the same round: the absolute time of a deflate extraction
+  fresh "$OUT/x"
+  measure extract-unzip-threads x "" unzip -q -o "$OUT/z.zip" -d "$OUT/x" || exit 1
 done
 
 # ---- appending 1 MiB to a 256 MiB archive ----
@@ -269,7 +274,7 @@ fi
 
 # ---- report ----
 python3 - "$RESULTS" "$INPUT_BYTES" "$INPUT_FILES" "$RUNS" "$THREADS" "$FULL" "$MARKDOWN" "${ROWS[@]}" <<'PY'
-import statistics, sys
+import sys
 results, input_bytes, input_files, runs, threads, full, markdown = sys.argv[1:8]
 names = sys.argv[8:]
 input_bytes, runs, threads, markdown = int(input_bytes), int(runs), int(threads), markdown == "1"
@@ -278,7 +283,8 @@ for line in open(results):
     row, phase, sec, rss, size = line.rstrip("\n").split("\t")
     d = data.setdefault((row, phase), {"t": [], "rss": 0, "size": 0})
     d["t"].append(float(sec)); d["rss"] = max(d["rss"], int(rss)); d["size"] = int(size) or d["size"]
-med = lambda row, phase: statistics.median(data[(row, phase)]["t"]) if (row, phase) in data else None
+# The best round of each row: other work on a shared machine only ever adds time.
+best = lambda row, phase: min(data[(row, phase)]["t"]) if (row, phase) in data else None
 MB = 1e6
 
 def table(header, rows):
@@ -294,12 +300,12 @@ def table(header, rows):
     print()
 
 corpus = "full" if full == "1" else "small"
-print(f"corpus: {corpus}, {input_files} files, {input_bytes / 1048576:.2f} MiB; {threads} threads; median of {runs} rounds")
+print(f"corpus: {corpus}, {input_files} files, {input_bytes / 1048576:.2f} MiB; {threads} threads; best of {runs} rounds")
 print()
 rows = []
 for i, name in enumerate(names, 1):
     r = str(i)
-    c, x = med(r, "c"), med(r, "x")
+    c, x = best(r, "c"), best(r, "x")
     size = data[(r, "c")]["size"]
     mem = max(data[(r, "c")]["rss"], data.get((r, "x"), {"rss": 0})["rss"]) / 1024
     rows.append([name, f"{c:.3f}", f"{input_bytes / c / MB:.1f}",
@@ -316,29 +322,29 @@ def goal(text, value, limit, fmt="{:.2f}×", lower_is_better=True):
 idx = {name: str(i) for i, name in enumerate(names, 1)}
 def find(prefix): return next(v for k, v in idx.items() if k.startswith(prefix))
 z6, gz, pigz = find("sorvel zip -l 6"), find("gzip -6"), find("pigz")
-goal("deflate 6: compress time / pigz", ratio(med(z6, "c"), med(pigz, "c")), 1.0)
+goal("deflate 6: compress time / pigz", ratio(best(z6, "c"), best(pigz, "c")), 1.0)
 goal("deflate 6: size / gzip -6", ratio(data[(z6, "c")]["size"], data[(gz, "c")]["size"]), 1.02)
-goal("deflate 6: extract time / gzip -d", ratio(med(z6, "x"), med(gz, "x")), 0.5)
-goal("bzip2 9: compress time / pbzip2", ratio(med(find("sorvel bzip"), "c"), med(find("pbzip2"), "c")), 1.0)
+goal("deflate 6: extract time / gzip -d", ratio(best(z6, "x"), best(gz, "x")), 0.5)
+goal("bzip2 9: compress time / pbzip2", ratio(best(find("sorvel bzip"), "c"), best(find("pbzip2"), "c")), 1.0)
 p6, p7 = find("sorvel ppm"), find("7zz PPMd")
-goal("PPM 6: compress time / 7zz PPMd", ratio(med(p6, "c"), med(p7, "c")), 1.0)
+goal("PPM 6: compress time / 7zz PPMd", ratio(best(p6, "c"), best(p7, "c")), 1.0)
 goal("PPM 6: size / 7zz PPMd", ratio(data[(p6, "c")]["size"], data[(p7, "c")]["size"]), 1.05)
-goal("deflate 1 + Rijndael 128: time / no password", ratio(med(find("sorvel zip -l 1 rij"), "c"), med(find("sorvel zip -l 1"), "c")), 1.05)
-goal("store with CRC: throughput / cat", ratio(med(find("cat (files"), "c"), med(find("sorvel store"), "c")), 0.5, "{:.0%}", False)
-goal("  the same / cat + fsync (both on disk)", ratio(med(find("cat + fsync"), "c"), med(find("sorvel store"), "c")), 0.5, "{:.0%}", False)
+goal("deflate 1 + Rijndael 128: time / no password", ratio(best(find("sorvel zip -l 1 rij"), "c"), best(find("sorvel zip -l 1"), "c")), 1.05)
+goal("store with CRC: throughput / cat", ratio(best(find("cat (files"), "c"), best(find("sorvel store"), "c")), 0.5, "{:.0%}", False)
+goal("  the same / cat + fsync (both on disk)", ratio(best(find("cat + fsync"), "c"), best(find("sorvel store"), "c")), 0.5, "{:.0%}", False)
 if ("append-sorvel", "c") in data:
-    goal("append 1 MiB to 256 MiB: time / 7zz u", ratio(med("append-sorvel", "c"), med("append-7zz", "c")), 0.05, "{:.3f}×")
+    goal("append 1 MiB to 256 MiB: time / 7zz u", ratio(best("append-sorvel", "c"), best("append-7zz", "c")), 0.05, "{:.3f}×")
 if ("many-sorvel", "c") in data:
-    goal("100,000 small files: time / zip -r -q", ratio(med("many-sorvel", "c"), med("many-zip", "c")), 1.0)
-    goal("listing 100,000 items: seconds", med("many-list", "c"), 1.0, "{:.2f} s")
+    goal("100,000 small files: time / zip -r -q", ratio(best("many-sorvel", "c"), best("many-zip", "c")), 1.0)
+    goal("listing 100,000 items: seconds", best("many-list", "c"), 1.0, "{:.2f} s")
 if ("extract-noflush", "x") in data:
-    goal("extraction flushed / --no-flush", ratio(med("extract-flushed", "x"), med("extract-noflush", "x")), 1.5)
-    goal("extraction flushed / unzip -q", ratio(med("extract-flushed", "x"), med("extract-unzip", "x")), 0.6)
+    goal("extraction flushed / --no-flush", ratio(best("extract-flushed", "x"), best("extract-noflush", "x")), 1.5)
+    goal("extraction flushed / unzip -q", ratio(best("extract-flushed", "x"), best("extract-unzip", "x")), 0.6)
 if ("ppm-t1", "c") in data:
-    goal("PPM 6, 1 thread: compress time / 7zz PPMd", ratio(med("ppm-t1", "c"), med(p7, "c")), 1.0)
-    goal("PPM 6, 1 thread: extract time / 7zz PPMd", ratio(med("extract-p6-t1", "x"), med(p7, "x")), 1.0)
+    goal("PPM 6, 1 thread: compress time / 7zz PPMd", ratio(best("ppm-t1", "c"), best(p7, "c")), 1.0)
+    goal("PPM 6, 1 thread: extract time / 7zz PPMd", ratio(best("extract-p6-t1", "x"), best(p7, "x")), 1.0)
     for a, label in (("z6", "deflate 6"), ("b9", "bzip2 9"), ("p6", "PPM 6")):
-        goal(f"extraction {label}: 1 thread / 2 threads", ratio(med(f"extract-{a}-t1", "x"), med(f"extract-{a}-t2", "x")),
+        goal(f"extraction {label}: 1 thread / 2 threads", ratio(best(f"extract-{a}-t1", "x"), best(f"extract-{a}-t2", "x")),
              1.7, "{:.2f}×", False)
 mem = max(data[(find("sorvel zip -l 9"), "c")]["rss"], data[(find("sorvel bzip"), "c")]["rss"],
           data.get(("big-z9", "c"), {"rss": 0})["rss"]) / 1024
@@ -347,22 +353,24 @@ table(["goal", "measured", "target", ""], goals)
 extra = []
 if ("extract-flushed", "x") in data:
     extra.append(f"sorvel zip -l 6 extraction with every file flushed to disk (the default without --no-flush): "
-                 f"{med('extract-flushed', 'x'):.3f} s")
+                 f"{best('extract-flushed', 'x'):.3f} s")
 if ("extract-noflush", "x") in data:
-    extra.append(f"the same round: --no-flush {med('extract-noflush', 'x'):.3f} s, unzip -q {med('extract-unzip', 'x'):.3f} s")
+    extra.append(f"the same round: --no-flush {best('extract-noflush', 'x'):.3f} s, unzip -q {best('extract-unzip', 'x'):.3f} s")
 if ("ppm-t1", "c") in data:
-    extra.append(f"PPM 6 with 1 thread: compress {med('ppm-t1', 'c'):.3f} s, extract {med('extract-p6-t1', 'x'):.3f} s "
-                 f"(7zz PPMd {med(p7, 'c'):.3f} s and {med(p7, 'x'):.3f} s)")
-    extra.append("extraction 1 / 2 threads: " + ", ".join(
-        f"{a} {med(f'extract-{a}-t1', 'x'):.3f} / {med(f'extract-{a}-t2', 'x'):.3f} s" for a in ("z6", "b9", "p6")))
+    extra.append(f"PPM 6 with 1 thread: compress {best('ppm-t1', 'c'):.3f} s, extract {best('extract-p6-t1', 'x'):.3f} s "
+                 f"(7zz PPMd {best(p7, 'c'):.3f} s and {best(p7, 'x'):.3f} s)")
+    extra.append("extraction 1 / 2 threads (--no-flush): " + ", ".join(
+        f"{a} {best(f'extract-{a}-t1', 'x'):.3f} / {best(f'extract-{a}-t2', 'x'):.3f} s" for a in ("z6", "b9", "p6")))
+    extra.append(f"the same rounds: unzip -q {best('extract-unzip-threads', 'x'):.3f} s; deflate 6 with 2 threads / unzip -q "
+                 f"{ratio(best('extract-z6-t2', 'x'), best('extract-unzip-threads', 'x')):.2f}×")
 if ("append-sorvel", "c") in data:
-    extra.append(f"append: sorvel add {med('append-sorvel', 'c'):.3f} s, 7zz u {med('append-7zz', 'c'):.3f} s "
+    extra.append(f"append: sorvel add {best('append-sorvel', 'c'):.3f} s, 7zz u {best('append-7zz', 'c'):.3f} s "
                  f"(archives {data[('append-base-sorvel', 'c')]['size']:,} and {data[('append-base-7zz', 'c')]['size']:,} bytes; "
                  f"both stored)")
 if ("big-z9", "c") in data:
-    extra.append(f"256 MiB at zip -l 9: {med('big-z9', 'c'):.1f} s, peak {data[('big-z9', 'c')]['rss'] / 1024:.1f} MiB")
+    extra.append(f"256 MiB at zip -l 9: {best('big-z9', 'c'):.1f} s, peak {data[('big-z9', 'c')]['rss'] / 1024:.1f} MiB")
 if ("many-sorvel", "c") in data:
-    extra.append(f"many small files: sorvel create {med('many-sorvel', 'c'):.2f} s, zip -r -q {med('many-zip', 'c'):.2f} s, "
-                 f"sorvel list {med('many-list', 'c'):.2f} s")
+    extra.append(f"many small files: sorvel create {best('many-sorvel', 'c'):.2f} s, zip -r -q {best('many-zip', 'c'):.2f} s, "
+                 f"sorvel list {best('many-list', 'c'):.2f} s")
 for e in extra: print(e)
 PY

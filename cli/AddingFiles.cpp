@@ -35,6 +35,15 @@ std::string PathAsMask(std::string path) {
     return path;
 }
 
+// A bare name of an existing file, directory or link means that one entry, as with every archiver: as a
+// mask the recursive search would also take each namesake deeper down (create a.zip docs adding
+// old/docs too). Its absolute path names it alone and is still stored relative to the base directory.
+std::string NamedEntryAsMask(const std::string& mask, const std::string& baseDir) {
+    if (mask.find_first_of("*?/\\") != std::string::npos || mask == "*") return mask;
+    const std::string full = ExpandFileName(baseDir, mask);
+    return FileFactsOf(full, false).Exists ? full : mask;
+}
+
 }  // namespace
 
 TAddSettings ReadAddSettings(const TCliOptions& Options) {
@@ -64,7 +73,7 @@ int AddPaths(TSession& Session, TCliArchiver& Engine, const TAddSettings& Settin
     if (!Settings.Recurse) engineOptions.SetSearchAttr(uint16_t(engineOptions.SearchAttr() & ~faDirectory));
     Engine.SetBaseDir(options.BaseDir);
     std::vector<std::string> masks;
-    for (const std::string& path : options.Paths) masks.push_back(PathAsMask(path));
+    for (const std::string& path : options.Paths) masks.push_back(NamedEntryAsMask(PathAsMask(path), options.BaseDir));
     Engine.SetFileMasks(masks);
     Engine.SetNoCompressionMasks(options.Store);
     for (const std::string& mask : options.Exclude) Engine.ExclusionMasks().push_back(mask);

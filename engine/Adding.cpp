@@ -134,7 +134,8 @@ int TItemAdder::AddOrReplaceItem(const std::string& FileName, const std::string&
 }
 
 void TItemAdder::InitNewItem(int Index, const std::string& FileName, bool IsDiskFile, const TSearchEntry* Found) {
-    std::string stored = MakeStoredName(FileName, m_engine.m_baseDir, m_engine.m_options.StorePath());
+    // The search made the base absolute once; without one it is made so here (a look at the current directory).
+    std::string stored = MakeStoredName(FileName, m_search ? m_search->Base : m_engine.m_baseDir, m_engine.m_options.StorePath());
     if (stored.empty()) return;
     std::optional<TSearchEntry> lookedUp;
     if (IsDiskFile && !Found) {

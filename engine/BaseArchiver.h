@@ -25,6 +25,7 @@ class TCommitWriter;
 class TEngineDirHost;
 class TTargetDirCache;
 class TFlushBatch;
+class TExtractPrefetch;
 enum class TLinkHandling;
 
 class TBaseArchiver {
@@ -233,6 +234,8 @@ protected:
     // reported as a failure of its item (and no longer counts as processed). False when a handler answered
     // a failure with Abort.
     bool CompleteFlushBatch();
+    // Queues the next marked items from From on for decoding ahead, while the extraction run's window has room.
+    void PrefetchExtraction(int32_t From);
     // The password check of ZIP item Index at the archive's current password, asking for another (the
     // password event) until one passes; false when the item is to be skipped. Nothing is read but the
     // item's encryption header.
@@ -305,6 +308,7 @@ private:
     uint32_t m_threads = 0;
     std::unique_ptr<TTargetDirCache> m_targetDirs;  // open target directories during an extraction run
     std::unique_ptr<TFlushBatch> m_flushBatch;       // extracted files waiting to be flushed together
+    std::unique_ptr<TExtractPrefetch> m_extractPrefetch;  // items decoded ahead during an extraction run
     // An extraction run of encrypted ZIP items whose password was not yet accepted: nothing is created on
     // disk until it is; directory items wait meanwhile. Set afresh by each item loop.
     struct TPasswordWait {

@@ -2,6 +2,7 @@
 // spanning mode lock, the version text and the construction defaults.
 #include "engine/BaseArchiver.h"
 #include "engine/EngineDirHost.h"
+#include "engine/ExtractPrefetch.h"
 #include "engine/ItemIO.h"
 #include "engine/ItemPrefetch.h"
 #include "engine/SafeTargetPath.h"

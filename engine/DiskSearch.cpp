@@ -46,11 +46,14 @@ void TItemAdder::SearchFiles(const std::string& Dir, const std::string& BaseDir,
     const std::string& r = resolved.Path;
     const bool wild = HasWildcard(Mask);
 
-    // A mask that names one existing file by its own path.
+    // A mask that names one existing entry by its own path: that entry exactly (a directory with its
+    // tree), never a namesake that differs in case.
     if (resolved.AsGiven && !wild) {
-        std::optional<TSearchEntry> file = LookUpEntry(r, m_engine.SearchLinkHandling());
-        if (file && !(file->Attr & faDirectory)) {
-            AddFoundEntry(IncludeTrailingPathDelimiter(AbsoluteDirectory(ExtractFilePath(r))), *file);
+        std::optional<TSearchEntry> entry = LookUpEntry(r, m_engine.SearchLinkHandling());
+        const bool isDir = entry && (entry->Attr & faDirectory) && !entry->IsLink;
+        if (entry && (!isDir || (m_engine.m_options.SearchAttr() & faDirectory))) {
+            const std::string parent = IncludeTrailingPathDelimiter(AbsoluteDirectory(ExtractFilePath(r)));
+            if (AddFoundEntry(parent, *entry) && isDir) SearchFiles(parent + entry->Name, BaseDir, "*.*", true);
             return;
         }
     }

@@ -203,10 +203,10 @@ TExtractResult TBaseArchiver::ExtractOneItem(int Index, const std::string& Targe
     std::optional<uint32_t> applied;
     if (m_options.SetAttributes()) applied = attributes;
     // Flushed files wait for the others of their batch: one wait for the disk instead of one per file.
-    if (m_flushBatch && pending->Prepare(modTime, applied, dirs.Umask())) {
+    if (m_flushBatch) {
+        pending->Prepare(modTime, applied, dirs.Umask());
         const int64_t size = pending->Stream().Position();
-        m_flushBatch->Add(std::move(pending), uint64_t(std::max<int64_t>(size, 0)), target.Path);
-        return result;
+        if (m_flushBatch->Add(pending, uint64_t(std::max<int64_t>(size, 0)), target.Path)) return result;
     }
     if (!pending->Finish(modTime, applied, dirs.Umask(), m_options.FlushBuffers()))
         throw EDZVException(TNativeError::CannotCreateFile, m_fileName, {target.Path});

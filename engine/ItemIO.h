@@ -20,6 +20,7 @@
 namespace sorvel {
 
 class TVolumeWriter;
+class TExtractPrefetch;
 struct TPreparedItem;
 struct TLocalHeader;
 
@@ -116,6 +117,8 @@ public:
     // Reads Count bytes of the archive stream, moving on to the next volumes of Volume in a spanned archive.
     // False when they cannot be had.
     bool ReadAcrossVolumes(void* Buffer, size_t Count, TDZVVolumeNumberInfo& Volume, const TItemDataSettings& Settings);
+    // Native items decoded ahead (during an extraction run), taken by Read in their turn; nullptr: none.
+    void SetPrefetch(TExtractPrefetch* Prefetch) { m_prefetch = Prefetch; }
 
 private:
     TStream& Archive();
@@ -124,6 +127,7 @@ private:
     TVolumeWriter& m_volumes;
     TItemEventSink m_events;
     std::unique_ptr<TItemWorkspace> m_workspace;
+    TExtractPrefetch* m_prefetch = nullptr;
 };
 
 }  // namespace sorvel

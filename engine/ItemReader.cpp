@@ -2,9 +2,11 @@
 // (TraditionalItem.cpp), across the volumes of a spanned archive; and the password check of one item.
 #include "engine/ItemIO.h"
 
+#include <optional>
 #include <string>
 #include <utility>
 
+#include "engine/ExtractPrefetch.h"
 #include "engine/VolumeWriter.h"
 #include "format/Errors.h"
 #include "format/LocalHeader.h"
@@ -57,9 +59,15 @@ TExtractResult TItemReader::Read(TStream& Output, TDirItem& Item, TDZVVolumeNumb
             return m_events.AskPassword && m_events.AskPassword(Item.FileName, password);
         };
         TStoredReader reader = [&](void* buffer, size_t n) { return ReadAcrossVolumes(buffer, n, Volume, Settings); };
+        std::optional<TDecodedItem> decoded;
+        if (m_prefetch)
+            decoded = m_prefetch->Take(Item.LocalHeaderOffset64(), compressedSize, expectedSize,
+                                       Item.IsEncrypted() ? Password : std::string());
         if (!m_workspace) m_workspace = std::make_unique<TItemWorkspace>();
-        const TItemReadResult r = ReadNativeItemData(reader, compressedSize, expectedSize, Password, Output, events,
-                                                     ResolveThreads(Settings.Threads), m_workspace.get());
+        const TItemReadResult r = decoded ? WriteDecodedItem(*decoded, Output, events)
+                                          : ReadNativeItemData(reader, compressedSize, expectedSize, Password, Output,
+                                                               events, ResolveThreads(Settings.Threads),
+                                                               m_workspace.get());
         if (r.Skipped) return TExtractResult::Skipped;
         if (r.Cancelled) return TExtractResult::Cancelled;
         if (!r.Ok) return TExtractResult::Damaged;

@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <memory>
 #include <mutex>
+#include <system_error>
 
 #include "engine/BaseArchiver.h"
+#include "engine/ExtractPrefetch.h"
+#include "engine/ItemIO.h"
 #include "engine/SafeTargetPath.h"
 #include "format/Errors.h"
 #include "format/StoredNames.h"
@@ -36,6 +39,24 @@ void TBaseArchiver::ProcessItems(TDZVProcessOperation Op) {
         ~TFlushBatchScope() { Batch.reset(); }
     } flushBatchScope{m_flushBatch};
     if (extracting && m_options.FlushBuffers()) m_flushBatch = std::make_unique<TFlushBatch>();
+    // The next items are decoded on the workers while the current file is written (one archive file only:
+    // reading ahead must never ask for a volume).
+    struct TPrefetchScope {
+        std::unique_ptr<TExtractPrefetch>& Prefetch;
+        TItemReader& Reader;
+        ~TPrefetchScope() {
+            Reader.SetPrefetch(nullptr);
+            Prefetch.reset();
+        }
+    } prefetchScope{m_extractPrefetch, *m_itemReader};
+    if (const unsigned threads = ResolveThreads(m_threads); extracting && threads > 1 && m_spanningMode == smNone) {
+        try {
+            m_extractPrefetch = std::make_unique<TExtractPrefetch>(threads);
+            m_itemReader->SetPrefetch(m_extractPrefetch.get());
+        } catch (const std::system_error&) {
+            // No threads to be had: every item is decoded in its turn.
+        }
+    }
     // A wrong password for a ZIP archive's encrypted items must not leave their directories behind:
     // until a password is accepted, nothing is created (see ExtractOneItem).
     m_passwordWait = {};
@@ -63,6 +84,7 @@ void TBaseArchiver::ProcessItems(TDZVProcessOperation Op) {
             ++i;
             continue;
         }
+        PrefetchExtraction(i);
         switch (ProcessItem(i, Op, targetDir)) {
             case TItemStep::Next: ++i; break;
             case TItemStep::Again: break;
@@ -70,6 +92,9 @@ void TBaseArchiver::ProcessItems(TDZVProcessOperation Op) {
         }
         if (m_flushBatch && m_flushBatch->Full() && !CompleteFlushBatch()) stopped = true;
     }
+    // A cancel or abort stops the workers here.
+    m_itemReader->SetPrefetch(nullptr);
+    m_extractPrefetch.reset();
     // The files extracted so far reach the disk even when the run was cancelled or aborted.
     if (m_flushBatch && !m_flushBatch->Empty() && !CompleteFlushBatch()) stopped = true;
     // Directory times and modes last: every file written into a directory (or renamed into it by the flush

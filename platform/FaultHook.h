@@ -5,14 +5,15 @@
 
 namespace sorvel {
 
-enum class TFileOp { foWrite, foFlush, foSetSize, foRename };
+// foSyncFileSystem: the synchronisation of a whole file system that completes a batch of extracted files.
+enum class TFileOp { foWrite, foFlush, foSetSize, foRename, foSyncFileSystem };
 
 class IFileFaultPlan {
 public:
     virtual ~IFileFaultPlan() = default;
     // A write of n bytes is about to happen: how many of them may reach the file (fewer = device full).
     virtual size_t AdmitWrite(size_t n) = 0;
-    // A flush, truncate or rename is about to happen: false makes it fail.
+    // A flush, truncate, rename or file-system synchronisation is about to happen: false makes it fail.
     virtual bool Admit(TFileOp op) = 0;
 };
 

@@ -53,9 +53,11 @@ void UnlockShareBytes(int fd) {
     fcntl(fd, F_OFD_SETLK, &fl);
 }
 
+}  // namespace
+
 // Opens the descriptor the stream is built on; the share locks come after, in the constructor's body, so that
 // a refusal closes the descriptor through the base class.
-int OpenDescriptor(const std::string& path, uint16_t mode) {
+TFileStream::TOpened TFileStream::OpenDescriptor(const std::string& path, uint16_t mode) {
     int flags = O_CLOEXEC;
     mode_t permissions = 0666;
     if (mode == fm::Create) {
@@ -81,7 +83,8 @@ int OpenDescriptor(const std::string& path, uint16_t mode) {
         throw EStreamError("Cannot open file \"" + path + "\". " + std::strerror(err), err);
     }
     struct stat st {};
-    if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    const bool known = fstat(fd, &st) == 0;
+    if (known && S_ISDIR(st.st_mode)) {
         ::close(fd);
         throw EStreamError("Cannot open file \"" + path + "\". Is a directory", EISDIR);
     }
@@ -89,16 +92,23 @@ int OpenDescriptor(const std::string& path, uint16_t mode) {
     if (mode == fm::CreateNew) ::fchmod(fd, 0600);
     // O_NONBLOCK only kept a FIFO from stalling the open; reads and writes block as usual.
     if (flags & O_NONBLOCK) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    return fd;
+    return {fd, known && S_ISREG(st.st_mode) ? int64_t(st.st_size) : -1};
 }
+
+namespace {
 
 bool Creates(uint16_t mode) { return mode == fm::Create || mode == fm::CreateNew; }
 bool CanWriteIn(uint16_t mode) { return Creates(mode) || (mode & 3) != fm::OpenRead; }
 
 }  // namespace
 
-TFileStream::TFileStream(const std::string& path, uint16_t mode)
-    : THandleStream(OpenDescriptor(path, mode), path, CanWriteIn(mode)) {
+TFileStream::TFileStream(const std::string& path, uint16_t mode) : TFileStream(OpenDescriptor(path, mode), path, mode) {}
+
+TFileStream::TFileStream(TOpened opened, const std::string& path, uint16_t mode)
+    : THandleStream(opened.Fd, path, CanWriteIn(mode)) {
+    KnowPosition(0);
+    // A source read once from start to end takes the size it had when opened (the look at it after the open).
+    if ((mode & fm::Unannounced) && !CanWriteIn(mode) && opened.Size >= 0) KnowSize(opened.Size);
     AcquireShareLocks(mode);
     // Create replaces an existing file, but only once we know nobody else has it open.
     if (mode == fm::Create && ::ftruncate(Handle(), 0) != 0) {

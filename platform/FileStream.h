@@ -11,13 +11,20 @@ namespace sorvel {
 
 class TFileStream final : public THandleStream {
 public:
-    // Throws EStreamError (with errno) when the file cannot be opened or the share mode conflicts.
+    // Throws EStreamError (with errno) when the file cannot be opened or the share mode conflicts. An
+    // unannounced reader (fm::Unannounced, a source file read once) keeps the size the file had when opened.
     TFileStream(const std::string& path, uint16_t mode);
     TFileStream(TFileStream&& other) noexcept = default;
 
     const std::string& Path() const { return Name(); }
 
 private:
+    struct TOpened {
+        int Fd;
+        int64_t Size;  // of a regular file, else -1
+    };
+    static TOpened OpenDescriptor(const std::string& path, uint16_t mode);
+    TFileStream(TOpened opened, const std::string& path, uint16_t mode);
     void AcquireShareLocks(uint16_t mode);
 };
 

@@ -1,67 +1,124 @@
 #include "platform/FlushBatch.h"
 
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/utsname.h>
 #include <unistd.h>
 
-#include <utility>
+#include <algorithm>
+#include <cstdio>
+
+#include "platform/FaultHook.h"
 
 namespace sorvel {
 
-void TFlushBatch::Add(std::unique_ptr<TPendingFile> file, uint64_t bytes, std::string displayName) {
-    TEntry entry{std::move(file), std::move(displayName)};
+namespace {
+
+// Before Linux 5.8 syncfs wrote everything but did not report a failed write-back; each file is then flushed
+// on its own, which does.
+bool SyncReportsFailures() {
+    struct utsname u {};
+    if (::uname(&u) != 0) return false;
+    int major = 0, minor = 0;
+    if (std::sscanf(u.release, "%d.%d", &major, &minor) != 2) return false;
+    return major > 5 || (major == 5 && minor >= 8);
+}
+
+size_t MaxFilesFor(size_t wanted) {
+    struct rlimit limit {};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return wanted;
+    // Half of what is left after a reserve for the rest of the program; at least a few.
+    const rlim_t usable = limit.rlim_cur > 256 ? (limit.rlim_cur - 128) / 2 : 16;
+    return std::clamp<size_t>(size_t(usable), 16, wanted);
+}
+
+bool SyncFileSystem(int fd) {
+    if (IFileFaultPlan* plan = ThreadFileFaultPlan(); plan && !plan->Admit(TFileOp::foSyncFileSystem)) return false;
+    return ::syncfs(fd) == 0;
+}
+
+}  // namespace
+
+TFlushBatch::TFlushBatch() : m_maxFiles(MaxFilesFor(kMaxFiles)), m_syncReportsFailures(SyncReportsFailures()) {}
+
+TFlushBatch::~TFlushBatch() { Clear(); }
+
+void TFlushBatch::Clear() {
+    m_files.clear();  // removes the temporaries of files not placed, through the directories below
+    m_leaves.clear();
+    for (const TDir& d : m_dirs) ::close(d.Fd);
+    m_dirs.clear();
+    m_dirIndex.clear();
+    for (const TFileSystem& f : m_fileSystems) ::close(f.SyncFd);
+    m_fileSystems.clear();
+    m_bytes = 0;
+}
+
+bool TFlushBatch::Add(std::unique_ptr<TPendingFile>& file, uint64_t bytes, std::string displayName) {
     struct stat st {};
-    if (::fstat(entry.File->DirectoryFd(), &st) == 0) {
-        entry.Device = st.st_dev;
-        entry.Inode = st.st_ino;
-        entry.Known = true;
+    if (::fstat(file->DirectoryFd(), &st) != 0) return false;
+    const std::pair<dev_t, ino_t> key{st.st_dev, st.st_ino};
+    auto found = m_dirIndex.find(key);
+    if (found == m_dirIndex.end()) {
+        size_t fs = 0;
+        while (fs < m_fileSystems.size() && m_fileSystems[fs].Device != st.st_dev) ++fs;
+        if (fs == m_fileSystems.size()) {
+            const int syncFd = ::fcntl(file->Handle(), F_DUPFD_CLOEXEC, 0);
+            if (syncFd < 0) return false;
+            m_fileSystems.push_back({st.st_dev, syncFd});
+        }
+        const int dirFd = ::fcntl(file->DirectoryFd(), F_DUPFD_CLOEXEC, 0);
+        if (dirFd < 0) return false;
+        m_dirs.push_back({dirFd, fs});
+        found = m_dirIndex.emplace(key, m_dirs.size() - 1).first;
     }
-    m_leaves.insert(entry.File->FinalName());
-    m_files.push_back(std::move(entry));
+    const size_t dir = found->second;
+    file->UseDirectory(m_dirs[dir].Fd);
+    m_leaves.emplace(file->FinalName(), dir);
+    m_files.push_back({std::move(file), std::move(displayName), dir});
     m_bytes += bytes;
+    return true;
 }
 
 bool TFlushBatch::Holds(const TDirectoryHandle& dir, const std::string& leaf) const {
-    if (!m_leaves.count(leaf)) return false;
+    auto [first, last] = m_leaves.equal_range(leaf);
+    if (first == last) return false;
     struct stat st {};
     if (::fstat(dir.Fd(), &st) != 0) return true;  // cannot tell: as if it did
-    for (const TEntry& e : m_files)
-        if (e.File->FinalName() == leaf && (!e.Known || (e.Device == st.st_dev && e.Inode == st.st_ino))) return true;
+    const auto found = m_dirIndex.find({st.st_dev, st.st_ino});
+    if (found == m_dirIndex.end()) return false;
+    for (auto it = first; it != last; ++it)
+        if (it->second == found->second) return true;
     return false;
 }
 
 std::vector<std::string> TFlushBatch::Complete() {
-    std::vector<TEntry> files = std::exchange(m_files, {});
-    m_bytes = 0;
-    m_leaves.clear();
-    std::vector<std::string> failed;
-    // Write-back of every file is under way already: the first waits take the time, the rest find their
-    // data written.
-    std::vector<bool> ok(files.size(), false);
-    for (size_t i = 0; i < files.size(); ++i) ok[i] = files[i].File->Flush();
-    // Each directory once, however many files went there (a directory is known by device and inode, as
-    // every file holds a descriptor of its own).
-    struct TDir {
-        dev_t Device;
-        ino_t Inode;
-        int Fd;
-        bool SyncOk = false;
-    };
-    std::vector<TDir> dirs;
-    std::vector<size_t> dirOf(files.size(), 0);
-    for (size_t i = 0; i < files.size(); ++i) {
-        if (!ok[i]) continue;
-        if (!files[i].Known || !files[i].File->Place()) {
-            ok[i] = false;
-            continue;
-        }
-        size_t d = 0;
-        while (d < dirs.size() && (dirs[d].Device != files[i].Device || dirs[d].Inode != files[i].Inode)) ++d;
-        if (d == dirs.size()) dirs.push_back({files[i].Device, files[i].Inode, files[i].File->DirectoryFd()});
-        dirOf[i] = d;
+    // The files are whole: they get their modes now, so that the synchronisation below covers those too.
+    for (TEntry& e : m_files) e.File->ApplyMode();
+    // One synchronisation of each file system instead of one flush per file. Should it fail, each file is
+    // flushed on its own (Confirm) to learn which of them were lost.
+    std::vector<bool> synced(m_fileSystems.size(), false);
+    if (m_syncReportsFailures)
+        for (size_t fs = 0; fs < m_fileSystems.size(); ++fs) synced[fs] = SyncFileSystem(m_fileSystems[fs].SyncFd);
+    std::vector<bool> ok(m_files.size(), false);
+    for (size_t i = 0; i < m_files.size(); ++i) {
+        TEntry& e = m_files[i];
+        ok[i] = e.File->Confirm(synced[m_dirs[e.Dir].FileSystem]) && e.File->Place();
+        if (ok[i]) m_dirs[e.Dir].Placed = true;
     }
-    for (TDir& dir : dirs) dir.SyncOk = ::fsync(dir.Fd) == 0;
-    for (size_t i = 0; i < files.size(); ++i)
-        if (!ok[i] || !dirs[dirOf[i]].SyncOk) failed.push_back(files[i].DisplayName);
+    // The new names: once more each file system, or each directory that got a file when that fails.
+    for (size_t fs = 0; fs < m_fileSystems.size(); ++fs) {
+        bool placed = false;
+        for (const TDir& d : m_dirs) placed = placed || (d.FileSystem == fs && d.Placed);
+        if (!placed || (m_syncReportsFailures && SyncFileSystem(m_fileSystems[fs].SyncFd))) continue;
+        for (TDir& d : m_dirs)
+            if (d.FileSystem == fs && d.Placed) d.Durable = ::fsync(d.Fd) == 0;
+    }
+    std::vector<std::string> failed;
+    for (size_t i = 0; i < m_files.size(); ++i)
+        if (!ok[i] || !m_dirs[m_files[i].Dir].Durable) failed.push_back(m_files[i].DisplayName);
+    Clear();
     return failed;
 }
 

@@ -21,7 +21,11 @@ THandleStream::~THandleStream() {
 }
 
 THandleStream::THandleStream(THandleStream&& other) noexcept
-    : m_fd(other.m_fd), m_name(std::move(other.m_name)), m_canWrite(other.m_canWrite) {
+    : m_fd(other.m_fd),
+      m_name(std::move(other.m_name)),
+      m_canWrite(other.m_canWrite),
+      m_position(other.m_position),
+      m_snapshotSize(other.m_snapshotSize) {
     other.m_fd = -1;
 }
 
@@ -32,11 +36,13 @@ size_t THandleStream::Read(void* buffer, size_t n) {
         ssize_t r = ::read(m_fd, p + done, n - done);
         if (r < 0) {
             if (errno == EINTR) continue;
+            if (m_position >= 0) m_position += int64_t(done);
             throw EStreamError("Read error on \"" + m_name + "\". " + std::strerror(errno), errno);
         }
         if (r == 0) break;
         done += size_t(r);
     }
+    if (m_position >= 0) m_position += int64_t(done);
     return done;
 }
 
@@ -51,24 +57,35 @@ size_t THandleStream::Write(const void* buffer, size_t n) {
         if (r < 0) {
             if (errno == EINTR) continue;
             m_writeError = errno;
+            if (m_position >= 0) m_position += int64_t(done);
             return done;  // a full disk shows as a short write, as the caller expects
         }
         if (r == 0) break;
         done += size_t(r);
     }
+    if (m_position >= 0) m_position += int64_t(done);
     // A write cut short by an injected fault stands for a full disk.
     if (done < asked && m_writeError == 0) m_writeError = ENOSPC;
     return done;
 }
 
 int64_t THandleStream::Seek(int64_t offset, TSeekOrigin origin) {
+    // Asking where we are, or going where we are, costs no system call once the position is known.
+    if (m_position >= 0 && ((origin == TSeekOrigin::soCurrent && offset == 0) ||
+                            (origin == TSeekOrigin::soBeginning && offset == m_position)))
+        return m_position;
     int whence = origin == TSeekOrigin::soBeginning ? SEEK_SET : origin == TSeekOrigin::soCurrent ? SEEK_CUR : SEEK_END;
     off_t r = ::lseek(m_fd, off_t(offset), whence);
-    if (r < 0) throw EStreamError("Seek error on \"" + m_name + "\". " + std::strerror(errno), errno);
-    return int64_t(r);
+    if (r < 0) {
+        m_position = -1;
+        throw EStreamError("Seek error on \"" + m_name + "\". " + std::strerror(errno), errno);
+    }
+    m_position = int64_t(r);
+    return m_position;
 }
 
 int64_t THandleStream::Size() {
+    if (m_snapshotSize >= 0) return m_snapshotSize;
     struct stat st {};
     if (::fstat(m_fd, &st) != 0) throw EStreamError("Cannot read the size of \"" + m_name + "\"", errno);
     return int64_t(st.st_size);
@@ -82,15 +99,14 @@ void THandleStream::SetSize(int64_t size) {
     if (Position() > size) Seek(size, TSeekOrigin::soBeginning);
 }
 
-void THandleStream::Flush() {
+void THandleStream::Flush() { ConfirmFlushed(false); }
+
+void THandleStream::ConfirmFlushed(bool fileSystemSynced) {
     if (!m_canWrite) return;
     if (IFileFaultPlan* plan = ThreadFileFaultPlan(); plan && !plan->Admit(TFileOp::foFlush))
         throw EStreamError("Cannot flush \"" + m_name + "\". " + std::strerror(EIO), EIO);
-    if (::fsync(m_fd) != 0) throw EStreamError("Cannot flush \"" + m_name + "\". " + std::strerror(errno), errno);
-}
-
-void THandleStream::StartWriteBack() {
-    if (m_canWrite && m_fd >= 0) ::sync_file_range(m_fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+    if (!fileSystemSynced && ::fsync(m_fd) != 0)
+        throw EStreamError("Cannot flush \"" + m_name + "\". " + std::strerror(errno), errno);
 }
 
 void THandleStream::Close() {

@@ -21,11 +21,13 @@ public:
     int64_t Size() override;
     void SetSize(int64_t size) override;
     void Flush() override;  // fsync
-    // Starts writing the file's cached pages to the disk without waiting for them, so that a later Flush of
-    // many files finds most of the work done. Best effort: a failure shows at the Flush.
-    void StartWriteBack();
+    // The flush of a file whose whole file system was just synchronised: its data are on disk unless the
+    // synchronisation failed (fileSystemSynced false), in which case the file is flushed on its own, which
+    // tells whether this file's data are among what was lost. Throws EStreamError when they may not be on disk.
+    void ConfirmFlushed(bool fileSystemSynced);
     int LastWriteError() const override { return m_writeError; }
 
+    // Reads and writes through the descriptor must go through this stream, which keeps its position.
     int Handle() const { return m_fd; }
     const std::string& DisplayName() const { return m_name; }
     bool CanWrite() const { return m_canWrite; }
@@ -34,12 +36,18 @@ public:
 
 protected:
     const std::string& Name() const { return m_name; }
+    // The descriptor is at position (just opened: 0), so that Position and SetPosition need not ask.
+    void KnowPosition(int64_t position) { m_position = position; }
+    // The size of a file read from start to end as it was when opened: Size does not look again.
+    void KnowSize(int64_t size) { m_snapshotSize = size; }
 
 private:
     int m_fd;
     std::string m_name;
     bool m_canWrite;
     int m_writeError = 0;
+    int64_t m_position = -1;  // the descriptor's offset, -1 until known; every read, write and seek goes through here
+    int64_t m_snapshotSize = -1;
 };
 
 }  // namespace sorvel

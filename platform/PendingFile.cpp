@@ -66,7 +66,6 @@ TPendingFile::~TPendingFile() {
         }
         ::unlinkat(m_dirFd, m_tempName.c_str(), 0);
     }
-    if (m_ownDirFd >= 0) ::close(m_ownDirFd);
 }
 
 void TPendingFile::SetMode(std::optional<uint32_t> attributes, mode_t mask) {
@@ -75,24 +74,15 @@ void TPendingFile::SetMode(std::optional<uint32_t> attributes, mode_t mask) {
     if (attributes) FileSetAttr(m_stream.Handle(), *attributes, mask);
 }
 
-bool TPendingFile::Prepare(std::time_t modTime, std::optional<uint32_t> attributes, mode_t mask) {
-    if (m_ownDirFd < 0) {
-        m_ownDirFd = ::fcntl(m_dirFd, F_DUPFD_CLOEXEC, 0);
-        if (m_ownDirFd < 0) return false;
-        m_dirFd = m_ownDirFd;
-    }
+void TPendingFile::Prepare(std::time_t modTime, std::optional<uint32_t> attributes, mode_t mask) {
     FileSetTime(m_stream.Handle(), modTime);
-    // The mode waits for the flush: until then the file stays private, as one being written.
     m_attributes = attributes;
     m_mask = mask;
-    m_stream.StartWriteBack();
-    return true;
 }
 
-bool TPendingFile::Flush() {
-    SetMode(m_attributes, m_mask);
+bool TPendingFile::Confirm(bool fileSystemSynced) {
     try {
-        m_stream.Flush();
+        m_stream.ConfirmFlushed(fileSystemSynced);
         m_stream.Close();
     } catch (const EStreamError&) {
         return false;

@@ -32,28 +32,30 @@ public:
     // mask is the umask that limits stored permissions.
     bool Finish(std::time_t modTime, std::optional<uint32_t> attributes, mode_t mask, bool flush);
 
-    // The same in steps, for files that are flushed together (TFlushBatch). Prepare gives the file its time
-    // (its attributes wait for Flush, so that it stays private until then), starts its write-back and holds
-    // its directory open for the later steps; false when the directory cannot be held (Finish is then the
-    // way). Flush waits until the data are on disk (false when
-    // they may not be); Place renames the file over its final name (false when that failed). A file that
-    // is not placed is removed as ever.
-    bool Prepare(std::time_t modTime, std::optional<uint32_t> attributes, mode_t mask);
-    bool Flush();
+    // The same in steps, for files that reach the disk together (TFlushBatch). Prepare gives the file its time;
+    // its mode waits for ApplyMode, so that it stays private until its batch is completed. UseDirectory moves
+    // the later steps to the batch's own descriptor of the same directory (which must outlive this object).
+    // Confirm tells whether the data are on disk once the file system was synchronised (fileSystemSynced;
+    // otherwise the file is flushed on its own) and closes the file; Place renames it over its final name
+    // (false when that failed). A file that is not placed is removed as ever.
+    void Prepare(std::time_t modTime, std::optional<uint32_t> attributes, mode_t mask);
+    void UseDirectory(int dirFd) { m_dirFd = dirFd; }
+    void ApplyMode() { SetMode(m_attributes, m_mask); }
+    bool Confirm(bool fileSystemSynced);
     bool Place();
     int DirectoryFd() const { return m_dirFd; }
+    int Handle() const { return m_stream.Handle(); }
     const std::string& FinalName() const { return m_finalName; }
 
 private:
     void SetMode(std::optional<uint32_t> attributes, mode_t mask);
 
     int m_dirFd;
-    int m_ownDirFd = -1;  // a descriptor of the directory of our own, from Prepare on
     std::string m_finalName;
     std::string m_tempName;
     THandleStream m_stream;
     bool m_placed = false;
-    std::optional<uint32_t> m_attributes;  // from Prepare, applied by Flush
+    std::optional<uint32_t> m_attributes;  // from Prepare, applied by ApplyMode
     mode_t m_mask = 0;
 };
 

@@ -146,6 +146,22 @@ TEST_F(RoundTripTest, NoRecurseTakesOnlyTheTopFiles) {
     ASSERT_EQ(list["items"].size(), 2u) << list.dump();
 }
 
+// A path on the command line names that entry only; a bare mask still searches every subdirectory.
+TEST_F(RoundTripTest, ANamedPathTakesThatEntryAndNoNamesake) {
+    MakeTree();
+    WriteFile(Path("src/old/docs/stale.txt"), "x");
+    WriteFile(Path("src/DOCS/upper.txt"), "y");
+    WriteFile(Path("src/old/a.txt"), "z");
+    ASSERT_EQ(Cli({"create", "arc.kvx", "-p", "pw", "-C", "src", "docs", "a.txt"}).Code, 0);
+    std::vector<std::string> names = ItemNames(json::parse(Cli({"list", "arc.kvx", "-p", "pw", "--json"}).Out));
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"a.txt", "docs/", "docs/c.txt", "docs/sub/", "docs/sub/d.bin"}));
+
+    ASSERT_EQ(Cli({"create", "masks.kvx", "-p", "pw", "-C", "src", "*.txt"}).Code, 0);
+    names = ItemNames(json::parse(Cli({"list", "masks.kvx", "-p", "pw", "--json"}).Out));
+    EXPECT_NE(std::find(names.begin(), names.end(), "old/a.txt"), names.end());
+}
+
 TEST_F(RoundTripTest, CommentSetReplacesTheComment) {
     MakeTree();
     ASSERT_EQ(Cli({"create", "arc.kvx", "-p", "pw", "-C", "src", "a.txt"}).Code, 0);

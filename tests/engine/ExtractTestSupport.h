@@ -25,6 +25,9 @@ class ExtractionTest : public ::testing::Test {
 protected:
     void SetUp() override {
         engine.SetBaseDir(out);
+        // Two threads whatever the machine: the next items are decoded ahead while a file is written, and
+        // every test here holds for that path (ExtractPrefetchTest compares it with one thread).
+        engine.SetThreads(2);
         engine.SetFileMasks({"*.*"});
         engine.OnProcessFileFailure = [this](TBaseArchiver&, const std::string& name, TDZVProcessOperation,
                                               int nativeError, int, const std::string& message, TDZVAction& action) {

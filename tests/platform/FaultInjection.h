@@ -29,7 +29,7 @@ public:
         p.m_lasting = lasting;
         return p;
     }
-    // The Nth flush, truncate or rename (counted per kind) fails.
+    // The Nth flush, truncate, rename or file-system synchronisation (counted per kind) fails.
     static TFaultPlan FailCall(TFileOp op, uint64_t n, bool lasting = false) {
         TFaultPlan p;
         if (op == TFileOp::foWrite) return FailWriteCall(n, lasting);
@@ -37,6 +37,11 @@ public:
         p.m_failOpCall = n;
         p.m_lasting = lasting;
         return p;
+    }
+    // Besides the plan's own fault, every call of op fails (a second, lasting fault of another kind).
+    TFaultPlan& AlwaysFail(TFileOp op) {
+        m_alwaysFails[size_t(op)] = true;
+        return *this;
     }
     // Counts only: nothing fails.
     static TFaultPlan CountOnly() { return TFaultPlan(); }
@@ -58,6 +63,7 @@ public:
 
     bool Admit(TFileOp op) override {
         const uint64_t call = ++m_calls[size_t(op)];
+        if (m_alwaysFails[size_t(op)]) return false;
         if (m_faulted && m_lasting && m_faultKind == op) return false;
         if (!m_faulted && op == m_failOp && call == m_failOpCall) {
             Fault(op);
@@ -87,7 +93,8 @@ private:
     TFileOp m_faultKind = TFileOp::foWrite;
     uint64_t m_writeCalls = 0;
     uint64_t m_bytes = 0;
-    uint64_t m_calls[4] = {};
+    uint64_t m_calls[5] = {};
+    bool m_alwaysFails[5] = {};
 };
 
 // Installs a plan for the calling thread until the end of the scope (the previous one comes back).

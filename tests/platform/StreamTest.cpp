@@ -124,3 +124,26 @@ TEST(TFileStream, UnannouncedReaderRespectsDenialsAndDeniesNothing) {
     TFileStream reader(path, unannounced);
     EXPECT_TRUE(CanOpen(path, fm::OpenReadWrite | fm::ShareExclusive));  // and it holds no one off
 }
+
+// A source file is read once, as it was when opened: its reader asks the size once, at the opening. Any
+// other opener sees the file as it is now.
+TEST(TFileStream, UnannouncedReaderKeepsTheSizeOfTheOpening) {
+    std::string path = TempPath("snapshot.bin");
+    {
+        TFileStream create(path, fm::Create);
+        create.WriteBuffer("12345", 5);
+    }
+    TFileStream reader(path, fm::OpenRead | fm::ShareDenyNone | fm::Unannounced);
+    TFileStream announced(path, fm::OpenRead | fm::ShareDenyNone);
+    {
+        TFileStream writer(path, fm::OpenReadWrite | fm::ShareDenyNone);
+        writer.Seek(0, TSeekOrigin::soEnd);
+        writer.WriteBuffer("678", 3);
+    }
+    EXPECT_EQ(reader.Size(), 5);
+    EXPECT_EQ(announced.Size(), 8);
+    char buf[5];
+    reader.ReadBuffer(buf, 5);
+    EXPECT_EQ(std::string(buf, 5), "12345");
+    EXPECT_EQ(reader.Position(), 5);
+}

@@ -1,0 +1,189 @@
+#include "engine/ExtractPrefetch.h"
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+#include "engine/BaseArchiver.h"
+#include "engine/ItemIO.h"
+#include "format/FormatConstants.h"
+#include "format/LocalHeader.h"
+
+namespace sorvel {
+
+bool TArchiveReadAhead::Read(TStream& archive, uint64_t offset, uint8_t* out, size_t n) {
+    if (offset < m_start || offset - m_start > m_size || m_size - (offset - m_start) < n) {
+        if (m_capacity < n || m_capacity < kPiece) {
+            m_capacity = std::max(n, kPiece);
+            m_bytes = std::make_unique_for_overwrite<uint8_t[]>(m_capacity);
+        }
+        m_start = offset;
+        archive.SetPosition(int64_t(offset));
+        m_size = archive.Read(m_bytes.get(), std::max(n, kPiece));
+        if (m_size < n) return false;
+    }
+    std::memcpy(out, m_bytes.get() + (offset - m_start), n);
+    return true;
+}
+
+TItemReadResult WriteDecodedItem(const TDecodedItem& item, TStream& output, const TItemDataEvents& events) {
+    TItemReadResult result;
+    // Writes the plain bytes up to end; false when the write fell short (nothing of it then counts).
+    auto writeTo = [&](uint64_t end) {
+        const uint64_t n = end - result.BytesWritten;
+        if (n == 0) return true;
+        if (output.Write(item.Plain.data() + result.BytesWritten, size_t(n)) != n) return false;
+        result.BytesWritten = end;
+        return true;
+    };
+    for (const TDecodedItem::TStep& step : item.Progress) {
+        if (!writeTo(step.WrittenBefore)) return TItemReadResult{false, result.BytesWritten};
+        if (events.BeforeBlock && !events.BeforeBlock(step.Done, step.Total)) {
+            result.Cancelled = true;
+            result.Ok = true;  // as ReadNativeItemData: the caller's size check tells a cancelled item apart
+            return result;
+        }
+    }
+    if (!writeTo(item.Plain.size())) return TItemReadResult{false, result.BytesWritten};
+    result = item.Result;
+    return result;
+}
+
+TExtractPrefetch::TExtractPrefetch(unsigned workers) : m_jobs(kMaxJobs), m_workspaces(workers) {
+    for (size_t s = m_jobs.size(); s-- > 0;) m_free.push_back(s);
+    m_workers = std::make_unique<TBlockWorkers>(workers, m_jobs.size(),
+                                                [this](unsigned worker, size_t slot) { Decode(worker, m_jobs[slot]); });
+}
+
+TExtractPrefetch::~TExtractPrefetch() {
+    m_stop = true;
+    m_workers.reset();
+}
+
+void TExtractPrefetch::Decode(unsigned worker, TJob& job) {
+    job.Ok = false;
+    job.Out = TDecodedItem();
+    if (m_stop || job.Dropped) return;
+    try {
+        size_t at = 0;
+        TStoredReader read = [&job, &at](void* buffer, size_t n) {
+            if (job.Stored.size() - at < n) return false;
+            std::memcpy(buffer, job.Stored.data() + at, n);
+            at += n;
+            return true;
+        };
+        TMemoryStream out;
+        out.Data().reserve(size_t(job.PlainSize));
+        bool stopped = false, asked = false;
+        TItemDataEvents events;
+        events.BeforeBlock = [&](double done, double total) {
+            if (m_stop || job.Dropped) {
+                stopped = true;
+                return false;
+            }
+            job.Out.Progress.push_back({done, total, uint64_t(out.Size())});
+            return true;
+        };
+        // The password is asked for in the item's turn, on the calling thread.
+        events.AskPassword = [&asked](std::string&) {
+            asked = true;
+            return false;
+        };
+        std::string password = job.Password;
+        job.Out.Result = ReadNativeItemData(read, job.StoredSize, job.PlainSize, password, out, events, 1,
+                                            &m_workspaces[worker]);
+        job.Out.Plain = std::move(out.Data());
+        job.Ok = !stopped && !asked;
+    } catch (...) {
+        job.Ok = false;  // the item is decoded again in its turn, where a failure is reported
+    }
+    job.Stored = std::vector<uint8_t>();
+}
+
+bool TExtractPrefetch::HasRoom(uint64_t bytes) const {
+    return !m_free.empty() && (m_queued.empty() || m_queuedBytes + bytes <= kByteBudget);
+}
+
+bool TExtractPrefetch::IsQueued(uint64_t key) const {
+    return std::any_of(m_queued.begin(), m_queued.end(), [&](size_t s) { return m_jobs[s].Key == key; });
+}
+
+void TExtractPrefetch::Submit(uint64_t key, std::vector<uint8_t> stored, uint64_t plainSize,
+                              const std::string& password) {
+    const uint64_t bytes = stored.size() + plainSize;
+    if (!HasRoom(bytes) || IsQueued(key)) return;
+    const size_t slot = m_free.back();
+    m_free.pop_back();
+    TJob& job = m_jobs[slot];
+    job.Key = key;
+    job.StoredSize = stored.size();
+    job.PlainSize = plainSize;
+    job.Bytes = bytes;
+    job.Stored = std::move(stored);
+    job.Password = password;
+    job.Dropped = false;
+    m_queuedBytes += bytes;
+    m_queued.push_back(slot);
+    m_workers->Submit(slot);
+}
+
+std::optional<TDecodedItem> TExtractPrefetch::Take(uint64_t key, uint64_t storedSize, uint64_t plainSize,
+                                                   const std::string& password) {
+    if (!IsQueued(key)) return std::nullopt;
+    // The jobs before it are not wanted any more: those not started are passed over, running ones stop.
+    for (size_t s : m_queued) {
+        if (m_jobs[s].Key == key) break;
+        m_jobs[s].Dropped = true;
+    }
+    for (;;) {
+        const size_t slot = m_queued.front();
+        m_queued.pop_front();
+        m_workers->Wait(slot);
+        m_free.push_back(slot);
+        TJob& job = m_jobs[slot];
+        m_queuedBytes -= job.Bytes;
+        if (job.Key != key) {
+            job.Out = TDecodedItem();
+            continue;
+        }
+        if (!job.Ok || job.StoredSize != storedSize || job.PlainSize != plainSize || job.Password != password)
+            return std::nullopt;
+        return std::move(job.Out);
+    }
+}
+
+void TBaseArchiver::PrefetchExtraction(int32_t From) {
+    if (!m_extractPrefetch || m_spanningMode != smNone) return;
+    TExtractPrefetch& prefetch = *m_extractPrefetch;
+    const TDZVDirArray& items = std::as_const(*m_dirManager).Directory();
+    TStream& archive = *ArchiveStream();
+    // Every item is looked at once: the search goes on where the last one stopped.
+    int32_t j = std::max(From, prefetch.NextIndex);
+    for (; j < items.Count(); ++j) {
+        const TDirItem& item = items.ItemPtr(j);
+        if (!item.Marked || item.IsDirectory() || !IsNativeItem(item)) continue;
+        const uint64_t stored = item.CompressedSize64(), plain = item.UncompressedSize64();
+        if (stored <= kItemDataHeaderSize || stored + plain > TExtractPrefetch::kLargestItem) continue;
+        // Without a password an encrypted item asks for one in its turn; the search waits for that turn, as the
+        // answer most often opens the items after it too.
+        if (item.IsEncrypted() && m_password.empty()) break;
+        if (!prefetch.HasRoom(stored + plain)) break;
+        std::vector<uint8_t> bytes(stored);
+        try {
+            const uint64_t offset = item.LocalHeaderOffset64();
+            uint8_t raw[TLocalHeader::Size];
+            if (!prefetch.Archive.Read(archive, offset, raw, sizeof raw)) continue;
+            TLEReader r(raw, sizeof raw);
+            const TLocalHeader local = TLocalHeader::Read(r);
+            const uint64_t data = offset + sizeof raw + local.FileNameLength + local.ExtraFieldLength;
+            if (!prefetch.Archive.Read(archive, data, bytes.data(), bytes.size())) continue;
+        } catch (const std::exception&) {
+            continue;  // read in its turn, where the failure is reported
+        }
+        prefetch.Submit(item.LocalHeaderOffset64(), std::move(bytes), plain,
+                        item.IsEncrypted() ? m_password : std::string());
+    }
+    prefetch.NextIndex = j;
+}
+
+}  // namespace sorvel

@@ -1,0 +1,315 @@
+// Extraction with items decoded ahead on the workers: with two threads every file, every event (in its order),
+// every failure and every password question are those of one thread, for every method and cipher, with a
+// wrong password, a cancel or a damaged item in the middle of the run.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/EngineFixture.h"
+#include "engine/ExtractPrefetch.h"
+#include "engine/NativeArchiveWriter.h"
+#include "platform/Files.h"
+
+using namespace sorvel;
+using namespace sorvel::test;
+
+namespace {
+
+// Compressible text that differs from item to item.
+std::string Text(int seed, size_t n) {
+    static const char* const words[] = {"archive", "block", "worker", "thread", "stream", "cipher", "window",
+                                        "prefetch", "decode", "order", "event", "item", "file", "budget"};
+    std::string s;
+    uint32_t x = uint32_t(seed) * 2654435761u + 1;
+    while (s.size() < n) {
+        x = x * 1103515245u + 12345u;
+        s += words[(x >> 16) % 14];
+        s += (x & 0x300) ? ' ' : '\n';
+        if ((x & 0xF000) == 0) s += std::to_string(x % 10007);
+    }
+    s.resize(n);
+    return s;
+}
+
+TTestItem Item(const std::string& name, std::string data, uint8_t algorithm, uint8_t mode, int crypto,
+               const std::string& password) {
+    TTestItem item;
+    item.Name = name;
+    item.Data = std::move(data);
+    item.Algorithm = algorithm;
+    item.Mode = mode;
+    if (crypto >= 0) {
+        item.Crypto = uint8_t(crypto);
+        item.Password = password;
+    }
+    return item;
+}
+
+// Many small items (some in directories), one of several blocks among them, and an empty one.
+std::vector<TTestItem> ManyItems(uint8_t algorithm, uint8_t mode, int crypto, const std::string& password,
+                                 int count = 40) {
+    std::vector<TTestItem> items;
+    items.push_back(DirectoryItem("sub/"));
+    for (int i = 0; i < count; ++i) {
+        const std::string name = (i % 3 == 0 ? "sub/f" : "f") + std::to_string(i) + ".txt";
+        items.push_back(Item(name, Text(i, 200 + size_t(i) * 997 % 20000), algorithm, mode, crypto, password));
+        if (i == count / 3)
+            items.push_back(Item("large.txt", Text(1000, CompressionBlockSize(mode) + 100000), algorithm, mode, crypto,
+                                 password));
+    }
+    items.push_back(Item("empty.txt", "", algorithm, mode, crypto, password));
+    return items;
+}
+
+struct TRun {
+    std::vector<std::string> Log;  // every event, in order
+    std::map<std::string, std::string> Files;  // below the target, with contents ("<dir>" for directories)
+};
+
+// Extracts archive below out with threads; setup may answer events (its log lines go into the same log).
+TRun Extract(const std::string& archive, const std::string& out, uint32_t threads,
+             const std::function<void(TDidoZovuvora&, std::vector<std::string>&)>& setup = {}) {
+    std::filesystem::remove_all(out);
+    TRun run;
+    TDidoZovuvora e;
+    e.SetThreads(threads);
+    e.SetFileName(archive);
+    e.SetBaseDir(out);
+    e.SetFileMasks({"*.*"});
+    std::vector<std::string>& log = run.Log;
+    e.OnFileProgress = [&log](TBaseArchiver&, const std::string& name, double progress, TDZVProcessOperation,
+                              TDZVProgressPhase phase, bool&) {
+        char line[64];
+        std::snprintf(line, sizeof line, " %.6f %d", progress, int(phase));
+        log.push_back("file " + name + line);
+    };
+    e.OnOverallProgress = [&log](TBaseArchiver&, double progress, TDZVProcessOperation, TDZVProgressPhase phase,
+                                 bool&) {
+        char line[64];
+        std::snprintf(line, sizeof line, "overall %.6f %d", progress, int(phase));
+        log.push_back(line);
+    };
+    e.OnProcessFileFailure = [&log](TBaseArchiver&, const std::string& name, TDZVProcessOperation, int nativeError,
+                                    int, const std::string&, TDZVAction& action) {
+        log.push_back("failure " + name + " " + std::to_string(nativeError));
+        action = fxaIgnore;
+    };
+    e.OnPassword = [&log](TBaseArchiver&, const std::string& name, std::string&, bool& skip) {
+        log.push_back("password " + name);
+        skip = true;
+    };
+    if (setup) setup(e, log);
+    e.OpenArchive();
+    e.ExtractFiles();
+    e.CloseArchive();
+    std::error_code ec;
+    for (auto& entry : std::filesystem::recursive_directory_iterator(out, ec)) {
+        const std::string rel = entry.path().lexically_relative(out).string();
+        run.Files[rel] = entry.is_directory() ? "<dir>" : ReadAll(entry.path().string());
+    }
+    return run;
+}
+
+void ExpectSameRun(const TRun& one, const TRun& two) {
+    EXPECT_EQ(one.Log.size(), two.Log.size());
+    for (size_t i = 0; i < std::min(one.Log.size(), two.Log.size()); ++i) {
+        if (one.Log[i] != two.Log[i]) {
+            ADD_FAILURE() << "event " << i << ": one thread '" << one.Log[i] << "', two threads '" << two.Log[i] << "'";
+            break;
+        }
+    }
+    EXPECT_EQ(one.Files.size(), two.Files.size());
+    EXPECT_TRUE(one.Files == two.Files) << "the extracted files differ";
+}
+
+int CountOf(const std::vector<std::string>& log, const std::string& prefix) {
+    return int(std::count_if(log.begin(), log.end(), [&](const std::string& l) { return l.rfind(prefix, 0) == 0; }));
+}
+
+}  // namespace
+
+TEST(ExtractPrefetch, WriteDecodedItemPlacesTheProgressCallsBetweenTheBlocks) {
+    TDecodedItem item;
+    item.Plain = {'a', 'b', 'c', 'd', 'e', 'f'};
+    item.Progress = {{50, 200, 0}, {100, 200, 2}, {150, 200, 5}};
+    item.Result.Ok = true;
+    item.Result.BytesWritten = 6;
+    item.Result.Crc = 1234;
+
+    TMemoryStream out;
+    std::vector<size_t> sizes;
+    TItemDataEvents events;
+    events.BeforeBlock = [&](double, double) {
+        sizes.push_back(out.Data().size());
+        return true;
+    };
+    const TItemReadResult r = WriteDecodedItem(item, out, events);
+    EXPECT_TRUE(r.Ok);
+    EXPECT_EQ(r.Crc, 1234u);
+    EXPECT_EQ(std::string(out.Data().begin(), out.Data().end()), "abcdef");
+    EXPECT_EQ(sizes, (std::vector<size_t>{0, 2, 5}));
+
+    // A cancel at the third call leaves what was written before it.
+    TMemoryStream cut;
+    int calls = 0;
+    events.BeforeBlock = [&](double, double) { return ++calls < 3; };
+    const TItemReadResult c = WriteDecodedItem(item, cut, events);
+    EXPECT_TRUE(c.Cancelled);
+    EXPECT_EQ(c.BytesWritten, 5u);
+    EXPECT_EQ(std::string(cut.Data().begin(), cut.Data().end()), "abcde");
+}
+
+TEST(ExtractPrefetch, EveryMethodAndCipherGivesTheFilesAndEventsOfOneThread) {
+    struct Case {
+        uint8_t Algorithm;
+        uint8_t Mode;
+        int Crypto;  // -1: clear
+    };
+    const Case cases[] = {
+        {caZLIB, 1, -1},        {caZLIB, 6, caRijndael_128}, {caZLIB, 3, caDES_Triple}, {caBZIP, 9, -1},
+        {caBZIP, 2, caTwofish_256}, {caPPM, 6, -1},           {caPPM, 1, caBlowfish},   {caZLIB, 0, caSquare},
+    };
+    TTestDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "algorithm " << int(c.Algorithm) << " mode " << int(c.Mode) << " crypto "
+                                          << c.Crypto);
+        const std::string archive = dir / "a.kvx";
+        const std::vector<TTestItem> items = ManyItems(c.Algorithm, c.Mode, c.Crypto, "pw");
+        WriteNativeArchive(archive, items);
+        auto setup = [](TDidoZovuvora& e, std::vector<std::string>&) { e.SetPassword("pw"); };
+        const TRun one = Extract(archive, dir / "out1", 1, setup);
+        const TRun two = Extract(archive, dir / "out2", 2, setup);
+        ExpectSameRun(one, two);
+        EXPECT_EQ(CountOf(two.Log, "failure"), 0);
+        ASSERT_EQ(two.Files.count("large.txt"), 1u);
+        EXPECT_EQ(two.Files.at("large.txt"), items[1 + 40 / 3 + 1].Data);
+        EXPECT_EQ(two.Files.at("sub/f0.txt"), Text(0, 200));
+        EXPECT_EQ(two.Files.size(), 40u + 3u);  // the files, the large one, the empty one and sub
+    }
+}
+
+TEST(ExtractPrefetch, AnItemBeyondTheWindowIsDecodedInItsTurnAmongPrefetchedOnes) {
+    TTestDir dir;
+    const std::string archive = dir / "a.kvx";
+    std::vector<TTestItem> items = ManyItems(caZLIB, 1, -1, "", 12);
+    items.insert(items.begin() + 5, Item("huge.bin", Text(77, TExtractPrefetch::kLargestItem + 1000), caZLIB, 1, -1, ""));
+    WriteNativeArchive(archive, items);
+    const TRun one = Extract(archive, dir / "out1", 1);
+    const TRun two = Extract(archive, dir / "out2", 2);
+    ExpectSameRun(one, two);
+    EXPECT_EQ(two.Files.at("huge.bin"), items[5].Data);
+}
+
+TEST(ExtractPrefetch, AnotherPasswordInTheMiddleIsAskedForInItsTurn) {
+    // Items under "first", three under "second" in the middle, then "first" again: the items decoded ahead
+    // with the wrong password are decoded again in their turn, after the question.
+    std::vector<TTestItem> items = ManyItems(caZLIB, 6, caRijndael_256, "first", 20);
+    for (int i = 8; i < 11; ++i) items[size_t(i)].Password = "second";
+    TTestDir dir;
+    const std::string archive = dir / "a.kvx";
+    WriteNativeArchive(archive, items);
+    struct Answer {
+        bool Give;  // give "second" at the first question, or skip every one
+    };
+    for (const Answer a : {Answer{true}, Answer{false}}) {
+        SCOPED_TRACE(a.Give ? "second given" : "skipped");
+        auto setup = [a](TDidoZovuvora& e, std::vector<std::string>& log) {
+            e.SetPassword("first");
+            e.OnPassword = [a, &log](TBaseArchiver&, const std::string& name, std::string& password, bool& skip) {
+                log.push_back("password " + name + " had " + password);
+                if (a.Give && password == "first") password = "second";
+                else if (a.Give && password == "second") password = "first";
+                else skip = true;
+            };
+        };
+        const TRun one = Extract(archive, dir / "out1", 1, setup);
+        const TRun two = Extract(archive, dir / "out2", 2, setup);
+        ExpectSameRun(one, two);
+        EXPECT_GT(CountOf(two.Log, "password"), 0);
+        if (a.Give) {
+            EXPECT_EQ(two.Files.size(), items.size());
+        } else {
+            EXPECT_EQ(two.Files.count(items[8].Name), 0u);
+            EXPECT_EQ(two.Files.count(items[12].Name), 1u);
+        }
+    }
+}
+
+TEST(ExtractPrefetch, ACancelInTheMiddleStopsAtTheSameItemAndLeavesNoTemporaryFile) {
+    TTestDir dir;
+    const std::string archive = dir / "a.kvx";
+    const std::vector<TTestItem> items = ManyItems(caBZIP, 1, -1, "", 30);
+    WriteNativeArchive(archive, items);
+    struct Where {
+        std::string Name;
+        TDZVProgressPhase Phase;
+        int Nth;  // the nth such event of the item
+    };
+    const Where cases[] = {{"f7.txt", ppStart, 1}, {"f7.txt", ppProcess, 1}, {"large.txt", ppProcess, 2},
+                           {"f20.txt", ppEnd, 1}};
+    for (const Where& w : cases) {
+        SCOPED_TRACE(w.Name + " phase " + std::to_string(int(w.Phase)));
+        auto setup = [&w](TDidoZovuvora& e, std::vector<std::string>& log) {
+            auto seen = std::make_shared<int>(0);
+            e.OnFileProgress = [&w, &log, seen](TBaseArchiver&, const std::string& name, double progress,
+                                                TDZVProcessOperation, TDZVProgressPhase phase, bool& cancel) {
+                log.push_back("file " + name + " " + std::to_string(progress) + " " + std::to_string(int(phase)));
+                if (name == w.Name && phase == w.Phase && ++*seen == w.Nth) cancel = true;
+            };
+        };
+        const TRun one = Extract(archive, dir / "out1", 1, setup);
+        const TRun two = Extract(archive, dir / "out2", 2, setup);
+        ExpectSameRun(one, two);
+        EXPECT_LT(two.Files.size(), items.size());
+        for (const auto& [name, data] : two.Files) EXPECT_EQ(name.find(".tmp"), std::string::npos) << name;
+    }
+}
+
+TEST(ExtractPrefetch, ADamagedItemAmongGoodOnesIsReportedAsWithOneThread) {
+    TTestDir dir;
+    const std::string archive = dir / "a.kvx";
+    const std::vector<TTestItem> items = ManyItems(caPPM, 2, caRijndael_128, "pw", 24);
+    for (const bool keep : {false, true}) {
+        SCOPED_TRACE(keep ? "damaged kept" : "damaged reported");
+        const TWrittenArchive written = WriteNativeArchive(archive, items);
+        // A byte inside the data of two items: a small one and the large one (in its second block).
+        FlipByte(archive, written.DataOffsets[6] + written.DataSizes[6] - 20);
+        FlipByte(archive, written.DataOffsets[10] + written.DataSizes[10] - 20);
+        auto setup = [keep](TDidoZovuvora& e, std::vector<std::string>&) {
+            e.SetPassword("pw");
+            e.SetExtractCorruptedFiles(keep);
+        };
+        const TRun one = Extract(archive, dir / "out1", 1, setup);
+        const TRun two = Extract(archive, dir / "out2", 2, setup);
+        ExpectSameRun(one, two);
+        EXPECT_EQ(CountOf(two.Log, "failure"), keep ? 0 : 2);
+        EXPECT_EQ(two.Files.count(items[6].Name), keep ? 1u : 0u);
+        EXPECT_EQ(two.Files.at(items[7].Name), items[7].Data);
+    }
+}
+
+TEST(ExtractPrefetch, APasswordGivenAtTheFirstQuestionOpensTheItemsAfterIt) {
+    TTestDir dir;
+    const std::string archive = dir / "a.kvx";
+    std::vector<TTestItem> items = ManyItems(caBZIP, 3, caTwofish_128, "asked", 16);
+    items.insert(items.begin() + 1, Item("clear.txt", Text(5, 3000), caBZIP, 3, -1, ""));
+    WriteNativeArchive(archive, items);
+    auto setup = [](TDidoZovuvora& e, std::vector<std::string>& log) {
+        e.OnPassword = [&log](TBaseArchiver&, const std::string& name, std::string& password, bool&) {
+            log.push_back("password " + name);
+            password = "asked";
+        };
+    };
+    const TRun one = Extract(archive, dir / "out1", 1, setup);
+    const TRun two = Extract(archive, dir / "out2", 2, setup);
+    ExpectSameRun(one, two);
+    EXPECT_EQ(CountOf(two.Log, "password"), 1);
+    EXPECT_EQ(two.Files.size(), items.size());
+}
