@@ -49,9 +49,7 @@ TListedItem ListedItemAt(TCliArchiver& Engine, int32_t Index, bool WithLinkTarge
 }
 
 std::string ListedName(const std::string& StoredName, bool Directory) {
-    std::string name = StoredName;
-    for (char& c : name)
-        if (c == '\\') c = '/';
+    std::string name = StoredName;  // "/" separators; a "\\" is part of a POSIX name
     if (Directory && (name.empty() || name.back() != '/')) name += '/';
     return name;
 }
@@ -74,7 +72,7 @@ std::string RecoveredDirectoryText(TCliArchiver& Engine) {
     if (!DirectoryRecovered(Engine)) return std::string();
     const TDZVDirArray& directory = Engine.DirManager()->Directory();
     int64_t items = 0;
-    for (int32_t i = 0; i < directory.Count(); ++i) items += directory.ItemPtr(i).FileName != PasswordCheckEntryName;
+    for (int32_t i = 0; i < directory.Count(); ++i) items += !IsPasswordCheckEntry(directory.ItemPtr(i).FileName);
     const std::string count = std::to_string(items) + " item" + (items == 1 ? "" : "s");
     if (Engine.DirManager()->DirectoryState() == TDirectoryState::Rebuilt)
         return "the archive's directory is missing: " + count +

@@ -45,10 +45,7 @@ std::string AttributesText(uint32_t Attributes) {
 }
 
 std::string ItemPathName(const TDZVArchiveItem& Item) {
-    std::string name = Item.StoredPath + Item.FileName;
-    for (char& c : name)
-        if (c == '\\') c = '/';
-    return name;
+    return Item.StoredPath + Item.FileName;
 }
 
 std::string TerminalText(const std::string& Text) {

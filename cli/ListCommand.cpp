@@ -9,19 +9,12 @@
 #include "cli/ItemText.h"
 #include "cli/JsonOutput.h"
 #include "cli/Session.h"
+#include "engine/VisibleName.h"
 #include "platform/FileAttributes.h"
 
 namespace sorvel::cli {
 
 namespace {
-
-// A link's text comes from the archive: no control character of it reaches the terminal.
-std::string DisplayText(const std::string& text) {
-    std::string out = text;
-    for (char& c : out)
-        if ((unsigned char)c < 0x20 || c == 0x7F) c = '_';
-    return out;
-}
 
 void PrintTable(TCliArchiver& engine, const std::vector<int32_t>& selected) {
     std::printf("%-19s  %12s  %12s  %4s  %-7s  %-3s  %-8s  %s\n", "Modified", "Size", "Packed", "Rate", "Method",
@@ -30,9 +23,10 @@ void PrintTable(TCliArchiver& engine, const std::vector<int32_t>& selected) {
     for (int32_t index : selected) {
         const TListedItem listed = ListedItemAt(engine, index, true);
         const TDZVArchiveItem& item = listed.Item;
-        std::string name = ListedName(listed);
+        // A POSIX name may hold control characters and bytes that are not UTF-8: shown as "\xHH".
+        std::string name = VisibleName(ListedName(listed));
         const bool directory = listed.Directory;
-        if (listed.IsLink) name += " -> " + (listed.LinkTarget ? DisplayText(*listed.LinkTarget) : std::string("?"));
+        if (listed.IsLink) name += " -> " + (listed.LinkTarget ? VisibleName(*listed.LinkTarget) : std::string("?"));
         char rate[16] = "";
         if (!directory) std::snprintf(rate, sizeof rate, "%3.0f%%", item.CompressionRate);
         std::printf("%-19s  %12llu  %12llu  %4s  %-7s  %-3s  %-8s  %s\n",

@@ -8,6 +8,7 @@
 #include "platform/Terminal.h"
 #include "engine/BaseArchiver.h"
 #include "engine/PasswordCheck.h"
+#include "engine/VisibleName.h"
 
 namespace sorvel::cli {
 
@@ -45,7 +46,7 @@ void TProgressLine::Attach(TBaseArchiver& Engine) {
                                       bool&) { Overall(Progress); };
     Engine.OnFileProgress = [this](TBaseArchiver&, const std::string& Name, double Progress, TDZVProcessOperation,
                                    TDZVProgressPhase Phase, bool&) {
-        File(Name == PasswordCheckEntryName ? std::string() : Name, Progress, Phase);
+        File(IsPasswordCheckEntry(Name) ? std::string() : Name, Progress, Phase);
     };
 }
 
@@ -90,7 +91,7 @@ void TProgressLine::Draw() {
     if (elapsed > 0.5 && done > 0) line += "  " + Rate(done / elapsed);
     if (elapsed > 0.5 && percent >= 1 && percent < 100)
         line += "  " + Duration(elapsed * (100 - percent) / percent) + " left";
-    if (!m_currentName.empty()) line += "  " + m_currentName;
+    if (!m_currentName.empty()) line += "  " + VisibleName(m_currentName);
     const size_t width = size_t(std::max(20, TerminalColumns() - 1));
     if (line.size() > width) {
         size_t cut = width;  // never inside a UTF-8 character

@@ -7,6 +7,8 @@
 #include "platform/Terminal.h"
 #include "cli/TerminalPrompt.h"
 #include "engine/PasswordCheck.h"
+#include "engine/VisibleName.h"
+#include "cli/ItemText.h"
 
 namespace sorvel::cli {
 
@@ -19,7 +21,9 @@ void TSession::Message(const std::string& Text) {
     m_progress.Clear();
     std::istringstream lines(Text);
     std::string line;
-    while (std::getline(lines, line)) std::cerr << "sorvel-cli: " << line << "\n";
+    // Messages name items and paths, whose bytes come from archives and disks: no control character
+    // reaches the terminal.
+    while (std::getline(lines, line)) std::cerr << "sorvel-cli: " << TerminalText(line) << "\n";
     std::cerr << std::flush;
 }
 
@@ -35,8 +39,8 @@ void TSession::Prepare(TCliArchiver& Engine) {
 }
 
 TExitCode TSession::ReportProblems(const TCliArchiver& Engine) {
-    for (const TItemProblem& failure : Engine.Failures()) Message(failure.Name + ": " + failure.Message);
-    for (const std::string& name : Engine.PasswordSkips()) Message("skipped \"" + name + "\": no valid password");
+    for (const TItemProblem& failure : Engine.Failures()) Message(VisibleName(failure.Name) + ": " + failure.Message);
+    for (const std::string& name : Engine.PasswordSkips()) Message("skipped \"" + VisibleName(name) + "\": no valid password");
     // The count at the end, so that a long list of reports does not hide that something was left out.
     const size_t problems = Engine.Failures().size() + Engine.PasswordSkips().size();
     if (problems > 0)

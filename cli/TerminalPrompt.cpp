@@ -3,6 +3,7 @@
 #include <cctype>
 #include <iostream>
 
+#include "cli/ItemText.h"
 #include "cli/ProgressLine.h"
 #include "platform/Terminal.h"
 
@@ -76,7 +77,7 @@ std::optional<TPromptButton> TTerminalPrompt::Confirm(const std::string& text,
         if (!choices.empty()) choices += "  ";
         choices += std::string("[") + Key(b) + "] " + Caption(b);
     }
-    std::cerr << text << "\n";
+    std::cerr << TerminalText(text) << "\n";
     for (;;) {
         auto answer = ReadAnswer(choices + ": ", true);
         if (!answer) {
@@ -89,7 +90,7 @@ std::optional<TPromptButton> TTerminalPrompt::Confirm(const std::string& text,
 
 bool TTerminalPrompt::Input(const std::string& caption, const std::string& prompt, std::string& value) {
     if (m_progress) m_progress->Clear();
-    std::cerr << caption << "\n";
+    std::cerr << TerminalText(caption) << "\n";
     auto answer = ReadAnswer(prompt, false);
     if (!answer) {
         std::cerr << "\n";

@@ -12,6 +12,8 @@
 #include "cli/NullStream.h"
 #include "cli/PlainMessages.h"
 #include "cli/Session.h"
+#include "cli/ItemText.h"
+#include "engine/VisibleName.h"
 
 namespace sorvel::cli {
 
@@ -75,9 +77,9 @@ TExitCode RunTest(TSession& Session) {
     } else {
         for (const TTestResult& r : results)
             if (r.Result == kOk) {
-                if (!options.Quiet) std::cout << "ok      " << r.Name << "\n";
+                if (!options.Quiet) std::cout << "ok      " << VisibleName(r.Name) << "\n";
             } else {
-                std::cout << "FAILED  " << r.Name << ": " << r.Result << "\n";
+                std::cout << "FAILED  " << VisibleName(r.Name) << ": " << TerminalText(r.Result) << "\n";
             }
         if (!options.Quiet)
             std::cout << results.size() << " item" << (results.size() == 1 ? "" : "s") << " tested, " << failed

@@ -58,7 +58,9 @@ void TBaseArchiver::AddFromString(const std::string& FileName, const std::string
     CheckActive();
     TUpdateScope update(*this);
     {
-        const int index = TItemAdder(*this).AddOrReplaceItem(FileName, AbsoluteDirectory(m_baseDir), false);
+        // A name a caller gives may separate with "\\" as well (names found on disk keep theirs).
+        const int index =
+            TItemAdder(*this).AddOrReplaceItem(ToPlatformSeparators(FileName), AbsoluteDirectory(m_baseDir), false);
         if (index >= 0) {
             auto stream = std::make_shared<TMemoryStream>();
             stream->Data().assign(Text.begin(), Text.end());

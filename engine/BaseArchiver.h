@@ -215,7 +215,8 @@ protected:
     void ReportSourceProblem(const std::string& FileName, const std::string& Message, TDZVProcessOperation Op = poAdd);
     void ReportUnreadableDirectory(const std::string& Dir, int OsError);
     // Reports a disk name that the archive cannot give back unchanged (the item is stored all the same).
-    void WarnAboutStoredName(const std::string& DiskName, const std::string& Stored);
+    void WarnAboutStoredName(const std::string& DiskName, int Index);
+    void ReportNameChange(int Index, const std::string& Name);
 
     // ---- selection and the item loop ----
     static bool AttributesMatch(uint32_t Attributes, uint32_t SearchAttr);

@@ -26,7 +26,7 @@ TResolvedMask ResolveMask(std::string_view Mask, const std::string& Dir) {
     if (Mask.empty()) return r;
     const std::string mask = ToPlatformSeparators(Mask);
     const std::string dir = AbsoluteDirectory(Dir);
-    const bool doubleSeparator = Mask.size() > 1 && IsPathDelimiter(Mask[0]) && IsPathDelimiter(Mask[1]);
+    const bool doubleSeparator = mask.size() > 1 && IsPathDelimiter(mask[0]) && IsPathDelimiter(mask[1]);
     if (Mask.front() == '/' || doubleSeparator) {
         r.Path = NormalizePath(mask);
         r.AsGiven = true;
@@ -45,11 +45,12 @@ TResolvedMask ResolveMask(std::string_view Mask, const std::string& Dir) {
 
 bool FileMatchesMask(const std::string& File, std::string_view Mask, bool IsDirectory, const std::string& Base) {
     if (Mask == "*.*") return true;
-    std::string file = ToPlatformSeparators(File);
+    // The file is a path of this system ("\\" is part of a name); a mask separates with either.
+    std::string file = File;
     std::string mask(Mask);
     if (IsDirectory) {
         file = IncludeTrailingPathDelimiter(file);
-        if (!mask.empty() && mask.back() != '*') mask = IncludeTrailingPathDelimiter(mask);
+        if (!mask.empty() && mask.back() != '*' && mask.back() != '\\') mask = IncludeTrailingPathDelimiter(mask);
     }
     const TResolvedMask r = ResolveMask(mask, Base);
     if (r.Path.empty()) return false;

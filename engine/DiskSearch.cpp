@@ -8,6 +8,7 @@
 #include "engine/DiskMasks.h"
 #include "engine/VisibleName.h"
 #include "format/Errors.h"
+#include "format/ItemText.h"
 #include "format/Mask.h"
 #include "format/StoredNames.h"
 #include "platform/CodePage.h"
@@ -104,20 +105,16 @@ void TItemAdder::SearchFiles(const std::string& Dir, const std::string& BaseDir,
     }
 }
 
-void TBaseArchiver::WarnAboutStoredName(const std::string& DiskName, const std::string& Stored) {
-    // Archives separate directories with "\\" as well as "/", and names that are not UTF-8 are read back in
-    // the code page of the archive: such a name cannot come back as it is, which the user must hear of.
-    std::string problem;
-    if (DiskName.find('\\') != std::string::npos)
-        problem = "its backslash is a directory separator in archives";
-    else if (std::any_of(DiskName.begin(), DiskName.end(), [](char c) { return (unsigned char)c < 0x20 || c == 0x7F; }))
-        problem = "its control characters are read back as \"_\"";
-    else if (!IsValidUtf8(DiskName) && m_dirManager && m_dirManager->IsNativeArchive())
-        problem = "it is not UTF-8 text and will be read back in the archive's code page";  // a ZIP keeps the bytes
-    if (problem.empty()) return;
-    const std::string shown = VisibleName(Stored);
+void TBaseArchiver::WarnAboutStoredName(const std::string& DiskName, int Index) {
+    // Names are kept byte for byte where the archive can (a POSIX name keeps "\\", control characters and
+    // bytes that are not UTF-8); one that would still come back changed is named, never changed silently.
+    const TDirItem& item = m_dirManager->Directory().ItemPtr(Index);
+    const std::string back = NameAsReadBack(item.FileName, m_dirManager->IsNativeArchive(), m_options.OEMFileNames(),
+                                            item.ExternalAttributes);
+    if (back == item.FileName) return;
+    const std::string shown = VisibleName(item.FileName);
     ReportSourceProblem(shown, "Name \"" + VisibleName(DiskName) + "\" is stored as \"" + shown +
-                                   "\" but will not come back as it is: " + problem);
+                                   "\" but will come back as \"" + VisibleName(back) + "\"");
 }
 
 TLinkHandling TBaseArchiver::SearchLinkHandling() const {
@@ -150,7 +147,7 @@ bool TItemAdder::AddFoundEntry(const std::string& Dir, const TSearchEntry& Entry
     m_engine.DoConfirmProcessFile(full, poAdd, confirm);
     if (!confirm) return true;
     const int index = AddOrReplaceItem(full, search.Base, true, &Entry);
-    if (index >= 0) m_engine.WarnAboutStoredName(Entry.Name, m_engine.m_dirManager->Directory().ItemPtr(index).FileName);
+    if (index >= 0) m_engine.WarnAboutStoredName(Entry.Name, index);
     if (index >= 0 && MatchesAnyMask(full, isDir, m_engine.m_noCompressionMasks, search.Base)) {
         TDirItem& item = m_engine.m_dirManager->Directory().ItemPtr(index);
         item.ItemCompressionMode = 0;

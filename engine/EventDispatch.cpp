@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/BaseArchiver.h"
+#include "engine/VisibleName.h"
 #include "format/Errors.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
@@ -18,7 +19,7 @@ void TBaseArchiver::DoOverallProgress(double Progress, TDZVProcessOperation Oper
 void TBaseArchiver::DoFileProgress(const std::string& FileName, double Progress, TDZVProcessOperation Operation,
                                    TDZVProgressPhase Phase, bool& Cancel) {
     Cancel = false;
-    if (OnFileProgress) OnFileProgress(*this, ToPlatformSeparators(FileName), Progress, Operation, Phase, Cancel);
+    if (OnFileProgress) OnFileProgress(*this, FileName, Progress, Operation, Phase, Cancel);
 }
 
 bool TBaseArchiver::ReportOverall(double Progress, TDZVProcessOperation Operation, TDZVProgressPhase Phase) {
@@ -69,7 +70,7 @@ void TBaseArchiver::DoPassword(const std::string& FileName, std::string& NewPass
     SkipFile = true;  // nobody to ask: the item is skipped
     if (!m_prompt) return;
     std::string value = NewPassword;
-    if (m_prompt->Input("Password for \"" + ToPlatformSeparators(FileName) + "\"", "Enter password: ", value)) {
+    if (m_prompt->Input("Password for \"" + VisibleName(FileName) + "\"", "Enter password: ", value)) {
         NewPassword = value;
         SkipFile = false;
     }
@@ -93,20 +94,28 @@ void TBaseArchiver::DoProcessFileFailure(const std::string& FileName, TDZVProces
     if (answer == TPromptButton::Ignore) Action = fxaIgnore;
 }
 
+// Handlers see names with "/" separators. A name a handler gives may separate with "\\" as well; a name
+// it leaves alone keeps every byte (a "\\" in a POSIX name is a character).
+namespace {
+void TakeHandlerName(std::string& FileName, std::string name) {
+    if (name == FileName) return;
+    std::replace(name.begin(), name.end(), '\\', '/');
+    FileName = std::move(name);
+}
+}  // namespace
+
 void TBaseArchiver::DoStoreFile(std::string& FileName, uint32_t& FileAttr, std::string& Comment) {
     if (!OnStoreFile) return;
-    std::string name = ToPlatformSeparators(FileName);
+    std::string name = FileName;
     OnStoreFile(*this, name, FileAttr, Comment);
-    std::replace(name.begin(), name.end(), '\\', '/');
-    FileName = name;
+    TakeHandlerName(FileName, std::move(name));
 }
 
 void TBaseArchiver::DoExtractFile(std::string& FileName, uint32_t& FileAttr, const std::string& Comment) {
     if (!OnExtractFile) return;
-    std::string name = ToPlatformSeparators(FileName);
+    std::string name = FileName;
     OnExtractFile(*this, name, FileAttr, Comment);
-    std::replace(name.begin(), name.end(), '\\', '/');
-    FileName = name;
+    TakeHandlerName(FileName, std::move(name));
 }
 
 }  // namespace sorvel

@@ -8,6 +8,7 @@
 #include "engine/SafeTargetPath.h"
 #include "engine/VisibleName.h"
 #include "format/Errors.h"
+#include "format/ItemText.h"
 #include "platform/DosDateTime.h"
 #include "platform/FileAttributes.h"
 #include "platform/FlushBatch.h"
@@ -47,6 +48,14 @@ void TBaseArchiver::ExtractFiles() {
     CheckNoUpdate();
     MarkItemsByMasks();
     ProcessItems(poExtract);
+}
+
+void TBaseArchiver::ReportNameChange(int Index, const std::string& Name) {
+    // The item is still made, under the name it was read as; the user hears what was changed.
+    const uint8_t changes = m_dirManager->Directory().ItemPtr(Index).NameChanges;
+    if (changes == kNameKept) return;
+    const std::string shown = VisibleName(Name);
+    ReportSourceProblem(shown, "Name \"" + shown + "\" was changed: " + NameChangeText(changes), poExtract);
 }
 
 TExtractResult TBaseArchiver::ExtractOneItem(int Index, const std::string& TargetDir) {
@@ -114,6 +123,7 @@ TExtractResult TBaseArchiver::ExtractOneItem(int Index, const std::string& Targe
     if (!target.Dir->Valid())
         throw EDZVException(TNativeError::CannotCreateDirectory, m_fileName, {prefix + JoinSegments(*segments, dirCount)});
     if (isDirectory) {
+        ReportNameChange(Index, name);
         // Its time (and mode) once the run has written what goes into it.
         std::optional<uint32_t> stamped;
         if (m_options.SetAttributes()) stamped = attributes;
@@ -167,6 +177,7 @@ TExtractResult TBaseArchiver::ExtractOneItem(int Index, const std::string& Targe
         }
     }
 
+    ReportNameChange(Index, name);
     if (isLink) {
         // The link's text is its data. It is made only when it stays below the target; it is never
         // written as a regular file holding the text.

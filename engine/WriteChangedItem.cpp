@@ -22,7 +22,6 @@
 namespace sorvel {
 
 namespace {
-constexpr uint16_t kZipHostUnix = 3;
 constexpr uint16_t kTempFileMode = fm::OpenReadWrite | fm::ShareExclusive | fm::NoFollow;  // made private by MakeTempFileName
 
 uint16_t ShareModeBits(TDZVFileShareMode mode) {
@@ -131,6 +130,7 @@ TCommitOutcome TCommitWriter::WriteChangedItem(int32_t Index) {
                    : EncodeZipItemName(w.FileName);
         if (name.Bytes.size() > 0xFFFF) throw std::length_error("stored name longer than 65535 bytes");
         if (name.Utf8) local.Flags |= kFlagUtf8Name;
+        if (native && name.Raw) local.Flags |= kFlagRawName;
         w.Flags = local.Flags;
         local.FileNameLength = uint16_t(name.Bytes.size());
         w.FileNameLength = local.FileNameLength;

@@ -9,7 +9,7 @@ namespace sorvel {
 void FillArchiveItem(const TDirItem& Item, TDZVArchiveItem& Out) {
     std::string path = Item.FileName;
     std::replace(path.begin(), path.end(), '/', PathDelim);
-    if (!path.empty() && (path.back() == PathDelim || path.back() == '\\')) path.pop_back();
+    if (!path.empty() && path.back() == PathDelim) path.pop_back();
     size_t cut = path.find_last_of(PathDelim);
     if (cut == std::string::npos) {
         Out.FileName = path;

@@ -60,7 +60,7 @@ private:
 };
 
 struct TDirItem : TCentralHeader {
-    std::string FileName;  // UTF-8, "/" separators; a directory's name ends with "/"
+    std::string FileName;  // UTF-8 (or a POSIX name's own bytes), "/" separators; a directory's name ends with "/"
     std::string Comment;   // UTF-8
     std::vector<TExtraField> ExtraFields;
     bool HasZip64 = false;
@@ -72,6 +72,8 @@ struct TDirItem : TCentralHeader {
     // entry is (see format/StoredCentralRecord.h). Kept only where the directory writer would not make
     // the same bytes of the entry as loaded.
     std::shared_ptr<const TStoredCentralRecord> StoredRecord;
+    // What reading had to change in the stored name to give FileName (TNameChange bits; 0: kept as stored).
+    uint8_t NameChanges = 0;
 
     // Working fields of the engine's operations that every entry has; never stored in the file.
     bool IsNew = false;               // (re)initialised for storing in the current update

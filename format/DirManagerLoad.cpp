@@ -297,9 +297,12 @@ void TDZVDirManager::ReadItems(int64_t start, int64_t limit, int64_t count, TDZV
         std::string nameBytes = reader.ReadText(item.FileNameLength);
         std::vector<uint8_t> extra = reader.ReadBlock(item.ExtraFieldLength);
         std::string comment = reader.ReadText(item.CommentLength);
+        item.NameChanges = kNameKept;
         item.FileName = native ? DecodeItemName(nameBytes, oem, item.Flags,
-                                                NameIsEnciphered(native, item.VersionNeeded, item.Flags))
-                               : DecodeZipItemName(nameBytes, oem, item.Flags, item.VersionMadeBy, extra);
+                                                NameIsEnciphered(native, item.VersionNeeded, item.Flags),
+                                                NativeItemHost(item.ExternalAttributes, item.Flags), &item.NameChanges)
+                               : DecodeZipItemName(nameBytes, oem, item.Flags, item.VersionMadeBy, extra,
+                                                   &item.NameChanges);
         ParseExtraFields(item, extra);
         item.Comment = DecodeComment(comment);
         if (!native && !WrittenAsRead(item, fixed, nameBytes, extra, comment, archiveName, parts))
@@ -339,8 +342,10 @@ void TDZVDirManager::RebuildDirectory() {
         int64_t namePos = p + int64_t(kLocalHeaderSize);
         if (namePos + h.FileNameLength <= size) {
             const char* raw = reinterpret_cast<const char*>(scan.At(namePos, h.FileNameLength));
+            // The local header has no attributes: only a raw name says that a POSIX system made it.
             item.FileName = DecodeItemName(std::string(raw, h.FileNameLength), oem, h.Flags,
-                                           NameIsEnciphered(true, h.VersionNeeded, h.Flags));
+                                           NameIsEnciphered(true, h.VersionNeeded, h.Flags),
+                                           NativeItemHost(0, h.Flags), &item.NameChanges);
             // The local Zip64 field carries the true sizes of a large item; without it the rebuilt
             // entry would keep the bare markers.
             int64_t extraPos = namePos + h.FileNameLength;

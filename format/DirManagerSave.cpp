@@ -93,6 +93,7 @@ void TDZVDirManager::EncodeCentralRecord(const TDirItem& item, const std::string
     TCentralHeader& h = out.Header;
     h = item;
     h.Flags = name.Utf8 ? uint16_t(item.Flags | kFlagUtf8Name) : uint16_t(item.Flags & ~kFlagUtf8Name);
+    if (native) h.Flags = name.Raw ? uint16_t(h.Flags | kFlagRawName) : uint16_t(h.Flags & ~kFlagRawName);
     h.Signature = CentralSignature();  // every header carries the archive's flavour
 
     TCentralZip64Extra zip64 = TCentralZip64Extra::ForMarkers(item);

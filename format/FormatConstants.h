@@ -21,6 +21,8 @@ constexpr uint32_t kZip64LocatorSignature = 0x07064B50;
 constexpr uint16_t kNativeItemVersion = 0x4114;
 constexpr uint16_t kNativeItemVersionZip64 = 0x412D;
 constexpr uint16_t kZipItemVersion = 20;
+// The host byte (high byte of "version made by") of Unix.
+constexpr uint16_t kZipHostUnix = 3;
 constexpr uint16_t kZipItemVersionZip64 = 45;
 
 // Compression method codes of native items; 0 and 8 are traditional ZIP items.
@@ -45,6 +47,9 @@ constexpr uint16_t kAesExtraID = 0x9901;
 // General purpose bit flags.
 constexpr uint16_t kFlagEncrypted = 0x0001;
 constexpr uint16_t kFlagUtf8Name = 0x0800;
+// Native items only: the name is the bytes of a POSIX file name that is not UTF-8, stored as they are (no
+// code page) and given back byte for byte. A converted name never carries it.
+constexpr uint16_t kFlagRawName = 0x4000;
 
 // Windows attribute bits stored as external file attributes.
 constexpr uint32_t kAttrReadOnly = 0x01;

@@ -22,18 +22,20 @@ std::string UpToZero(std::string_view bytes) {
     return std::string(bytes.substr(0, zero));
 }
 
-// Control characters (C0, DEL and the C1 range) become "_": a name read from a file is shown, compared and
-// used as a path, and none of those may be steered by bytes a terminal or a file system treats specially.
-// The input is valid UTF-8 (the code-page conversion guarantees it).
-std::string CleanControlCharacters(std::string name) {
+// A name made on DOS or Windows cannot hold control characters (C0, DEL and the C1 range): in a name read
+// from such an archive they become "_" and the change is reported. A POSIX name may hold every byte but
+// "/" and NUL, and keeps them (what shows a name on a terminal escapes them).
+std::string CleanControlCharacters(std::string name, uint8_t& changes) {
     std::string out;
     out.reserve(name.size());
     for (size_t i = 0; i < name.size(); ++i) {
         const auto c = uint8_t(name[i]);
         if (c < 0x20 || c == 0x7F) {
             out += '_';
+            changes |= kNameControlsReplaced;
         } else if (c == 0xC2 && i + 1 < name.size() && uint8_t(name[i + 1]) >= 0x80 && uint8_t(name[i + 1]) <= 0x9F) {
             out += '_';
+            changes |= kNameControlsReplaced;
             ++i;
         } else {
             out += char(c);
@@ -42,12 +44,29 @@ std::string CleanControlCharacters(std::string name) {
     return out;
 }
 
+// The last step of every name: the host's separator and characters, and what was changed.
+std::string FinishName(std::string name, TNameHost host, uint8_t changes, uint8_t* reported) {
+    if (host == TNameHost::Dos) {
+        std::replace(name.begin(), name.end(), '\\', '/');
+        name = CleanControlCharacters(std::move(name), changes);
+    }
+    if (reported) *reported |= changes;
+    return name;
+}
+
+// The text up to the first zero byte; a zero byte inside the name is a change.
+std::string CutAtZero(std::string_view bytes, uint8_t& changes) {
+    const size_t zero = bytes.find('\0');
+    if (zero != std::string_view::npos) changes |= kNameCutAtZero;
+    return std::string(bytes.substr(0, zero));
+}
+
 }  // namespace
 
 TEncodedName EncodeItemName(const std::string& name, TNameCodePage codePage, TNameCipher cipher,
                             const std::string& archiveFileName) {
     TStoredNameBytes stored = ToStoredCodePage(name, codePage == TNameCodePage::Oem);
-    TEncodedName out{std::move(stored.Bytes), stored.Utf8};
+    TEncodedName out{std::move(stored.Bytes), stored.Utf8, !IsValidUtf8(name)};
     if (cipher == TNameCipher::Enciphered && !EncipherName(out.Bytes))
         throw EDZVException(TNativeError::NameCipherFailed, archiveFileName);
     return out;
@@ -58,15 +77,45 @@ TEncodedName EncodeZipItemName(const std::string& name) {
     return TEncodedName{name, !ascii && IsValidUtf8(name)};
 }
 
-std::string DecodeItemName(std::string bytes, bool oemFileNames, uint16_t flags, bool decipher) {
+std::string NameChangeText(uint8_t changes) {
+    std::string text;
+    if (changes & kNameCutAtZero) text = "the stored name ends at a zero byte";
+    if (changes & kNameControlsReplaced) {
+        if (!text.empty()) text += "; ";
+        text += "its control characters, which its system cannot hold, became \"_\"";
+    }
+    return text;
+}
+
+TNameHost NativeItemHost(uint32_t externalAttributes, uint16_t flags) {
+    return (externalAttributes >> 16) != 0 || (flags & kFlagRawName) != 0 ? TNameHost::Posix : TNameHost::Dos;
+}
+
+std::string DecodeItemName(std::string bytes, bool oemFileNames, uint16_t flags, bool decipher, TNameHost host,
+                           uint8_t* changes) {
     // A failing cipher leaves the name as it was stored: the item stays listable, only its name is wrong.
     if (decipher) {
         std::string plain = bytes;
         if (DecipherName(plain)) bytes = std::move(plain);
     }
-    std::string name = FromStoredCodePage(UpToZero(bytes), oemFileNames, (flags & kFlagUtf8Name) != 0);
-    std::replace(name.begin(), name.end(), '\\', '/');
-    return CleanControlCharacters(std::move(name));
+    uint8_t found = kNameKept;
+    std::string name = CutAtZero(bytes, found);
+    // Raw bytes are a POSIX name whatever the attributes say.
+    if ((flags & kFlagRawName) != 0) return FinishName(std::move(name), TNameHost::Posix, found, changes);
+    name = FromStoredCodePage(name, oemFileNames, (flags & kFlagUtf8Name) != 0);
+    return FinishName(std::move(name), host, found, changes);
+}
+
+std::string NameAsReadBack(const std::string& name, bool nativeArchive, bool oemFileNames,
+                           uint32_t externalAttributes) {
+    if (nativeArchive) {
+        const TEncodedName stored = EncodeItemName(name, NameCodePage(oemFileNames), TNameCipher::Plain, "");
+        const uint16_t flags = uint16_t((stored.Utf8 ? kFlagUtf8Name : 0) | (stored.Raw ? kFlagRawName : 0));
+        return DecodeItemName(stored.Bytes, oemFileNames, flags, false, NativeItemHost(externalAttributes, flags));
+    }
+    const TEncodedName stored = EncodeZipItemName(name);
+    return DecodeZipItemName(stored.Bytes, oemFileNames, stored.Utf8 ? kFlagUtf8Name : 0,
+                             uint16_t(kZipHostUnix << 8 | kZipItemVersion), {});
 }
 
 bool IsDosHost(uint16_t versionMadeBy) {
@@ -102,18 +151,22 @@ bool UnicodePathName(const std::string& headerName, const std::vector<uint8_t>& 
 }  // namespace
 
 std::string DecodeZipItemName(const std::string& bytes, bool oemFileNames, uint16_t flags, uint16_t versionMadeBy,
-                              const std::vector<uint8_t>& extra) {
+                              const std::vector<uint8_t>& extra, uint8_t* changes) {
+    const TNameHost host = IsDosHost(versionMadeBy) ? TNameHost::Dos : TNameHost::Posix;
+    const bool utf8 = (flags & kFlagUtf8Name) != 0;
+    uint8_t found = kNameKept;
     std::string name;
-    if (!UnicodePathName(bytes, extra, name)) {
-        const std::string stored = UpToZero(bytes);
-        if ((flags & kFlagUtf8Name) != 0 || IsDosHost(versionMadeBy))
-            name = FromStoredCodePage(stored, oemFileNames, (flags & kFlagUtf8Name) != 0);
+    if (UnicodePathName(bytes, extra, name)) {
+        name = CutAtZero(name, found);
+    } else {
+        const std::string stored = CutAtZero(bytes, found);
+        const TCodePage codePage = oemFileNames ? TCodePage::Oem850 : TCodePage::Ansi1252;
+        if (utf8 ? IsValidUtf8(stored) : host == TNameHost::Dos && CodePageDefines(stored, codePage))
+            name = FromStoredCodePage(stored, oemFileNames, utf8);
         else
             name = stored;  // the file system's own bytes: UTF-8 or not, they name the same file here
     }
-    name = UpToZero(name);
-    std::replace(name.begin(), name.end(), '\\', '/');
-    return CleanControlCharacters(std::move(name));
+    return FinishName(std::move(name), host, found, changes);
 }
 
 std::string DecodeComment(std::string_view bytes) {

@@ -29,7 +29,7 @@ std::string CommentFromStored(const std::string& Bytes) {
 }
 
 std::string DirWithSeparator(const std::string& Dir) {
-    return IncludeTrailingPathDelimiter(Dir.empty() ? GetCurrentDir() : ToPlatformSeparators(Dir));
+    return IncludeTrailingPathDelimiter(Dir.empty() ? GetCurrentDir() : Dir);
 }
 
 std::string AbsoluteDirectory(const std::string& Dir) {

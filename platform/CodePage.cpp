@@ -122,6 +122,16 @@ std::string CodePageToUtf8(std::string_view bytes, TCodePage cp) {
     return out;
 }
 
+bool CodePageDefines(std::string_view bytes, TCodePage cp) {
+    // The tables give an undefined byte its own value, a C1 control.
+    const char16_t* table = UpperHalf(cp);
+    for (char ch : bytes) {
+        const auto b = uint8_t(ch);
+        if (b >= 0x80 && table[b - 0x80] == char16_t(b) && b < 0xA0) return false;
+    }
+    return true;
+}
+
 bool IsValidUtf8(std::string_view bytes) {
     size_t i = 0;
     char32_t c;

@@ -11,5 +11,7 @@ enum class TCodePage { Oem850, Ansi1252 };
 bool Utf8ToCodePage(std::string_view utf8, TCodePage cp, std::string& out);
 std::string CodePageToUtf8(std::string_view bytes, TCodePage cp);
 bool IsValidUtf8(std::string_view bytes);
+// False when a byte of bytes has no character in the code page (five bytes of 1252; 850 defines all).
+bool CodePageDefines(std::string_view bytes, TCodePage cp);
 
 }  // namespace sorvel

@@ -77,7 +77,7 @@ std::vector<TSearchEntry> ListDirectory(const std::string& dir, uint32_t attrFil
                                         int* error) {
     std::vector<TSearchEntry> out;
     if (error) *error = 0;
-    std::string path = dir.empty() ? std::string(".") : ToPlatformSeparators(dir);
+    const std::string path = dir.empty() ? std::string(".") : dir;
     std::unique_ptr<DIR, DirCloser> d(::opendir(path.c_str()));
     if (!d) {
         if (error) *error = errno;
@@ -104,7 +104,7 @@ std::vector<TSearchEntry> ListDirectory(const std::string& dir, uint32_t attrFil
 }
 
 std::optional<TSearchEntry> LookUpEntry(const std::string& path, TLinkHandling links) {
-    std::string p = ToPlatformSeparators(path);
+    const std::string& p = path;
     if (p.empty()) return std::nullopt;
     TSearchEntry entry;
     entry.Name = ExtractFileName(ExcludeTrailingPathDelimiter(p));

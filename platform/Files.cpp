@@ -23,7 +23,7 @@ bool DirectoryExists(const std::string& path) {
 }
 
 bool ForceDirectories(const std::string& path) {
-    std::string dir = ExcludeTrailingPathDelimiter(ToPlatformSeparators(path));
+    std::string dir = ExcludeTrailingPathDelimiter(path);
     if (dir.empty()) return false;
     if (DirectoryExists(dir)) return true;
     std::string parent = ExcludeTrailingPathDelimiter(ExtractFilePath(dir));

@@ -1,5 +1,6 @@
-// Path strings: POSIX paths where the engine accepts both "/" and "\" as separators in the names it is
-// given and ":" is an ordinary character (there are no drives). Pure string work, except GetCurrentDir.
+// Path strings: POSIX paths, where "/" is the one separator and "\" and ":" are ordinary characters of a
+// name (there are no drives). Masks a user types may still use "\" (ToPlatformSeparators at that
+// boundary). Pure string work, except GetCurrentDir.
 #pragma once
 #include <string>
 #include <string_view>
@@ -9,9 +10,9 @@ namespace sorvel {
 // The one separator the engine writes into platform paths and hands to callers.
 inline constexpr char PathDelim = '/';
 
-// True for "/" and "\".
-constexpr bool IsPathDelimiter(char c) { return c == '/' || c == '\\'; }
-// Every "\" turned into PathDelim.
+// True for "/": a "\" in a POSIX file name is part of the name.
+constexpr bool IsPathDelimiter(char c) { return c == PathDelim; }
+// Every "\" turned into PathDelim: only for masks, which accept both separators.
 std::string ToPlatformSeparators(std::string_view path);
 // True when the path begins with a separator.
 bool IsAbsolutePath(std::string_view path);

@@ -20,24 +20,25 @@ void TFMain::NewArchiveCommand() {
     NewArchiveSequence(data);
 }
 
+TEngineJob NewArchiveJob(const std::string& fileName, const std::string& compression, const std::string& level,
+                         const std::string& encryption, const std::string& password) {
+    TEngineJob job;
+    job.Status = "Creating...";
+    job.Call = TEngineCall::Create;
+    job.Archive.FileName = fileName;
+    job.Archive.Compression = CompressionAlgorithmFromText(compression);
+    job.Archive.Level = CompressionLevelFromText(level);
+    job.Archive.Crypto = CryptoAlgorithmFromText(encryption);
+    job.Archive.Password = password;
+    return job;
+}
+
 void TFMain::NewArchiveSequence(const TNewArchiveData& data) {
-    SetBusy(true);
     try {
-        IArchiveEngine& e = *m_engine;
-        e.SetFileName(data.FileName);
-        e.SetCompressionAlgorithm(CompressionAlgorithmFromText(data.CompressionAlgorithm));
-        e.SetCompressionLevel(CompressionLevelFromText(data.CompressionLevel));
-        e.SetCryptoAlgorithm(CryptoAlgorithmFromText(data.EncryptionAlgorithm));
-        e.SetPassword(data.Password);
-        if (!CreateArchiveWithCheckEntry()) {
-            SetBusy(false);
-            return;
-        }
-        RefreshList();
-        m_window.SetPanelText(TPanel::Status, "");
-        m_window.SetProgress(0);
+        const TEngineJob job = NewArchiveJob(data.FileName, data.CompressionAlgorithm, data.CompressionLevel,
+                                             data.EncryptionAlgorithm, data.Password);
+        if (RunEngineJob(job) != TJobOutcome::Done) return;
         ArchiveOpened();
-        SetBusy(false);
     } catch (const std::exception& ex) {
         ResetAfterError();
         ShowException(ex);
@@ -45,19 +46,10 @@ void TFMain::NewArchiveSequence(const TNewArchiveData& data) {
     }
 }
 
-bool TFMain::CreateArchiveWithCheckEntry() {
-    IArchiveEngine& e = *m_engine;
-    m_window.SetPanelText(TPanel::Status, "Creating...");
-    m_window.ProcessEvents();
-    e.CreateTaggedArchive();
-    if (!m_window.CancelRequested()) return true;
-    // A cancelled commit left an archive without its check entry, which could never be opened with the
-    // password: it goes again.
-    const std::string fileName = e.FileName();
+void TFMain::DiscardNewArchive() {
+    const std::string fileName = m_engine->FileName();
     CloseArchiveCommand();
     DeleteFile(fileName);
-    m_window.SetPanelText(TPanel::Status, "Cancelled: no archive was created");
-    return false;
 }
 
 void TFMain::ArchiveOpened() {
@@ -88,12 +80,16 @@ void TFMain::OpenArchiveCommand() {
 }
 
 void TFMain::OpenArchiveFile(const std::string& fileName) {
-    SetBusy(true);
+    TEngineJob job;
+    job.Status = "Opening...";
+    job.Call = TEngineCall::Open;
+    job.Archive.FileName = fileName;
     try {
-        if (!OpenArchiveSteps(fileName)) {
+        if (RunEngineJob(job) != TJobOutcome::Done) {
             CloseArchiveCommand();
-            SetBusy(false);
+            return;
         }
+        ArchiveOpened();
     } catch (const std::exception& ex) {
         ResetAfterError();
         ShowException(ex);
@@ -101,13 +97,8 @@ void TFMain::OpenArchiveFile(const std::string& fileName) {
     }
 }
 
-// True when the archive is open and shown; false when the password was refused or not given.
-bool TFMain::OpenArchiveSteps(const std::string& fileName) {
+bool TFMain::OpenWithPassword() {
     IArchiveEngine& e = *m_engine;
-    e.SetPassword("");
-    e.SetFileName(fileName);
-    m_window.SetPanelText(TPanel::Status, "Opening...");
-    m_window.ProcessEvents();
     e.OpenArchive(kOpenModeReadWrite);
     std::string password;
     // An archive that another program wrote has no check entry and opens without the archive password;
@@ -123,12 +114,6 @@ bool TFMain::OpenArchiveSteps(const std::string& fileName) {
     e.SetPassword(password);
     e.SetCompressionAlgorithm(CompressionAlgorithmFromText(tag.CompressionName));
     e.SetCryptoAlgorithm(CryptoAlgorithmFromText(tag.EncryptionName));
-    RefreshList();
-    m_window.ProcessEvents();
-    m_window.SetPanelText(TPanel::Status, "");
-    m_window.SetProgress(0);
-    SetBusy(false);
-    ArchiveOpened();
     return true;
 }
 

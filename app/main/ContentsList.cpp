@@ -2,6 +2,7 @@
 #include "app/Names.h"
 #include "app/StatusTexts.h"
 #include "app/main/FMain.h"
+#include "engine/PasswordCheck.h"
 #include "platform/Paths.h"
 
 namespace sorvel {
@@ -19,7 +20,7 @@ void TFMain::RefreshList() {
         m_engine->Options().SetRecurse(true);  // every item, at every depth
         TArchiveItemInfo item;
         for (bool found = m_engine->FindFirst("*.*", item, 63); found; found = m_engine->FindNext(item)) {
-            if (item.FileName == PasswordCheckEntryName) continue;
+            if (IsPasswordCheckEntry(item.StoredPath, item.FileName)) continue;  // an item of that name in a folder is shown
             TListRow row = MakeListRow(item, m_locale);
             row.IconIndex = row.IsFolder ? GetFolderIconIndex() : GetFileIconIndex(item.FileName);
             m_window.ListAddRow(row);

@@ -47,6 +47,18 @@ void TFMain::ApplySelection(const TEngineSelection& selection) {
     e.Options().SetCreateDirs(selection.CreateDirs);
 }
 
+void TFMain::ApplyArchiveChoice(const TEngineJob& job) {
+    IArchiveEngine& e = *m_engine;
+    const TArchiveChoice& a = job.Archive;
+    e.SetFileName(a.FileName);
+    if (job.Call == TEngineCall::Create) {
+        e.SetCompressionAlgorithm(a.Compression);
+        e.SetCompressionLevel(a.Level);
+        e.SetCryptoAlgorithm(a.Crypto);
+    }
+    e.SetPassword(a.Password);
+}
+
 TJobOutcome TFMain::RunEngineJob(const TEngineJob& job) {
     struct TJobScope {
         TFMain& main;
@@ -64,18 +76,30 @@ TJobOutcome TFMain::RunEngineJob(const TEngineJob& job) {
     m_window.SetPanelText(TPanel::Status, job.Status);
     m_window.ProcessEvents();
     ApplySelection(job.Selection);
+    if (job.Call == TEngineCall::Create || job.Call == TEngineCall::Open) ApplyArchiveChoice(job);
+    const bool changesItems = job.Call == TEngineCall::Add || job.Call == TEngineCall::Delete;
     try {
         switch (job.Call) {
+            case TEngineCall::Create: m_engine->CreateTaggedArchive(); break;
+            case TEngineCall::Open:
+                if (!OpenWithPassword()) return TJobOutcome::Refused;
+                break;
             case TEngineCall::Add: m_engine->AddFiles(); break;
             case TEngineCall::Extract: m_engine->ExtractFiles(); break;
             case TEngineCall::Delete: m_engine->DeleteFiles(); break;
         }
     } catch (...) {
         m_window.SetPanelText(TPanel::Status, "");
-        if (job.Call != TEngineCall::Extract && m_engine->Active()) RefreshList();
+        if (changesItems && m_engine->Active()) RefreshList();
         throw;
     }
-    const bool cancelled = m_window.CancelRequested();
+    // Opening has no cancel: it reads nothing but the directory and the check entry's header.
+    const bool cancelled = job.Call != TEngineCall::Open && m_window.CancelRequested();
+    if (cancelled && job.Call == TEngineCall::Create) {
+        DiscardNewArchive();
+        m_window.SetPanelText(TPanel::Status, "Cancelled: no archive was created");
+        return TJobOutcome::Cancelled;
+    }
     if (job.Call != TEngineCall::Extract) RefreshList();
     if (!cancelled) {
         m_window.SetPanelText(TPanel::Status, "");
@@ -148,7 +172,7 @@ void TFMain::ShowException(const std::exception& e) { m_window.ShowError(e.what(
 
 void TFMain::FileProgressHandler(const std::string& fileName) {
     if (m_jobStatus.empty()) return;
-    m_jobFile = fileName;
+    m_jobFile = IsPasswordCheckEntry(fileName) ? std::string() : fileName;  // Create stores it; it is never shown
 }
 
 void TFMain::ProgressHandler(double progress, bool& cancel) {

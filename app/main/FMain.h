@@ -43,7 +43,18 @@ struct TEngineSelection {
     bool CreateDirs = true;
 };
 
-enum class TEngineCall { Add, Extract, Delete };
+enum class TEngineCall { Create, Open, Add, Extract, Delete };
+
+// The archive a Create or Open job works on. Create uses every field; Open takes FileName and starts with
+// an empty password (the password is asked for when the archive has a check entry, the algorithms come
+// from its tag).
+struct TArchiveChoice {
+    std::string FileName;
+    TDZVCompressionAlgorithm Compression = caZLIB;
+    TDZVCompressionLevel Level = clFastest;
+    TDZVCryptoAlgorithm Crypto = caBlowfish;
+    std::string Password;
+};
 
 // One engine command as the runner carries it out: busy state, status text, progress with the current
 // file, the engine call, cancellation and errors.
@@ -51,9 +62,15 @@ struct TEngineJob {
     std::string Status;  // "Adding..."
     TEngineCall Call = TEngineCall::Add;
     TEngineSelection Selection;
+    TArchiveChoice Archive;  // Create and Open
 };
 
-enum class TJobOutcome { Done, Cancelled };
+// Refused: an Open whose password was not given or was wrong (the archive is still open).
+enum class TJobOutcome { Done, Cancelled, Refused };
+
+// The Create job of New Archive and Execute Template, from the texts of their dialogs.
+TEngineJob NewArchiveJob(const std::string& fileName, const std::string& compression, const std::string& level,
+                         const std::string& encryption, const std::string& password);
 
 class TFMain {
 public:
@@ -86,9 +103,9 @@ public:
     // The add sequence shared by the three ways of adding.
     void RunAdd(const TEngineSelection& selection);
     // Runs an engine command: busy state, status with the current file and percentage, the selection
-    // applied to the engine, the call, the list refreshed after a change. Esc or Cancel stops it; the
-    // status then says what became of the archive. Errors are raised to the caller after the window
-    // is back at rest.
+    // (and for Create and Open the archive choice) applied to the engine, the call, the list refreshed
+    // after a change. Esc or Cancel stops it; the status then says what became of the archive (a
+    // cancelled Create leaves no file). Errors are raised to the caller after the window is back at rest.
     TJobOutcome RunEngineJob(const TEngineJob& job);
     // A recent archive of the File menu, by its place in the list.
     void OpenRecentArchive(size_t index);
@@ -152,10 +169,13 @@ private:
     void ApplySelection(const TEngineSelection& selection);
     void ArchiveOpened();  // caption, recent list, commands and drops once an archive is shown
     void NewArchiveSequence(const TNewArchiveData& data);
-    // Creates the engine's FileName with the tag and the check entry; false (and no file left) when
-    // the user cancelled.
-    bool CreateArchiveWithCheckEntry();
-    bool OpenArchiveSteps(const std::string& fileName);
+    void ApplyArchiveChoice(const TEngineJob& job);
+    // The Open call: the archive opened, its password asked for and checked against the check entry,
+    // its algorithms taken from its tag. False when the password was not given or was wrong.
+    bool OpenWithPassword();
+    // A cancelled Create left an archive without its check entry, which could never be opened with the
+    // password: it is closed and deleted.
+    void DiscardNewArchive();
     void ReadSettingsFile();
     void WriteSettingsFile();
     void ApplyLanguage(int language);

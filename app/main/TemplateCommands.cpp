@@ -42,19 +42,12 @@ void TFMain::ExecuteTemplateCommand() {
         m_window.ShowError("Unable to create archive " + t.ArchivFile + "!\r\nDestination location does not exist!");
         return;
     }
-    SetBusy(true);
     IArchiveEngine& e = *m_engine;
     try {
         CloseArchiveCommand();
-        e.SetFileName(t.ArchivFile);
-        e.SetCompressionAlgorithm(CompressionAlgorithmFromText(t.CompressionAlgorithm));
-        e.SetCompressionLevel(CompressionLevelFromText(t.CompressionLevel));
-        e.SetCryptoAlgorithm(CryptoAlgorithmFromText(t.EncryptionAlgorithm));
-        e.SetPassword(t.Password);
-        if (!CreateArchiveWithCheckEntry()) {
-            SetBusy(false);
-            return;
-        }
+        const TEngineJob create =
+            NewArchiveJob(t.ArchivFile, t.CompressionAlgorithm, t.CompressionLevel, t.EncryptionAlgorithm, t.Password);
+        if (RunEngineJob(create) != TJobOutcome::Done) return;
         TEngineJob job;
         job.Status = "Adding...";
         job.Call = TEngineCall::Add;

@@ -154,6 +154,12 @@ TEST_F(EngineArchiveTest, AFolderItemWithTheCheckEntrysNameIsNoCheckEntry) {
         EXPECT_EQ(window.Errors.size(), 1u);
         EXPECT_TRUE(real->Active());
         EXPECT_EQ(real->Password(), "right");
+        // The list hides the entry and shows the folder item of its name, as the command-line list does.
+        main->RefreshList();
+        const std::vector<std::string> names = window.Column(colName);
+        EXPECT_EQ(std::count(names.begin(), names.end(), std::string(PasswordCheckEntryName)), 1);
+        ASSERT_EQ(window.Rows.size(), 1u);
+        EXPECT_EQ(window.Rows[0].Cells[colPath], "sub/");
         main->Run(actCloseArchive);
     }
 }

@@ -190,6 +190,69 @@ TEST_F(FMainTest, CancelledNewArchiveDialogChangesNothing) {
     ExpectArchiveOpen(false);
 }
 
+// New Archive and Open Archive run through the one engine runner (busy cursor with its Cancel button, the
+// status text) and set every engine option they depend on, whatever the command before them left.
+TEST_F(FMainTest, NewAndOpenRunThroughTheRunnerWithTheirOwnOptions) {
+    Start();
+    const std::string existing = NewArchive("existing.kvx", "pw", "PPM", "Square");
+    main->Run(actCloseArchive);
+    const struct {
+        const char* Name;
+        bool Open;
+    } cases[] = {{"New Archive", false}, {"Open Archive", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        // What an earlier command may have left in the engine.
+        engine->SetBaseDir("/elsewhere");
+        engine->SetFileMasks({"*.old"});
+        engine->Options().SetRecurse(false);
+        engine->Options().SetOverwriteMode(omNever);
+        engine->Options().SetCreateDirs(false);
+        engine->SetPassword("stale");
+        std::vector<std::string> seen;  // busy state and status whenever the window's events run
+        window.DuringEvents = [&] {
+            seen.push_back(std::string(window.Busy ? "busy:" : "idle:") + window.Panels[TPanel::Status]);
+        };
+        if (c.Open) {
+            window.OpenAnswers.push_back(existing);
+            window.PasswordAnswers.push_back("pw");
+            main->Run(actOpenArchive);
+        } else {
+            NewArchive("fresh.kvx", "new");
+        }
+        window.DuringEvents = nullptr;
+        ASSERT_TRUE(window.Errors.empty()) << window.Errors[0];
+        ASSERT_FALSE(seen.empty());
+        EXPECT_EQ(seen.front(), std::string("busy:") + (c.Open ? "Opening..." : "Creating..."));
+        EXPECT_FALSE(window.Busy);
+        EXPECT_EQ(window.Panels[TPanel::Status], "");
+        EXPECT_EQ(engine->BaseDir, "");
+        EXPECT_TRUE(engine->FileMasks.empty());
+        EXPECT_TRUE(engine->Options().Recurse());
+        EXPECT_EQ(engine->Options().OverwriteMode(), omAlways);
+        EXPECT_TRUE(engine->Options().CreateDirs());
+        EXPECT_EQ(engine->Password(), c.Open ? "pw" : "new");
+        ExpectArchiveOpen(true);
+        main->Run(actCloseArchive);
+    }
+}
+
+// Cancel while the new archive is written: an archive without its check entry could never be opened with
+// the password, so no file is left.
+TEST_F(FMainTest, CancelledNewArchiveLeavesNoFile) {
+    Start();
+    window.DuringEvents = [&] {
+        if (window.Busy) window.CancelPressed = true;
+    };
+    const std::string file = NewArchive("c.kvx", "pw");
+    window.DuringEvents = nullptr;
+    EXPECT_FALSE(fs::exists(file));
+    EXPECT_TRUE(window.Errors.empty());
+    EXPECT_EQ(window.Panels[TPanel::Status], "Cancelled: no archive was created");
+    EXPECT_FALSE(window.Busy);
+    ExpectArchiveOpen(false);
+}
+
 TEST_F(FMainTest, OpenWithTheRightPasswordTakesTheTagsAlgorithms) {
     Start();
     const std::string file = NewArchive("a.kvx", "pw", "PPM", "Square");
@@ -297,16 +360,20 @@ TEST_F(FMainTest, ATagWithNamesOfNoKnownAlgorithmOpensWithTheFallbacks) {
     ExpectArchiveOpen(true);
 }
 
-TEST_F(FMainTest, CheckEntryIsHiddenByItsExactNameOnly) {
+// The one rule of the engine (IsPasswordCheckEntry): only the top-level item of exactly the entry's name is
+// hidden; an item of that name in a folder, or one differing in case, is the user's and is shown.
+TEST_F(FMainTest, CheckEntryIsHiddenByItsExactNameAtTheTopOnly) {
     Start();
-    const std::string file = NewArchive("a.kvx", "pw");
+    const std::string file = NewArchive("a.kvx", "pw");  // holds the top-level entry
     auto& a = disk[file];
     test::TFakeEngine::Put(a, {PasswordCheckEntryName, "some\\dir\\", 0, 0, 100, true, 0x5021, 0, 0, 0x20, ""});
     const std::string lower = "7qx2M9KD40LPW83ZR5TN61VB2HJC8F";  // differs in case only
     test::TFakeEngine::Put(a, {lower, "", 0, 0, 100, true, 0x5021, 0, 0, 0x20, ""});
     main->RefreshList();
-    EXPECT_EQ(window.Column(colName), std::vector<std::string>{lower});
-    EXPECT_EQ(window.Panels[TPanel::FileCount], "1 file in archive");
+    EXPECT_EQ(window.Column(colName), (std::vector<std::string>{PasswordCheckEntryName, lower}));
+    ASSERT_EQ(window.Rows.size(), 2u);
+    EXPECT_EQ(window.Rows[0].Cells[colPath], "some/dir/");
+    EXPECT_EQ(window.Panels[TPanel::FileCount], "2 files in archive");
 }
 
 TEST_F(FMainTest, SortSurvivesRefreshAndIconsAreAskedOncePerExtension) {

@@ -1,12 +1,14 @@
 // A generated tree with what Linux trees hold (names that differ only in case, symbolic links of every
 // kind, unreadable entries, odd names, a deep directory, set times and modes) through create, list and
 // extract, and through the system's `zip -y -r` and our extraction: every entry comes back as it was, or
-// is named in a warning.
+// is named in a warning. Names keep every byte a POSIX name may hold ("\\", ":", control characters,
+// bytes that are not UTF-8).
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <ctime>
 #include <optional>
 #include <set>
@@ -18,9 +20,8 @@ namespace {
 
 enum class TKind { File, Dir, Link };
 
-// What becomes of an entry: it comes back as it is, is refused at extraction, or is stored under a name
-// that the archive cannot give back (then it comes back as Renamed).
-enum class TFate { Same, Refused, Renamed, Unreadable };
+// What becomes of an entry: it comes back as it is, is refused at extraction, or cannot be read.
+enum class TFate { Same, Refused, Unreadable };
 
 struct TEntry {
     std::string Name;  // relative, "/" separated
@@ -28,18 +29,46 @@ struct TEntry {
     std::string Data;  // file content or link text
     mode_t Mode;       // permission bits (files and directories)
     TFate Fate = TFate::Same;
-    std::string Renamed;  // TFate::Renamed: the name it comes back as
     std::string Warning;  // a part of the warning that names it
 };
 
 TEntry Row(std::string name, TKind kind, std::string data, mode_t mode, TFate fate = TFate::Same,
-          std::string renamed = "", std::string warning = "") {
-    return TEntry{std::move(name), kind, std::move(data), mode, fate, std::move(renamed), std::move(warning)};
+          std::string warning = "") {
+    return TEntry{std::move(name), kind, std::move(data), mode, fate, std::move(warning)};
+}
+
+// A name as the tool shows it on a terminal: control characters (C1 as its two UTF-8 bytes) and bytes that
+// are not UTF-8 as "\xHH".
+std::string Shown(const std::string& name) {
+    bool utf8 = true;
+    for (size_t i = 0; i < name.size() && utf8;) {
+        const auto c = (unsigned char)name[i];
+        const size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+        utf8 = n != 0 && i + n <= name.size();
+        for (size_t k = 1; utf8 && k < n; ++k) utf8 = ((unsigned char)name[i + k] >> 6) == 2;
+        i += n == 0 ? 1 : n;
+    }
+    std::string out;
+    auto hex = [&out](unsigned char c) {
+        char text[8];
+        std::snprintf(text, sizeof text, "\\x%02X", c);
+        out += text;
+    };
+    for (size_t i = 0; i < name.size(); ++i) {
+        const auto c = (unsigned char)name[i];
+        if (c < 0x20 || c == 0x7F || (!utf8 && c >= 0x80)) {
+            hex(c);
+        } else if (utf8 && c == 0xC2 && (unsigned char)name[i + 1] < 0xA0) {
+            hex(c);
+            hex((unsigned char)name[++i]);
+        } else {
+            out += name[i];
+        }
+    }
+    return out;
 }
 
 constexpr std::time_t kTreeTime = 981173107;  // 2001-02-03 04:05:07 UTC, an odd second
-
-const char* const kNotUtf8 = "not UTF-8";
 
 std::string Deep() {
     std::string path;
@@ -61,19 +90,27 @@ std::vector<TEntry> TreeEntries() {
         Row("dir/sub/link-up", TKind::Link, "../../readme", 0777),
         Row("dangling", TKind::Link, "nowhere", 0777),
         Row("loop", TKind::Link, "loop", 0777),
-        Row("absolute", TKind::Link, "/etc/passwd", 0777, TFate::Refused, "", "refused"),
-        Row("escape", TKind::Link, "../../x", 0777, TFate::Refused, "", "refused"),
-        Row("dir/escape", TKind::Link, "sub/../../../x", 0777, TFate::Refused, "", "refused"),
+        Row("absolute", TKind::Link, "/etc/passwd", 0777, TFate::Refused, "refused"),
+        Row("escape", TKind::Link, "../../x", 0777, TFate::Refused, "refused"),
+        Row("dir/escape", TKind::Link, "sub/../../../x", 0777, TFate::Refused, "refused"),
         Row("c:notes.txt", TKind::File, "colon\n", 0644),
         Row("10:30 x.txt", TKind::File, "time\n", 0644),
-        Row("back\\slash.txt", TKind::File, "backslash\n", 0644, TFate::Renamed, "back/slash.txt", "backslash"),
-        Row("tab\there.txt", TKind::File, "tab\n", 0644, TFate::Renamed, "tab_here.txt", "control characters"),
-        Row("new\nline.txt", TKind::File, "newline\n", 0644, TFate::Renamed, "new_line.txt", "control characters"),
-        Row("bad\xff.txt", TKind::File, "latin\n", 0644, TFate::Renamed, "bad\xc2\xa0.txt", kNotUtf8),
+        Row("back\\slash.txt", TKind::File, "backslash\n", 0644),
+        Row("trailing\\", TKind::File, "trailing backslash\n", 0644),
+        Row("..\\..\\up.txt", TKind::File, "dots and backslashes\n", 0644),
+        Row("odd\\dir", TKind::Dir, "", 0705),
+        Row("odd\\dir/in\xfeside\\x.txt", TKind::File, "inside the odd directory\n", 0604),
+        Row("tab\there.txt", TKind::File, "tab\n", 0644),
+        Row("new\nline.txt", TKind::File, "newline\n", 0644),
+        Row("esc\x1b[31mred\x7f.txt", TKind::File, "escape\n", 0644),
+        Row("c1\xc2\x9b.txt", TKind::File, "C1 control\n", 0644),
+        Row("bad\xff.txt", TKind::File, "latin\n", 0644),
+        Row("caf\xc3\xa9 \xe6\x97\xa5.txt", TKind::File, "UTF-8\n", 0644),
+        Row("link-odd", TKind::Link, "odd\\dir/in\xfeside\\x.txt", 0777),
         Row(deep + "bottom.txt", TKind::File, "deep\n", 0644),
-        Row("secret.txt", TKind::File, "unreadable\n", 0000, TFate::Unreadable, "", "Permission denied"),
-        Row("locked", TKind::Dir, "", 0000, TFate::Unreadable, "", "Permission denied"),
-        Row("locked/inside.txt", TKind::File, "hidden\n", 0644, TFate::Unreadable, "", ""),
+        Row("secret.txt", TKind::File, "unreadable\n", 0000, TFate::Unreadable, "Permission denied"),
+        Row("locked", TKind::Dir, "", 0000, TFate::Unreadable, "Permission denied"),
+        Row("locked/inside.txt", TKind::File, "hidden\n", 0644, TFate::Unreadable, ""),
     };
 }
 
@@ -156,9 +193,8 @@ protected:
     }
 
     // Compares the extracted tree at out with the entries: type, content, link text, mode under umask,
-    // time (tolerance in seconds), and that nothing else is there. A ZIP archive keeps a name that is not
-    // UTF-8 as its bytes (rawNames), a native one reads it back in its code page.
-    void CompareTree(const fs::path& out, mode_t umask, std::time_t tolerance, bool zipLeg, bool rawNames) {
+    // time (tolerance in seconds), and that nothing else is there; names byte for byte.
+    void CompareTree(const fs::path& out, mode_t umask, std::time_t tolerance, bool zipLeg) {
         std::set<std::string> expected;
         for (const TEntry& e : m_entries) {
             std::string name = e.Name;
@@ -167,7 +203,6 @@ protected:
                 // An unreadable directory is stored as itself (its contents are reported); a file is left out.
                 if (e.Kind != TKind::Dir) continue;
             }
-            if (e.Fate == TFate::Renamed && !(rawNames && e.Warning == kNotUtf8)) name = e.Renamed;
             SCOPED_TRACE(name);
             // Every parent directory of the entry is there as well.
             for (fs::path p = fs::path(name).parent_path(); !p.empty(); p = p.parent_path()) expected.insert(p.string());
@@ -237,10 +272,12 @@ TEST_F(FaithfulTreeTest, OwnArchivesRoundTripEveryEntryOrNameItInAWarning) {
         } else {
             r = CliAsUser({"create", archive, "-p", "secret", "-C", "src", "*"});
         }
-        // Names it cannot keep and unreadable entries are warned about, one line each, and fail the command.
-        EXPECT_EQ(r.Code, 1) << r.Err;
+        // Every name is kept, so none is warned about; unreadable entries are, one line each, and fail the
+        // command.
+        EXPECT_EQ(r.Code, Has(TFate::Unreadable) ? 1 : 0) << r.Err;
+        EXPECT_EQ(r.Err.find("will come back as"), std::string::npos) << r.Err;
         for (const TEntry& e : m_entries) {
-            if (e.Warning.empty() || e.Fate == TFate::Refused || (zip && e.Warning == kNotUtf8)) continue;
+            if (e.Warning.empty() || e.Fate == TFate::Refused) continue;
             EXPECT_NE(r.Err.find(e.Warning), std::string::npos) << e.Name << "\n" << r.Err;
         }
         if (Has(TFate::Unreadable)) {
@@ -260,12 +297,60 @@ TEST_F(FaithfulTreeTest, OwnArchivesRoundTripEveryEntryOrNameItInAWarning) {
                 EXPECT_NE(line.find(" unx "), std::string::npos) << line;
             }
         }
+        if (zip && fs::exists("/usr/bin/unzip")) {
+            // Other tools read our names exactly as they read those of the system's zip for the same tree
+            // (they show or make some bytes their own way, the same for both). Names with control
+            // characters are left out here: zip adds a Unicode Path field for them, which those tools then
+            // show in yet another way.
+            std::vector<TEntry> plain = m_entries;
+            std::erase_if(plain, [](const TEntry& e) {
+                return e.Fate == TFate::Unreadable ||
+                       std::any_of(e.Name.begin(), e.Name.end(), [](char c) { return (unsigned char)c < 0x20 || c == 0x7F; });
+            });
+            BuildTree(Path("ref-src"), plain);
+            ASSERT_EQ(RunProgram("/usr/bin/zip", {"-q", "-y", "-r", "../ref.zip", "."}, Path("ref-src")).Code, 0);
+            auto lines = [](const std::string& text) {
+                std::set<std::string> out;
+                size_t start = 0;
+                for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+                    out.insert(text.substr(start, end - start));
+                return out;
+            };
+            const std::vector<std::pair<std::string, std::vector<std::string>>> readers = {
+                {"/usr/bin/unzip", {"-Z1"}}, {"/usr/bin/bsdtar", {"-tf"}}};
+            for (const auto& [tool, args] : readers) {
+                if (!fs::exists(tool)) continue;
+                std::vector<std::string> ours = args, ref = args;
+                ours.push_back("tree.zip");
+                ref.push_back("ref.zip");
+                const std::set<std::string> seen = lines(RunProgram(tool, ours, Dir()).Out);
+                const std::set<std::string> expected = lines(RunProgram(tool, ref, Dir()).Out);
+                EXPECT_GT(expected.size(), 20u) << tool;
+                for (const std::string& name : expected) EXPECT_TRUE(seen.count(name)) << tool << ": " << Shown(name);
+            }
+            // unzip makes the same files of both.
+            EXPECT_LE(RunProgram("/usr/bin/unzip", {"-q", "tree.zip", "-d", "unzipped"}, Dir()).Code, 1);
+            EXPECT_LE(RunProgram("/usr/bin/unzip", {"-q", "ref.zip", "-d", "unzipped-ref"}, Dir()).Code, 1);
+            const std::set<std::string> made = ListTree(Path("unzipped"));
+            for (const std::string& name : ListTree(Path("unzipped-ref"))) EXPECT_TRUE(made.count(name)) << Shown(name);
+        }
         r = Cli({"list", archive, "-p", "secret"});
         ASSERT_EQ(r.Code, 0) << r.Err;
-        for (const TEntry& e : m_entries)
-            if (e.Kind == TKind::Link) {
-                EXPECT_NE(r.Out.find(e.Name + " -> " + e.Data), std::string::npos) << r.Out;
-            }
+        // Every name is listed on one line of its own, control characters and stray bytes escaped.
+        for (const TEntry& e : m_entries) {
+            if (e.Fate == TFate::Unreadable && e.Kind != TKind::Dir) continue;
+            const std::string shown = "  " + Shown(e.Name) + (e.Kind == TKind::Dir ? "/" : "") +
+                                      (e.Kind == TKind::Link ? " -> " + Shown(e.Data) : "") + "\n";
+            EXPECT_NE(r.Out.find(shown), std::string::npos) << shown << r.Out;
+        }
+        for (const char c : r.Out) EXPECT_TRUE(c == '\n' || (unsigned char)c >= 0x20) << int(c);
+        // JSON escapes control characters (and a name that is not UTF-8 holds U+FFFD where its bytes are).
+        r = Cli({"list", archive, "-p", "secret", "--json"});
+        ASSERT_EQ(r.Code, 0) << r.Err;
+        EXPECT_NE(r.Out.find("\"tab\\there.txt\""), std::string::npos) << r.Out;
+        EXPECT_NE(r.Out.find("\"new\\nline.txt\""), std::string::npos) << r.Out;
+        EXPECT_NE(r.Out.find("\"back\\\\slash.txt\""), std::string::npos) << r.Out;
+        EXPECT_NE(r.Out.find("\"bad\xef\xbf\xbd.txt\""), std::string::npos) << r.Out;
         EXPECT_NE(r.Out.find("README"), std::string::npos);
         EXPECT_NE(r.Out.find("readme"), std::string::npos);
 
@@ -281,7 +366,7 @@ TEST_F(FaithfulTreeTest, OwnArchivesRoundTripEveryEntryOrNameItInAWarning) {
                     EXPECT_NE(r.Err.find("\"" + e.Data + "\" refused"), std::string::npos) << e.Name << r.Err;
                 }
             // Own archives keep DOS times (two-second steps) in native items.
-            CompareTree(Path(out), mask, 2, false, zip);
+            CompareTree(Path(out), mask, 2, false);
             // Nothing was created outside the target through a link.
             EXPECT_FALSE(fs::exists(Path("x")));
         }
@@ -321,7 +406,9 @@ TEST_F(FaithfulTreeTest, ZipOfTheSystemExtractsTheSameTree) {
         std::erase_if(m_entries, [](const TEntry& e) { return e.Fate == TFate::Unreadable && e.Kind != TKind::Dir; });
     for (TEntry& e : m_entries)
         if (e.Fate == TFate::Unreadable) e.Fate = TFate::Same;
-    CompareTree(Path("out"), 022, 0, true, true);
+    CompareTree(Path("out"), 022, 0, true);
+    // No name needed a change.
+    EXPECT_EQ(r.Err.find("was changed"), std::string::npos) << r.Err;
 }
 
 }  // namespace

@@ -18,6 +18,13 @@ TTestItem Item(const std::string& name, const std::string& data = "payload") {
     return item;
 }
 
+// An item made on Windows: no POSIX mode, so "\\" in its name separates.
+TTestItem WindowsItem(const std::string& name) {
+    TTestItem item = Item(name);
+    item.Attributes = kAttrArchive;
+    return item;
+}
+
 class HostileNamesTest : public ExtractionTest {
 protected:
     void SetUp() override {
@@ -50,15 +57,17 @@ protected:
 
 TEST_F(HostileNamesTest, EscapingNamesAreRefusedAndTheRestIsExtracted) {
     const std::string absolute = outside + "/abs.txt";
-    Open({Item("good/first.txt", "1"), Item("../evil"), Item(absolute), Item("a/../../evil"), Item("..\\evil"),
-          Item("C:\\evil"), Item("\\\\server\\share\\evil"), Item("..", ""), DirectoryItem("../evildir/"),
-          Item("good/last.txt", "2")});
+    Open({Item("good/first.txt", "1"), Item("../evil"), Item(absolute), Item("a/../../evil"), WindowsItem("..\\evil"),
+          WindowsItem("C:\\evil"), WindowsItem("\\\\server\\share\\evil"), Item("..", ""), DirectoryItem("../evildir/"),
+          Item("..\\posix"), Item("good/last.txt", "2")});
     engine.ExtractFiles();
 
-    // "C:" is an ordinary directory name here: it stays below the target.
-    EXPECT_EQ(Tree(out), (std::vector<std::string>{"C:/", "C:/evil", "good/", "good/first.txt", "good/last.txt"}));
+    // "C:" is an ordinary directory name here: it stays below the target. A POSIX name with backslashes
+    // is one file name, which stays below the target as well.
+    EXPECT_EQ(Tree(out), (std::vector<std::string>{"..\\posix", "C:/", "C:/evil", "good/", "good/first.txt",
+                                                   "good/last.txt"}));
     EXPECT_EQ(ReadAll(out + "/good/last.txt"), "2");
-    // Names reach the failure event as loaded ("\" read as "/").
+    // Names reach the failure event as loaded ("\\" of a Windows name read as "/").
     EXPECT_EQ(FailedNames(), (std::vector<std::string>{"../evil", absolute, "a/../../evil", "../evil",
                                                        "//server/share/evil", "..", "../evildir/"}));
     for (const TReportedFailure& f : failures) EXPECT_TRUE(f.NativeError == 19 || f.NativeError == 20) << f.Message;
@@ -112,4 +121,17 @@ TEST_F(HostileNamesTest, DirectoryInPlaceOfAFileFailsTheItem) {
     engine.ExtractFiles();
     EXPECT_EQ(FailedNames(), std::vector<std::string>{"taken"});
     EXPECT_EQ(Tree(out), (std::vector<std::string>{"free.txt", "taken/"}));
+}
+
+TEST_F(HostileNamesTest, AWindowsNameThatCannotBeKeptIsChangedAndReportedAPosixNameIsKept) {
+    // A Windows name cannot hold a control character: it becomes "_", and the change is reported (the
+    // item is still made). A POSIX name keeps it.
+    Open({WindowsItem("a\tb.txt"), Item("c\td.txt"), WindowsItem("dir\\e.txt")});
+    engine.ExtractFiles();
+    EXPECT_EQ(Tree(out), (std::vector<std::string>{"a_b.txt", "c\td.txt", "dir/", "dir/e.txt"}));
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_EQ(failures[0].FileName, "a_b.txt");
+    EXPECT_EQ(failures[0].NativeError, 33);
+    EXPECT_NE(failures[0].Message.find("was changed: its control characters"), std::string::npos) << failures[0].Message;
+    ExpectOutsideUntouched();
 }

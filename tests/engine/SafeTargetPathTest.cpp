@@ -18,7 +18,9 @@ TEST(SafeTargetPath, NamesBecomeSegmentsOrAreRefused) {
     const Case cases[] = {
         {"a.txt", Segments{"a.txt"}},
         {"docs/sub/a.txt", Segments{"docs", "sub", "a.txt"}},
-        {"docs\\sub\\a.txt", Segments{"docs", "sub", "a.txt"}},
+        // "\\" is a character of a POSIX name: the stored name separates with "/" alone, and a name with
+        // backslashes is one segment, which cannot leave the target.
+        {"docs\\sub\\a.txt", Segments{"docs\\sub\\a.txt"}},
         {"docs//./sub/", Segments{"docs", "sub"}},
         {"./a", Segments{"a"}},
         {"...", Segments{"..."}},
@@ -29,14 +31,14 @@ TEST(SafeTargetPath, NamesBecomeSegmentsOrAreRefused) {
         {"../evil", std::nullopt},
         {"a/../../evil", std::nullopt},
         {"a/../b", std::nullopt},  // never resolved, even when it would stay inside
-        {"..\\evil", std::nullopt},
-        {"a\\..", std::nullopt},
+        {"..\\evil", Segments{"..\\evil"}},
+        {"a\\..", Segments{"a\\.."}},
         {"/tmp/abs", std::nullopt},
-        {"\\abs", std::nullopt},
-        {"\\\\server\\share\\evil", std::nullopt},
+        {"\\abs", Segments{"\\abs"}},
+        {"\\\\server\\share\\evil", Segments{"\\\\server\\share\\evil"}},
         {"//server/share", std::nullopt},
         // There are no drives: a colon is an ordinary character, also at the start.
-        {"C:\\evil", Segments{"C:", "evil"}},
+        {"C:\\evil", Segments{"C:\\evil"}},
         {"c:evil", Segments{"c:evil"}},
         {"Z:", Segments{"Z:"}},
         {std::string("a\0b", 3), std::nullopt},

@@ -111,3 +111,71 @@ TEST(ItemText, CommentsAreUtf8OrTakenAsAnsiAndCutWithoutSplittingCharacters) {
     EXPECT_EQ(LimitUtf8("a\xC3\xA9", 2), "a");
     EXPECT_EQ(LimitUtf8("a\xC3\xA9", 3), "a\xC3\xA9");
 }
+
+TEST(ItemText, PosixNamesKeepEveryByteAndDosNamesAreChangedWithAReport) {
+    const std::string raw = "bad\xff" "dir\\x\t.txt";
+    struct Case {
+        bool Native;
+        std::string Bytes;
+        uint16_t Flags;
+        uint16_t VersionMadeBy;  // ZIP entries; native items take the host from Host
+        TNameHost Host;
+        bool Oem;
+        std::string Expected;
+        uint8_t Changes;
+    };
+    const Case cases[] = {
+        // Native items: a POSIX mode (or a raw name) says a POSIX system made the name.
+        {true, "back\\slash.txt", 0, 0, TNameHost::Posix, true, "back\\slash.txt", kNameKept},
+        {true, "back\\slash.txt", 0, 0, TNameHost::Dos, true, "back/slash.txt", kNameKept},
+        {true, "tab\tnew\nline", 0, 0, TNameHost::Posix, true, "tab\tnew\nline", kNameKept},
+        {true, "tab\tnew\nline", 0, 0, TNameHost::Dos, true, "tab_new_line", kNameControlsReplaced},
+        {true, raw, kFlagRawName, 0, TNameHost::Dos, true, raw, kNameKept},
+        // Without the flag the bytes are a code page's, as in every archive written before.
+        {true, "bad\xff.txt", 0, 0, TNameHost::Posix, true, "bad\xc2\xa0.txt", kNameKept},
+        {true, std::string("x\0evil", 6), 0, 0, TNameHost::Posix, true, "x", kNameCutAtZero},
+        {true, std::string("a\tb\0c", 5), 0, 0, TNameHost::Dos, true, "a_b", kNameCutAtZero | kNameControlsReplaced},
+        // ZIP entries: the host byte of "version made by".
+        {false, raw, 0, 0x031E, TNameHost::Dos, true, raw, kNameKept},
+        {false, "a\\b.txt", 0, 0x0014, TNameHost::Dos, true, "a/b.txt", kNameKept},
+        {false, "a\\b.txt", kFlagUtf8Name, 0x0314, TNameHost::Dos, true, "a\\b.txt", kNameKept},
+        {false, "caf\x82.txt", 0, 0x0014, TNameHost::Dos, true, "caf\xc3\xa9.txt", kNameKept},
+        // Bytes that code page 1252 does not define, or a UTF-8 flag on bytes that are not UTF-8: the bytes.
+        {false, "x\x81y.txt", 0, 0x0014, TNameHost::Dos, false, "x\x81y.txt", kNameKept},
+        {false, "x\xe9y.txt", 0, 0x0014, TNameHost::Dos, false, "x\xc3\xa9y.txt", kNameKept},
+        {false, "a\xff.txt", kFlagUtf8Name, 0x0014, TNameHost::Dos, true, "a\xff.txt", kNameKept},
+        {false, "ctl\x01.txt", 0, 0x0014, TNameHost::Dos, true, "ctl_.txt", kNameControlsReplaced},
+    };
+    for (const Case& c : cases) {
+        uint8_t changes = kNameKept;
+        const std::string name = c.Native ? DecodeItemName(c.Bytes, c.Oem, c.Flags, false, c.Host, &changes)
+                                          : DecodeZipItemName(c.Bytes, c.Oem, c.Flags, c.VersionMadeBy, {}, &changes);
+        EXPECT_EQ(name, c.Expected) << c.Bytes;
+        EXPECT_EQ(changes, c.Changes) << c.Bytes;
+        EXPECT_EQ(NameChangeText(changes).empty(), changes == kNameKept);
+    }
+}
+
+TEST(ItemText, NamesOfPosixFilesComeBackAsTheyWereWritten) {
+    // Native: a name that is not UTF-8 is written as its bytes with the raw flag, any other as before.
+    const TEncodedName rawName = EncodeItemName("bad\xff.txt", TNameCodePage::Oem, TNameCipher::Plain, "");
+    EXPECT_TRUE(rawName.Raw);
+    EXPECT_FALSE(rawName.Utf8);
+    EXPECT_EQ(rawName.Bytes, "bad\xff.txt");
+    const TEncodedName enciphered = EncodeItemName("bad\xff.txt", TNameCodePage::Oem, TNameCipher::Enciphered, "");
+    EXPECT_EQ(DecodeItemName(enciphered.Bytes, true, kFlagRawName | kFlagEncrypted, true), "bad\xff.txt");
+    const TEncodedName tab = EncodeItemName("caf\xc3\xa9\t\\x", TNameCodePage::Oem, TNameCipher::Plain, "");
+    EXPECT_FALSE(tab.Raw);
+    EXPECT_EQ(tab.Bytes, "caf\x82\t\\x");
+
+    const uint32_t posixFile = 0100644u << 16 | kAttrArchive;
+    for (const bool native : {true, false})
+        for (const std::string name : {"back\\slash", "tab\there", "new\nline", "bad\xff", "c1\xc2\x9b", "c:x",
+                                       "caf\xc3\xa9", "\xe6\x97\xa5", "trailing\\", "odd\\dir/in\xfe"}) {
+            EXPECT_EQ(NameAsReadBack(name, native, true, posixFile), name) << native << " " << name;
+        }
+    // A native item without a POSIX mode (made from memory): a backslash separates when read. ZIP items
+    // are always written as made on Unix.
+    EXPECT_EQ(NameAsReadBack("a\\b", true, true, kAttrArchive), "a/b");
+    EXPECT_EQ(NameAsReadBack("a\\b", false, true, kAttrArchive), "a\\b");
+}

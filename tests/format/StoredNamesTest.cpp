@@ -15,8 +15,12 @@ TEST(MakeStoredName, PosixCases) {
         {"/other/z.txt", "/data", spRelativePath, "other/z.txt"},       // outside the base: absolute
         {"/data/docs/", "/data", spRelativePath, "docs"},               // the caller appends "/"
         {"docs/a.txt", "/data", spRelativePath, "docs/a.txt"},          // relative: against the base
-        {"docs\\a.txt", "/data/", spFullPath, "data/docs/a.txt"},       // backslashes are separators
-        {"\\data\\docs\\a.txt", "\\data", spRelativePath, "docs/a.txt"},
+        // A backslash is part of a POSIX name, also in the base directory.
+        {"docs\\a.txt", "/data/", spFullPath, "data/docs\\a.txt"},
+        {"/data\\docs\\a.txt", "/data\\", spRelativePath, "data\\docs\\a.txt"},  // not below "/data\\/"
+        {"/data\\/docs\\a.txt", "/data\\", spRelativePath, "docs\\a.txt"},
+        {"/data/odd\\dir/a\\b.txt", "/data", spRelativePath, "odd\\dir/a\\b.txt"},
+        {"/data/odd\\dir/a\\b.txt", "/data", spNoPath, "a\\b.txt"},
         {"/data/a:b.txt", "/data", spRelativePath, "a:b.txt"},          // ":" is no drive
         {"a:b.txt", "/data", spFullPath, "data/a:b.txt"},
         {"a:b.txt", "/data", spNoPath, "a:b.txt"},
@@ -48,14 +52,15 @@ TEST(StoredNames, DirectoryHelpers) {
     std::string cwd = GetCurrentDir();
     EXPECT_EQ(AbsoluteDirectory(""), cwd);
     EXPECT_EQ(AbsoluteDirectory("/data/"), "/data");
-    EXPECT_EQ(AbsoluteDirectory("\\data\\x\\..\\"), "/data");
+    EXPECT_EQ(AbsoluteDirectory("/data/x/../"), "/data");
+    EXPECT_EQ(AbsoluteDirectory("/data\\x\\..\\"), "/data\\x\\..\\");  // one name with backslashes
     EXPECT_EQ(AbsoluteDirectory("/"), "/");
     EXPECT_EQ(AbsoluteDirectory("a:b"), NormalizePath(cwd + "/a:b"));
     EXPECT_EQ(AbsolutePath("/data", "../x/./y"), "/x/y");
     EXPECT_EQ(AbsolutePath("/data", "/etc/hosts"), "/etc/hosts");
     EXPECT_EQ(DirWithSeparator(""), IncludeTrailingPathDelimiter(cwd));
     EXPECT_EQ(DirWithSeparator("/data"), "/data/");
-    EXPECT_EQ(DirWithSeparator("\\data\\"), "/data/");
+    EXPECT_EQ(DirWithSeparator("/data\\"), "/data\\/");
     EXPECT_EQ(GetCurrentDir(), cwd);
 }
 

@@ -48,7 +48,10 @@ TEST(ZipNamesTest, EachHostIsReadInItsOwnEncoding) {
          cafe},
         {"Unicode Path field made for another name", "cafe.txt", 0, kUnix, UnicodePath("cafe.txt", cafe, 1),
          "cafe.txt"},
-        {"backslashes and control characters", "dir\\a\x01.txt", 0, kUnix, "", "dir/a_.txt"},
+        // A Unix name keeps every byte; on DOS "\\" separates and a control character cannot be (it is
+        // replaced, and the change reported).
+        {"Unix, backslashes and control characters", "dir\\a\x01.txt", 0, kUnix, "", "dir\\a\x01.txt"},
+        {"DOS, backslashes and control characters", "dir\\a\x01.txt", 0, kDos, "", "dir/a_.txt"},
     };
     for (const TCase& c : cases)
         EXPECT_EQ(DecodeZipItemName(c.Stored, true, c.Flags, c.MadeBy, std::vector<uint8_t>(c.Extra.begin(), c.Extra.end())),

@@ -9,10 +9,14 @@ using sorvel::test::TTestDir;
 
 TEST(Files, ForceDirectoriesCreatesMissingParents) {
     TTestDir dir;
-    std::string deep = dir / "a/b\\c/";
+    std::string deep = dir / "a/b/c/";
     EXPECT_TRUE(ForceDirectories(deep));
     EXPECT_TRUE(DirectoryExists(dir / "a/b/c"));
     EXPECT_TRUE(DirectoryExists(dir / "a/b/c/"));
+    // A backslash is part of a directory's name here.
+    EXPECT_TRUE(ForceDirectories(dir / "a/b\\c"));
+    EXPECT_TRUE(DirectoryExists(dir / "a/b\\c"));
+    EXPECT_TRUE(RemoveDir(dir / "a/b\\c"));
     EXPECT_TRUE(ForceDirectories(deep));  // existing is success
     EXPECT_FALSE(FileExists(dir / "a/b/c"));
 

@@ -9,7 +9,8 @@ TEST(Paths, NormalizeResolvesDotsAndSeparators) {
     const Case cases[] = {
         {"/a/./b/../c", "/a/c"},
         {"/../../x", "/x"},           // never above the root
-        {"a\\b\\..\\c", "a/c"},       // backslashes are separators
+        {"a\\b\\..\\c", "a\\b\\..\\c"},  // "\\" is part of a POSIX name: one segment
+        {"a\\b/../c", "c"},
         {"../a/../../b", "../../b"},  // a relative path keeps its leading ".."
         {"a/..", "."},
         {"//server//share/", "/server/share/"},
@@ -20,9 +21,10 @@ TEST(Paths, NormalizeResolvesDotsAndSeparators) {
     for (const Case& c : cases) EXPECT_EQ(NormalizePath(c.in), c.out) << c.in;
 }
 
-TEST(Paths, PartsOfANameSplitAtEitherSeparator) {
+TEST(Paths, PartsOfANameSplitAtTheSeparatorOnly) {
     EXPECT_EQ(ExtractFilePath("/data/docs/a.txt"), "/data/docs/");
-    EXPECT_EQ(ExtractFilePath("docs\\a.txt"), "docs\\");
+    EXPECT_EQ(ExtractFilePath("docs\\a.txt"), "");  // one name holding a backslash
+    EXPECT_EQ(ExtractFileName("docs\\a.txt"), "docs\\a.txt");
     EXPECT_EQ(ExtractFilePath("a:b.txt"), "");
     EXPECT_EQ(ExtractFileName("/data\\docs/a.tar.gz"), "a.tar.gz");
     EXPECT_EQ(ExtractFileName("a:b.txt"), "a:b.txt");
@@ -32,7 +34,7 @@ TEST(Paths, PartsOfANameSplitAtEitherSeparator) {
 
 TEST(Paths, TrailingSeparators) {
     EXPECT_EQ(IncludeTrailingPathDelimiter("/data"), "/data/");
-    EXPECT_EQ(IncludeTrailingPathDelimiter("/data\\"), "/data\\");
+    EXPECT_EQ(IncludeTrailingPathDelimiter("/data\\"), "/data\\/");  // a directory named "data\\"
     EXPECT_EQ(IncludeTrailingPathDelimiter(""), "");  // the current directory, not the root
     EXPECT_EQ(ExcludeTrailingPathDelimiter("/data/"), "/data");
     EXPECT_EQ(ExcludeTrailingPathDelimiter("/data//"), "/data/");  // one only
