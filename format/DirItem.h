@@ -63,21 +63,23 @@ struct TDirItem : TCentralHeader {
     std::string FileName;  // UTF-8 (or a POSIX name's own bytes), "/" separators; a directory's name ends with "/"
     std::string Comment;   // UTF-8
     std::vector<TExtraField> ExtraFields;
-    bool HasZip64 = false;
     uint64_t Zip64UncompressedSize = 0;
     uint64_t Zip64CompressedSize = 0;
     uint64_t Zip64LocalHeaderOffset = 0;
     uint32_t Zip64DiskNumberStart = 0;
+    bool HasZip64 = false;
+    // What reading had to change in the stored name to give FileName (TNameChange bits; 0: kept as stored).
+    uint8_t NameChanges = 0;
+    // Working fields of the engine's operations that every entry has; never stored in the file. (The
+    // one-byte fields sit beside the 4-byte one above, so that a million entries pay no padding for them.)
+    bool IsNew = false;   // (re)initialised for storing in the current update
+    bool Marked = false;  // selected by the current mask selection
+
     // The central record as another tool wrote it (ZIP flavour only): written back unchanged while the
     // entry is (see format/StoredCentralRecord.h). Kept only where the directory writer would not make
     // the same bytes of the entry as loaded.
     std::shared_ptr<const TStoredCentralRecord> StoredRecord;
-    // What reading had to change in the stored name to give FileName (TNameChange bits; 0: kept as stored).
-    uint8_t NameChanges = 0;
 
-    // Working fields of the engine's operations that every entry has; never stored in the file.
-    bool IsNew = false;               // (re)initialised for storing in the current update
-    bool Marked = false;              // selected by the current mask selection
     uint8_t ItemCompressionMode = 0;  // compression mode to store the item with
     uint8_t Operation = 0;            // TDZVProcessOperation reported for the item
     // Index of the snapshot item this working item stands for (set by TDZVDirManager::TakeSnapshot),
