@@ -1,7 +1,6 @@
 #include "cli/ArchiveSummary.h"
 
 #include <algorithm>
-#include <set>
 
 #include "cli/CliArchiver.h"
 #include "cli/ItemText.h"
@@ -18,30 +17,35 @@ bool IsCheckEntry(const TDZVArchiveItem& Item) { return IsPasswordCheckEntry(Ite
 
 }  // namespace
 
-std::vector<TListedItem> ListItems(TCliArchiver& Engine, const std::vector<std::string>& Masks,
-                                   bool IncludeCheckEntry, bool WithLinkTargets) {
-    std::set<int32_t> seen;
-    std::vector<TListedItem> items;
+std::vector<int32_t> SelectItems(TCliArchiver& Engine, const std::vector<std::string>& Masks, bool IncludeCheckEntry) {
+    std::vector<int32_t> selected;
     const std::vector<std::string> masks = Masks.empty() ? std::vector<std::string>{"*.*"} : Masks;
+    TDZVArchiveItem item;
     for (const std::string& mask : masks) {
-        TDZVArchiveItem item;
         for (bool found = Engine.FindFirst(mask, item, kEveryItem); found; found = Engine.FindNext(item)) {
             if (!IncludeCheckEntry && IsCheckEntry(item)) continue;
-            if (!seen.insert(item.Handle.Index).second) continue;
-            TListedItem listed;
-            listed.Item = item;
-            const TDirItem& entry = Engine.DirManager()->Directory().ItemPtr(item.Handle.Index);
-            listed.Method = entry.Method;
-            listed.PosixMode = entry.PosixMode();
-            listed.Directory = entry.IsDirectory();
-            listed.IsLink = !entry.IsDirectory() && entry.IsSymbolicLink();
-            if (listed.IsLink && WithLinkTargets) listed.LinkTarget = Engine.SymbolicLinkText(item.Handle.Index);
-            items.push_back(std::move(listed));
+            selected.push_back(item.Handle.Index);
         }
     }
-    std::sort(items.begin(), items.end(),
-              [](const TListedItem& a, const TListedItem& b) { return a.Item.Handle.Index < b.Item.Handle.Index; });
-    return items;
+    // One mask finds each item once and in order; several may find one item more than once.
+    if (masks.size() > 1) {
+        std::sort(selected.begin(), selected.end());
+        selected.erase(std::unique(selected.begin(), selected.end()), selected.end());
+    }
+    return selected;
+}
+
+TListedItem ListedItemAt(TCliArchiver& Engine, int32_t Index, bool WithLinkTargets) {
+    TListedItem listed;
+    const TDirItem& entry = Engine.DirManager()->Directory().ItemPtr(Index);
+    FillArchiveItem(entry, listed.Item);
+    listed.Item.Handle.Index = Index;
+    listed.Method = entry.Method;
+    listed.PosixMode = entry.PosixMode();
+    listed.Directory = entry.IsDirectory();
+    listed.IsLink = !entry.IsDirectory() && entry.IsSymbolicLink();
+    if (listed.IsLink && WithLinkTargets) listed.LinkTarget = Engine.SymbolicLinkText(Index);
+    return listed;
 }
 
 std::string ListedName(const std::string& StoredName, bool Directory) {

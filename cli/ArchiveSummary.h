@@ -30,11 +30,13 @@ std::string ListedName(const TListedItem& Listed);
 std::string ListedType(bool Directory, bool Link);
 std::string ListedType(const TListedItem& Listed);
 
-// The items that the search masks select (FindFirst rules: a mask without a path matches names at any
-// depth), each once, in archive order. The password check entry only with IncludeCheckEntry.
-// WithLinkTargets decodes the text of every symbolic link item.
-std::vector<TListedItem> ListItems(TCliArchiver& Engine, const std::vector<std::string>& Masks,
-                                   bool IncludeCheckEntry, bool WithLinkTargets = false);
+// The indices of the items that the search masks select (FindFirst rules: a mask without a path matches
+// names at any depth), each once, in archive order. The password check entry only with IncludeCheckEntry.
+// Only indices: a list of a million items is shown one row at a time.
+std::vector<int32_t> SelectItems(TCliArchiver& Engine, const std::vector<std::string>& Masks, bool IncludeCheckEntry);
+// Item Index as FindFirst/FindNext hand it out, with what its directory entry adds. WithLinkTargets
+// decodes the text of a symbolic link item.
+TListedItem ListedItemAt(TCliArchiver& Engine, int32_t Index, bool WithLinkTargets);
 
 // "native" or "zip".
 std::string FlavourText(TCliArchiver& Engine);

@@ -38,22 +38,35 @@ json ItemJson(const TListedItem& Listed) {
                 {"comment", item.Comment}};
 }
 
-json ListJson(const std::string& Archive, const std::string& Flavour, const std::string& Comment, bool Recovered,
-              const std::vector<TListedItem>& Items) {
-    json items = json::array();
-    int64_t files = 0, encrypted = 0;
-    for (const TListedItem& item : Items) {
-        items.push_back(ItemJson(item));
-        if (item.Directory) continue;
-        ++files;
-        encrypted += item.Item.Encrypted;
+void PrintListJson(const std::string& Archive, const std::string& Flavour, const std::string& Comment, bool Recovered,
+                   int64_t Files, int64_t EncryptedFiles, size_t Count, const std::function<TListedItem(size_t)>& Item) {
+    const json head{{"archive", Archive},
+                    {"flavour", Flavour},
+                    {"comment", Comment},
+                    {"recovered", Recovered},
+                    {"encryption", EncryptionText(EncryptedFiles, Files)},
+                    {"items", json::array()}};
+    const std::string text = head.dump(2, ' ', false, json::error_handler_t::replace);
+    // The keys are printed in order, each on its own line two spaces in: the items go where the empty
+    // array stands, each element as dump(2) would print it four spaces in.
+    const std::string emptyItems = "\n  \"items\": []";
+    const size_t at = text.find(emptyItems);
+    if (Count == 0 || at == std::string::npos) {
+        std::cout << text << "\n" << std::flush;
+        return;
     }
-    return json{{"archive", Archive},
-                {"flavour", Flavour},
-                {"comment", Comment},
-                {"recovered", Recovered},
-                {"encryption", EncryptionText(encrypted, files)},
-                {"items", std::move(items)}};
+    std::cout << text.substr(0, at) << "\n  \"items\": [";
+    for (size_t i = 0; i < Count; ++i) {
+        std::string element = ItemJson(Item(i)).dump(2, ' ', false, json::error_handler_t::replace);
+        std::cout << (i == 0 ? "\n    " : ",\n    ");
+        size_t from = 0;
+        for (size_t line = element.find('\n'); line != std::string::npos; line = element.find('\n', from)) {
+            std::cout.write(element.data() + from, std::streamsize(line - from)) << "\n    ";
+            from = line + 1;
+        }
+        std::cout.write(element.data() + from, std::streamsize(element.size() - from));
+    }
+    std::cout << "\n  ]" << text.substr(at + emptyItems.size()) << "\n" << std::flush;
 }
 
 json InfoJson(const TArchiveSummary& s) {

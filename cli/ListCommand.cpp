@@ -16,11 +16,12 @@ namespace sorvel::cli {
 
 namespace {
 
-void PrintTable(const std::vector<TListedItem>& items) {
+void PrintTable(TCliArchiver& engine, const std::vector<int32_t>& selected) {
     std::printf("%-19s  %12s  %12s  %4s  %-7s  %-3s  %-8s  %s\n", "Modified", "Size", "Packed", "Rate", "Method",
                 "Enc", "CRC", "Name");
     uint64_t size = 0, packed = 0;
-    for (const TListedItem& listed : items) {
+    for (int32_t index : selected) {
+        const TListedItem listed = ListedItemAt(engine, index, true);
         const TDZVArchiveItem& item = listed.Item;
         // A POSIX name may hold control characters and bytes that are not UTF-8: shown as "\xHH".
         std::string name = VisibleName(ListedName(listed));
@@ -37,8 +38,21 @@ void PrintTable(const std::vector<TListedItem>& items) {
         size += item.UncompressedSize;
         packed += item.CompressedSize;
     }
-    std::printf("%zu item%s, %s, packed %s\n", items.size(), items.size() == 1 ? "" : "s", SizeText(size).c_str(),
+    std::printf("%zu item%s, %s, packed %s\n", selected.size(), selected.size() == 1 ? "" : "s", SizeText(size).c_str(),
                 SizeText(packed).c_str());
+}
+
+void PrintJsonList(TCliArchiver& engine, const TCliOptions& options, const std::vector<int32_t>& selected) {
+    const TDZVDirArray& directory = engine.DirManager()->Directory();
+    int64_t files = 0, encrypted = 0;
+    for (int32_t index : selected) {
+        const TDirItem& entry = directory.ItemPtr(index);
+        if (entry.IsDirectory()) continue;
+        ++files;
+        encrypted += entry.IsEncrypted();
+    }
+    PrintListJson(options.Archive, FlavourText(engine), engine.ArchiveComment(), DirectoryRecovered(engine), files,
+                  encrypted, selected.size(), [&](size_t i) { return ListedItemAt(engine, selected[i], false); });
 }
 
 }  // namespace
@@ -48,14 +62,13 @@ TExitCode RunList(TSession& Session) {
     TCliArchiver engine;
     Session.Prepare(engine);
     OpenExistingArchive(Session, engine, TOpenFor::Reading);
-    const std::vector<TListedItem> items = ListItems(engine, options.Paths, options.All, !options.Json);
+    const std::vector<int32_t> selected = SelectItems(engine, options.Paths, options.All);
     if (options.Json)
-        PrintJson(ListJson(options.Archive, FlavourText(engine), engine.ArchiveComment(), DirectoryRecovered(engine),
-                           items));
+        PrintJsonList(engine, options, selected);
     else
-        PrintTable(items);
+        PrintTable(engine, selected);
     std::fflush(stdout);
-    if (!options.Paths.empty() && items.empty()) {
+    if (!options.Paths.empty() && selected.empty()) {
         Session.Message("no items match");
         return ecItemsFailed;
     }

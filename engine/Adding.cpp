@@ -65,9 +65,9 @@ void TBaseArchiver::AddFromString(const std::string& FileName, const std::string
             auto stream = std::make_shared<TMemoryStream>();
             stream->Data().assign(Text.begin(), Text.end());
             TDirItem& item = m_dirManager->Directory().ItemPtr(index);
-            item.SourceStream = std::move(stream);
-            item.SourceStreamPosition = 0;
-            item.OwnsSourceStream = true;
+            item.Work().SourceStream = std::move(stream);
+            item.Work().SourceStreamPosition = 0;
+            item.Work().OwnsSourceStream = true;
         }
     }
     update.End();
@@ -112,7 +112,7 @@ int TItemAdder::AddOrReplaceItem(const std::string& FileName, const std::string&
         if (!replace) return -1;
         InitNewItem(index, FileName, IsDiskFile, Found);
         TDirItem& item = directory.ItemPtr(index);
-        item.SourceFileName = FileName;
+        item.Work().SourceFileName = FileName;
         item.Operation = poUpdate;
     } else {
         index = directory.Add(TDirItem());
@@ -128,9 +128,9 @@ int TItemAdder::AddOrReplaceItem(const std::string& FileName, const std::string&
         // A link's data is its text, stored (compressed and encrypted) like any file's bytes.
         auto text = std::make_shared<TMemoryStream>();
         text->Data().assign(Found->LinkTarget.begin(), Found->LinkTarget.end());
-        item.SourceStream = std::move(text);
-        item.SourceStreamPosition = 0;
-        item.OwnsSourceStream = true;
+        item.Work().SourceStream = std::move(text);
+        item.Work().SourceStreamPosition = 0;
+        item.Work().OwnsSourceStream = true;
     }
     return index;
 }
@@ -157,9 +157,9 @@ void TItemAdder::InitNewItem(int Index, const std::string& FileName, bool IsDisk
     item.SnapshotIndex = snapshotIndex;
     item.FileName = stored;
     item.IsNew = true;
-    item.Password = m_engine.m_password;
-    item.SourceFileName = FileName;
-    if (Found && !isDir) item.SourceSizeSeen = Found->Size;
+    item.Work().Password = m_engine.m_password;
+    item.Work().SourceFileName = FileName;
+    if (Found && !isDir) item.Work().SourceSizeSeen = Found->Size;
     item.ItemCompressionMode = isDir ? 0 : m_engine.m_compressionMode;
 
     const bool native = m_engine.m_dirManager->IsNativeArchive();

@@ -37,7 +37,7 @@ void AppendField(std::vector<uint8_t>& out, const TExtraField& field) {
 }  // namespace
 
 std::vector<uint8_t> PrepareZipItem(TDirItem& Item, bool HasData, TLocalHeader& Local) {
-    const bool aes = HasData && !Item.Password.empty();
+    const bool aes = HasData && !Item.Work().Password.empty();
     const uint16_t dataMethod = HasData && Item.ItemCompressionMode > 0 ? kZipMethodDeflated : kZipMethodStored;
     if (!HasData) Item.ItemCompressionMode = 0;
     Item.Method = aes ? kMethodAes : dataMethod;
@@ -72,7 +72,7 @@ TItemCoding ItemCodingOf(const TDirItem& Item, const TItemDataSettings& Settings
     coding.Algorithm = Settings.Compression;
     coding.Mode = Item.ItemCompressionMode;
     coding.Crypto = Settings.Crypto;
-    coding.Password = Item.Password;
+    coding.Password = Item.Work().Password;
     return coding;
 }
 
@@ -106,7 +106,7 @@ bool TItemWriter::WriteNative(TStream& Source, TStream& Dest, TDirItem& Item, co
     SetStoredSizes(Item, r.BytesWritten, sourceSize, Settings.Zip64Mode == zmAlways);
     Item.Crc32 = r.Crc;
     if (Item.HasZip64 && Settings.Zip64Mode == zmDisabled)
-        throw EDZVException(TNativeError::ItemNeedsZip64, Settings.ArchiveName, {Item.SourceFileName});
+        throw EDZVException(TNativeError::ItemNeedsZip64, Settings.ArchiveName, {Item.Work().SourceFileName});
     return true;
 }
 
@@ -114,7 +114,7 @@ bool TItemWriter::WriteZip(TStream& Source, TStream& Dest, TDirItem& Item, const
     const auto op = TDZVProcessOperation(Item.Operation);
     const bool aes = Item.Method == kMethodAes;
     const TZipWriteResult r =
-        WriteZipItemData(Source, Dest, Item.ItemCompressionMode, aes ? Item.Password : std::string(),
+        WriteZipItemData(Source, Dest, Item.ItemCompressionMode, aes ? Item.Work().Password : std::string(),
                          [&](double done, double total) {
                              return !m_events.Progress || m_events.Progress(Item.FileName, op, done, total);
                          });
@@ -125,7 +125,7 @@ bool TItemWriter::WriteZip(TStream& Source, TStream& Dest, TDirItem& Item, const
     SetStoredSizes(Item, r.BytesWritten, r.SourceSize, Settings.Zip64Mode == zmAlways);
     Item.Crc32 = aes ? 0 : r.Crc;  // AE-2: the authentication code stands in for the CRC
     if (Item.HasZip64 && Settings.Zip64Mode == zmDisabled)
-        throw EDZVException(TNativeError::ItemNeedsZip64, Settings.ArchiveName, {Item.SourceFileName});
+        throw EDZVException(TNativeError::ItemNeedsZip64, Settings.ArchiveName, {Item.Work().SourceFileName});
     return true;
 }
 

@@ -58,13 +58,13 @@ TCommitOutcome TCommitWriter::WriteChangedItem(int32_t Index) {
     e.UpdateMethodCode();
     TDirItem& w = e.m_dirManager->Directory().ItemPtr(Index);
     const auto op = TDZVProcessOperation(w.Operation);
-    const std::string progressName = op == poAdd ? w.SourceFileName : w.FileName;
+    const std::string progressName = op == poAdd ? w.Work().SourceFileName : w.FileName;
     if (!e.ReportFile(progressName, 0, op, ppStart)) return TCommitOutcome::Cancelled;
 
     // The item's file may be out with a worker: taken back (and closed there) before it is opened here.
     std::optional<TPreparedItem> prepared;
-    if (m_prefetch && !w.SourceStream && !w.IsDirectory())
-        prepared = m_prefetch->Take(w.SourceFileName, ItemCodingOf(w, e.ItemDataSettings()));
+    if (m_prefetch && !w.Work().SourceStream && !w.IsDirectory())
+        prepared = m_prefetch->Take(w.Work().SourceFileName, ItemCodingOf(w, e.ItemDataSettings()));
 
     TStream& archive = Archive();
     const int64_t itemStart = archive.Position();
@@ -73,19 +73,19 @@ TCommitOutcome TCommitWriter::WriteChangedItem(int32_t Index) {
         // The source of the item's bytes: its memory stream, nothing for a directory, else the file.
         std::shared_ptr<TStream> source;
         std::unique_ptr<TFileStream> file;
-        if (w.SourceStream) {
-            source = w.SourceStream;
+        if (w.Work().SourceStream) {
+            source = w.Work().SourceStream;
         } else if (!w.IsDirectory()) {
             try {
-                file = std::make_unique<TFileStream>(w.SourceFileName,
+                file = std::make_unique<TFileStream>(w.Work().SourceFileName,
                                                      uint16_t(fm::OpenRead | ShareModeBits(e.m_options.ShareMode())));
             } catch (const EStreamError& error) {
                 // Said with the system's reason ("Permission denied"); the item is left out, the rest goes on.
                 // A file found by the search and gone now changed under us, like one that shrank.
-                sourceProblem = (error.OsError() == ENOENT ? "File \"" + w.SourceFileName + "\" changed while being read"
-                                                           : "Cannot open file \"" + w.SourceFileName + "\"") +
+                sourceProblem = (error.OsError() == ENOENT ? "File \"" + w.Work().SourceFileName + "\" changed while being read"
+                                                           : "Cannot open file \"" + w.Work().SourceFileName + "\"") +
                                 (error.OsError() ? std::string(": ") + std::strerror(error.OsError()) : std::string());
-                throw EDZVException(TNativeError::ItemLeftOut, e.m_fileName, {w.SourceFileName});
+                throw EDZVException(TNativeError::ItemLeftOut, e.m_fileName, {w.Work().SourceFileName});
             }
         }
         TStream* src = source ? source.get() : file.get();
@@ -105,7 +105,7 @@ TCommitOutcome TCommitWriter::WriteChangedItem(int32_t Index) {
         // A ZIP item that carries a POSIX mode says it was made on a Unix host, so that other tools read the
         // mode (and a link type) from the external attributes. Native items keep the native version.
         if (!native && w.PosixMode() != 0) w.VersionMadeBy = uint16_t(kZipHostUnix << 8 | local.VersionNeeded);
-        local.Flags = w.Password.empty() ? 0 : kFlagEncrypted;
+        local.Flags = w.Work().Password.empty() ? 0 : kFlagEncrypted;
         // A ZIP-flavour archive gets standard ZIP items (see PrepareZipItem); their extra fields follow
         // the Zip64 field in the local header.
         std::vector<uint8_t> zipExtra;
@@ -122,7 +122,7 @@ TCommitOutcome TCommitWriter::WriteChangedItem(int32_t Index) {
             local.UncompressedSize = src ? uint32_t(sourceSize) : 0;
         }
         if (w.HasZip64 && e.m_zip64Mode == zmDisabled)
-            throw EDZVException(TNativeError::OffsetNeedsZip64, e.m_fileName, {w.SourceFileName});
+            throw EDZVException(TNativeError::OffsetNeedsZip64, e.m_fileName, {w.Work().SourceFileName});
 
         const TEncodedName name =
             native ? EncodeItemName(w.FileName, NameCodePage(e.m_options.OEMFileNames()),
@@ -170,7 +170,7 @@ TCommitOutcome TCommitWriter::WriteChangedItem(int32_t Index) {
             } catch (const EDZVException& failure) {
                 // A file that shrank or vanished under the reader is the file's fault, not the archive's.
                 if (file && failure.Is(TNativeError::IncompleteSource))
-                    sourceProblem = "File \"" + w.SourceFileName + "\" changed while being read";
+                    sourceProblem = "File \"" + w.Work().SourceFileName + "\" changed while being read";
                 throw;
             }
             local.Crc32 = w.Crc32;
@@ -202,9 +202,9 @@ TCommitOutcome TCommitWriter::WriteChangedItem(int32_t Index) {
             e.m_volumes->CopyToVolumes(*staged.Stream, staged.Stream->Size() - pieceLength, -1);
         }
 
-        if (w.OwnsSourceStream) {
-            w.SourceStream.reset();
-            w.OwnsSourceStream = false;
+        if (w.Work().OwnsSourceStream) {
+            w.Work().SourceStream.reset();
+            w.Work().OwnsSourceStream = false;
         }
         return e.ReportFile(progressName, 100, op, ppEnd) ? TCommitOutcome::Written : TCommitOutcome::Cancelled;
     } catch (const EDZVException& failure) {
@@ -214,7 +214,7 @@ TCommitOutcome TCommitWriter::WriteChangedItem(int32_t Index) {
             archive.SetPosition(itemStart);
         }
         if (!e.ArchiveStream()) return TCommitOutcome::Abort;
-        const std::string failName = op == poUpdate ? w.FileName : w.SourceFileName;
+        const std::string failName = op == poUpdate ? w.FileName : w.Work().SourceFileName;
         TDZVAction action = fxaIgnore;
         if (!sourceProblem.empty())
             e.DoProcessFileFailure(failName, op, int(TNativeError::ItemLeftOut),
@@ -236,15 +236,15 @@ void TCommitWriter::PrefetchFrom(int32_t Index) {
     int32_t j = std::max(Index, m_prefetchNext);
     for (; j < work.Count() && m_prefetch->HasRoom(); ++j) {
         const TDirItem& item = work.ItemPtr(j);
-        if (!item.IsNew || item.SourceStream || item.IsDirectory() || item.SourceFileName.empty() ||
-            item.SourceFileName == e.m_fileName)
+        if (!item.IsNew || item.Work().SourceStream || item.IsDirectory() || item.Work().SourceFileName.empty() ||
+            item.Work().SourceFileName == e.m_fileName)
             continue;
         const TItemCoding coding = ItemCodingOf(item, settings);
         if (coding.Mode == 0 && coding.Password.empty()) continue;  // only copied: nothing to gain
         // The size the directory search saw saves a look at the file; the worker checks it again anyway.
-        const int64_t size = item.SourceSizeSeen >= 0 ? item.SourceSizeSeen : FileSize(item.SourceFileName);
+        const int64_t size = item.Work().SourceSizeSeen >= 0 ? item.Work().SourceSizeSeen : FileSize(item.Work().SourceFileName);
         if (size < int64_t(kMinPrefetchSize) || uint64_t(size) > CompressionBlockSize(coding.Mode)) continue;
-        m_prefetch->Submit(item.SourceFileName, uint64_t(size), shareBits, coding);
+        m_prefetch->Submit(item.Work().SourceFileName, uint64_t(size), shareBits, coding);
     }
     m_prefetchNext = j;
 }

@@ -1,6 +1,7 @@
 #include "format/DirArray.h"
 
 #include <algorithm>
+#include <functional>
 #include <utility>
 
 #include "format/Errors.h"
@@ -78,10 +79,15 @@ void TDZVDirArray::ClearMarks() {
     for (int32_t i = 0; i < m_count; ++i) m_items[size_t(i)].Marked = false;
 }
 
+uint32_t TDZVDirArray::NameHash(const std::string& Name) {
+    const uint64_t h = std::hash<std::string>()(FoldCase(Name));
+    return uint32_t(h ^ (h >> 32));
+}
+
 void TDZVDirArray::TouchName(int32_t Index) {
-    if (size_t(Index) >= m_indexedNames.size()) return;
+    if (size_t(Index) >= m_hashes.size()) return;
     // Past a limit a rebuild is cheaper than checking every touched position.
-    if (m_touched.size() >= std::max<size_t>(1024, m_indexedNames.size())) {
+    if (m_touched.size() >= std::max<size_t>(1024, m_hashes.size())) {
         DropNameIndex();
         return;
     }
@@ -89,57 +95,81 @@ void TDZVDirArray::TouchName(int32_t Index) {
 }
 
 void TDZVDirArray::DropNameIndex() {
-    if (m_indexedNames.empty() && m_nameIndex.empty()) return;
-    m_nameIndex.clear();
-    m_indexedNames.clear();
+    m_hashes.clear();
+    m_next.clear();
+    m_buckets.clear();
     m_touched.clear();
+}
+
+void TDZVDirArray::LinkName(int32_t Index) const {
+    // Each chain runs in ascending positions, so that the first match is the wanted one even when many
+    // items share a name.
+    int32_t* link = &m_buckets[m_hashes[size_t(Index)] & (m_buckets.size() - 1)];
+    while (*link != -1 && *link < Index) link = &m_next[size_t(*link)];
+    m_next[size_t(Index)] = *link;
+    *link = Index;
+}
+
+void TDZVDirArray::UnlinkName(int32_t Index) const {
+    int32_t* link = &m_buckets[m_hashes[size_t(Index)] & (m_buckets.size() - 1)];
+    while (*link != -1 && *link != Index) link = &m_next[size_t(*link)];
+    if (*link == Index) *link = m_next[size_t(Index)];
 }
 
 void TDZVDirArray::SyncNameIndex() const {
     for (int32_t i : m_touched) {
-        const std::string& now = m_items[size_t(i)].FileName;
-        std::string& was = m_indexedNames[size_t(i)];
-        if (now == was) continue;
-        auto old = m_nameIndex.find(FoldCase(was));
-        if (old != m_nameIndex.end()) {
-            std::vector<int32_t>& positions = old->second;
-            auto at = std::find(positions.begin(), positions.end(), i);
-            if (at != positions.end()) positions.erase(at);
-            if (positions.empty()) m_nameIndex.erase(old);
-        }
-        std::vector<int32_t>& positions = m_nameIndex[FoldCase(now)];
-        positions.insert(std::lower_bound(positions.begin(), positions.end(), i), i);
-        was = now;
+        const uint32_t now = NameHash(m_items[size_t(i)].FileName);
+        if (now == m_hashes[size_t(i)]) continue;  // a look-up compares the names themselves
+        UnlinkName(i);
+        m_hashes[size_t(i)] = now;
+        LinkName(i);
     }
     m_touched.clear();
-    if (m_indexedNames.empty()) m_nameIndex.reserve(size_t(m_count));
-    // Positions not indexed yet are all behind the indexed ones, so appending keeps each list ascending.
-    for (size_t i = m_indexedNames.size(); i < size_t(m_count); ++i) {
-        const std::string& name = m_items[i].FileName;
-        m_nameIndex[FoldCase(name)].push_back(int32_t(i));
-        m_indexedNames.push_back(name);
+    const size_t indexed = m_hashes.size(), count = size_t(m_count);
+    if (count <= indexed) return;
+    m_hashes.resize(count);
+    m_next.resize(count);
+    for (size_t i = indexed; i < count; ++i) m_hashes[i] = NameHash(m_items[i].FileName);
+    if (m_buckets.size() < count || count - indexed > indexed / 8) {
+        size_t buckets = std::max<size_t>(16, m_buckets.size());
+        while (buckets < count) buckets *= 2;
+        m_buckets.assign(buckets, -1);
+        // From the back, each in front of its chain: every chain comes out ascending without a walk.
+        for (size_t i = count; i-- > 0;) {
+            int32_t& head = m_buckets[m_hashes[i] & (buckets - 1)];
+            m_next[i] = head;
+            head = int32_t(i);
+        }
+    } else {
+        for (size_t i = indexed; i < count; ++i) LinkName(int32_t(i));
     }
+}
+
+template <typename F>
+int32_t TDZVDirArray::FirstWithHash(uint32_t Hash, F Same) const {
+    if (m_buckets.empty()) return -1;
+    for (int32_t p = m_buckets[Hash & (m_buckets.size() - 1)]; p != -1; p = m_next[size_t(p)])
+        if (m_hashes[size_t(p)] == Hash && Same(p)) return p;
+    return -1;
 }
 
 bool TDZVDirArray::FindByName(const std::string& Name, int32_t& Index) const {
     SyncNameIndex();
-    auto found = m_nameIndex.find(FoldCase(Name));
-    if (found == m_nameIndex.end()) return false;
-    Index = found->second.front();
+    const std::string folded = FoldCase(Name);
+    const int32_t found = FirstWithHash(NameHash(Name), [&](int32_t p) {
+        return FoldCase(m_items[size_t(p)].FileName) == folded;
+    });
+    if (found < 0) return false;
+    Index = found;
     return true;
 }
 
 bool TDZVDirArray::FindByExactName(const std::string& Name, int32_t& Index) const {
     SyncNameIndex();
-    auto found = m_nameIndex.find(FoldCase(Name));
-    if (found == m_nameIndex.end()) return false;
-    for (int32_t position : found->second) {
-        if (m_items[size_t(position)].FileName == Name) {
-            Index = position;
-            return true;
-        }
-    }
-    return false;
+    const int32_t found = FirstWithHash(NameHash(Name), [&](int32_t p) { return m_items[size_t(p)].FileName == Name; });
+    if (found < 0) return false;
+    Index = found;
+    return true;
 }
 
 }  // namespace sorvel

@@ -2,7 +2,6 @@
 #pragma once
 #include <cstdint>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "format/DirItem.h"
@@ -49,14 +48,23 @@ public:
 private:
     bool InRange(int32_t Index) const { return Index >= 0 && Index < m_count; }
 
-    // The name index: folded name -> ascending positions with that name. Positions from
-    // m_indexedNames.size() on are not indexed yet; m_touched lists indexed positions handed out for
-    // change since the last look-up. Rebuilt from scratch after a change that moves positions.
+    // The name index: a chained hash table over positions, keyed by a hash of each position's folded
+    // name; it keeps no copy of any name (about 12 bytes a position), and a look-up folds only the names
+    // whose hash matches. Positions from m_hashes.size() on are not indexed yet; m_touched lists indexed
+    // positions handed out for change since the last look-up. Rebuilt from scratch after a change that
+    // moves positions.
+    static uint32_t NameHash(const std::string& Name);
     void TouchName(int32_t Index);
     void DropNameIndex();
     void SyncNameIndex() const;
-    mutable std::unordered_map<std::string, std::vector<int32_t>> m_nameIndex;
-    mutable std::vector<std::string> m_indexedNames;  // each indexed position's FileName when indexed
+    void LinkName(int32_t Index) const;
+    void UnlinkName(int32_t Index) const;
+    // The lowest indexed position whose name matches: Same(position) decides among equal hashes.
+    template <typename F>
+    int32_t FirstWithHash(uint32_t Hash, F Same) const;
+    mutable std::vector<uint32_t> m_hashes;  // each indexed position's folded-name hash when indexed
+    mutable std::vector<int32_t> m_next;     // the next position in the same bucket, -1 at the end
+    mutable std::vector<int32_t> m_buckets;  // each bucket's first position, -1 when empty; a power of two
     mutable std::vector<int32_t> m_touched;
 
     std::vector<TDirItem> m_items;  // size() is the capacity

@@ -1,5 +1,5 @@
 // One directory entry in memory: the central header's fixed fields, the decoded name and comment, the
-// extra fields, the Zip64 values and the working fields of the engine's operations.
+// extra fields, the Zip64 values and the working fields of the engine's operations (the large ones apart).
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -22,36 +22,77 @@ struct TExtraField {
 
 struct TStoredCentralRecord;
 
-struct TDirItem : TCentralHeader {
-    std::string FileName;  // UTF-8 (or a POSIX name's own bytes), "/" separators; a directory's name ends with "/"
-    std::string Comment;   // UTF-8
-    std::vector<TExtraField> ExtraFields;
-    bool HasZip64 = false;
-    uint64_t Zip64UncompressedSize = 0;
-    uint64_t Zip64CompressedSize = 0;
-    uint64_t Zip64LocalHeaderOffset = 0;
-    uint32_t Zip64DiskNumberStart = 0;
-    // The central record as another tool wrote it (ZIP flavour only): written back unchanged while the
-    // entry is (see format/StoredCentralRecord.h).
-    std::shared_ptr<const TStoredCentralRecord> StoredRecord;
-    // What reading had to change in the stored name to give FileName (TNameChange bits; 0: kept as stored).
-    uint8_t NameChanges = 0;
-
-    // Working fields of the engine's operations; never stored in the file.
-    bool IsNew = false;                     // (re)initialised for storing in the current update
+// What an item entered for storing needs besides its record; never stored in the file.
+struct TDirItemWork {
     std::string Password;                   // the password the item is to be stored with
     std::shared_ptr<TStream> SourceStream;  // supplies the bytes of an item added from memory
     bool OwnsSourceStream = false;          // the engine made SourceStream and drops it once stored
     int64_t SourceStreamPosition = 0;       // where the item's bytes start in SourceStream
-    bool Marked = false;                    // selected by the current mask selection
     std::string SourceFileName;             // the external file the item comes from or goes to
     int64_t SourceSizeSeen = -1;            // its size when the directory search met it (-1: not known)
-    uint8_t ItemCompressionMode = 0;        // compression mode to store the item with
-    uint8_t Operation = 0;                  // TDZVProcessOperation reported for the item
+};
+
+// Holds an item's TDirItemWork when it has one; copies are deep, as the fields' own copies were.
+class TDirItemWorkSlot {
+public:
+    TDirItemWorkSlot() = default;
+    TDirItemWorkSlot(const TDirItemWorkSlot& other)
+        : m_work(other.m_work ? std::make_unique<TDirItemWork>(*other.m_work) : nullptr) {}
+    TDirItemWorkSlot& operator=(const TDirItemWorkSlot& other) {
+        if (this != &other) m_work = other.m_work ? std::make_unique<TDirItemWork>(*other.m_work) : nullptr;
+        return *this;
+    }
+    TDirItemWorkSlot(TDirItemWorkSlot&&) noexcept = default;
+    TDirItemWorkSlot& operator=(TDirItemWorkSlot&&) noexcept = default;
+
+    bool Has() const { return m_work != nullptr; }
+    TDirItemWork& Get() {
+        if (!m_work) m_work = std::make_unique<TDirItemWork>();
+        return *m_work;
+    }
+    const TDirItemWork& View() const {
+        static const TDirItemWork kNone;
+        return m_work ? *m_work : kNone;
+    }
+
+private:
+    std::unique_ptr<TDirItemWork> m_work;
+};
+
+struct TDirItem : TCentralHeader {
+    std::string FileName;  // UTF-8 (or a POSIX name's own bytes), "/" separators; a directory's name ends with "/"
+    std::string Comment;   // UTF-8
+    std::vector<TExtraField> ExtraFields;
+    uint64_t Zip64UncompressedSize = 0;
+    uint64_t Zip64CompressedSize = 0;
+    uint64_t Zip64LocalHeaderOffset = 0;
+    uint32_t Zip64DiskNumberStart = 0;
+    bool HasZip64 = false;
+    // What reading had to change in the stored name to give FileName (TNameChange bits; 0: kept as stored).
+    uint8_t NameChanges = 0;
+    // Working fields of the engine's operations that every entry has; never stored in the file. (The
+    // one-byte fields sit beside the 4-byte one above, so that a million entries pay no padding for them.)
+    bool IsNew = false;   // (re)initialised for storing in the current update
+    bool Marked = false;  // selected by the current mask selection
+
+    // The central record as another tool wrote it (ZIP flavour only): written back unchanged while the
+    // entry is (see format/StoredCentralRecord.h). Kept only where the directory writer would not make
+    // the same bytes of the entry as loaded.
+    std::shared_ptr<const TStoredCentralRecord> StoredRecord;
+
+    uint8_t ItemCompressionMode = 0;  // compression mode to store the item with
+    uint8_t Operation = 0;            // TDZVProcessOperation reported for the item
     // Index of the snapshot item this working item stands for (set by TDZVDirManager::TakeSnapshot),
     // -1 for an item entered during the update. A commit finds the old bytes of an unchanged item by
     // this identity rather than by name.
     int32_t SnapshotIndex = -1;
+
+    // The working fields of an item entered for storing, made on first use: an entry only loaded from
+    // an archive carries none, so that a directory of a million entries costs little more than its
+    // records. The const form hands out an empty set of fields for an entry without them.
+    TDirItemWork& Work() { return m_work.Get(); }
+    const TDirItemWork& Work() const { return m_work.View(); }
+    bool HasWork() const { return m_work.Has(); }
 
     // The true values behind the 32- and 16-bit fields (the Zip64 value where the field holds the marker).
     uint64_t CompressedSize64() const {
@@ -83,6 +124,9 @@ struct TDirItem : TCentralHeader {
     uint32_t PosixMode() const { return ExternalAttributes >> 16; }
     bool IsSymbolicLink() const { return (PosixMode() & kPosixTypeMask) == kPosixTypeSymbolicLink; }
     bool IsEncrypted() const { return (Flags & kFlagEncrypted) != 0; }
+
+private:
+    TDirItemWorkSlot m_work;
 };
 
 }  // namespace sorvel

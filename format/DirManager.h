@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "format/DirArray.h"
 #include "format/DirHost.h"
@@ -10,6 +11,13 @@
 #include "format/Zip64EndRecords.h"
 
 namespace sorvel {
+
+// A central record as SaveDirectory writes it for an item.
+struct TCentralRecordParts {
+    TCentralHeader Header;        // the item's fixed fields as written (signature, UTF-8 flag, lengths)
+    std::vector<uint8_t> Bytes;   // fixed part, name, extra field, comment
+    std::vector<uint8_t> Extra;   // working space
+};
 
 struct TEndRecordSearch {
     bool Found = false;
@@ -33,9 +41,10 @@ enum class TDirectoryPlace {
 
 class TDZVDirManager {
 public:
-    // Rebuilding a directory from local headers stops with an error beyond this many items: four times
-    // what a directory without Zip64 records can hold, far beyond any archive that lost its directory.
-    static constexpr int32_t kMaxRebuiltItems = 262144;
+    // Rebuilding a directory from local headers stops with an error beyond this many items: sixteen times
+    // what a directory without Zip64 records can hold, far beyond any archive that lost its directory. At
+    // about 260 bytes an item that is some 270 MiB, the memory a directory of as many entries takes.
+    static constexpr int32_t kMaxRebuiltItems = 1048576;
 
 public:
     // Works on Stream for Host. IsNew: the archive is being created; the host's first volume becomes
@@ -124,6 +133,13 @@ private:
     void ReadItems(int64_t start, int64_t limit, int64_t count, TDZVVolumeNumberInfo& volume, bool multi);
     bool ReadZip64EndRecordAt(int64_t position, int64_t before);
     void CountDuplicateNames();
+    // The record SaveDirectory writes for Item when it keeps no record of another tool.
+    void EncodeCentralRecord(const TDirItem& Item, const std::string& ArchiveName, TCentralRecordParts& Out) const;
+    // A ZIP entry's record needs no copy of its bytes when the writer makes exactly those bytes of the
+    // entry as loaded (most records: a copy of each would cost more than the entry itself).
+    bool WrittenAsRead(const TDirItem& Item, const uint8_t* Fixed, const std::string& Name,
+                       const std::vector<uint8_t>& Extra, const std::string& Comment, const std::string& ArchiveName,
+                       TCentralRecordParts& Parts) const;
     bool LocalDataOutsideDirectory(int64_t directoryStart);
 
     TStream* m_stream;

@@ -47,7 +47,62 @@ void ParseExtraFields(TDirItem& item, const std::vector<uint8_t>& extra) {
     }
 }
 
+// Reads ahead for the rebuild, which looks at the local headers one after another: one read per window
+// instead of several small reads (and a new search buffer) for each item.
+class TScanWindow {
+public:
+    explicit TScanWindow(TStream& stream) : m_stream(stream), m_size(stream.Size()) {}
+    int64_t Size() const { return m_size; }
+
+    // The n bytes at pos (n at most the window less the longest record asked for); the caller has checked
+    // that they lie inside the stream.
+    const uint8_t* At(int64_t pos, size_t n) {
+        if (pos < m_start || pos + int64_t(n) > m_start + int64_t(m_bytes.size())) Load(pos);
+        return m_bytes.data() + (pos - m_start);
+    }
+    // The first position at or after From that holds Signature with Behind bytes (itself included) before
+    // the end of the stream; -1 when there is none.
+    int64_t FindSignature(int64_t From, uint32_t Signature, size_t Behind) {
+        for (int64_t p = std::max<int64_t>(From, 0); p + int64_t(Behind) <= m_size;) {
+            const uint8_t* b = At(p, 4);
+            const int64_t end = std::min(m_start + int64_t(m_bytes.size()), m_size - int64_t(Behind) + 4) - 3;
+            for (int64_t q = p; q < end; ++q, ++b)
+                if (LoadLE32(b) == Signature) return q;
+            p = end;
+        }
+        return -1;
+    }
+
+private:
+    static constexpr size_t kWindow = size_t(1) << 20;  // holds a header, a 64 KiB name and its Zip64 field
+    void Load(int64_t pos) {
+        m_start = pos;
+        m_bytes.resize(size_t(std::min<int64_t>(int64_t(kWindow), m_size - pos)));
+        m_stream.SetPosition(pos);
+        m_stream.ReadBuffer(m_bytes.data(), m_bytes.size());
+    }
+    TStream& m_stream;
+    int64_t m_size;
+    int64_t m_start = 0;
+    std::vector<uint8_t> m_bytes;
+};
+
 }  // namespace
+
+bool TDZVDirManager::WrittenAsRead(const TDirItem& item, const uint8_t* fixed, const std::string& name,
+                                   const std::vector<uint8_t>& extra, const std::string& comment,
+                                   const std::string& archiveName, TCentralRecordParts& parts) const {
+    // A record whose offset or volume lives in its Zip64 field keeps that field when the entry moves,
+    // which the writer would drop for a small offset: such records are always kept.
+    if (item.LocalHeaderOffset == kZip64Marker32 || item.DiskNumberStart == kZip64Marker16) return false;
+    EncodeCentralRecord(item, archiveName, parts);
+    const std::vector<uint8_t>& b = parts.Bytes;
+    const size_t nameAt = kCentralHeaderSize, extraAt = nameAt + name.size(), commentAt = extraAt + extra.size();
+    return b.size() == commentAt + comment.size() && std::equal(fixed, fixed + kCentralHeaderSize, b.begin()) &&
+           std::equal(name.begin(), name.end(), b.begin() + ptrdiff_t(nameAt)) &&
+           std::equal(extra.begin(), extra.end(), b.begin() + ptrdiff_t(extraAt)) &&
+           std::equal(comment.begin(), comment.end(), b.begin() + ptrdiff_t(commentAt));
+}
 
 bool TDZVDirManager::ReadZip64EndRecordAt(int64_t position, int64_t before) {
     if (position < 0 || position + int64_t(kZip64EndRecordSize) > before) return false;
@@ -219,6 +274,8 @@ void TDZVDirManager::ReadItems(int64_t start, int64_t limit, int64_t count, TDZV
                                bool multi) {
     bool native = IsNativeArchive();
     bool oem = m_host.OEMFileNames();
+    const std::string archiveName = m_host.ArchiveFileName();
+    TCentralRecordParts parts;
     TBufferedStreamReader reader(*m_stream, start, limit);
     // In one volume every header was counted against the bytes before the array is sized; across volumes
     // the array grows item by item.
@@ -248,23 +305,25 @@ void TDZVDirManager::ReadItems(int64_t start, int64_t limit, int64_t count, TDZV
                                                    &item.NameChanges);
         ParseExtraFields(item, extra);
         item.Comment = DecodeComment(comment);
-        item.StoredRecord = native ? nullptr : MakeStoredRecord(item, fixed, nameBytes, extra, comment);
+        if (!native && !WrittenAsRead(item, fixed, nameBytes, extra, comment, archiveName, parts))
+            item.StoredRecord = MakeStoredRecord(item, fixed, nameBytes, extra, comment);
     }
 }
 
 void TDZVDirManager::RebuildDirectory() {
     int64_t p = FindLocalHeader(0);
     if (p == -1) throw EDZVException(TNativeError::InvalidArchive, m_host.ArchiveFileName());
-    int64_t size = m_stream->Size();
+    TScanWindow scan(*m_stream);
+    const int64_t size = scan.Size();
     bool oem = m_host.OEMFileNames();
     while (p != -1) {
-        // Bare local headers cost 30 bytes of file and several hundred of memory each: a file made of them
+        // Bare local headers cost 30 bytes of file and a few hundred of memory each: a file made of them
         // alone must not take the memory of the machine.
         if (m_directory.Count() >= kMaxRebuiltItems)
             throw EDZVException(TNativeError::TooManyRebuiltItems, m_host.ArchiveFileName(),
                                 {std::to_string(kMaxRebuiltItems)});
-        m_stream->SetPosition(p);
-        TLocalHeader h = ReadStreamRecord<TLocalHeader>(*m_stream);
+        TLEReader headerBytes(scan.At(p, kLocalHeaderSize), kLocalHeaderSize);
+        TLocalHeader h = TLocalHeader::Read(headerBytes);
         TDirItem item;
         item.Signature = CentralSignature();
         item.VersionMadeBy = h.VersionNeeded;
@@ -282,17 +341,17 @@ void TDZVDirManager::RebuildDirectory() {
         item.SetLocalHeaderOffset64(uint64_t(p));
         int64_t namePos = p + int64_t(kLocalHeaderSize);
         if (namePos + h.FileNameLength <= size) {
-            std::vector<uint8_t> raw = ReadStreamBytes(*m_stream, h.FileNameLength);
-            std::string nameBytes(raw.begin(), raw.end());
+            const char* raw = reinterpret_cast<const char*>(scan.At(namePos, h.FileNameLength));
             // The local header has no attributes: only a raw name says that a POSIX system made it.
-            item.FileName = DecodeItemName(std::move(nameBytes), oem, h.Flags,
+            item.FileName = DecodeItemName(std::string(raw, h.FileNameLength), oem, h.Flags,
                                            NameIsEnciphered(true, h.VersionNeeded, h.Flags),
                                            NativeItemHost(0, h.Flags), &item.NameChanges);
             // The local Zip64 field carries the true sizes of a large item; without it the rebuilt
             // entry would keep the bare markers.
             int64_t extraPos = namePos + h.FileNameLength;
             if (h.ExtraFieldLength >= kLocalZip64ExtraSize && extraPos + int64_t(kLocalZip64ExtraSize) <= size) {
-                TLocalZip64Extra x = ReadStreamRecord<TLocalZip64Extra>(*m_stream);
+                TLEReader extraBytes(scan.At(extraPos, kLocalZip64ExtraSize), kLocalZip64ExtraSize);
+                TLocalZip64Extra x = TLocalZip64Extra::Read(extraBytes);
                 if (x.HeaderID == kZip64ExtraID && x.DataSize >= 16) {
                     if (item.UncompressedSize == kZip64Marker32) {
                         item.Zip64UncompressedSize = x.UncompressedSize;
@@ -312,7 +371,7 @@ void TDZVDirManager::RebuildDirectory() {
         int64_t next = namePos + h.FileNameLength;
         const int64_t dataEnd = next + h.ExtraFieldLength + int64_t(h.CompressedSize);
         if (h.CompressedSize != kZip64Marker32 && dataEnd <= size) next = dataEnd;
-        p = FindLocalHeader(next);
+        p = scan.FindSignature(next, kNativeLocalSignature, kLocalHeaderSize);
     }
 }
 

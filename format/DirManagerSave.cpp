@@ -81,6 +81,53 @@ int64_t TDZVDirManager::ExistingDirectoryStart() {
     return end - int64_t(dirSize);
 }
 
+void TDZVDirManager::EncodeCentralRecord(const TDirItem& item, const std::string& archiveName,
+                                         TCentralRecordParts& out) const {
+    const bool native = IsNativeArchive();
+    TEncodedName name = native ? EncodeItemName(item.FileName, NameCodePage(m_host.OEMFileNames()),
+                                                NameCipher(NameIsEnciphered(native, item.VersionNeeded, item.Flags)),
+                                                archiveName)
+                               : EncodeZipItemName(item.FileName);
+    if (name.Bytes.size() > 0xFFFF) throw std::length_error("stored name longer than 65535 bytes");
+    const std::string comment = LimitUtf8(item.Comment, 0xFFFF);
+    TCentralHeader& h = out.Header;
+    h = item;
+    h.Flags = name.Utf8 ? uint16_t(item.Flags | kFlagUtf8Name) : uint16_t(item.Flags & ~kFlagUtf8Name);
+    if (native) h.Flags = name.Raw ? uint16_t(h.Flags | kFlagRawName) : uint16_t(h.Flags & ~kFlagRawName);
+    h.Signature = CentralSignature();  // every header carries the archive's flavour
+
+    TCentralZip64Extra zip64 = TCentralZip64Extra::ForMarkers(item);
+    zip64.UncompressedSize = item.Zip64UncompressedSize;
+    zip64.CompressedSize = item.Zip64CompressedSize;
+    zip64.LocalHeaderOffset = item.Zip64LocalHeaderOffset;
+    zip64.DiskNumber = item.Zip64DiskNumberStart;
+    // Fields of other tools (times, ids) stay with a ZIP entry; the Zip64 field is made anew and a
+    // Unicode Path field would describe a name no longer stored.
+    std::vector<uint8_t>& extra = out.Extra;
+    extra.clear();
+    TLEWriter xw(extra);
+    zip64.Write(xw);
+    if (!native)
+        for (const TExtraField& field : item.ExtraFields) {
+            if (field.HeaderID == kZip64ExtraID || field.HeaderID == kUnicodePathExtraID) continue;
+            if (extra.size() + 4 + field.Data.size() > 0xFFFF) break;
+            xw.U16(field.HeaderID);
+            xw.U16(uint16_t(field.Data.size()));
+            xw.Bytes(field.Data.data(), field.Data.size());
+        }
+    h.FileNameLength = uint16_t(name.Bytes.size());
+    h.ExtraFieldLength = uint16_t(extra.size());
+    h.CommentLength = uint16_t(comment.size());
+
+    std::vector<uint8_t>& b = out.Bytes;
+    b.clear();
+    TLEWriter fw(b);
+    h.Write(fw);
+    b.insert(b.end(), name.Bytes.begin(), name.Bytes.end());
+    b.insert(b.end(), extra.begin(), extra.end());
+    b.insert(b.end(), comment.begin(), comment.end());
+}
+
 void TDZVDirManager::SaveDirectory(TDirectoryPlace Place, TStream* Stream) {
     if (Stream) m_stream = Stream;
     int64_t start = Place == TDirectoryPlace::AtEnd ? m_stream->Size() : ExistingDirectoryStart();
@@ -95,58 +142,27 @@ void TDZVDirManager::SaveDirectory(TDirectoryPlace Place, TStream* Stream) {
     volume.SetNumber(volumeNumber);
 
     bool native = IsNativeArchive();
-    bool oem = m_host.OEMFileNames();
     std::string archiveName = m_host.ArchiveFileName();
     TDirectoryWriter writer(m_host, m_stream, volume, multi);
     std::vector<uint8_t> fixed;
-    std::vector<uint8_t> extra;
+    TCentralRecordParts parts;
     for (int32_t i = 0; i < m_directory.Count(); ++i) {
         TDirItem& item = m_directory.ItemPtr(i);
         if (!native && StoredRecordFor(item, fixed)) {
             writer.Write(fixed.data(), fixed.size(), int64_t(fixed.size()));
             continue;
         }
-        TEncodedName name = native ? EncodeItemName(item.FileName, NameCodePage(oem),
-                                                    NameCipher(NameIsEnciphered(native, item.VersionNeeded, item.Flags)),
-                                                    archiveName)
-                                   : EncodeZipItemName(item.FileName);
-        if (name.Bytes.size() > 0xFFFF) throw std::length_error("stored name longer than 65535 bytes");
-        std::string comment = LimitUtf8(item.Comment, 0xFFFF);
-        item.Flags = name.Utf8 ? uint16_t(item.Flags | kFlagUtf8Name) : uint16_t(item.Flags & ~kFlagUtf8Name);
-        if (native) item.Flags = name.Raw ? uint16_t(item.Flags | kFlagRawName) : uint16_t(item.Flags & ~kFlagRawName);
-        item.Signature = CentralSignature();  // every header carries the archive's flavour
-
-        TCentralZip64Extra zip64 = TCentralZip64Extra::ForMarkers(item);
-        zip64.UncompressedSize = item.Zip64UncompressedSize;
-        zip64.CompressedSize = item.Zip64CompressedSize;
-        zip64.LocalHeaderOffset = item.Zip64LocalHeaderOffset;
-        zip64.DiskNumber = item.Zip64DiskNumberStart;
-        // Fields of other tools (times, ids) stay with a ZIP entry; the Zip64 field is made anew and a
-        // Unicode Path field would describe a name no longer stored.
-        extra.clear();
-        TLEWriter xw(extra);
-        zip64.Write(xw);
-        if (!native)
-            for (const TExtraField& field : item.ExtraFields) {
-                if (field.HeaderID == kZip64ExtraID || field.HeaderID == kUnicodePathExtraID) continue;
-                if (extra.size() + 4 + field.Data.size() > 0xFFFF) break;
-                xw.U16(field.HeaderID);
-                xw.U16(uint16_t(field.Data.size()));
-                xw.Bytes(field.Data.data(), field.Data.size());
-            }
-        item.FileNameLength = uint16_t(name.Bytes.size());
-        item.ExtraFieldLength = uint16_t(extra.size());
-        item.CommentLength = uint16_t(comment.size());
-
-        fixed.clear();
-        TLEWriter fw(fixed);
-        static_cast<const TCentralHeader&>(item).Write(fw);
+        EncodeCentralRecord(item, archiveName, parts);
+        static_cast<TCentralHeader&>(item) = parts.Header;
+        const std::vector<uint8_t>& b = parts.Bytes;
+        const size_t nameAt = kCentralHeaderSize, extraAt = nameAt + item.FileNameLength,
+                     commentAt = extraAt + item.ExtraFieldLength;
         // The whole entry stays on one volume: the reader moves to the next volume only between entries.
-        writer.Write(fixed.data(), fixed.size(),
+        writer.Write(b.data(), kCentralHeaderSize,
                      int64_t(item.FileNameLength) + item.ExtraFieldLength + item.CommentLength);
-        writer.Write(name.Bytes.data(), name.Bytes.size(), -1);
-        if (item.ExtraFieldLength) writer.Write(extra.data(), extra.size(), -1);
-        writer.Write(comment.data(), comment.size(), -1);
+        writer.Write(b.data() + nameAt, item.FileNameLength, -1);
+        if (item.ExtraFieldLength) writer.Write(b.data() + extraAt, item.ExtraFieldLength, -1);
+        writer.Write(b.data() + commentAt, item.CommentLength, -1);
     }
     writer.Flush();
 

@@ -31,6 +31,10 @@ TEST_F(JsonOutputTest, ListMatchesTheEngineItemByItem) {
     const TCliResult r = Cli({"list", "arc.kvx", "-p", "pw", "--json"});
     ASSERT_EQ(r.Code, 0) << Explain(r);
     const json list = json::parse(r.Out);
+    // Printed one item at a time, yet exactly as the whole document prints, also when nothing matches.
+    EXPECT_EQ(r.Out, list.dump(2) + "\n");
+    const TCliResult none = Cli({"list", "arc.kvx", "-p", "pw", "--json", "no-such-item"});
+    EXPECT_EQ(none.Out, json::parse(none.Out).dump(2) + "\n");
     EXPECT_EQ(list["archive"], "arc.kvx");
     EXPECT_EQ(list["flavour"], "native");
     EXPECT_EQ(list["comment"], "SORVEL;1.1;BZIP;Rijndael 256");

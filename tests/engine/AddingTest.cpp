@@ -77,8 +77,8 @@ TEST(Adding, AbsoluteMasksReachOutsideBaseDirAndBackslashMasksStayBelowIt) {
     s.Add({outside, "\\sub\\x.txt"});
     // spRelativePath keeps a file outside the base with its absolute path, without the leading "/".
     EXPECT_EQ(s.Names(), (Names{outside.substr(1), "sub/x.txt"}));
-    EXPECT_EQ(s.Item(outside.substr(1)).SourceFileName, outside);
-    EXPECT_EQ(s.Item("sub/x.txt").SourceFileName, s.tree / "sub/x.txt");
+    EXPECT_EQ(s.Item(outside.substr(1)).Work().SourceFileName, outside);
+    EXPECT_EQ(s.Item("sub/x.txt").Work().SourceFileName, s.tree / "sub/x.txt");
 }
 
 TEST(Adding, TheArchiveNeverAddsItselfNotEvenThroughALink) {
@@ -171,7 +171,7 @@ TEST(Adding, NewItemsGetTheEngineSettingsAndNoCompressionMasksStoreWithoutCodec)
     EXPECT_NE(packed.Method, kMethodStored);
     EXPECT_EQ(packed.ItemCompressionMode, 5);
     EXPECT_TRUE(packed.IsNew);
-    EXPECT_EQ(packed.Password, "pw");
+    EXPECT_EQ(packed.Work().Password, "pw");
     EXPECT_EQ(packed.Flags & kFlagEncrypted, kFlagEncrypted);
     EXPECT_EQ(packed.Signature, kNativeCentralSignature);
     EXPECT_EQ(packed.VersionNeeded, kNativeItemVersion);
@@ -179,7 +179,7 @@ TEST(Adding, NewItemsGetTheEngineSettingsAndNoCompressionMasksStoreWithoutCodec)
     EXPECT_EQ(packed.CompressedSize, 0u);
     EXPECT_EQ(packed.FileNameLength, 5);
     EXPECT_EQ(packed.ExternalAttributes & 0xFFFF, kAttrArchive);
-    EXPECT_EQ(packed.SourceFileName, s.tree / "y.txt");
+    EXPECT_EQ(packed.Work().SourceFileName, s.tree / "y.txt");
     EXPECT_EQ(packed.Operation, poAdd);
     EXPECT_EQ(packed.SnapshotIndex, -1);
     // "docs" as a no-compression mask names the directory, not the files in it.
@@ -278,15 +278,15 @@ TEST(Adding, LinksAreStoredAsLinksOrFollowedToFilesOnRequest) {
         EXPECT_EQ(s.Names(), (Names{"real.txt", "link.txt", "sub/", "sub/inner.txt", "sub/loop", "dangling.txt", "self"}));
         EXPECT_EQ(s.Item("link.txt").IsSymbolicLink(), !follow);
         if (follow) {
-            EXPECT_EQ(s.Item("link.txt").SourceFileName, s.tree / "link.txt");
+            EXPECT_EQ(s.Item("link.txt").Work().SourceFileName, s.tree / "link.txt");
         }
         for (const auto& [name, text] : {std::pair<std::string, std::string>{"sub/loop", s.tree.Path()},
                                          {"dangling.txt", "missing"}, {"self", "self"}}) {
             const TDirItem& link = s.Item(name);
             EXPECT_TRUE(link.IsSymbolicLink()) << name;
             EXPECT_FALSE(link.IsDirectory()) << name;
-            ASSERT_TRUE(link.SourceStream) << name;
-            const auto& bytes = static_cast<const TMemoryStream&>(*link.SourceStream).Data();
+            ASSERT_TRUE(link.Work().SourceStream) << name;
+            const auto& bytes = static_cast<const TMemoryStream&>(*link.Work().SourceStream).Data();
             EXPECT_EQ(std::string(bytes.begin(), bytes.end()), text) << name;
         }
     }
@@ -334,9 +334,9 @@ TEST(Adding, NamesThatDifferOnlyInCaseAreDifferentItems) {
     EXPECT_EQ(s.Items().Count(), 5);
     int32_t index = -1;
     ASSERT_TRUE(s.Items().FindByExactName("readme", index));
-    EXPECT_EQ(s.Items().ItemPtr(index).SourceFileName, s.tree / "readme");
+    EXPECT_EQ(s.Items().ItemPtr(index).Work().SourceFileName, s.tree / "readme");
     ASSERT_TRUE(s.Items().FindByExactName("README", index));
-    EXPECT_EQ(s.Items().ItemPtr(index).SourceFileName, s.tree / "README");
+    EXPECT_EQ(s.Items().ItemPtr(index).Work().SourceFileName, s.tree / "README");
     EXPECT_FALSE(s.Items().FindByExactName("ReadMe", index));
     EXPECT_TRUE(s.Items().FindByName("ReadMe", index));  // the case-insensitive look-up stays for those who ask
 }
@@ -351,23 +351,23 @@ TEST(Adding, AddFromStringEntersAMemoryItemWhateverLiesOnDisk) {
     const TDirItem& empty = s.Item("docs");
     EXPECT_FALSE(empty.IsDirectory());
     EXPECT_EQ(empty.ExternalAttributes, kAttrArchive);
-    EXPECT_TRUE(empty.OwnsSourceStream);
-    ASSERT_TRUE(empty.SourceStream);
-    EXPECT_EQ(empty.SourceStream->Size(), 0);
+    EXPECT_TRUE(empty.Work().OwnsSourceStream);
+    ASSERT_TRUE(empty.Work().SourceStream);
+    EXPECT_EQ(empty.Work().SourceStream->Size(), 0);
     EXPECT_EQ(empty.Flags & kFlagEncrypted, kFlagEncrypted);
     EXPECT_EQ(empty.Operation, poAdd);
     const TDirItem& text = s.Item("notes/today.txt");
-    ASSERT_TRUE(text.SourceStream);
-    EXPECT_EQ(text.SourceStream->Size(), 5);
-    EXPECT_EQ(text.SourceStreamPosition, 0);
+    ASSERT_TRUE(text.Work().SourceStream);
+    EXPECT_EQ(text.Work().SourceStream->Size(), 5);
+    EXPECT_EQ(text.Work().SourceStreamPosition, 0);
 
     // omNever keeps the item: no stream is made.
     s.engine.Options().SetOverwriteMode(omNever);
     s.engine.AddFromString("docs", "other");
-    EXPECT_EQ(s.Item("docs").SourceStream->Size(), 0);
+    EXPECT_EQ(s.Item("docs").Work().SourceStream->Size(), 0);
     s.engine.Options().SetOverwriteMode(omAlways);
     s.engine.AddFromString("docs", "other");
-    EXPECT_EQ(s.Item("docs").SourceStream->Size(), 5);
+    EXPECT_EQ(s.Item("docs").Work().SourceStream->Size(), 5);
     EXPECT_EQ(s.Item("docs").Operation, poUpdate);
     // Another case is another name: a new item beside the first.
     const int32_t before = s.Items().Count();

@@ -33,8 +33,8 @@ void AddText(TDidoZovuvora& engine, const std::string& name, const std::string& 
     item.Operation = poAdd;
     auto s = std::make_shared<TMemoryStream>();
     s->WriteBuffer(text.data(), text.size());
-    item.SourceStream = s;
-    item.OwnsSourceStream = true;
+    item.Work().SourceStream = s;
+    item.Work().OwnsSourceStream = true;
     engine.DirManager()->Directory().Add(item);
 }
 
@@ -78,7 +78,7 @@ void CommitAndDie(const std::string& archive, bool replaceFirst) {
             first.ItemCompressionMode = 1;
             auto s = std::make_shared<TMemoryStream>();
             s->WriteBuffer("new", 3);
-            first.SourceStream = s;
+            first.Work().SourceStream = s;
         }
         AddText(e, "n1", Big(10));
         AddText(e, "n2", Big(11));

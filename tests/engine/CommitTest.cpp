@@ -22,14 +22,14 @@ void EnterText(TBaseArchiver& engine, const std::string& name, const std::string
     item.FileName = name;
     item.Method = engine.MethodCode();
     item.ItemCompressionMode = mode;
-    item.Password = engine.Password();
+    item.Work().Password = engine.Password();
     item.Crc32 = 0xFFFFFFFF;
     item.ExternalAttributes = kAttrArchive;
     item.IsNew = true;
     item.Operation = poAdd;
-    item.SourceFileName = name;
-    item.SourceStream = Bytes(text);
-    item.OwnsSourceStream = true;
+    item.Work().SourceFileName = name;
+    item.Work().SourceStream = Bytes(text);
+    item.Work().OwnsSourceStream = true;
     engine.DirManager()->Directory().Add(item);
 }
 
@@ -39,9 +39,9 @@ void Replace(TBaseArchiver& engine, int index, const std::string& text, const st
     item.IsNew = true;
     item.Operation = poUpdate;
     item.ItemCompressionMode = 1;
-    item.SourceFileName = sourceFile;
-    item.SourceStream = sourceFile.empty() ? Bytes(text) : nullptr;
-    item.OwnsSourceStream = sourceFile.empty();
+    item.Work().SourceFileName = sourceFile;
+    item.Work().SourceStream = sourceFile.empty() ? Bytes(text) : nullptr;
+    item.Work().OwnsSourceStream = sourceFile.empty();
 }
 
 std::string Text(int i, size_t n = 3000) {
@@ -194,7 +194,7 @@ TEST(Commit, IgnoredFailuresKeepAReplacedItemAndDropANewOne) {
     missing.Method = a.engine.MethodCode();
     missing.IsNew = true;
     missing.Operation = poAdd;
-    missing.SourceFileName = a.dir / "missing.txt";
+    missing.Work().SourceFileName = a.dir / "missing.txt";
     a.Dir().Add(missing);
     a.engine.EndUpdate();
     EXPECT_EQ(natives, (std::vector<int>{33, 33}));

@@ -24,16 +24,16 @@ void EnterText(TBaseArchiver& engine, const std::string& name, const std::string
     item.FileName = name;
     item.Method = engine.MethodCode();
     item.ItemCompressionMode = mode;
-    item.Password = engine.Password();
+    item.Work().Password = engine.Password();
     item.Crc32 = 0xFFFFFFFF;
     item.ExternalAttributes = kAttrArchive;
     item.IsNew = true;
     item.Operation = poAdd;
-    item.SourceFileName = name;
+    item.Work().SourceFileName = name;
     auto s = std::make_shared<TMemoryStream>();
     if (!text.empty()) s->WriteBuffer(text.data(), text.size());
-    item.SourceStream = s;
-    item.OwnsSourceStream = true;
+    item.Work().SourceStream = s;
+    item.Work().OwnsSourceStream = true;
     engine.DirManager()->Directory().Add(item);
 }
 

@@ -170,16 +170,16 @@ public:
         item.FileName = name;
         item.Method = MethodCode();
         item.ItemCompressionMode = mode;
-        item.Password = Password();
+        item.Work().Password = Password();
         item.Crc32 = 0xFFFFFFFF;
         item.ExternalAttributes = kAttrArchive;
         item.IsNew = true;
         item.Operation = poAdd;
-        item.SourceFileName = name;
+        item.Work().SourceFileName = name;
         auto source = std::make_shared<TMemoryStream>();
         if (!data.empty()) source->WriteBuffer(data.data(), data.size());
-        item.SourceStream = source;
-        item.OwnsSourceStream = true;
+        item.Work().SourceStream = source;
+        item.Work().OwnsSourceStream = true;
         DirManager()->Directory().Add(item);
     }
 

@@ -138,8 +138,8 @@ TEST(DirArray, FindByNameFoldsLikeWildcardMatch) {
 }
 
 TEST(DirArray, NameIndexFollowsEveryKindOfChange) {
-    // Random changes through every path that can move or rename items; after each one FindByName must
-    // give what a walk from index 0 gives.
+    // Random changes through every path that can move or rename items; after each one FindByName and
+    // FindByExactName must give what a walk from index 0 gives.
     TDZVDirArray a;
     std::vector<std::string> pool = {"a", "A", "b", "dir/x", "DIR/X", "c", "", "\xC3\xA4", "\xC3\x84"};
     uint32_t seed = 12345;
@@ -178,6 +178,13 @@ TEST(DirArray, NameIndexFollowsEveryKindOfChange) {
             ASSERT_EQ(a.FindByName(probe, index), want >= 0) << step << " " << probe;
             if (want >= 0) {
                 ASSERT_EQ(index, want) << step << " " << probe;
+            }
+            int32_t exact = 0;
+            while (exact < a.Count() && a.ItemPtr(exact).FileName != probe) ++exact;
+            index = -1;
+            ASSERT_EQ(a.FindByExactName(probe, index), exact < a.Count()) << step << " " << probe;
+            if (exact < a.Count()) {
+                ASSERT_EQ(index, exact) << step << " " << probe;
             }
         }
     }

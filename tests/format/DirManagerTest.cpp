@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <memory>
+#include <utility>
 
 #include "format/ArchiveFixtures.h"
 #include "format/ArchiveItem.h"
@@ -447,4 +448,60 @@ TEST(DirManager, EncryptedItemNamesAreEncipheredOnlyWhereTheRuleSaysSo) {
     zipOpened.Load().SaveDirectory(TDirectoryPlace::OverOld);
     std::string zipText(zipOpened.stream.Data().begin(), zipOpened.stream.Data().end());
     EXPECT_NE(zipText.rfind("zipped-secret.txt"), zipText.find("zipped-secret.txt"));  // local and central
+}
+
+TEST(DirManager, AZipEntryKeepsACopyOfItsRecordOnlyWhereTheWriterWouldNotMakeItsBytes) {
+    // Each entry: the record's variation and whether the writer would make other bytes of it.
+    struct TCase {
+        std::string name;
+        uint16_t flags;
+        std::vector<uint8_t> extra;
+        bool copyKept;
+    };
+    const std::string unicodeName = "unicode.txt";
+    std::vector<uint8_t> unicodePath{kUnicodePathExtraID & 0xFF, kUnicodePathExtraID >> 8, 0, 0, 1};
+    const uint32_t nameCrc = Crc(unicodeName);
+    for (int k = 0; k < 4; ++k) unicodePath.push_back(uint8_t(nameCrc >> (8 * k)));
+    unicodePath.insert(unicodePath.end(), unicodeName.begin(), unicodeName.end());
+    unicodePath[2] = uint8_t(unicodePath.size() - 4);
+    const std::vector<TCase> cases = {
+        {"plain.txt", 0, {}, false},
+        {"timed.txt", 0, {kExtendedTimeExtraID & 0xFF, kExtendedTimeExtraID >> 8, 5, 0, 1, 0x10, 0x20, 0x30, 0x40}, false},
+        {"flagged.txt", kFlagUtf8Name, {}, true},  // an ASCII name: the writer clears bit 11
+        {unicodeName, 0, unicodePath, true},       // the writer leaves a Unicode Path field out
+    };
+    TMemoryStream stream;
+    std::vector<TDirItem> entries;
+    for (const TCase& c : cases) entries.push_back(AppendLocalItem(stream, {c.name, "data " + c.name}, false));
+    const int64_t dirStart = stream.Size();
+    std::vector<uint8_t> dir;
+    TLEWriter w(dir);
+    for (size_t i = 0; i < cases.size(); ++i) {
+        TDirItem& e = entries[i];
+        e.Flags = cases[i].flags;
+        e.ExtraFieldLength = uint16_t(cases[i].extra.size());
+        static_cast<const TCentralHeader&>(e).Write(w);
+        w.Bytes(e.FileName.data(), e.FileName.size());
+        w.Bytes(cases[i].extra.data(), cases[i].extra.size());
+    }
+    stream.WriteBuffer(dir.data(), dir.size());
+    TEndRecord end;
+    end.Signature = kZipEndSignature;
+    end.EntriesOnDisk = end.TotalEntries = uint16_t(entries.size());
+    end.CentralDirSize = uint32_t(dir.size());
+    end.CentralDirOffset = uint32_t(dirStart);
+    WriteStreamRecord(stream, end);
+
+    TOpened opened(stream.Data());
+    TDZVDirManager& m = opened.Load();
+    ASSERT_EQ(m.Directory().Count(), int32_t(cases.size()));
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const TDirItem& item = std::as_const(m).Directory().ItemPtr(int32_t(i));
+        EXPECT_EQ(item.FileName, cases[i].name);
+        EXPECT_EQ(item.StoredRecord != nullptr, cases[i].copyKept) << cases[i].name;
+        EXPECT_FALSE(item.HasWork()) << cases[i].name;  // loading makes no working fields
+    }
+    // Written back, every record has the bytes it was read with.
+    m.SaveDirectory(TDirectoryPlace::OverOld);
+    EXPECT_EQ(opened.stream.Data(), stream.Data());
 }
