@@ -133,9 +133,16 @@ std::unique_ptr<TCommitJournal> TCommitJournal::Write(const std::string& archive
     header.OriginalLength = archive.Size();
     header.ContentLength = header.OriginalLength - truncation;
 
+    // The header first, bound to the archive but marked unfinished, and only then the journal's name: a
+    // journal cut short by a crash is recognised as this archive's and as one that was never needed, and
+    // none is ever seen without its header. The finished header comes last.
+    uint8_t bytes[kHeaderSize];
+    EncodeHeader(header, bytes);
     std::unique_ptr<TFileStream> stream;
     try {
-        stream = std::make_unique<TFileStream>(name, fm::CreateNew);
+        stream = std::make_unique<TFileStream>(TFileStream::CreateUnnamed(name));
+        stream->WriteBuffer(bytes, sizeof bytes);
+        stream->Publish();
     } catch (const EStreamError& e) {
         if (e.OsError() == EEXIST)
             throw EStreamError("Cannot create the commit journal \"" + name + "\". The file exists", EEXIST);
@@ -143,12 +150,6 @@ std::unique_ptr<TCommitJournal> TCommitJournal::Write(const std::string& archive
     }
     std::unique_ptr<TCommitJournal> journal(new TCommitJournal(name, std::move(stream)));
     TFileStream& out = *journal->m_stream;
-
-    // The header first, bound to the archive but marked unfinished: a journal cut short by a crash is
-    // recognised as this archive's and as one that was never needed. The finished header comes last.
-    uint8_t bytes[kHeaderSize];
-    EncodeHeader(header, bytes);
-    out.WriteBuffer(bytes, sizeof bytes);
     archive.SetPosition(truncation);
     header.ContentCrc = CopyWithCrc(archive, out, header.ContentLength);
     out.Flush();

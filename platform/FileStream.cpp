@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/Paths.h"
+
 namespace sorvel {
 
 namespace {
@@ -115,6 +117,35 @@ TFileStream::TFileStream(TOpened opened, const std::string& path, uint16_t mode)
         int err = errno;
         throw EStreamError("Cannot create file \"" + path + "\". " + std::strerror(err), err);
     }
+}
+
+TFileStream TFileStream::CreateUnnamed(const std::string& path) {
+    const std::string dir = ExtractFilePath(path);
+    const int fd = ::open(dir.empty() ? "." : dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        // File systems without unnamed files: the name exists from the start.
+        if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL) return TFileStream(path, fm::CreateNew);
+        const int err = errno;
+        throw EStreamError("Cannot open file \"" + path + "\". " + std::strerror(err), err);
+    }
+    ::fchmod(fd, 0600);  // the umask may only take bits away; exactly owner read and write
+    TFileStream stream(TOpened{fd, 0}, path, fm::CreateNew);
+    stream.m_unnamed = true;
+    return stream;
+}
+
+void TFileStream::Publish() {
+    if (!m_unnamed) return;
+    // linkat never replaces an existing name and does not follow a link standing at it.
+    const std::string self = "/proc/self/fd/" + std::to_string(Handle());
+    int rc = ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, Path().c_str(), AT_SYMLINK_FOLLOW);
+    if (rc != 0 && errno == ENOENT && ::access("/proc/self/fd", F_OK) != 0)
+        rc = ::linkat(Handle(), "", AT_FDCWD, Path().c_str(), AT_EMPTY_PATH);  // no /proc: needs the privilege
+    if (rc != 0) {
+        const int err = errno;
+        throw EStreamError("Cannot create file \"" + Path() + "\". " + std::strerror(err), err);
+    }
+    m_unnamed = false;
 }
 
 void TFileStream::AcquireShareLocks(uint16_t mode) {

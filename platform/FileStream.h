@@ -18,6 +18,14 @@ public:
 
     const std::string& Path() const { return Name(); }
 
+    // A new private file (mode 0600, locked as fm::CreateNew) that has no name yet where the system allows
+    // it: nobody sees it half written and a crash leaves nothing behind until Publish gives it the name
+    // path. Elsewhere it is created at path at once, as fm::CreateNew does. Throws EStreamError with errno.
+    static TFileStream CreateUnnamed(const std::string& path);
+    // Gives a file of CreateUnnamed its name. Never replaces or follows what is there (a dangling link
+    // included): EStreamError with EEXIST then. Nothing to do for a file that already has its name.
+    void Publish();
+
 private:
     struct TOpened {
         int Fd;
@@ -26,6 +34,8 @@ private:
     static TOpened OpenDescriptor(const std::string& path, uint16_t mode);
     TFileStream(TOpened opened, const std::string& path, uint16_t mode);
     void AcquireShareLocks(uint16_t mode);
+
+    bool m_unnamed = false;
 };
 
 }  // namespace sorvel

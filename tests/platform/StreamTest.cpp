@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -146,4 +147,44 @@ TEST(TFileStream, UnannouncedReaderKeepsTheSizeOfTheOpening) {
     reader.ReadBuffer(buf, 5);
     EXPECT_EQ(std::string(buf, 5), "12345");
     EXPECT_EQ(reader.Position(), 5);
+}
+
+// A file written before it has a name: invisible and private until published, never published over
+// anything, and gone without a trace when dropped unpublished.
+TEST(TFileStream, AnUnnamedFileAppearsOnlyWhenPublishedAndNeverOverAnything) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::path(TempPath("unnamed")).concat("-dir");
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const std::string name = (dir / "journal").string();
+    {
+        TFileStream dropped = TFileStream::CreateUnnamed(name);
+        dropped.WriteBuffer("half", 4);
+    }
+    EXPECT_TRUE(fs::is_empty(dir));
+
+    TFileStream s = TFileStream::CreateUnnamed(name);
+    s.WriteBuffer("header", 6);
+    EXPECT_TRUE(fs::is_empty(dir));
+    s.Publish();
+    struct stat st {};
+    ASSERT_EQ(::lstat(name.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, mode_t(0600));
+    EXPECT_EQ(st.st_size, 6);
+    EXPECT_THROW(TFileStream(name, fm::OpenRead | fm::ShareExclusive), EStreamError) << "still held";
+
+    const std::string linked = (dir / "link").string();
+    const std::string target = (dir / "made-through-the-link").string();
+    ASSERT_EQ(::symlink(target.c_str(), linked.c_str()), 0);
+    for (const std::string& taken : {name, linked}) {
+        TFileStream other = TFileStream::CreateUnnamed(taken);
+        try {
+            other.Publish();
+            ADD_FAILURE() << "published over " << taken;
+        } catch (const EStreamError& e) {
+            EXPECT_EQ(e.OsError(), EEXIST) << taken;
+        }
+    }
+    EXPECT_FALSE(fs::exists(fs::symlink_status(target)));
+    fs::remove_all(dir);
 }
