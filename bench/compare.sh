@@ -208,7 +208,7 @@ done
 # ---- one thread: PPM per thread against 7zz PPMd (single-threaded), and extraction with 1 and 2 threads ----
 for round in $(seq 1 "$RUNS"); do
   rm -f "$OUT/p6t1.kvx"
-  measure ppm-t1 c "$OUT/p6t1.kvx" "$CLI" create "$OUT/p6t1.kvx" -q --force -p '' -m ppm -l 6 -t 1 -C "$FILES" '*' || exit 1
+  measure ppm-t1 c "$OUT/p6t1.kvx" "$CLI" create "$OUT/p6t1.kvx" -q --force --no-password -m ppm -l 6 -t 1 -C "$FILES" '*' || exit 1
   for a in z6 b9 p6; do
     for t in 1 2; do
       fresh "$OUT/x"

@@ -11,7 +11,7 @@
 
 namespace sorvel {
 
-bool TArchiveReadAhead::Read(TStream& archive, uint64_t offset, uint8_t* out, size_t n) {
+const uint8_t* TArchiveReadAhead::Get(TStream& archive, uint64_t offset, size_t n) {
     if (offset < m_start || offset - m_start > m_size || m_size - (offset - m_start) < n) {
         if (m_capacity < n || m_capacity < kPiece) {
             m_capacity = std::max(n, kPiece);
@@ -20,11 +20,41 @@ bool TArchiveReadAhead::Read(TStream& archive, uint64_t offset, uint8_t* out, si
         m_start = offset;
         archive.SetPosition(int64_t(offset));
         m_size = archive.Read(m_bytes.get(), std::max(n, kPiece));
-        if (m_size < n) return false;
+        if (m_size < n) return nullptr;
     }
-    std::memcpy(out, m_bytes.get() + (offset - m_start), n);
-    return true;
+    return m_bytes.get() + (offset - m_start);
 }
+
+namespace {
+
+// Buffers kept in a slot for the next job, up to this size: most items are small, and a fresh buffer for
+// each costs page faults (and, when freed, an unmapping that stops every thread of the process).
+constexpr size_t kKeptBuffer = 1u << 20;
+
+void Recycle(std::vector<uint8_t>& buffer) {
+    if (buffer.capacity() > kKeptBuffer) std::vector<uint8_t>().swap(buffer);
+    buffer.clear();
+}
+
+// The plain bytes of a job, appended to a buffer that keeps its capacity from job to job.
+class TAppendStream final : public TStream {
+public:
+    explicit TAppendStream(std::vector<uint8_t>& bytes) : m_bytes(bytes) {}
+    size_t Read(void*, size_t) override { return 0; }
+    size_t Write(const void* buffer, size_t n) override {
+        const auto* p = static_cast<const uint8_t*>(buffer);
+        m_bytes.insert(m_bytes.end(), p, p + n);
+        return n;
+    }
+    int64_t Seek(int64_t, TSeekOrigin) override { return int64_t(m_bytes.size()); }
+    int64_t Size() override { return int64_t(m_bytes.size()); }
+    void SetSize(int64_t) override {}
+
+private:
+    std::vector<uint8_t>& m_bytes;
+};
+
+}  // namespace
 
 TItemReadResult WriteDecodedItem(const TDecodedItem& item, TStream& output, const TItemDataEvents& events) {
     TItemReadResult result;
@@ -62,7 +92,9 @@ TExtractPrefetch::~TExtractPrefetch() {
 
 void TExtractPrefetch::Decode(unsigned worker, TJob& job) {
     job.Ok = false;
-    job.Out = TDecodedItem();
+    Recycle(job.Out.Plain);
+    job.Out.Progress.clear();
+    job.Out.Result = TItemReadResult();
     if (m_stop || job.Dropped) return;
     try {
         size_t at = 0;
@@ -72,8 +104,8 @@ void TExtractPrefetch::Decode(unsigned worker, TJob& job) {
             at += n;
             return true;
         };
-        TMemoryStream out;
-        out.Data().reserve(size_t(job.PlainSize));
+        job.Out.Plain.reserve(size_t(job.PlainSize));
+        TAppendStream out(job.Out.Plain);
         bool stopped = false, asked = false;
         TItemDataEvents events;
         events.BeforeBlock = [&](double done, double total) {
@@ -81,7 +113,7 @@ void TExtractPrefetch::Decode(unsigned worker, TJob& job) {
                 stopped = true;
                 return false;
             }
-            job.Out.Progress.push_back({done, total, uint64_t(out.Size())});
+            job.Out.Progress.push_back({done, total, uint64_t(job.Out.Plain.size())});
             return true;
         };
         // The password is asked for in the item's turn, on the calling thread.
@@ -92,34 +124,37 @@ void TExtractPrefetch::Decode(unsigned worker, TJob& job) {
         std::string password = job.Password;
         job.Out.Result = ReadNativeItemData(read, job.StoredSize, job.PlainSize, password, out, events, 1,
                                             &m_workspaces[worker]);
-        job.Out.Plain = std::move(out.Data());
         job.Ok = !stopped && !asked;
     } catch (...) {
         job.Ok = false;  // the item is decoded again in its turn, where a failure is reported
     }
-    job.Stored = std::vector<uint8_t>();
+    Recycle(job.Stored);
 }
 
 bool TExtractPrefetch::HasRoom(uint64_t bytes) const {
     return !m_free.empty() && (m_queued.empty() || m_queuedBytes + bytes <= kByteBudget);
 }
 
+bool TExtractPrefetch::WantsMore() const {
+    return m_queued.size() <= kMaxJobs / 2 && m_queuedBytes <= kByteBudget / 2;
+}
+
 bool TExtractPrefetch::IsQueued(uint64_t key) const {
     return std::any_of(m_queued.begin(), m_queued.end(), [&](size_t s) { return m_jobs[s].Key == key; });
 }
 
-void TExtractPrefetch::Submit(uint64_t key, std::vector<uint8_t> stored, uint64_t plainSize,
+void TExtractPrefetch::Submit(uint64_t key, const uint8_t* stored, size_t storedSize, uint64_t plainSize,
                               const std::string& password) {
-    const uint64_t bytes = stored.size() + plainSize;
+    const uint64_t bytes = storedSize + plainSize;
     if (!HasRoom(bytes) || IsQueued(key)) return;
     const size_t slot = m_free.back();
     m_free.pop_back();
     TJob& job = m_jobs[slot];
     job.Key = key;
-    job.StoredSize = stored.size();
+    job.StoredSize = storedSize;
     job.PlainSize = plainSize;
     job.Bytes = bytes;
-    job.Stored = std::move(stored);
+    job.Stored.assign(stored, stored + storedSize);
     job.Password = password;
     job.Dropped = false;
     m_queuedBytes += bytes;
@@ -127,9 +162,9 @@ void TExtractPrefetch::Submit(uint64_t key, std::vector<uint8_t> stored, uint64_
     m_workers->Submit(slot);
 }
 
-std::optional<TDecodedItem> TExtractPrefetch::Take(uint64_t key, uint64_t storedSize, uint64_t plainSize,
-                                                   const std::string& password) {
-    if (!IsQueued(key)) return std::nullopt;
+const TDecodedItem* TExtractPrefetch::Take(uint64_t key, uint64_t storedSize, uint64_t plainSize,
+                                           const std::string& password) {
+    if (!IsQueued(key)) return nullptr;
     // The jobs before it are not wanted any more: those not started are passed over, running ones stop.
     for (size_t s : m_queued) {
         if (m_jobs[s].Key == key) break;
@@ -139,22 +174,20 @@ std::optional<TDecodedItem> TExtractPrefetch::Take(uint64_t key, uint64_t stored
         const size_t slot = m_queued.front();
         m_queued.pop_front();
         m_workers->Wait(slot);
-        m_free.push_back(slot);
+        m_free.push_back(slot);  // its buffers stay as they are until the next Submit
         TJob& job = m_jobs[slot];
         m_queuedBytes -= job.Bytes;
-        if (job.Key != key) {
-            job.Out = TDecodedItem();
-            continue;
-        }
+        if (job.Key != key) continue;
         if (!job.Ok || job.StoredSize != storedSize || job.PlainSize != plainSize || job.Password != password)
-            return std::nullopt;
-        return std::move(job.Out);
+            return nullptr;
+        return &job.Out;
     }
 }
 
 void TBaseArchiver::PrefetchExtraction(int32_t From) {
     if (!m_extractPrefetch || m_spanningMode != smNone) return;
     TExtractPrefetch& prefetch = *m_extractPrefetch;
+    if (!prefetch.WantsMore()) return;
     const TDZVDirArray& items = std::as_const(*m_dirManager).Directory();
     TStream& archive = *ArchiveStream();
     // Every item is looked at once: the search goes on where the last one stopped.
@@ -168,19 +201,20 @@ void TBaseArchiver::PrefetchExtraction(int32_t From) {
         // answer most often opens the items after it too.
         if (item.IsEncrypted() && m_password.empty()) break;
         if (!prefetch.HasRoom(stored + plain)) break;
-        std::vector<uint8_t> bytes(stored);
+        const uint8_t* bytes = nullptr;
         try {
             const uint64_t offset = item.LocalHeaderOffset64();
-            uint8_t raw[TLocalHeader::Size];
-            if (!prefetch.Archive.Read(archive, offset, raw, sizeof raw)) continue;
-            TLEReader r(raw, sizeof raw);
+            const uint8_t* raw = prefetch.Archive.Get(archive, offset, TLocalHeader::Size);
+            if (!raw) continue;
+            TLEReader r(raw, TLocalHeader::Size);
             const TLocalHeader local = TLocalHeader::Read(r);
-            const uint64_t data = offset + sizeof raw + local.FileNameLength + local.ExtraFieldLength;
-            if (!prefetch.Archive.Read(archive, data, bytes.data(), bytes.size())) continue;
+            bytes = prefetch.Archive.Get(archive, offset + TLocalHeader::Size + local.FileNameLength +
+                                                      local.ExtraFieldLength, size_t(stored));
         } catch (const std::exception&) {
             continue;  // read in its turn, where the failure is reported
         }
-        prefetch.Submit(item.LocalHeaderOffset64(), std::move(bytes), plain,
+        if (!bytes) continue;
+        prefetch.Submit(item.LocalHeaderOffset64(), bytes, size_t(stored), plain,
                         item.IsEncrypted() ? m_password : std::string());
     }
     prefetch.NextIndex = j;

@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,8 +36,8 @@ TItemReadResult WriteDecodedItem(const TDecodedItem& item, TStream& output, cons
 // item (header and data) would cost the calling thread more than the decoding it hands over.
 class TArchiveReadAhead {
 public:
-    // Copies n bytes of archive at offset into out; false when the archive ends before them.
-    bool Read(TStream& archive, uint64_t offset, uint8_t* out, size_t n);
+    // The n bytes of archive at offset, valid until the next call; nullptr when the archive ends before them.
+    const uint8_t* Get(TStream& archive, uint64_t offset, size_t n);
 
 private:
     static constexpr size_t kPiece = 1u << 20;
@@ -65,14 +64,19 @@ public:
 
     // Whether a job of bytes (stored and plain together) fits now; one job always fits an empty window.
     bool HasRoom(uint64_t bytes) const;
-    // Queues the decoding of stored (an item's data as stored in the archive) to plainSize bytes, with
-    // password when the item is encrypted. key tells the item (its local header's offset).
-    void Submit(uint64_t key, std::vector<uint8_t> stored, uint64_t plainSize, const std::string& password);
+    // Whether the window is down to half its jobs and bytes: it is filled again in one go, so that the workers
+    // are woken once for many jobs rather than once for each.
+    bool WantsMore() const;
+    // Queues the decoding of the storedSize bytes at stored (an item's data as stored in the archive; copied)
+    // to plainSize bytes, with password when the item is encrypted. key tells the item (its local header's
+    // offset).
+    void Submit(uint64_t key, const uint8_t* stored, size_t storedSize, uint64_t plainSize,
+                const std::string& password);
     // Waits for the job of key and hands its result over when it was decoded completely from storedSize bytes
-    // with password (a job that needed another password gives nothing). Jobs queued before it are dropped
-    // (their items did not come to be decoded). Nothing when key was not queued: the caller then decodes the
-    // item itself, the normal way.
-    std::optional<TDecodedItem> Take(uint64_t key, uint64_t storedSize, uint64_t plainSize, const std::string& password);
+    // with password (a job that needed another password gives nothing); the result stays valid until the
+    // next Submit or Take. Jobs queued before it are dropped (their items did not come to be decoded).
+    // nullptr when key was not queued: the caller then decodes the item itself, the normal way.
+    const TDecodedItem* Take(uint64_t key, uint64_t storedSize, uint64_t plainSize, const std::string& password);
 
     // Where the search for items to queue goes on (an index of the working directory), and the archive's
     // bytes read for it.

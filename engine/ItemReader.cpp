@@ -2,7 +2,6 @@
 // (TraditionalItem.cpp), across the volumes of a spanned archive; and the password check of one item.
 #include "engine/ItemIO.h"
 
-#include <optional>
 #include <string>
 #include <utility>
 
@@ -59,7 +58,7 @@ TExtractResult TItemReader::Read(TStream& Output, TDirItem& Item, TDZVVolumeNumb
             return m_events.AskPassword && m_events.AskPassword(Item.FileName, password);
         };
         TStoredReader reader = [&](void* buffer, size_t n) { return ReadAcrossVolumes(buffer, n, Volume, Settings); };
-        std::optional<TDecodedItem> decoded;
+        const TDecodedItem* decoded = nullptr;
         if (m_prefetch)
             decoded = m_prefetch->Take(Item.LocalHeaderOffset64(), compressedSize, expectedSize,
                                        Item.IsEncrypted() ? Password : std::string());

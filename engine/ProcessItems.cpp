@@ -41,18 +41,25 @@ void TBaseArchiver::ProcessItems(TDZVProcessOperation Op) {
     if (extracting && m_options.FlushBuffers()) m_flushBatch = std::make_unique<TFlushBatch>();
     // The next items are decoded on the workers while the current file is written (one archive file only:
     // reading ahead must never ask for a volume).
+    // (A run started by an event handler of another run leaves that run's prefetch alone.)
     struct TPrefetchScope {
         std::unique_ptr<TExtractPrefetch>& Prefetch;
         TItemReader& Reader;
-        ~TPrefetchScope() {
+        bool Owned = false;
+        void End() {
+            if (!Owned) return;
             Reader.SetPrefetch(nullptr);
             Prefetch.reset();
+            Owned = false;
         }
+        ~TPrefetchScope() { End(); }
     } prefetchScope{m_extractPrefetch, *m_itemReader};
-    if (const unsigned threads = ResolveThreads(m_threads); extracting && threads > 1 && m_spanningMode == smNone) {
+    if (const unsigned threads = ResolveThreads(m_threads);
+        extracting && threads > 1 && m_spanningMode == smNone && !m_extractPrefetch) {
         try {
             m_extractPrefetch = std::make_unique<TExtractPrefetch>(threads);
             m_itemReader->SetPrefetch(m_extractPrefetch.get());
+            prefetchScope.Owned = true;
         } catch (const std::system_error&) {
             // No threads to be had: every item is decoded in its turn.
         }
@@ -84,7 +91,7 @@ void TBaseArchiver::ProcessItems(TDZVProcessOperation Op) {
             ++i;
             continue;
         }
-        PrefetchExtraction(i);
+        if (prefetchScope.Owned) PrefetchExtraction(i);
         switch (ProcessItem(i, Op, targetDir)) {
             case TItemStep::Next: ++i; break;
             case TItemStep::Again: break;
@@ -92,9 +99,7 @@ void TBaseArchiver::ProcessItems(TDZVProcessOperation Op) {
         }
         if (m_flushBatch && m_flushBatch->Full() && !CompleteFlushBatch()) stopped = true;
     }
-    // A cancel or abort stops the workers here.
-    m_itemReader->SetPrefetch(nullptr);
-    m_extractPrefetch.reset();
+    prefetchScope.End();  // a cancel or abort stops the workers here
     // The files extracted so far reach the disk even when the run was cancelled or aborted.
     if (m_flushBatch && !m_flushBatch->Empty() && !CompleteFlushBatch()) stopped = true;
     // Directory times and modes last: every file written into a directory (or renamed into it by the flush

@@ -24,7 +24,11 @@ bool ItemMatchesMasks(std::string_view StoredName, const TMaskSelection& Selecti
         return AnyMatches(name, Selection.FileMasks) && !AnyMatches(name, Selection.ExclusionMasks);
     }
     if (Selection.SearchMask.empty()) return false;
-    std::string_view name = StoredName;
+    // The search mask separates with "/" for both separators a mask may use; a "\\" of a POSIX name meets
+    // it the same way, as it does the engine masks above.
+    std::string slashed(StoredName);
+    std::replace(slashed.begin(), slashed.end(), '\\', '/');
+    std::string_view name = slashed;
     if (!name.empty() && IsSeparator(name.back())) name.remove_suffix(1);
     if (WildcardMatch(name, Selection.SearchMask, true)) return true;
     const size_t cut = name.find_last_of("/\\");

@@ -98,8 +98,11 @@ std::vector<std::string> TFlushBatch::Complete() {
     for (TEntry& e : m_files) e.File->ApplyMode();
     // One synchronisation of each file system instead of one flush per file. Should it fail, each file is
     // flushed on its own (Confirm) to learn which of them were lost.
+    // A synchronisation also waits for whatever other programs have written to the file system: a few files
+    // are cheaper flushed one by one, which waits for nobody else.
+    const bool wholeFileSystems = m_syncReportsFailures && m_files.size() >= kFewFiles;
     std::vector<bool> synced(m_fileSystems.size(), false);
-    if (m_syncReportsFailures)
+    if (wholeFileSystems)
         for (size_t fs = 0; fs < m_fileSystems.size(); ++fs) synced[fs] = SyncFileSystem(m_fileSystems[fs].SyncFd);
     std::vector<bool> ok(m_files.size(), false);
     for (size_t i = 0; i < m_files.size(); ++i) {
@@ -111,7 +114,7 @@ std::vector<std::string> TFlushBatch::Complete() {
     for (size_t fs = 0; fs < m_fileSystems.size(); ++fs) {
         bool placed = false;
         for (const TDir& d : m_dirs) placed = placed || (d.FileSystem == fs && d.Placed);
-        if (!placed || (m_syncReportsFailures && SyncFileSystem(m_fileSystems[fs].SyncFd))) continue;
+        if (!placed || (wholeFileSystems && SyncFileSystem(m_fileSystems[fs].SyncFd))) continue;
         for (TDir& d : m_dirs)
             if (d.FileSystem == fs && d.Placed) d.Durable = ::fsync(d.Fd) == 0;
     }

@@ -1,6 +1,7 @@
 // Extracted files that reach the disk together. Flushing each file on its own costs one journal commit and one
 // cache flush of the device per file; a batch instead writes its files, synchronises each file system it
-// touched once, renames the files over their final names and synchronises once more for the new names. A file
+// touched once, renames the files over their final names and synchronises once more for the new names (a batch
+// of only a few files is flushed file by file, see kFewFiles). A file
 // replaces its old copy only after its data are on disk, and the command learns of every file whose data or
 // name may not be.
 #pragma once
@@ -25,6 +26,8 @@ public:
     // low limit on open files lowers the count (MaxFiles).
     static constexpr size_t kMaxFiles = 2048;
     static constexpr uint64_t kMaxBytes = 256ull << 20;
+    // A batch of fewer files is flushed file by file and directory by directory.
+    static constexpr size_t kFewFiles = 8;
 
     TFlushBatch();
     ~TFlushBatch();

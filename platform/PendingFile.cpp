@@ -6,8 +6,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
-#include <random>
 
 #include "platform/DosDateTime.h"
 #include "platform/FileAttributes.h"
@@ -16,22 +16,34 @@ namespace sorvel {
 
 namespace {
 
+// The next value of a splitmix64 sequence: a name needs no more than that, and setting up a larger generator
+// for every extracted file showed in profiles.
+uint64_t NextRandom(uint64_t& state) {
+    uint64_t z = (state += 0x9E3779B97F4A7C15ull);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+}
+
 // Hidden, and recognisable as ours should a crash leave one behind.
-std::string RandomTempName(std::mt19937_64& random) {
+std::string RandomTempName(uint64_t& state) {
     static constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
     std::string name = ".DZ";
-    for (int i = 0; i < 12; ++i) name += kDigits[random() % 36];
+    uint64_t bits = NextRandom(state);
+    for (int i = 0; i < 12; ++i) {
+        name += kDigits[bits % 36];
+        bits /= 36;
+    }
     return name + ".tmp";
 }
 
 int CreateTempFile(int dirFd, std::string& name) {
     // getrandom rather than std::random_device, whose set-up probes the processor on every construction
     // (a fifth of an extraction's time in a virtual machine, where that probe traps).
-    uint64_t seed = 0;
-    if (::getrandom(&seed, sizeof seed, 0) != ssize_t(sizeof seed)) seed = uint64_t(::getpid()) ^ uint64_t(dirFd) << 32;
-    std::mt19937_64 random(seed);
+    uint64_t state = 0;
+    if (::getrandom(&state, sizeof state, 0) != ssize_t(sizeof state)) state = uint64_t(::getpid()) ^ uint64_t(dirFd) << 32;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        name = RandomTempName(random);
+        name = RandomTempName(state);
         // O_EXCL with O_CREAT never follows a link, and O_NOFOLLOW says so once more. Private until it is
         // complete: nobody else reads the plain bytes while they are written.
         int fd = ::openat(dirFd, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);

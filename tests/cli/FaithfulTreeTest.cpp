@@ -344,6 +344,11 @@ TEST_F(FaithfulTreeTest, OwnArchivesRoundTripEveryEntryOrNameItInAWarning) {
             EXPECT_NE(r.Out.find(shown), std::string::npos) << shown << r.Out;
         }
         for (const char c : r.Out) EXPECT_TRUE(c == '\n' || (unsigned char)c >= 0x20) << int(c);
+        // A path names an item whose name holds a backslash (a path's "\\" matches it, as a "/" does).
+        r = Cli({"list", archive, "-p", "secret", "odd\\dir/in\xfeside\\x.txt"});
+        EXPECT_EQ(r.Code, 0) << r.Err;
+        EXPECT_NE(r.Out.find("  odd\\dir/in\\xFEside\\x.txt\n"), std::string::npos) << r.Out;
+        EXPECT_NE(r.Out.find("1 item,"), std::string::npos) << r.Out;
         // JSON escapes control characters (and a name that is not UTF-8 holds U+FFFD where its bytes are).
         r = Cli({"list", archive, "-p", "secret", "--json"});
         ASSERT_EQ(r.Code, 0) << r.Err;

@@ -112,7 +112,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ExtractFlush,
                                            TFlushCase{"lastingNew", 5, 2, true, false, false},
                                            TFlushCase{"secondBatch", 0, 0, false, false, false},
                                            TFlushCase{"lastBatchLasting", 0, -3, true, true, false},
-                                           TFlushCase{"syncFailsFirst", 5, 1, false, false, true},
+                                           TFlushCase{"syncFailsFirst", 0, 1, false, false, true},
                                            TFlushCase{"syncFailsSecondBatch", 0, 0, false, true, true},
                                            TFlushCase{"syncFailsLastBatchLasting", 0, -3, true, false, true}),
                          [](const auto& info) { return std::string(info.param.Label); });
@@ -120,15 +120,32 @@ INSTANTIATE_TEST_SUITE_P(Cases, ExtractFlush,
 // A batch completes with one synchronisation of the file system for the data and one for the new names; when
 // that synchronisation fails, each file and each directory are flushed on their own, and nothing is lost.
 TEST_F(ExtractionTest, AFailedFileSystemSyncFallsBackToFlushingEachFile) {
-    Open(Items(6));
+    const int files = int(TFlushBatch::kFewFiles) + 4;
+    Open(Items(files));
     TFaultPlan plan = TFaultPlan::FailCall(TFileOp::foSyncFileSystem, 1, true);
     {
         TFaultScope scope(plan);
         engine.ExtractFiles();
     }
-    EXPECT_EQ(plan.Calls(TFileOp::foFlush), 6u);
+    EXPECT_TRUE(plan.Faulted());
+    EXPECT_EQ(plan.Calls(TFileOp::foFlush), uint64_t(files));
     EXPECT_TRUE(failures.empty());
-    for (int i = 0; i < 6; ++i) EXPECT_EQ(ReadAll(out + "/" + NameOf(i)), TextOf(i));
+    for (int i = 0; i < files; ++i) EXPECT_EQ(ReadAll(out + "/" + NameOf(i)), TextOf(i));
+}
+
+// A few files are flushed one by one: no synchronisation of the whole file system waits for other programs.
+TEST_F(ExtractionTest, AFewFilesAreFlushedOneByOne) {
+    const int files = int(TFlushBatch::kFewFiles) - 1;
+    Open(Items(files));
+    TFaultPlan plan = TFaultPlan::CountOnly();
+    {
+        TFaultScope scope(plan);
+        engine.ExtractFiles();
+    }
+    EXPECT_EQ(plan.Calls(TFileOp::foSyncFileSystem), 0u);
+    EXPECT_EQ(plan.Calls(TFileOp::foFlush), uint64_t(files));
+    EXPECT_TRUE(failures.empty());
+    for (int i = 0; i < files; ++i) EXPECT_EQ(ReadAll(out + "/" + NameOf(i)), TextOf(i));
 }
 
 TEST_F(ExtractionTest, WithoutFlushingNoFileIsFlushed) {

@@ -125,6 +125,10 @@ TEST(Masks, EdgeCases) {
         {M::Search, "other/file.txt", "dir/*.txt", false},
         {M::Search, "dir/sub/", "sub", true},                        // a directory, trailing "/" removed
         {M::Search, "dir/sub/", "dir/sub", true},
+        // A POSIX name holding "\\" is found by the mask that names it (a mask's "\\" is read as "/").
+        {M::Search, "odd/back\\slash.txt", "odd/back/slash.txt", true},
+        {M::Search, "odd\\dir/in\\x", "odd/dir/in/x", true},
+        {M::Search, "odd\\dir/in\\x", "*.txt", false},
         {M::Search, "file.txt", "", false},                          // an empty mask selects nothing
     };
     for (const TCase& c : cases) {
