@@ -67,6 +67,19 @@ TEST_F(DosDateTimeTest, UsesLocalTime) {
     EXPECT_EQ(DosToDateTime(Dos(2024, 6, 29, 15, 45, 30)), 1719668730);
 }
 
+TEST_F(DosDateTimeTest, FromDosAcrossClockChanges) {
+    UseZone("CET-1CEST,M3.5.0,M10.5.0/3");
+    struct Case { uint32_t dos; std::time_t t; };
+    const Case cases[] = {
+        {Dos(2024, 10, 27, 2, 30, 0), 1729989000},         // happens twice: the earlier (summer) instant
+        {Dos(2024, 3, 31, 2, 30, 0), 1711848600},          // in the gap: read as winter time, 03:30 summer
+        {Dos(2024, 2, 30, 12, 0, 0), 1709294400 - 3600},   // 30 February rolls over to 1 March
+    };
+    for (const Case& c : cases) EXPECT_EQ(DosToDateTime(c.dos), c.t) << std::hex << c.dos;
+    UseZone("EST5EDT,M3.2.0,M11.1.0");
+    EXPECT_EQ(DosToDateTime(Dos(2024, 11, 3, 1, 30, 0)), 1730611800);  // twice: the earlier (EDT) instant
+}
+
 TEST_F(DosDateTimeTest, FileDatesSetAndRead) {
     sorvel::test::TTestDir dir;
     std::string f = dir.Write("f.txt", "x");
