@@ -6,6 +6,7 @@
 
 #include "format/Errors.h"
 #include "format/NameCompare.h"
+#include "platform/SecureRandom.h"
 
 namespace sorvel {
 
@@ -79,8 +80,15 @@ void TDZVDirArray::ClearMarks() {
     for (int32_t i = 0; i < m_count; ++i) m_items[size_t(i)].Marked = false;
 }
 
-uint32_t TDZVDirArray::NameHash(const std::string& Name) {
-    const uint64_t h = std::hash<std::string>()(FoldCase(Name));
+TSipKey TDZVDirArray::NewNameKey() {
+    TSipKey key;
+    FillSecureRandom(&key, sizeof key);
+    return key;
+}
+
+uint32_t TDZVDirArray::NameHash(const std::string& Name) const {
+    const std::string folded = FoldCase(Name);
+    const uint64_t h = SipHash24(m_nameKey, folded.data(), folded.size());
     return uint32_t(h ^ (h >> 32));
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "coding/hash/SipHash.h"
 #include "format/DirItem.h"
 
 namespace sorvel {
@@ -53,7 +54,9 @@ private:
     // whose hash matches. Positions from m_hashes.size() on are not indexed yet; m_touched lists indexed
     // positions handed out for change since the last look-up. Rebuilt from scratch after a change that
     // moves positions.
-    static uint32_t NameHash(const std::string& Name);
+    // Keyed with a secret of this array: names from a hostile archive cannot be made to collide.
+    uint32_t NameHash(const std::string& Name) const;
+    static TSipKey NewNameKey();
     void TouchName(int32_t Index);
     void DropNameIndex();
     void SyncNameIndex() const;
@@ -66,6 +69,7 @@ private:
     mutable std::vector<int32_t> m_next;     // the next position in the same bucket, -1 at the end
     mutable std::vector<int32_t> m_buckets;  // each bucket's first position, -1 when empty; a power of two
     mutable std::vector<int32_t> m_touched;
+    TSipKey m_nameKey = NewNameKey();
 
     std::vector<TDirItem> m_items;  // size() is the capacity
     int32_t m_count = 0;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "KnownAnswers.h"
+#include "coding/hash/SipHash.h"
 
 using namespace sorvel;
 using namespace sorvel::test;
@@ -59,4 +60,14 @@ TEST(Hash, ResetStartsOverAndNegativeSizeAddsNothing) {
     h->Update("zzz", -5);
     h->Finish();
     EXPECT_EQ(std::vector<uint8_t>(h->Digest(), h->Digest() + 16), abc);
+}
+
+// The published vectors: key 00 01 .. 0f, message 00 01 .. (n-1) for n bytes.
+TEST(SipHash, PublishedVectors) {
+    const TSipKey key{0x0706050403020100ULL, 0x0f0e0d0c0b0a0908ULL};
+    uint8_t message[15];
+    for (int i = 0; i < 15; ++i) message[i] = uint8_t(i);
+    EXPECT_EQ(SipHash24(key, message, 0), 0x726fdb47dd0e0e31ULL);
+    EXPECT_EQ(SipHash24(key, message, 1), 0x74f839c593dc67fdULL);
+    EXPECT_EQ(SipHash24(key, message, 15), 0xa129ca6149be45e5ULL);
 }
