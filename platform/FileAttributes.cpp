@@ -70,6 +70,10 @@ bool FileSetAttr(int fd, uint32_t attributes, mode_t mask) {
     return ::fchmod(fd, ModeForAttributes(st.st_mode, attributes, mask)) == 0;
 }
 
+bool FileSetAttrFrom(int fd, mode_t current, uint32_t attributes, mode_t mask) {
+    return ::fchmod(fd, ModeForAttributes(current, attributes, mask)) == 0;
+}
+
 bool SetDirectoryStamp(int fd, std::time_t modTime, std::optional<uint32_t> attributes, mode_t mask) {
     bool ok = FileSetTime(fd, modTime);
     if (attributes) ok = FileSetAttr(fd, *attributes, mask) && ok;

@@ -37,6 +37,8 @@ bool FileSetAttr(const std::string& path, uint32_t attributes);
 bool FileSetAttr(int fd, uint32_t attributes);
 // The same with the umask given (read once for a run of many files).
 bool FileSetAttr(int fd, uint32_t attributes, mode_t mask);
+// The same for a file whose mode is known to be current (one just given it): no read of the mode.
+bool FileSetAttrFrom(int fd, mode_t current, uint32_t attributes, mode_t mask);
 // An open directory's last-write time and, when given, its stored attributes (as FileSetAttr with mask);
 // set after the directory's contents were written, since each new entry changes its time. True on success.
 bool SetDirectoryStamp(int fd, std::time_t modTime, std::optional<uint32_t> attributes, mode_t mask);

@@ -81,9 +81,11 @@ TPendingFile::~TPendingFile() {
 }
 
 void TPendingFile::SetMode(std::optional<uint32_t> attributes, mode_t mask) {
-    // The file is whole: it gets the mode a file created now would have, then the stored one.
-    ::fchmod(m_stream.Handle(), 0666 & ~mask);
-    if (attributes) FileSetAttr(m_stream.Handle(), *attributes, mask);
+    // The file is whole: it gets the mode a file created now would have, then the stored one; both at
+    // once, as the first is known without reading it back.
+    const mode_t created = 0666 & ~mask;
+    if (!attributes || !FileSetAttrFrom(m_stream.Handle(), S_IFREG | created, *attributes, mask))
+        ::fchmod(m_stream.Handle(), created);
 }
 
 void TPendingFile::Prepare(std::time_t modTime, std::optional<uint32_t> attributes, mode_t mask) {
