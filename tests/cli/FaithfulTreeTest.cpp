@@ -143,9 +143,11 @@ void BuildTree(const fs::path& root, const std::vector<TEntry>& entries) {
     ::chmod(root.c_str(), 0755);
 }
 
-// Every path below root (relative), links not followed.
+// Every path below root (relative), links not followed; a directory the user may not read is listed
+// without its contents (another tool extracts a stored mode 000 as it is).
 void ListTree(const fs::path& root, const fs::path& dir, std::set<std::string>& names) {
-    for (const fs::directory_entry& e : fs::directory_iterator(root / dir)) {
+    for (const fs::directory_entry& e :
+         fs::directory_iterator(root / dir, fs::directory_options::skip_permission_denied)) {
         const fs::path relative = dir / e.path().filename();
         names.insert(relative.string());
         if (fs::is_directory(e.symlink_status())) ListTree(root, relative, names);

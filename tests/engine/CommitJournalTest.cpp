@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <memory>
 #include <vector>
 
@@ -367,6 +368,7 @@ struct TPlantCase {
     const char* Label;
     const char* Reason;  // a phrase of the report
     std::function<void(const std::string& journal, const std::string& genuine, TTestDir& dir)> Plant;
+    bool NeedsRoot = false;  // only root can give a file to another user
 };
 
 }  // namespace
@@ -377,7 +379,8 @@ TEST(PlantedJournal, NothingButAGenuineJournalOfThisArchiveIsEverApplied) {
          [](const std::string& j, const std::string& g, TTestDir&) {
              ReplaceFile(j, g);
              ASSERT_EQ(::chown(j.c_str(), 65534, 65534), 0);
-         }},
+         },
+         true},
         {"a symbolic link to a genuine journal", "symbolic link",
          [](const std::string& j, const std::string& g, TTestDir& dir) {
              const std::string elsewhere = dir.Write("elsewhere.dzj", g);
@@ -439,6 +442,10 @@ TEST(PlantedJournal, NothingButAGenuineJournalOfThisArchiveIsEverApplied) {
     };
     for (const TPlantCase& c : cases) {
         SCOPED_TRACE(c.Label);
+        if (c.NeedsRoot && ::geteuid() != 0) {
+            std::cout << "case \"" << c.Label << "\" left out: it needs root\n";
+            continue;
+        }
         TTestDir dir;
         std::string archive;
         const std::string genuine = KilledCommit(dir, archive);
