@@ -21,20 +21,9 @@
 namespace sorvel {
 namespace {
 
-void WhenModal(std::function<void(QWidget*)> answer) {
-    auto* timer = new QTimer;
-    QObject::connect(timer, &QTimer::timeout, [timer, answer] {
-        if (QWidget* modal = QApplication::activeModalWidget()) {
-            timer->stop();
-            timer->deleteLater();
-            answer(modal);
-        }
-    });
-    timer->start(10);
-}
 
 void AnswerPassword(const char* password) {
-    WhenModal([password](QWidget* w) {
+    test::WhenModal([password](QWidget* w) {
         auto* dialog = dynamic_cast<ui::TFPassword*>(w);
         ASSERT_NE(dialog, nullptr);
         EXPECT_EQ(dialog->windowTitle().toStdString(), "Open Archive");
@@ -66,7 +55,7 @@ protected:
 
 TEST_P(ArchiveFlowTest, NewCloseAndOpenWithThePassword) {
     const std::string file = dir / "flow.kvx";
-    WhenModal([&](QWidget* w) {
+    test::WhenModal([&](QWidget* w) {
         auto* dialog = dynamic_cast<ui::TFNewArchive*>(w);
         ASSERT_NE(dialog, nullptr);
         dialog->edtFileName->setText(QString::fromStdString(dir / "flow"));

@@ -37,17 +37,11 @@ namespace fs = std::filesystem;
 
 template <typename Dialog>
 void WhenModal(std::function<void(Dialog*)> answer) {
-    auto* timer = new QTimer;
-    QObject::connect(timer, &QTimer::timeout, [timer, answer] {
-        if (QWidget* modal = QApplication::activeModalWidget()) {
-            timer->stop();
-            timer->deleteLater();
-            auto* dialog = dynamic_cast<Dialog*>(modal);
-            ASSERT_NE(dialog, nullptr) << modal->objectName().toStdString();
-            answer(dialog);
-        }
+    test::WhenModal([answer](QWidget* modal) {
+        auto* dialog = dynamic_cast<Dialog*>(modal);
+        ASSERT_NE(dialog, nullptr) << modal->objectName().toStdString();
+        answer(dialog);
     });
-    timer->start(10);
 }
 
 void ClickOk(QWidget* dialog) { dialog->findChild<QPushButton*>("btnOK")->click(); }

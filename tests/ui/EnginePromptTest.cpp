@@ -11,21 +11,11 @@
 #include <QTimer>
 #include <functional>
 
+#include "UiTestSupport.h"
+
 namespace sorvel {
 namespace {
 
-// Runs answer on the first modal window that appears.
-void WhenModal(std::function<void(QWidget*)> answer) {
-    auto* timer = new QTimer;
-    QObject::connect(timer, &QTimer::timeout, [timer, answer] {
-        if (QWidget* modal = QApplication::activeModalWidget()) {
-            timer->stop();
-            timer->deleteLater();
-            answer(modal);
-        }
-    });
-    timer->start(10);
-}
 
 void Click(QWidget* box, QMessageBox::StandardButton which) {
     QAbstractButton* button = static_cast<QMessageBox*>(box)->button(which);
@@ -38,7 +28,7 @@ TEST(EnginePromptUi, ButtonsInOrderAndTheAnswerOfEach) {
     const std::vector<TPromptButton> overwrite{TPromptButton::Yes, TPromptButton::No, TPromptButton::NoToAll,
                                                TPromptButton::YesToAll};
     std::string shown;
-    WhenModal([&](QWidget* w) {
+    test::WhenModal([&](QWidget* w) {
         shown = static_cast<QMessageBox*>(w)->text().toStdString();
         EXPECT_EQ(static_cast<QMessageBox*>(w)->buttons().size(), 4);
         Click(w, QMessageBox::NoToAll);
@@ -46,7 +36,7 @@ TEST(EnginePromptUi, ButtonsInOrderAndTheAnswerOfEach) {
     EXPECT_EQ(prompt.Confirm("Overwrite file \"a\" with \"b\"", overwrite), TPromptButton::NoToAll);
     EXPECT_EQ(shown, "Overwrite file \"a\" with \"b\"");
 
-    WhenModal([](QWidget* w) { Click(w, QMessageBox::Retry); });
+    test::WhenModal([](QWidget* w) { Click(w, QMessageBox::Retry); });
     EXPECT_EQ(prompt.Confirm("x", {TPromptButton::Abort, TPromptButton::Retry, TPromptButton::Ignore}),
               TPromptButton::Retry);
 }
@@ -54,7 +44,7 @@ TEST(EnginePromptUi, ButtonsInOrderAndTheAnswerOfEach) {
 TEST(EnginePromptUi, InputKeepsTheEditedValueOrCancels) {
     ui::TQtEnginePrompt prompt(nullptr);
     std::string value = "old";
-    WhenModal([](QWidget* w) {
+    test::WhenModal([](QWidget* w) {
         auto* dialog = static_cast<QInputDialog*>(w);
         EXPECT_EQ(dialog->windowTitle().toStdString(), "Password for \"a.txt\"");
         EXPECT_EQ(dialog->textValue().toStdString(), "old");
@@ -63,7 +53,7 @@ TEST(EnginePromptUi, InputKeepsTheEditedValueOrCancels) {
     });
     EXPECT_TRUE(prompt.Input("Password for \"a.txt\"", "Enter password: ", value));
     EXPECT_EQ(value, "new");
-    WhenModal([](QWidget* w) { static_cast<QDialog*>(w)->reject(); });
+    test::WhenModal([](QWidget* w) { static_cast<QDialog*>(w)->reject(); });
     EXPECT_FALSE(prompt.Input("c", "p", value));
     EXPECT_EQ(value, "new");
 }

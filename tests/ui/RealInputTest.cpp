@@ -41,18 +41,12 @@ namespace {
 namespace fs = std::filesystem;
 
 void WhenModal(std::function<void(QWidget*)> answer) {
-    auto* timer = new QTimer;
-    QObject::connect(timer, &QTimer::timeout, [timer, answer] {
-        if (QWidget* modal = QApplication::activeModalWidget()) {
-            timer->stop();
-            timer->deleteLater();
-            // As a user would: keys go to the dialog once it is the active window.
-            if (!QTest::qWaitFor([modal] { return QApplication::activeWindow() == modal; }))
-                ADD_FAILURE() << "the modal window never became active";
-            answer(modal);
-        }
+    test::WhenModal([answer](QWidget* modal) {
+        // As a user would: keys go to the dialog once it is the active window.
+        if (!QTest::qWaitFor([modal] { return QApplication::activeWindow() == modal; }))
+            ADD_FAILURE() << "the modal window never became active";
+        answer(modal);
     });
-    timer->start(10);
 }
 
 // Types text key by key; letters beyond ASCII arrive as a keyboard layout delivers them, as text.

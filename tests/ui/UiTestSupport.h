@@ -1,6 +1,11 @@
-// A main window on temporary directories, with its error boxes recorded instead of shown.
+// A main window on temporary directories, with its error boxes recorded instead of shown, and the
+// answering of the modal windows it opens.
 #pragma once
+#include <QApplication>
+#include <QTimer>
+#include <QWidget>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,6 +33,19 @@ inline ui::TMainWindowOptions TestOptions() {
     ui::TMainWindowOptions options;
     options.RefreshDesktopCaches = false;
     return options;
+}
+
+// Runs answer on the first modal window that appears (a dialog opened by the code under test).
+inline void WhenModal(std::function<void(QWidget*)> answer) {
+    auto* timer = new QTimer;
+    QObject::connect(timer, &QTimer::timeout, [timer, answer] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            timer->stop();
+            timer->deleteLater();
+            answer(modal);
+        }
+    });
+    timer->start(10);
 }
 
 }  // namespace sorvel::test
