@@ -86,9 +86,10 @@ TSipKey TDZVDirArray::NewNameKey() {
     return key;
 }
 
-uint32_t TDZVDirArray::NameHash(const std::string& Name) const {
-    const std::string folded = FoldCase(Name);
-    const uint64_t h = SipHash24(m_nameKey, folded.data(), folded.size());
+uint32_t TDZVDirArray::NameHash(const std::string& Name) const { return FoldedNameHash(FoldCase(Name)); }
+
+uint32_t TDZVDirArray::FoldedNameHash(const std::string& Folded) const {
+    const uint64_t h = SipHash24(m_nameKey, Folded.data(), Folded.size());
     return uint32_t(h ^ (h >> 32));
 }
 
@@ -164,7 +165,7 @@ int32_t TDZVDirArray::FirstWithHash(uint32_t Hash, F Same) const {
 bool TDZVDirArray::FindByName(const std::string& Name, int32_t& Index) const {
     SyncNameIndex();
     const std::string folded = FoldCase(Name);
-    const int32_t found = FirstWithHash(NameHash(Name), [&](int32_t p) {
+    const int32_t found = FirstWithHash(FoldedNameHash(folded), [&](int32_t p) {
         return FoldCase(m_items[size_t(p)].FileName) == folded;
     });
     if (found < 0) return false;

@@ -56,6 +56,7 @@ private:
     // moves positions.
     // Keyed with a secret of this array: names from a hostile archive cannot be made to collide.
     uint32_t NameHash(const std::string& Name) const;
+    uint32_t FoldedNameHash(const std::string& Folded) const;  // of a name FoldCase has folded already
     static TSipKey NewNameKey();
     void TouchName(int32_t Index);
     void DropNameIndex();
