@@ -278,12 +278,13 @@ void TPpmModel::DecodeMasked(TPpmRangeDecoder& rc) {
     const uint32_t total = escape + unmaskedSum;
     const uint32_t count = rc.GetCount(total);
     if (count < unmaskedSum) {
+        // A masked state adds nothing, so the first state that takes the sum past the count is unmasked.
         uint32_t sum = 0;
-        for (const uint8_t* s = states;; s += kStateSize) {
-            if (mask[s[0]] == stamp) continue;
-            sum += s[1];
+        for (const uint8_t* s = states; s != end; s += kStateSize) {
+            const uint32_t counted = s[1] & (0u - uint32_t(mask[s[0]] != stamp));
+            sum += counted;
             if (count < sum) {
-                rc.Remove(sum - s[1], sum);
+                rc.Remove(sum - counted, sum);
                 MaskedHit(ctx, stat, statesRef + uint32_t(s - states));
                 return;
             }
