@@ -57,6 +57,11 @@ public:
     void FreeUnitsTo(uint32_t block, uint32_t n);
 
     // The Len bytes at Ref, checked to lie inside the arena; throws TPpmFault otherwise (none included).
+    // Asks for the unit at Ref ahead of its use (a hint: nothing is read; a reference outside is ignored).
+    void Prefetch(uint32_t Ref) const {
+        if (Ref < m_end) __builtin_prefetch(m_mem.get() + Ref);
+    }
+
     uint8_t* At(uint32_t Ref, uint32_t Len) {
         // One comparison: a Ref below kBase wraps round to a huge offset (Len is far below the arena size).
         if (Ref - kBase > m_end - kBase - Len) throw TPpmFault{};

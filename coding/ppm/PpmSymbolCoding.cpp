@@ -63,6 +63,7 @@ void TPpmModel::BinaryHit(uint8_t* ctx, uint16_t& prob) {
     prob = uint16_t(prob + 128 - ((prob + 32) >> 7));
     m_lastHit = 1;
     m_hitState = m_curContext + kSingle;
+    m_arena.Prefetch(Child(ctx + kSingle));  // the next context, wanted right after this symbol
 }
 
 void TPpmModel::BinaryMiss(uint8_t* ctx, uint16_t& prob) {
@@ -82,6 +83,7 @@ void TPpmModel::ContextHit(uint8_t* ctx, uint32_t statesRef, uint32_t i) {
     s[1] = uint8_t(s[1] + 4);
     SetFreqTotal(ctx, FreqTotal(ctx) + 4);
     m_hitState = statesRef + kStateSize * i;
+    m_arena.Prefetch(Child(s));
     if (i == 0) {
         if (s[1] > kCountLimit) HalveCounts(m_curContext);
         return;
@@ -220,6 +222,7 @@ void TPpmModel::MaskedHit(uint8_t* ctx, TEscapeStat& stat, uint32_t stateRef) {
     }
     m_hitState = stateRef;
     uint8_t* s = State(stateRef);
+    m_arena.Prefetch(Child(s));
     s[1] = uint8_t(s[1] + 4);
     SetFreqTotal(ctx, FreqTotal(ctx) + 4);
     if (s[1] > kCountLimit) HalveCounts(m_curContext);
