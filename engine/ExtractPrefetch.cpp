@@ -1,13 +1,22 @@
 #include "engine/ExtractPrefetch.h"
 
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <utility>
 
 #include "engine/BaseArchiver.h"
 #include "engine/ItemIO.h"
 #include "format/FormatConstants.h"
+#include "format/ItemTimes.h"
 #include "format/LocalHeader.h"
+#include "platform/DirectoryHandle.h"
+#include "platform/FlushBatch.h"
+#include "platform/UnnamedFile.h"
 
 namespace sorvel {
 
@@ -62,6 +71,12 @@ TItemReadResult WriteDecodedItem(const TDecodedItem& item, TStream& output, cons
     auto writeTo = [&](uint64_t end) {
         const uint64_t n = end - result.BytesWritten;
         if (n == 0) return true;
+        if (item.FileIsOutput) {
+            // Written by the worker in these very pieces: the piece that fell short there fails here.
+            if (item.FileFailed && end > item.FileWritten) return false;
+            result.BytesWritten = end;
+            return true;
+        }
         if (output.Write(item.Plain.data() + result.BytesWritten, size_t(n)) != n) return false;
         result.BytesWritten = end;
         return true;
@@ -79,7 +94,21 @@ TItemReadResult WriteDecodedItem(const TDecodedItem& item, TStream& output, cons
     return result;
 }
 
-TExtractPrefetch::TExtractPrefetch(unsigned workers) : m_jobs(kMaxJobs), m_workspaces(workers) {
+namespace {
+
+// Files written ahead wait with a descriptor each: a quarter of what the open-file limit leaves after a
+// reserve, so that the flush batch (which takes half) and the rest of the program keep theirs.
+size_t FilesAheadFor(size_t wanted) {
+    struct rlimit limit {};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return wanted;
+    if (limit.rlim_cur <= 128) return 0;
+    return std::min<size_t>(size_t((limit.rlim_cur - 128) / 4), wanted);
+}
+
+}  // namespace
+
+TExtractPrefetch::TExtractPrefetch(unsigned workers)
+    : m_jobs(kMaxJobs), m_workspaces(workers), m_maxFiles(FilesAheadFor(kMaxJobs)), m_faultPlan(ThreadFileFaultPlan()) {
     for (size_t s = m_jobs.size(); s-- > 0;) m_free.push_back(s);
     m_workers = std::make_unique<TBlockWorkers>(workers, m_jobs.size(),
                                                 [this](unsigned worker, size_t slot) { Decode(worker, m_jobs[slot]); });
@@ -88,14 +117,74 @@ TExtractPrefetch::TExtractPrefetch(unsigned workers) : m_jobs(kMaxJobs), m_works
 TExtractPrefetch::~TExtractPrefetch() {
     m_stop = true;
     m_workers.reset();
+    if (m_dirFd >= 0) ::close(m_dirFd);
+    // The jobs' files, never given a name, vanish as they close.
+}
+
+void TExtractPrefetch::UseDirectory(int dirFd) {
+    if (m_dirFd < 0) m_dirFd = ::fcntl(dirFd, F_DUPFD_CLOEXEC, 0);
+}
+
+bool TExtractPrefetch::WritesFiles() const {
+    return m_dirFd >= 0 && !m_noFiles && m_fileSlots < m_maxFiles && (!m_faultPlan || m_faultPlan->CoversWorkers());
+}
+
+void TExtractPrefetch::CloseFile(TDecodedItem& item) {
+    item.File.reset();
+    --m_fileSlots;
+}
+
+THandleStream TExtractPrefetch::TakeFile(TDecodedItem& item) {
+    THandleStream file(std::move(*item.File));
+    item.File.reset();
+    --m_fileSlots;
+    return file;
+}
+
+void TExtractPrefetch::WriteAhead(TJob& job) {
+    TDecodedItem& out = job.Out;
+    const int fd = OpenUnnamedFile(m_dirFd);
+    if (fd < 0) {
+        if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL) m_noFiles = true;
+        return;
+    }
+    THandleStream& file = out.File.emplace(fd, std::string());
+    ThreadFileFaultPlan() = m_faultPlan;  // covers the workers (WritesFiles)
+    // The pieces one thread writes: a block's plain bytes each, between the progress calls.
+    auto writeTo = [&](uint64_t end) {
+        const uint64_t n = end - out.FileWritten;
+        if (n == 0) return true;
+        if (file.Write(out.Plain.data() + out.FileWritten, size_t(n)) != n) return false;
+        out.FileWritten = end;
+        return true;
+    };
+    bool ok = true;
+    for (const TDecodedItem::TStep& step : out.Progress)
+        if (!(ok = writeTo(step.WrittenBefore))) break;
+    if (ok) ok = writeTo(out.Plain.size());
+    out.FileFailed = !ok;
+    if (ok) {
+        StampFile(fd, job.File->Stamp, job.File->Mode);
+        out.Stamped = job.File->Stamp;
+        out.ModeStamped = job.File->Mode;
+    }
 }
 
 void TExtractPrefetch::Decode(unsigned worker, TJob& job) {
     job.Ok = false;
+    if (job.Out.File) CloseFile(job.Out);  // of the slot's previous job, never taken
+    job.Out.FileWritten = 0;
+    job.Out.FileFailed = false;
+    job.Out.Stamped.reset();
+    job.Out.ModeStamped = false;
+    job.Out.FileIsOutput = false;
     Recycle(job.Out.Plain);
     job.Out.Progress.clear();
     job.Out.Result = TItemReadResult();
-    if (m_stop || job.Dropped) return;
+    if (m_stop || job.Dropped) {
+        if (job.File) --m_fileSlots;  // none will be made
+        return;
+    }
     try {
         size_t at = 0;
         TStoredReader read = [&job, &at](void* buffer, size_t n) {
@@ -125,9 +214,11 @@ void TExtractPrefetch::Decode(unsigned worker, TJob& job) {
         job.Out.Result = ReadNativeItemData(read, job.StoredSize, job.PlainSize, password, out, events, 1,
                                             &m_workspaces[worker]);
         job.Ok = !stopped && !asked;
+        if (job.Ok && job.File && !m_stop && !job.Dropped) WriteAhead(job);
     } catch (...) {
         job.Ok = false;  // the item is decoded again in its turn, where a failure is reported
     }
+    if (job.File && !job.Out.File) --m_fileSlots;  // none was made
     Recycle(job.Stored);
 }
 
@@ -144,12 +235,15 @@ bool TExtractPrefetch::IsQueued(uint64_t key) const {
 }
 
 void TExtractPrefetch::Submit(uint64_t key, const uint8_t* stored, size_t storedSize, uint64_t plainSize,
-                              const std::string& password) {
+                              const std::string& password, const std::optional<TFileAhead>& file) {
     const uint64_t bytes = storedSize + plainSize;
     if (!HasRoom(bytes) || IsQueued(key)) return;
     const size_t slot = m_free.back();
     m_free.pop_back();
+    m_takenSlot.reset();
     TJob& job = m_jobs[slot];
+    job.File = file && WritesFiles() ? file : std::nullopt;
+    if (job.File) ++m_fileSlots;
     job.Key = key;
     job.StoredSize = storedSize;
     job.PlainSize = plainSize;
@@ -162,8 +256,14 @@ void TExtractPrefetch::Submit(uint64_t key, const uint8_t* stored, size_t stored
     m_workers->Submit(slot);
 }
 
-const TDecodedItem* TExtractPrefetch::Take(uint64_t key, uint64_t storedSize, uint64_t plainSize,
-                                           const std::string& password) {
+TDecodedItem* TExtractPrefetch::Take(uint64_t key, uint64_t storedSize, uint64_t plainSize,
+                                     const std::string& password) {
+    auto usable = [&](TJob& job) -> TDecodedItem* {
+        if (!job.Ok || job.StoredSize != storedSize || job.PlainSize != plainSize || job.Password != password)
+            return nullptr;
+        return &job.Out;
+    };
+    if (m_takenSlot && m_jobs[*m_takenSlot].Key == key) return usable(m_jobs[*m_takenSlot]);
     if (!IsQueued(key)) return nullptr;
     // The jobs before it are not wanted any more: those not started are passed over, running ones stop.
     for (size_t s : m_queued) {
@@ -178,10 +278,18 @@ const TDecodedItem* TExtractPrefetch::Take(uint64_t key, uint64_t storedSize, ui
         TJob& job = m_jobs[slot];
         m_queuedBytes -= job.Bytes;
         if (job.Key != key) continue;
-        if (!job.Ok || job.StoredSize != storedSize || job.PlainSize != plainSize || job.Password != password)
-            return nullptr;
-        return &job.Out;
+        m_takenSlot = slot;
+        return usable(job);
     }
+}
+
+TDecodedItem* TBaseArchiver::DecodedAhead(int Index) {
+    TExtractPrefetch* prefetch = m_itemReader->Prefetch();
+    if (!prefetch) return nullptr;
+    const TDirItem& item = std::as_const(*m_dirManager).Directory().ItemPtr(Index);
+    if (!IsNativeItem(item)) return nullptr;
+    return prefetch->Take(item.LocalHeaderOffset64(), item.CompressedSize64(), item.UncompressedSize64(),
+                          item.IsEncrypted() ? m_password : std::string());
 }
 
 void TBaseArchiver::PrefetchExtraction(int32_t From) {
@@ -214,8 +322,16 @@ void TBaseArchiver::PrefetchExtraction(int32_t From) {
             continue;  // read in its turn, where the failure is reported
         }
         if (!bytes) continue;
+        // The worker writes the file too (a link's text is no file's content), and sets its time; its mode
+        // only when the file need not stay private until a flush batch is complete.
+        std::optional<TFileAhead> file;
+        if (m_targetDirs && !item.IsSymbolicLink() && prefetch.WritesFiles()) {
+            std::optional<uint32_t> attributes;
+            if (m_options.SetAttributes()) attributes = item.ExternalAttributes;
+            file = TFileAhead{TFileStamp{ItemModificationTime(item), attributes, m_targetDirs->Umask()}, !m_flushBatch};
+        }
         prefetch.Submit(item.LocalHeaderOffset64(), bytes, size_t(stored), plain,
-                        item.IsEncrypted() ? m_password : std::string());
+                        item.IsEncrypted() ? m_password : std::string(), file);
     }
     prefetch.NextIndex = j;
 }

@@ -119,6 +119,7 @@ public:
     bool ReadAcrossVolumes(void* Buffer, size_t Count, TDZVVolumeNumberInfo& Volume, const TItemDataSettings& Settings);
     // Native items decoded ahead (during an extraction run), taken by Read in their turn; nullptr: none.
     void SetPrefetch(TExtractPrefetch* Prefetch) { m_prefetch = Prefetch; }
+    TExtractPrefetch* Prefetch() const { return m_prefetch; }
 
 private:
     TStream& Archive();

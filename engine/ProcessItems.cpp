@@ -86,11 +86,18 @@ void TBaseArchiver::ProcessItems(TDZVProcessOperation Op) {
         return;
     }
     const std::string targetDir = IncludeTrailingPathDelimiter(AbsoluteDirectory(m_baseDir));
+    // The workers write the files of the items they decode, too, in the target's file system: known at once
+    // when the target exists, else once the first item made it.
+    if (prefetchScope.Owned)
+        if (const TDirectoryHandle root = TDirectoryHandle::Open(targetDir); root.Valid())
+            m_extractPrefetch->UseDirectory(root.Fd());
     for (int32_t i = 0; i < directory.Count() && !stopped;) {
         if (!std::as_const(directory).ItemPtr(i).Marked) {
             ++i;
             continue;
         }
+        if (prefetchScope.Owned && !m_extractPrefetch->HasDirectory())
+            if (const TDirectoryHandle* root = m_targetDirs->CachedRoot(targetDir)) m_extractPrefetch->UseDirectory(root->Fd());
         if (prefetchScope.Owned) PrefetchExtraction(i);
         switch (ProcessItem(i, Op, targetDir)) {
             case TItemStep::Next: ++i; break;

@@ -33,12 +33,22 @@ size_t MaxFilesFor(size_t wanted) {
     return std::clamp<size_t>(size_t(usable), 16, wanted);
 }
 
-bool SyncFileSystem(int fd) {
+bool SyncFileSystemOnce(int fd) {
     if (IFileFaultPlan* plan = ThreadFileFaultPlan(); plan && !plan->Admit(TFileOp::foSyncFileSystem)) return false;
     return ::syncfs(fd) == 0;
 }
 
 }  // namespace
+
+// A failed synchronisation may have reported a failure of a later batch's file (written early by a worker and
+// written back by this synchronisation): a file system that failed once is not trusted again in this run, its
+// files are flushed one by one.
+bool TFlushBatch::SyncFileSystem(const TFileSystem& fs) {
+    if (std::find(m_failedDevices.begin(), m_failedDevices.end(), fs.Device) != m_failedDevices.end()) return false;
+    if (SyncFileSystemOnce(fs.SyncFd)) return true;
+    m_failedDevices.push_back(fs.Device);
+    return false;
+}
 
 TFlushBatch::TFlushBatch() : m_maxFiles(MaxFilesFor(kMaxFiles)), m_syncReportsFailures(SyncReportsFailures()) {}
 
@@ -60,14 +70,27 @@ bool TFlushBatch::Add(std::unique_ptr<TPendingFile>& file, uint64_t bytes, std::
     if (::fstat(file->DirectoryFd(), &st) != 0) return false;
     const std::pair<dev_t, ino_t> key{st.st_dev, st.st_ino};
     auto found = m_dirIndex.find(key);
-    if (found == m_dirIndex.end()) {
-        size_t fs = 0;
-        while (fs < m_fileSystems.size() && m_fileSystems[fs].Device != st.st_dev) ++fs;
-        if (fs == m_fileSystems.size()) {
-            const int syncFd = ::fcntl(file->Handle(), F_DUPFD_CLOEXEC, 0);
+    // A file written before it was taken (by a worker, unnamed) names an older descriptor of its file system,
+    // opened before its data were written; the batch's synchronisation goes through that one then.
+    const bool early = file->SyncSince() != file->Handle();
+    size_t fs = 0;
+    while (fs < m_fileSystems.size() && m_fileSystems[fs].Device != st.st_dev) ++fs;
+    if (fs == m_fileSystems.size() || (early && !m_fileSystems[fs].Early)) {
+        struct stat since {};
+        const bool useEarly = early && ::fstat(file->SyncSince(), &since) == 0 && since.st_dev == st.st_dev;
+        if (fs == m_fileSystems.size() || useEarly) {
+            const int syncFd = ::fcntl(useEarly ? file->SyncSince() : file->Handle(), F_DUPFD_CLOEXEC, 0);
             if (syncFd < 0) return false;
-            m_fileSystems.push_back({st.st_dev, syncFd});
+            if (fs == m_fileSystems.size()) {
+                m_fileSystems.push_back({st.st_dev, syncFd, useEarly});
+            } else {
+                ::close(m_fileSystems[fs].SyncFd);
+                m_fileSystems[fs].SyncFd = syncFd;
+                m_fileSystems[fs].Early = true;
+            }
         }
+    }
+    if (found == m_dirIndex.end()) {
         const int dirFd = ::fcntl(file->DirectoryFd(), F_DUPFD_CLOEXEC, 0);
         if (dirFd < 0) return false;
         m_dirs.push_back({dirFd, fs});
@@ -103,7 +126,7 @@ std::vector<std::string> TFlushBatch::Complete() {
     const bool wholeFileSystems = m_syncReportsFailures && m_files.size() >= kFewFiles;
     std::vector<bool> synced(m_fileSystems.size(), false);
     if (wholeFileSystems)
-        for (size_t fs = 0; fs < m_fileSystems.size(); ++fs) synced[fs] = SyncFileSystem(m_fileSystems[fs].SyncFd);
+        for (size_t fs = 0; fs < m_fileSystems.size(); ++fs) synced[fs] = SyncFileSystem(m_fileSystems[fs]);
     std::vector<bool> ok(m_files.size(), false);
     for (size_t i = 0; i < m_files.size(); ++i) {
         TEntry& e = m_files[i];
@@ -114,7 +137,7 @@ std::vector<std::string> TFlushBatch::Complete() {
     for (size_t fs = 0; fs < m_fileSystems.size(); ++fs) {
         bool placed = false;
         for (const TDir& d : m_dirs) placed = placed || (d.FileSystem == fs && d.Placed);
-        if (!placed || (wholeFileSystems && SyncFileSystem(m_fileSystems[fs].SyncFd))) continue;
+        if (!placed || (wholeFileSystems && SyncFileSystem(m_fileSystems[fs]))) continue;
         for (TDir& d : m_dirs)
             if (d.FileSystem == fs && d.Placed) d.Durable = ::fsync(d.Fd) == 0;
     }

@@ -60,9 +60,12 @@ private:
     struct TFileSystem {
         dev_t Device;
         // A duplicate of the descriptor of the batch's first file there: opened before any of the batch's data
-        // were written, its synchronisation reports every write-back failure since.
+        // were written, its synchronisation reports every write-back failure since. (Or, when a file of the
+        // batch was written before it was taken, of the earlier descriptor that file names.)
         int SyncFd;
+        bool Early = false;  // SyncFd is a file's earlier descriptor (TPendingFile::SyncSince)
     };
+    bool SyncFileSystem(const TFileSystem& fs);
     struct TEntry {
         std::unique_ptr<TPendingFile> File;
         std::string DisplayName;
@@ -78,6 +81,7 @@ private:
     std::unordered_multimap<std::string, size_t> m_leaves;  // final name -> directory
     uint64_t m_bytes = 0;
     size_t m_maxFiles;
+    std::vector<dev_t> m_failedDevices;  // whose synchronisation failed in this run (kept from batch to batch)
     bool m_syncReportsFailures;  // a file system's synchronisation reports lost write-backs (Linux 5.8 on)
 };
 

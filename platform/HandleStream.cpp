@@ -24,6 +24,7 @@ THandleStream::THandleStream(THandleStream&& other) noexcept
     : m_fd(other.m_fd),
       m_name(std::move(other.m_name)),
       m_canWrite(other.m_canWrite),
+      m_writeError(other.m_writeError),
       m_position(other.m_position),
       m_snapshotSize(other.m_snapshotSize) {
     other.m_fd = -1;

@@ -2,6 +2,7 @@
 // a path-based stream cannot express), or TFileStream's. The stream owns the descriptor and closes it.
 #pragma once
 #include <string>
+#include <utility>
 
 #include "platform/Stream.h"
 
@@ -30,6 +31,8 @@ public:
     // Reads and writes through the descriptor must go through this stream, which keeps its position.
     int Handle() const { return m_fd; }
     const std::string& DisplayName() const { return m_name; }
+    // For a file written before its name was known (an unnamed file given its name later).
+    void SetDisplayName(std::string name) { m_name = std::move(name); }
     bool CanWrite() const { return m_canWrite; }
     // Closes the descriptor now; throws EStreamError when the close reports a write failure.
     void Close();
