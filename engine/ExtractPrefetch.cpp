@@ -72,9 +72,7 @@ TItemReadResult WriteDecodedItem(const TDecodedItem& item, TStream& output, cons
         const uint64_t n = end - result.BytesWritten;
         if (n == 0) return true;
         if (item.FileIsOutput) {
-            // Written by the worker in these very pieces: the piece that fell short there fails here.
-            if (item.FileFailed && end > item.FileWritten) return false;
-            result.BytesWritten = end;
+            result.BytesWritten = end;  // written by the worker
             return true;
         }
         if (output.Write(item.Plain.data() + result.BytesWritten, size_t(n)) != n) return false;
@@ -89,7 +87,9 @@ TItemReadResult WriteDecodedItem(const TDecodedItem& item, TStream& output, cons
             return result;
         }
     }
-    if (!writeTo(item.Plain.size())) return TItemReadResult{false, result.BytesWritten};
+    // A worker's write fell short where one thread's would have: after the last progress call it made.
+    if (item.FileIsOutput && item.FileFailed) return TItemReadResult{false, item.FileWritten};
+    if (!item.FileIsOutput && !writeTo(item.Plain.size())) return TItemReadResult{false, result.BytesWritten};
     result = item.Result;
     return result;
 }
@@ -141,46 +141,55 @@ THandleStream TExtractPrefetch::TakeFile(TDecodedItem& item) {
     return file;
 }
 
-void TExtractPrefetch::WriteAhead(TJob& job) {
-    TDecodedItem& out = job.Out;
+namespace {
+
+// A file written ahead: the decoder's writes (a block's plain bytes each, the pieces one thread writes) go to
+// it, counted while none fell short.
+class TFileAheadStream final : public TStream {
+public:
+    explicit TFileAheadStream(TDecodedItem& item) : m_item(item) {}
+    size_t Read(void*, size_t) override { return 0; }
+    size_t Write(const void* buffer, size_t n) override {
+        const size_t done = m_item.File->Write(buffer, n);
+        if (done == n && !m_item.FileFailed) m_item.FileWritten += n;
+        else m_item.FileFailed = true;
+        return done;
+    }
+    int64_t Seek(int64_t, TSeekOrigin) override { return int64_t(m_item.FileWritten); }
+    int64_t Size() override { return int64_t(m_item.FileWritten); }
+    void SetSize(int64_t) override {}
+    int LastWriteError() const override { return m_item.File->LastWriteError(); }
+
+private:
+    TDecodedItem& m_item;
+};
+
+}  // namespace
+
+bool TExtractPrefetch::OpenFile(TJob& job) {
     const int fd = OpenUnnamedFile(m_dirFd);
     if (fd < 0) {
         if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL) m_noFiles = true;
-        return;
+        return false;
     }
-    THandleStream& file = out.File.emplace(fd, std::string());
+    job.Out.File.emplace(fd, std::string());
     ThreadFileFaultPlan() = m_faultPlan;  // covers the workers (WritesFiles)
-    // The pieces one thread writes: a block's plain bytes each, between the progress calls.
-    auto writeTo = [&](uint64_t end) {
-        const uint64_t n = end - out.FileWritten;
-        if (n == 0) return true;
-        if (file.Write(out.Plain.data() + out.FileWritten, size_t(n)) != n) return false;
-        out.FileWritten = end;
-        return true;
-    };
-    bool ok = true;
-    for (const TDecodedItem::TStep& step : out.Progress)
-        if (!(ok = writeTo(step.WrittenBefore))) break;
-    if (ok) ok = writeTo(out.Plain.size());
-    out.FileFailed = !ok;
-    if (ok) {
-        StampFile(fd, job.File->Stamp, job.File->Mode);
-        out.Stamped = job.File->Stamp;
-        out.ModeStamped = job.File->Mode;
-    }
+    return true;
 }
 
 void TExtractPrefetch::Decode(unsigned worker, TJob& job) {
     job.Ok = false;
-    if (job.Out.File) CloseFile(job.Out);  // of the slot's previous job, never taken
-    job.Out.FileWritten = 0;
-    job.Out.FileFailed = false;
-    job.Out.Stamped.reset();
-    job.Out.ModeStamped = false;
-    job.Out.FileIsOutput = false;
-    Recycle(job.Out.Plain);
-    job.Out.Progress.clear();
-    job.Out.Result = TItemReadResult();
+    TDecodedItem& item = job.Out;
+    if (item.File) CloseFile(item);  // of the slot's previous job, never taken
+    item.InFile = false;
+    item.FileWritten = 0;
+    item.FileFailed = false;
+    item.Stamped.reset();
+    item.ModeStamped = false;
+    item.FileIsOutput = false;
+    Recycle(item.Plain);
+    item.Progress.clear();
+    item.Result = TItemReadResult();
     if (m_stop || job.Dropped) {
         if (job.File) --m_fileSlots;  // none will be made
         return;
@@ -193,8 +202,12 @@ void TExtractPrefetch::Decode(unsigned worker, TJob& job) {
             at += n;
             return true;
         };
-        job.Out.Plain.reserve(size_t(job.PlainSize));
-        TAppendStream out(job.Out.Plain);
+        // Straight to the file when one is wanted and can be made, else to memory.
+        item.InFile = job.File && OpenFile(job);
+        if (!item.InFile) item.Plain.reserve(size_t(job.PlainSize));
+        TAppendStream toMemory(item.Plain);
+        TFileAheadStream toFile(item);
+        TStream& out = item.InFile ? static_cast<TStream&>(toFile) : toMemory;
         bool stopped = false, asked = false;
         TItemDataEvents events;
         events.BeforeBlock = [&](double done, double total) {
@@ -202,7 +215,7 @@ void TExtractPrefetch::Decode(unsigned worker, TJob& job) {
                 stopped = true;
                 return false;
             }
-            job.Out.Progress.push_back({done, total, uint64_t(job.Out.Plain.size())});
+            item.Progress.push_back({done, total, item.InFile ? item.FileWritten : uint64_t(item.Plain.size())});
             return true;
         };
         // The password is asked for in the item's turn, on the calling thread.
@@ -211,14 +224,19 @@ void TExtractPrefetch::Decode(unsigned worker, TJob& job) {
             return false;
         };
         std::string password = job.Password;
-        job.Out.Result = ReadNativeItemData(read, job.StoredSize, job.PlainSize, password, out, events, 1,
-                                            &m_workspaces[worker]);
+        item.Result = ReadNativeItemData(read, job.StoredSize, job.PlainSize, password, out, events, 1,
+                                         &m_workspaces[worker]);
         job.Ok = !stopped && !asked;
-        if (job.Ok && job.File && !m_stop && !job.Dropped) WriteAhead(job);
+        if (item.InFile && job.Ok && !item.FileFailed) {
+            StampFile(item.File->Handle(), job.File->Stamp, job.File->Mode);
+            item.Stamped = job.File->Stamp;
+            item.ModeStamped = job.File->Mode;
+        }
     } catch (...) {
         job.Ok = false;  // the item is decoded again in its turn, where a failure is reported
     }
-    if (job.File && !job.Out.File) --m_fileSlots;  // none was made
+    if (item.File && !job.Ok) item.File.reset();  // vanishes
+    if (job.File && !item.File) --m_fileSlots;  // none was made or kept
     Recycle(job.Stored);
 }
 

@@ -31,11 +31,13 @@ struct TDecodedItem {
     TItemReadResult Result;
     std::vector<TStep> Progress;  // BeforeBlock(done, total), in order
 
-    // The plain bytes also written by the worker to a file without a name (platform/UnnamedFile.h), when the
-    // job asked for one and it could be made: the extraction gives it its name in the item's turn. It was
-    // written in the pieces one thread writes (between the progress calls); FileFailed: the piece that
-    // started at FileWritten fell short (a full disk), the stream holds the system's error, nothing after it
-    // was written.
+    // InFile: the plain bytes went (instead of to Plain) to a file without a name (platform/UnnamedFile.h),
+    // when the job asked for one and it could be made: the extraction takes it over as the item's output and
+    // gives it its name in the item's turn. Written in the pieces one thread writes (a block each, between
+    // the progress calls); FileFailed: the piece that started at FileWritten fell short (a full disk), the
+    // stream holds the system's error, and decoding stopped there, as with one thread. Once File is taken
+    // (or gone), such an item is decoded again in its turn.
+    bool InFile = false;
     std::optional<THandleStream> File;
     uint64_t FileWritten = 0;
     bool FileFailed = false;
@@ -138,7 +140,7 @@ private:
         TDecodedItem Out;
     };
     void Decode(unsigned worker, TJob& job);
-    void WriteAhead(TJob& job);
+    bool OpenFile(TJob& job);
     void CloseFile(TDecodedItem& item);
     bool IsQueued(uint64_t key) const;
 

@@ -62,6 +62,8 @@ TExtractResult TItemReader::Read(TStream& Output, TDirItem& Item, TDZVVolumeNumb
         if (m_prefetch)
             decoded = m_prefetch->Take(Item.LocalHeaderOffset64(), compressedSize, expectedSize,
                                        Item.IsEncrypted() ? Password : std::string());
+        // Bytes in a file written ahead serve only as that file, taken over as the output.
+        if (decoded && decoded->InFile && !decoded->FileIsOutput) decoded = nullptr;
         if (!m_workspace) m_workspace = std::make_unique<TItemWorkspace>();
         const TItemReadResult r = decoded ? WriteDecodedItem(*decoded, Output, events)
                                           : ReadNativeItemData(reader, compressedSize, expectedSize, Password, Output,

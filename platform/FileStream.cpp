@@ -135,6 +135,7 @@ TFileStream TFileStream::CreateUnnamed(const std::string& path) {
         const int err = errno;
         throw EStreamError("Cannot open file \"" + path + "\". " + std::strerror(err), err);
     }
+    ::fchmod(fd, 0600);  // the umask may only take bits away; exactly owner read and write
     TFileStream stream(TOpened{fd, 0}, path, fm::CreateNew);
     stream.m_unnamed = true;
     return stream;

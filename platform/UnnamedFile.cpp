@@ -9,20 +9,19 @@
 
 namespace sorvel {
 
-int OpenUnnamedFile(int dirFd) {
-    const int fd = ::openat(dirFd, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-    if (fd < 0) return -1;
-    ::fchmod(fd, 0600);  // the umask may only take bits away; exactly owner read and write
-    return fd;
-}
+int OpenUnnamedFile(int dirFd) { return ::openat(dirFd, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600); }
 
 bool LinkUnnamedFile(int fd, int dirFd, const char* name) {
-    // Through the descriptor's entry in /proc, which any user may link; linkat never replaces the new name and
-    // does not follow a link standing there.
+    // linkat never replaces the new name and does not follow a link standing there. The descriptor itself
+    // first: no path to walk (allowed with the privilege, and since Linux 6.10 for the file's own opener); else
+    // through its entry in /proc, which any user may link.
+    if (::linkat(fd, "", dirFd, name, AT_EMPTY_PATH) == 0) return true;
+    if (errno == EEXIST || errno == EXDEV) return false;
+    const int first = errno;
     const std::string self = "/proc/self/fd/" + std::to_string(fd);
     if (::linkat(AT_FDCWD, self.c_str(), dirFd, name, AT_SYMLINK_FOLLOW) == 0) return true;
-    if (errno != ENOENT || ::access("/proc/self/fd", F_OK) == 0) return false;
-    return ::linkat(fd, "", dirFd, name, AT_EMPTY_PATH) == 0;  // no /proc: needs the privilege
+    if (errno == ENOENT && ::access("/proc/self/fd", F_OK) != 0) errno = first;  // no /proc: the first reason
+    return false;
 }
 
 }  // namespace sorvel

@@ -4,8 +4,9 @@
 
 namespace sorvel {
 
-// A new private (0600) file without a name on the file system of the directory dirFd, open for reading and
-// writing; -1 with errno when the system cannot make one there (EOPNOTSUPP, EISDIR, EINVAL: no support).
+// A new private (0600, less what the umask takes) file without a name on the file system of the directory
+// dirFd, open for reading and writing; -1 with errno when the system cannot make one there (EOPNOTSUPP, EISDIR,
+// EINVAL: no support).
 int OpenUnnamedFile(int dirFd);
 
 // Gives the unnamed file fd the name name in the directory dirFd (AT_FDCWD: name is a path). False with errno

@@ -2,6 +2,7 @@
 // every failure and every password question are those of one thread, for every method and cipher, with a
 // wrong password, a cancel or a damaged item in the middle of the run.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -346,6 +347,8 @@ std::function<void(TDidoZovuvora&, std::vector<std::string>&)> Target(const std:
         for (const std::string& name : existing) {
             std::filesystem::create_directories(std::filesystem::path(out + "/" + name).parent_path());
             std::ofstream(out + "/" + name, std::ios::binary) << "older copy of " + name;
+            const struct timespec older[2] = {{1000000000, 0}, {1000000000, 0}};  // the same in every run
+            ::utimensat(AT_FDCWD, (out + "/" + name).c_str(), older, 0);
         }
         e.Options().SetFlushBuffers(flush);
         e.Options().SetOverwriteMode(overwrite);
