@@ -195,13 +195,27 @@ void TExtractPrefetch::Decode(unsigned worker, TJob& job) {
         return;
     }
     try {
-        size_t at = 0;
+        uint64_t at = 0;
         TStoredReader read = [&job, &at](void* buffer, size_t n) {
             if (job.Stored.size() - at < n) return false;
             std::memcpy(buffer, job.Stored.data() + at, n);
             at += n;
             return true;
         };
+        if (job.ReadItself) {
+            // Straight from the archive into the decoder's buffers, at the item's data behind its local header.
+            uint8_t raw[TLocalHeader::Size];
+            if (m_archive->ReadAt(raw, sizeof raw, job.HeaderOffset) != sizeof raw) throw std::exception();
+            TLEReader r(raw, sizeof raw);
+            const TLocalHeader local = TLocalHeader::Read(r);
+            at = job.HeaderOffset + TLocalHeader::Size + local.FileNameLength + local.ExtraFieldLength;
+            const uint64_t end = at + job.StoredSize;
+            read = [this, &at, end](void* buffer, size_t n) {
+                if (end - at < n || m_archive->ReadAt(buffer, n, at) != n) return false;
+                at += n;
+                return true;
+            };
+        }
         // Straight to the file when one is wanted and can be made, else to memory.
         item.InFile = job.File && OpenFile(job);
         if (!item.InFile) item.Plain.reserve(size_t(job.PlainSize));
@@ -266,7 +280,32 @@ void TExtractPrefetch::Submit(uint64_t key, const uint8_t* stored, size_t stored
     job.StoredSize = storedSize;
     job.PlainSize = plainSize;
     job.Bytes = bytes;
+    job.ReadItself = false;
     job.Stored.assign(stored, stored + storedSize);
+    job.Password = password;
+    job.Dropped = false;
+    m_queuedBytes += bytes;
+    m_queued.push_back(slot);
+    m_workers->Submit(slot);
+}
+
+void TExtractPrefetch::SubmitAt(uint64_t key, uint64_t headerOffset, size_t storedSize, uint64_t plainSize,
+                                const std::string& password, const std::optional<TFileAhead>& file) {
+    const uint64_t bytes = storedSize + plainSize;
+    if (!m_archive || !HasRoom(bytes) || IsQueued(key)) return;
+    const size_t slot = m_free.back();
+    m_free.pop_back();
+    m_takenSlot.reset();
+    TJob& job = m_jobs[slot];
+    job.File = file && WritesFiles() ? file : std::nullopt;
+    if (job.File) ++m_fileSlots;
+    job.Key = key;
+    job.StoredSize = storedSize;
+    job.PlainSize = plainSize;
+    job.Bytes = bytes;
+    job.ReadItself = true;
+    job.HeaderOffset = headerOffset;
+    job.Stored.clear();
     job.Password = password;
     job.Dropped = false;
     m_queuedBytes += bytes;
@@ -327,6 +366,21 @@ void TBaseArchiver::PrefetchExtraction(int32_t From) {
         // answer most often opens the items after it too.
         if (item.IsEncrypted() && m_password.empty()) break;
         if (!prefetch.HasRoom(stored + plain)) break;
+        // The worker writes the file too (a link's text is no file's content), and sets its time; its mode
+        // only when the file need not stay private until a flush batch is complete.
+        std::optional<TFileAhead> file;
+        if (m_targetDirs && !item.IsSymbolicLink() && prefetch.WritesFiles()) {
+            std::optional<uint32_t> attributes;
+            if (m_options.SetAttributes()) attributes = item.ExternalAttributes;
+            file = TFileAhead{TFileStamp{ItemModificationTime(item), attributes, m_targetDirs->Umask()}, !m_flushBatch};
+        }
+        const std::string password = item.IsEncrypted() ? m_password : std::string();
+        if (prefetch.ReadsArchive()) {
+            // The worker reads the item itself.
+            prefetch.SubmitAt(item.LocalHeaderOffset64(), item.LocalHeaderOffset64(), size_t(stored), plain, password,
+                              file);
+            continue;
+        }
         const uint8_t* bytes = nullptr;
         try {
             const uint64_t offset = item.LocalHeaderOffset64();
@@ -340,16 +394,7 @@ void TBaseArchiver::PrefetchExtraction(int32_t From) {
             continue;  // read in its turn, where the failure is reported
         }
         if (!bytes) continue;
-        // The worker writes the file too (a link's text is no file's content), and sets its time; its mode
-        // only when the file need not stay private until a flush batch is complete.
-        std::optional<TFileAhead> file;
-        if (m_targetDirs && !item.IsSymbolicLink() && prefetch.WritesFiles()) {
-            std::optional<uint32_t> attributes;
-            if (m_options.SetAttributes()) attributes = item.ExternalAttributes;
-            file = TFileAhead{TFileStamp{ItemModificationTime(item), attributes, m_targetDirs->Umask()}, !m_flushBatch};
-        }
-        prefetch.Submit(item.LocalHeaderOffset64(), bytes, size_t(stored), plain,
-                        item.IsEncrypted() ? m_password : std::string(), file);
+        prefetch.Submit(item.LocalHeaderOffset64(), bytes, size_t(stored), plain, password, file);
     }
     prefetch.NextIndex = j;
 }

@@ -100,6 +100,13 @@ public:
     // offset). file: the worker also writes the plain bytes to a file without a name (see WritesFiles).
     void Submit(uint64_t key, const uint8_t* stored, size_t storedSize, uint64_t plainSize,
                 const std::string& password, const std::optional<TFileAhead>& file = std::nullopt);
+    // The same for an item the worker reads itself from the archive (ReadArchive): its local header at
+    // headerOffset, then its storedSize bytes of data.
+    void SubmitAt(uint64_t key, uint64_t headerOffset, size_t storedSize, uint64_t plainSize,
+                  const std::string& password, const std::optional<TFileAhead>& file = std::nullopt);
+    // The workers read the items from archive themselves (positioned reads through a descriptor of their own).
+    void ReadArchive(const THandleStream& archive) { m_archive = archive.DuplicateReader(); }
+    bool ReadsArchive() const { return m_archive != nullptr; }
     // Waits for the job of key and hands its result over when it was decoded completely from storedSize bytes
     // with password (a job that needed another password gives nothing); the result stays valid until the
     // next Submit or a Take of another key (taking the same key again gives the same result). Jobs queued
@@ -132,7 +139,9 @@ private:
         uint64_t StoredSize = 0;
         uint64_t PlainSize = 0;
         uint64_t Bytes = 0;  // counted against the budget
-        std::vector<uint8_t> Stored;
+        std::vector<uint8_t> Stored;  // unless ReadItself
+        bool ReadItself = false;
+        uint64_t HeaderOffset = 0;
         std::string Password;
         std::optional<TFileAhead> File;
         std::atomic<bool> Dropped{false};
@@ -150,6 +159,7 @@ private:
     std::deque<size_t> m_queued;  // slots out, in the order they were queued
     uint64_t m_queuedBytes = 0;
     std::atomic<bool> m_stop{false};
+    std::unique_ptr<THandleStream> m_archive;
     int m_dirFd = -1;
     std::atomic<bool> m_noFiles{false};  // the file system has no unnamed files
     // Slots that hold or may come to hold a file written ahead, and how many may: each holds a descriptor.

@@ -13,6 +13,7 @@
 #include "format/StoredNames.h"
 #include "platform/EngineLock.h"
 #include "platform/FlushBatch.h"
+#include "platform/HandleStream.h"
 #include "platform/Paths.h"
 
 namespace sorvel {
@@ -58,6 +59,9 @@ void TBaseArchiver::ProcessItems(TDZVProcessOperation Op) {
         extracting && threads > 1 && m_spanningMode == smNone && !m_extractPrefetch) {
         try {
             m_extractPrefetch = std::make_unique<TExtractPrefetch>(threads);
+            // A single archive file open as such: the workers read the items themselves.
+            if (const auto* archive = dynamic_cast<const THandleStream*>(ArchiveStream()))
+                m_extractPrefetch->ReadArchive(*archive);
             m_itemReader->SetPrefetch(m_extractPrefetch.get());
             prefetchScope.Owned = true;
         } catch (const std::system_error&) {

@@ -47,6 +47,27 @@ size_t THandleStream::Read(void* buffer, size_t n) {
     return done;
 }
 
+size_t THandleStream::ReadAt(void* buffer, size_t n, uint64_t offset) const {
+    size_t done = 0;
+    auto* p = static_cast<uint8_t*>(buffer);
+    while (done < n) {
+        const ssize_t r = ::pread(m_fd, p + done, n - done, off_t(offset + done));
+        if (r < 0) {
+            if (errno == EINTR) continue;
+            throw EStreamError("Read error on \"" + m_name + "\". " + std::strerror(errno), errno);
+        }
+        if (r == 0) break;
+        done += size_t(r);
+    }
+    return done;
+}
+
+std::unique_ptr<THandleStream> THandleStream::DuplicateReader() const {
+    const int fd = ::fcntl(m_fd, F_DUPFD_CLOEXEC, 0);
+    if (fd < 0) return nullptr;
+    return std::make_unique<THandleStream>(fd, m_name, false);
+}
+
 size_t THandleStream::Write(const void* buffer, size_t n) {
     const size_t asked = n;
     m_writeError = 0;
