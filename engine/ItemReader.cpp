@@ -36,12 +36,20 @@ bool TItemReader::Progress(const TDirItem& Item, double Done, double Total) {
 
 TExtractResult TItemReader::Read(TStream& Output, TDirItem& Item, TDZVVolumeNumberInfo& Volume,
                                  std::string& Password, const TItemDataSettings& Settings) {
-    TStream& archive = Archive();
-    const TLocalHeader local = ReadLocalHeader(archive);
-    archive.Seek(int64_t(local.FileNameLength) + local.ExtraFieldLength, TSeekOrigin::soCurrent);
-
     const uint64_t compressedSize = Item.CompressedSize64();
     const uint64_t expectedSize = Item.UncompressedSize64();
+    // An item decoded ahead was read by the worker, its local header included.
+    const TDecodedItem* decoded = nullptr;
+    if (m_prefetch && IsNativeItem(Item))
+        decoded = m_prefetch->Take(Item.LocalHeaderOffset64(), compressedSize, expectedSize,
+                                   Item.IsEncrypted() ? Password : std::string());
+    // Bytes in a file written ahead serve only as that file, taken over as the output.
+    if (decoded && decoded->InFile && !decoded->FileIsOutput) decoded = nullptr;
+    if (!decoded) {
+        TStream& archive = Archive();
+        const TLocalHeader local = ReadLocalHeader(archive);
+        archive.Seek(int64_t(local.FileNameLength) + local.ExtraFieldLength, TSeekOrigin::soCurrent);
+    }
 
     uint64_t written = 0;
     uint32_t crc = 0;
@@ -58,12 +66,6 @@ TExtractResult TItemReader::Read(TStream& Output, TDirItem& Item, TDZVVolumeNumb
             return m_events.AskPassword && m_events.AskPassword(Item.FileName, password);
         };
         TStoredReader reader = [&](void* buffer, size_t n) { return ReadAcrossVolumes(buffer, n, Volume, Settings); };
-        const TDecodedItem* decoded = nullptr;
-        if (m_prefetch)
-            decoded = m_prefetch->Take(Item.LocalHeaderOffset64(), compressedSize, expectedSize,
-                                       Item.IsEncrypted() ? Password : std::string());
-        // Bytes in a file written ahead serve only as that file, taken over as the output.
-        if (decoded && decoded->InFile && !decoded->FileIsOutput) decoded = nullptr;
         if (!m_workspace) m_workspace = std::make_unique<TItemWorkspace>();
         const TItemReadResult r = decoded ? WriteDecodedItem(*decoded, Output, events)
                                           : ReadNativeItemData(reader, compressedSize, expectedSize, Password, Output,
