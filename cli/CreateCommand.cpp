@@ -1,6 +1,5 @@
 // create: the New Archive sequence of the desktop program (tag, password check entry) followed by Add,
 // all in one update so that the archive, split or not, is written once.
-#include <cctype>
 #include <exception>
 #include <optional>
 #include <string>
@@ -15,6 +14,7 @@
 #include "engine/PasswordCheck.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
+#include "platform/TextCase.h"
 
 namespace sorvel::cli {
 
@@ -41,11 +41,6 @@ TSplitSettings ReadSplitSettings(const TCliOptions& options) {
     return s;
 }
 
-std::string LowerCase(std::string s) {
-    for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
-
 // Removes what a creation that wrote nothing left behind (the engine has already put its volumes back).
 void RemoveUnfinished(TCliArchiver& engine, const std::string& archive) {
     const std::string volume = engine.VolumeFileName();
@@ -63,7 +58,7 @@ TExitCode RunCreate(TSession& Session) {
     if (options.Sfx && !FileExists(*options.Sfx)) throw UsageError("--sfx: no file \"" + *options.Sfx + "\"");
     // A split self-extractor is found again only through its first volume, whose name must end in .exe:
     // the middle volumes are named after it.
-    if (options.Sfx && split.Split && LowerCase(ExtractFileExt(options.Archive)) != ".exe")
+    if (options.Sfx && split.Split && AsciiLowerCase(ExtractFileExt(options.Archive)) != ".exe")
         throw UsageError("--sfx with --split needs an archive name ending in .exe (the self-extracting first volume)");
 
     TCliArchiver engine;

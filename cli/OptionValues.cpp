@@ -11,19 +11,15 @@
 
 #include "cli/ExitCodes.h"
 #include "engine/AlgorithmNames.h"
+#include "platform/TextCase.h"
 
 namespace sorvel::cli {
 
 namespace {
 
-std::string Lower(std::string s) {
-    for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
-
 template <typename Value, size_t N>
 std::optional<Value> Lookup(const std::array<std::pair<const char*, Value>, N>& table, const std::string& text) {
-    const std::string key = Lower(text);
+    const std::string key = AsciiLowerCase(text);
     for (const auto& [name, value] : table)
         if (key == name) return value;
     return std::nullopt;
@@ -75,14 +71,14 @@ constexpr int64_t kMinVolumeSize = 65536;
 TDZVCompressionAlgorithm ParseMethod(const std::string& text) {
     if (auto value = Lookup(kMethods, text)) return *value;
     for (const std::string& name : CompressionAlgorithmNames())
-        if (Lower(name) == Lower(text)) return CompressionAlgorithmFromText(name);
+        if (AsciiLowerCase(name) == AsciiLowerCase(text)) return CompressionAlgorithmFromText(name);
     throw UsageError("--method: '" + text + "' is not one of " + Choices(kMethods));
 }
 
 TDZVCryptoAlgorithm ParseEncryption(const std::string& text) {
     if (auto value = Lookup(kEncryptions, text)) return *value;
     for (const std::string& name : EncryptionAlgorithmNames())
-        if (Lower(name) == Lower(text)) return CryptoAlgorithmFromText(name);
+        if (AsciiLowerCase(name) == AsciiLowerCase(text)) return CryptoAlgorithmFromText(name);
     throw UsageError("--encryption: '" + text + "' is not one of " + Choices(kEncryptions));
 }
 
@@ -99,7 +95,7 @@ int64_t ParseVolumeSize(const std::string& text, const std::string& option) {
     while (digits < text.size() && std::isdigit(static_cast<unsigned char>(text[digits]))) ++digits;
     if (digits == 0 || digits > 15) throw bad();
     int64_t value = std::stoll(text.substr(0, digits));
-    const std::string suffix = Lower(text.substr(digits));
+    const std::string suffix = AsciiLowerCase(text.substr(digits));
     int shift = 0;
     if (suffix == "k" || suffix == "kb") shift = 10;
     else if (suffix == "m" || suffix == "mb") shift = 20;

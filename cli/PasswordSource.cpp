@@ -1,7 +1,6 @@
 #include "cli/PasswordSource.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -11,6 +10,7 @@
 #include "cli/ExitCodes.h"
 #include "platform/Paths.h"
 #include "platform/Terminal.h"
+#include "platform/TextCase.h"
 
 namespace sorvel::cli {
 
@@ -52,14 +52,11 @@ std::optional<std::string> AskNewArchivePassword() {
 // --format, or the archive's name: a name ending in .zip makes a standard ZIP archive.
 bool IsZipFormat(const TCliOptions& options) {
     if (options.Format) {
-        std::string format = *options.Format;
-        for (char& c : format) c = char(std::tolower(static_cast<unsigned char>(c)));
+        const std::string format = AsciiLowerCase(*options.Format);
         if (format != "zip" && format != "kvx") throw UsageError("--format: zip or kvx, not \"" + *options.Format + "\"");
         return format == "zip";
     }
-    const std::string ext = ExtractFileExt(options.Archive);
-    return ext.size() == 4 && ext[0] == '.' && std::tolower(static_cast<unsigned char>(ext[1])) == 'z' &&
-           std::tolower(static_cast<unsigned char>(ext[2])) == 'i' && std::tolower(static_cast<unsigned char>(ext[3])) == 'p';
+    return AsciiLowerCase(ExtractFileExt(options.Archive)) == ".zip";
 }
 
 bool NewArchiveNeedsPassword(const TCliOptions& Options) { return !IsZipFormat(Options); }

@@ -1,20 +1,15 @@
 #include "cli/TerminalPrompt.h"
 
-#include <cctype>
 #include <iostream>
 
 #include "cli/ItemText.h"
 #include "cli/ProgressLine.h"
 #include "platform/Terminal.h"
+#include "platform/TextCase.h"
 
 namespace sorvel::cli {
 
 namespace {
-
-std::string Lower(std::string s) {
-    for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
 
 std::string Trim(const std::string& s) {
     const size_t first = s.find_first_not_of(" \t");
@@ -61,7 +56,7 @@ std::optional<TPromptButton> TTerminalPrompt::Choose(const std::string& Answer,
         if (answer == Key(b)) return b;
     std::optional<TPromptButton> found;
     for (TPromptButton b : Buttons) {
-        if (Lower(answer) == Lower(Key(b)) || Lower(answer) == Lower(Caption(b))) {
+        if (AsciiLowerCase(answer) == AsciiLowerCase(Key(b)) || AsciiLowerCase(answer) == AsciiLowerCase(Caption(b))) {
             if (found) return std::nullopt;  // ambiguous without the exact key
             found = b;
         }

@@ -189,4 +189,10 @@ TCaseRules ProcessCaseRules() {
     return rules;
 }
 
+std::string AsciiLowerCase(std::string text) {
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    return text;
+}
+
 }  // namespace sorvel

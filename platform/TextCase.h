@@ -22,6 +22,9 @@ char32_t UpperCase(char32_t c, TCaseRules rules);
 // Every character upper-cased; two names that compare equal ignoring case give the same result.
 std::string UpperCaseUtf8(std::string_view text, TCaseRules rules);
 
+// ASCII letters lowered, every other byte kept: for keys and options, which are ASCII.
+std::string AsciiLowerCase(std::string text);
+
 // Turkish for a locale name of the Turkish language ("tr_TR.UTF-8", "tr-TR", "Turkish_Turkey.1254"),
 // otherwise Default.
 TCaseRules CaseRulesForLocale(std::string_view localeName);
