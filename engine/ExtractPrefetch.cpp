@@ -1,9 +1,5 @@
 #include "engine/ExtractPrefetch.h"
 
-#include <fcntl.h>
-#include <sys/resource.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -16,6 +12,7 @@
 #include "format/LocalHeader.h"
 #include "platform/DirectoryHandle.h"
 #include "platform/FlushBatch.h"
+#include "platform/OpenFileLimit.h"
 #include "platform/UnnamedFile.h"
 
 namespace sorvel {
@@ -94,21 +91,8 @@ TItemReadResult WriteDecodedItem(const TDecodedItem& item, TStream& output, cons
     return result;
 }
 
-namespace {
-
-// Files written ahead wait with a descriptor each: a quarter of what the open-file limit leaves after a
-// reserve, so that the flush batch (which takes half) and the rest of the program keep theirs.
-size_t FilesAheadFor(size_t wanted) {
-    struct rlimit limit {};
-    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return wanted;
-    if (limit.rlim_cur <= 128) return 0;
-    return std::min<size_t>(size_t((limit.rlim_cur - 128) / 4), wanted);
-}
-
-}  // namespace
-
 TExtractPrefetch::TExtractPrefetch(unsigned workers)
-    : m_jobs(kMaxJobs), m_workspaces(workers), m_maxFiles(FilesAheadFor(kMaxJobs)), m_faultPlan(ThreadFileFaultPlan()) {
+    : m_jobs(kMaxJobs), m_workspaces(workers), m_maxFiles(OpenFileShare(kMaxJobs, 4, 0)), m_faultPlan(ThreadFileFaultPlan()) {
     for (size_t s = m_jobs.size(); s-- > 0;) m_free.push_back(s);
     m_workers = std::make_unique<TBlockWorkers>(workers, m_jobs.size(),
                                                 [this](unsigned worker, size_t slot) { Decode(worker, m_jobs[slot]); });
@@ -117,16 +101,17 @@ TExtractPrefetch::TExtractPrefetch(unsigned workers)
 TExtractPrefetch::~TExtractPrefetch() {
     m_stop = true;
     m_workers.reset();
-    if (m_dirFd >= 0) ::close(m_dirFd);
     // The jobs' files, never given a name, vanish as they close.
 }
 
-void TExtractPrefetch::UseDirectory(int dirFd) {
-    if (m_dirFd < 0) m_dirFd = ::fcntl(dirFd, F_DUPFD_CLOEXEC, 0);
+void TExtractPrefetch::UseDirectory(const TDirectoryHandle& dir) {
+    if (m_dir.Valid()) return;
+    m_dir = dir.Duplicate();
+    m_dirFd = m_dir.Fd();
 }
 
 bool TExtractPrefetch::WritesFiles() const {
-    return m_dirFd >= 0 && !m_noFiles && m_fileSlots < m_maxFiles && (!m_faultPlan || m_faultPlan->CoversWorkers());
+    return !m_noFiles && m_fileSlots < m_maxFiles && (!m_faultPlan || m_faultPlan->CoversWorkers());
 }
 
 void TExtractPrefetch::CloseFile(TDecodedItem& item) {
@@ -167,7 +152,9 @@ private:
 }  // namespace
 
 bool TExtractPrefetch::OpenFile(TJob& job) {
-    const int fd = OpenUnnamedFile(m_dirFd);
+    const int dirFd = m_dirFd;
+    if (dirFd < 0) return false;  // the target is not there yet
+    const int fd = OpenUnnamedFile(dirFd);
     if (fd < 0) {
         if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL) m_noFiles = true;
         return false;

@@ -14,6 +14,7 @@
 
 #include "engine/BlockWorkers.h"
 #include "engine/ItemData.h"
+#include "platform/DirectoryHandle.h"
 #include "platform/FaultHook.h"
 #include "platform/HandleStream.h"
 #include "platform/PendingFile.h"
@@ -114,13 +115,13 @@ public:
     // nullptr when key was not queued: the caller then decodes the item itself, the normal way.
     TDecodedItem* Take(uint64_t key, uint64_t storedSize, uint64_t plainSize, const std::string& password);
 
-    // The files written ahead are made in the file system of the directory dirFd (duplicated; the extraction
-    // target: most files go below it). Until then, and where the system has no unnamed files, the workers
-    // decode into memory only.
-    void UseDirectory(int dirFd);
+    // The files written ahead are made in the file system of the directory dir (duplicated; the extraction
+    // target: most files go below it). Until then (a job started before decodes into memory), and where the
+    // system has no unnamed files, the workers decode into memory only.
+    void UseDirectory(const TDirectoryHandle& dir);
     bool HasDirectory() const { return m_dirFd >= 0; }
-    // Whether a job submitted now may write a file: there is a directory, unnamed files can be made there,
-    // the open-file budget allows one more, and no fault plan that stays off the workers is installed.
+    // Whether a job submitted now may write a file: unnamed files can be made, the open-file budget allows one
+    // more, and no fault plan that stays off the workers is installed.
     bool WritesFiles() const;
     // Hands the file written ahead for item over to the caller (item.File is empty afterwards).
     THandleStream TakeFile(TDecodedItem& item);
@@ -160,7 +161,8 @@ private:
     uint64_t m_queuedBytes = 0;
     std::atomic<bool> m_stop{false};
     std::unique_ptr<THandleStream> m_archive;
-    int m_dirFd = -1;
+    TDirectoryHandle m_dir;
+    std::atomic<int> m_dirFd{-1};  // m_dir's, set once while the workers may be running
     std::atomic<bool> m_noFiles{false};  // the file system has no unnamed files
     // Slots that hold or may come to hold a file written ahead, and how many may: each holds a descriptor.
     std::atomic<size_t> m_fileSlots{0};

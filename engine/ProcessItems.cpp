@@ -94,14 +94,14 @@ void TBaseArchiver::ProcessItems(TDZVProcessOperation Op) {
     // when the target exists, else once the first item made it.
     if (prefetchScope.Owned)
         if (const TDirectoryHandle root = TDirectoryHandle::Open(targetDir); root.Valid())
-            m_extractPrefetch->UseDirectory(root.Fd());
+            m_extractPrefetch->UseDirectory(root);
     for (int32_t i = 0; i < directory.Count() && !stopped;) {
         if (!std::as_const(directory).ItemPtr(i).Marked) {
             ++i;
             continue;
         }
         if (prefetchScope.Owned && !m_extractPrefetch->HasDirectory())
-            if (const TDirectoryHandle* root = m_targetDirs->CachedRoot(targetDir)) m_extractPrefetch->UseDirectory(root->Fd());
+            if (const TDirectoryHandle* root = m_targetDirs->CachedRoot(targetDir)) m_extractPrefetch->UseDirectory(*root);
         if (prefetchScope.Owned) PrefetchExtraction(i);
         switch (ProcessItem(i, Op, targetDir)) {
             case TItemStep::Next: ++i; break;

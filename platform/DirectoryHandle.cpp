@@ -4,13 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <sys/resource.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <string_view>
 
 #include "platform/FileAttributes.h"
+#include "platform/OpenFileLimit.h"
 
 namespace sorvel {
 
@@ -61,6 +60,10 @@ std::optional<TEntryState> TDirectoryHandle::Entry(const std::string& name) cons
     return state;
 }
 
+TDirectoryHandle TDirectoryHandle::Duplicate() const {
+    return TDirectoryHandle(m_fd < 0 ? -1 : ::fcntl(m_fd, F_DUPFD_CLOEXEC, 0));
+}
+
 TDirectoryHandle OpenBelow(const TDirectoryHandle& root, const std::vector<std::string>& segments, size_t count,
                            bool create) {
     if (!root.Valid()) return TDirectoryHandle();
@@ -72,15 +75,6 @@ TDirectoryHandle OpenBelow(const TDirectoryHandle& root, const std::vector<std::
 
 namespace {
 
-// Each kept directory holds a descriptor: an eighth of what the open-file limit leaves after a reserve, so that
-// the files waiting in a flush batch and those written ahead keep theirs.
-size_t KeptDirectoriesFor(size_t wanted) {
-    struct rlimit limit {};
-    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return wanted;
-    if (limit.rlim_cur <= 192) return 8;
-    return std::clamp<size_t>(size_t((limit.rlim_cur - 128) / 8), 8, wanted);
-}
-
 // False once the directory has been removed (a removed directory keeps its descriptor but has no links).
 bool StillThere(const TDirectoryHandle& dir) {
     struct stat st {};
@@ -89,7 +83,9 @@ bool StillThere(const TDirectoryHandle& dir) {
 
 }  // namespace
 
-TTargetDirCache::TTargetDirCache() : m_maxKept(KeptDirectoriesFor(kKeptDirectories)) {}
+// Each kept directory holds a descriptor: an eighth of what the open-file limit leaves, so that the files
+// waiting in a flush batch and those written ahead keep theirs.
+TTargetDirCache::TTargetDirCache() : m_maxKept(OpenFileShare(kKeptDirectories, 8, 8)) {}
 
 const TDirectoryHandle* TTargetDirCache::CachedRoot(const std::string& path) {
     return path == m_rootPath && StillThere(m_root) ? &m_root : nullptr;
@@ -154,6 +150,14 @@ void TTargetDirCache::StampDirectories(mode_t Mask) {
         return a.Segments.size() > b.Segments.size();
     });
     for (const TDirectoryStamp& stamp : m_stamps) {
+        // A directory still kept open from the extraction needs no walk.
+        std::string key;
+        for (const std::string& segment : stamp.Segments) (key += segment) += '/';
+        const auto kept = m_kept.find(key);
+        if (kept != m_kept.end() && StillThere(kept->second)) {
+            SetDirectoryStamp(kept->second.Fd(), stamp.ModTime, stamp.Attributes, Mask);
+            continue;
+        }
         TDirectoryHandle dir = OpenBelow(m_root, stamp.Segments, stamp.Segments.size(), false);
         if (dir.Valid()) SetDirectoryStamp(dir.Fd(), stamp.ModTime, stamp.Attributes, Mask);
     }

@@ -37,6 +37,8 @@ public:
     // link in its place is never followed: the result is then invalid, as for any other failure.
     TDirectoryHandle Child(const std::string& name, bool create) const;
 
+    // Another descriptor of the same open directory (invalid when none can be had).
+    TDirectoryHandle Duplicate() const;
     bool Valid() const { return m_fd >= 0; }
     int Fd() const { return m_fd; }
     // The entry name of this directory; nothing when there is none (or it cannot be examined).
