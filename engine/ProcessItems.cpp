@@ -108,7 +108,11 @@ void TBaseArchiver::ProcessItems(TDZVProcessOperation Op) {
             case TItemStep::Again: break;
             case TItemStep::Stop: stopped = true; break;
         }
-        if (m_flushBatch && m_flushBatch->Full() && !CompleteFlushBatch()) stopped = true;
+        if (m_flushBatch) {
+            // Files lost by the flusher are told as soon as it finds them, so that an Abort comes early.
+            if (!ReportFlushFailures(m_flushBatch->TakeFailed())) stopped = true;
+            if (m_flushBatch->Full() && !CompleteFlushBatch()) stopped = true;
+        }
     }
     prefetchScope.End();  // a cancel or abort stops the workers here
     // The files extracted so far reach the disk even when the run was cancelled or aborted.
@@ -150,10 +154,12 @@ TBaseArchiver::TItemStep TBaseArchiver::ProcessItem(int32_t Index, TDZVProcessOp
     }
 }
 
-bool TBaseArchiver::CompleteFlushBatch() {
+bool TBaseArchiver::CompleteFlushBatch() { return ReportFlushFailures(m_flushBatch->Complete()); }
+
+bool TBaseArchiver::ReportFlushFailures(const std::vector<std::string>& Paths) {
     bool goOn = true;
     // A failed flush cannot be retried (the data are no longer at hand): Retry counts as Ignore.
-    for (const std::string& path : m_flushBatch->Complete()) {
+    for (const std::string& path : Paths) {
         if (m_run.Processed > 0) --m_run.Processed;
         const EDZVException e(TNativeError::CannotCreateFile, m_fileName, {path});
         TDZVAction answer = fxaIgnore;
