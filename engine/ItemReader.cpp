@@ -28,7 +28,17 @@ TItemReader::TItemReader(TVolumeWriter& Volumes, TItemEventSink Events)
 
 TItemReader::~TItemReader() = default;
 
-TStream& TItemReader::Archive() { return *m_volumes.Stream(); }
+TStream& TItemReader::Archive() {
+    TStream& stream = *m_volumes.Stream();
+    if (!m_readAhead) return stream;
+    m_ahead.Attach(stream);
+    return m_ahead;
+}
+
+void TItemReader::SetReadAhead(bool On) {
+    m_ahead.Forget();
+    m_readAhead = On;
+}
 
 bool TItemReader::Progress(const TDirItem& Item, double Done, double Total) {
     return !m_events.Progress || m_events.Progress(Item.FileName, poExtract, Done, Total);
@@ -38,7 +48,7 @@ TExtractResult TItemReader::Read(TStream& Output, TDirItem& Item, TDZVVolumeNumb
                                  std::string& Password, const TItemDataSettings& Settings) {
     const uint64_t compressedSize = Item.CompressedSize64();
     const uint64_t expectedSize = Item.UncompressedSize64();
-    // An item decoded ahead was read by the worker, its local header included.
+    // An item decoded ahead needs nothing more of the archive: its local header was read for the decoding.
     const TDecodedItem* decoded = nullptr;
     if (m_prefetch && IsNativeItem(Item))
         decoded = m_prefetch->Take(Item.LocalHeaderOffset64(), compressedSize, expectedSize,
@@ -47,6 +57,7 @@ TExtractResult TItemReader::Read(TStream& Output, TDirItem& Item, TDZVVolumeNumb
     if (decoded && decoded->InFile && !decoded->FileIsOutput) decoded = nullptr;
     if (!decoded) {
         TStream& archive = Archive();
+        archive.SetPosition(int64_t(Item.LocalHeaderOffset64()));
         const TLocalHeader local = ReadLocalHeader(archive);
         archive.Seek(int64_t(local.FileNameLength) + local.ExtraFieldLength, TSeekOrigin::soCurrent);
     }

@@ -68,6 +68,19 @@ void TBaseArchiver::ProcessItems(TDZVProcessOperation Op) {
             // No threads to be had: every item is decoded in its turn.
         }
     }
+    // The items' headers and small data come from pieces of the archive read at once (one archive file only;
+    // a run started by an event handler leaves that of its caller alone).
+    struct TReadAheadScope {
+        TItemReader& Reader;
+        bool Owned = false;
+        ~TReadAheadScope() {
+            if (Owned) Reader.SetReadAhead(false);
+        }
+    } readAheadScope{*m_itemReader};
+    if (extracting && m_spanningMode == smNone && !m_itemReader->ReadsAhead()) {
+        m_itemReader->SetReadAhead(true);
+        readAheadScope.Owned = true;
+    }
     // A wrong password for a ZIP archive's encrypted items must not leave their directories behind:
     // until a password is accepted, nothing is created (see ExtractOneItem).
     m_passwordWait = {};

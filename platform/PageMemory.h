@@ -5,7 +5,8 @@
 
 namespace sorvel {
 
-// bytes of zeroed memory, or nullptr when the system has none to give.
+// bytes of zeroed memory, or nullptr when the system has none to give; in large pages where the system has
+// them on request (for memory used at random).
 uint8_t* MapZeroPages(size_t bytes);
 // Gives back what MapZeroPages returned (with the same size).
 void UnmapPages(uint8_t* p, size_t bytes);

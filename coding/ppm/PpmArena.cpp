@@ -4,7 +4,6 @@
 #include <array>
 #include <cstring>
 
-#include "platform/ByteOrder.h"
 #include "platform/PageMemory.h"
 
 namespace sorvel::ppm {
@@ -96,13 +95,13 @@ void TPpmArena::Reset() {
 }
 
 void TPpmArena::Push(uint32_t block, int cls) {
-    StoreLE32(At(block, 4), m_freeHead[cls]);
+    Store32(At(block, 4), m_freeHead[cls]);
     m_freeHead[cls] = block;
 }
 
 uint32_t TPpmArena::Pop(int cls) {
     uint32_t block = m_freeHead[cls];
-    m_freeHead[cls] = LoadLE32(At(block, 4));
+    m_freeHead[cls] = Load32(At(block, 4));
     return block;
 }
 

@@ -1,11 +1,34 @@
 // Model memory of the PPM codec: one zero-filled arena cut into 12-byte units, with free lists per size class,
 // bump allocation from both ends and a 128-block reserve. References are 32-bit offsets; 0 means none.
 #pragma once
+#include <bit>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
 namespace sorvel::ppm {
+
+// The arena never leaves the process, so its fields are read and written in the machine's own order with
+// one load or store each (byte by byte, a field written and read back at once waits for the store to land).
+// Some bytes are read through more than one view (a binary context's state overlaps FreqTotal and States),
+// so the order is that of the little-endian record layout (PpmRecords.h), which is the machine's.
+static_assert(std::endian::native == std::endian::little);
+inline uint32_t Load16(const uint8_t* p) {
+    uint16_t v;
+    std::memcpy(&v, p, 2);
+    return v;
+}
+inline void Store16(uint8_t* p, uint32_t v) {
+    const uint16_t w = uint16_t(v);
+    std::memcpy(p, &w, 2);
+}
+inline uint32_t Load32(const uint8_t* p) {
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+inline void Store32(uint8_t* p, uint32_t v) { std::memcpy(p, &v, 4); }
 
 constexpr uint32_t kUnitSize = 12;
 constexpr int kClassCount = 38;
@@ -34,6 +57,11 @@ public:
     void FreeUnitsTo(uint32_t block, uint32_t n);
 
     // The Len bytes at Ref, checked to lie inside the arena; throws TPpmFault otherwise (none included).
+    // Asks for the unit at Ref ahead of its use (a hint: nothing is read; a reference outside is ignored).
+    void Prefetch(uint32_t Ref) const {
+        if (Ref < m_end) __builtin_prefetch(m_mem.get() + Ref);
+    }
+
     uint8_t* At(uint32_t Ref, uint32_t Len) {
         // One comparison: a Ref below kBase wraps round to a huge offset (Len is far below the arena size).
         if (Ref - kBase > m_end - kBase - Len) throw TPpmFault{};

@@ -289,7 +289,7 @@ void TPpmModel::LearnSymbol() {
     uint8_t* tail = Ctx(m_pendingTail);
     if (SymbolCount(tail) == 0) {
         tail[kSingle] = fsSym;
-        StoreLE32(tail + 4, newChild);
+        Store32(tail + 4, newChild);
     }
 
     uint8_t* cur = Ctx(m_curContext);

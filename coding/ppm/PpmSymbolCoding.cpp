@@ -3,6 +3,7 @@
 #include "coding/ppm/PpmModel.h"
 
 #include <array>
+#include <cstddef>
 
 #include "coding/ppm/PpmRecords.h"
 
@@ -32,6 +33,19 @@ constexpr std::array<uint8_t, 256> MakeBinColumn() {
 }
 constexpr std::array<uint8_t, 256> kBinColumn = MakeBinColumn();
 
+// The sum of the counts of the states in [from, to) whose symbols are not masked: two states a step, each
+// count kept or dropped by a mask of all ones or zeros instead of a branch (which would guess wrong often).
+inline uint32_t UnmaskedSum(const uint8_t* from, const uint8_t* to, const uint8_t* mask, uint8_t stamp) {
+    uint32_t a = 0, b = 0;
+    const uint8_t* s = from;
+    for (; to - s >= ptrdiff_t(2 * kStateSize); s += 2 * kStateSize) {
+        a += s[1] & (0u - uint32_t(mask[s[0]] != stamp));
+        b += s[kStateSize + 1] & (0u - uint32_t(mask[s[kStateSize]] != stamp));
+    }
+    if (s != to) a += s[1] & (0u - uint32_t(mask[s[0]] != stamp));
+    return a + b;
+}
+
 }  // namespace
 
 // Binary contexts.
@@ -49,6 +63,7 @@ void TPpmModel::BinaryHit(uint8_t* ctx, uint16_t& prob) {
     prob = uint16_t(prob + 128 - ((prob + 32) >> 7));
     m_lastHit = 1;
     m_hitState = m_curContext + kSingle;
+    m_arena.Prefetch(Child(ctx + kSingle));  // the next context, wanted right after this symbol
 }
 
 void TPpmModel::BinaryMiss(uint8_t* ctx, uint16_t& prob) {
@@ -68,6 +83,7 @@ void TPpmModel::ContextHit(uint8_t* ctx, uint32_t statesRef, uint32_t i) {
     s[1] = uint8_t(s[1] + 4);
     SetFreqTotal(ctx, FreqTotal(ctx) + 4);
     m_hitState = statesRef + kStateSize * i;
+    m_arena.Prefetch(Child(s));
     if (i == 0) {
         if (s[1] > kCountLimit) HalveCounts(m_curContext);
         return;
@@ -206,6 +222,7 @@ void TPpmModel::MaskedHit(uint8_t* ctx, TEscapeStat& stat, uint32_t stateRef) {
     }
     m_hitState = stateRef;
     uint8_t* s = State(stateRef);
+    m_arena.Prefetch(Child(s));
     s[1] = uint8_t(s[1] + 4);
     SetFreqTotal(ctx, FreqTotal(ctx) + 4);
     if (s[1] > kCountLimit) HalveCounts(m_curContext);
@@ -229,11 +246,7 @@ void TPpmModel::EncodeMasked(TPpmRangeEncoder& rc, int c) {
     const uint8_t* hit = states;
     while (hit != end && hit[0] != c) hit += kStateSize;
     if (hit != end && mask[c] == stamp) hit = end;
-    auto unmaskedSum = [&](const uint8_t* from, const uint8_t* to) {
-        uint32_t sum = 0;
-        for (const uint8_t* s = from; s != to; s += kStateSize) sum += mask[s[0]] != stamp ? s[1] : 0;
-        return sum;
-    };
+    auto unmaskedSum = [&](const uint8_t* from, const uint8_t* to) { return UnmaskedSum(from, to, mask, stamp); };
     if (hit != end) {
         const uint32_t below = unmaskedSum(states, hit);
         const uint32_t total = escape + below + hit[1] + unmaskedSum(hit + kStateSize, end);
@@ -264,17 +277,17 @@ void TPpmModel::DecodeMasked(TPpmRangeDecoder& rc) {
     const uint8_t* const end = states + kStateSize * n;
     // The total (a loop without a branch but its own), then the walk to the decoded count; the masks are
     // written only on an escape, as a hit moves on to the next mask stamp anyway.
-    uint32_t unmaskedSum = 0;
-    for (const uint8_t* s = states; s != end; s += kStateSize) unmaskedSum += mask[s[0]] != stamp ? s[1] : 0;
+    const uint32_t unmaskedSum = UnmaskedSum(states, end, mask, stamp);
     const uint32_t total = escape + unmaskedSum;
     const uint32_t count = rc.GetCount(total);
     if (count < unmaskedSum) {
+        // A masked state adds nothing, so the first state that takes the sum past the count is unmasked.
         uint32_t sum = 0;
-        for (const uint8_t* s = states;; s += kStateSize) {
-            if (mask[s[0]] == stamp) continue;
-            sum += s[1];
+        for (const uint8_t* s = states; s != end; s += kStateSize) {
+            const uint32_t counted = s[1] & (0u - uint32_t(mask[s[0]] != stamp));
+            sum += counted;
             if (count < sum) {
-                rc.Remove(sum - s[1], sum);
+                rc.Remove(sum - counted, sum);
                 MaskedHit(ctx, stat, statesRef + uint32_t(s - states));
                 return;
             }
