@@ -69,7 +69,10 @@ private:
         dev_t Device;
         // A duplicate of the descriptor of the first file there: opened before any of the batch's data were
         // written, its synchronisations report every write-back failure since (each one those since the last).
+        // (Or, once a file written before it was taken came, of the earlier descriptor it names:
+        // TPendingFile::SyncSince.)
         int SyncFd;
+        bool Early = false;
     };
     struct TEntry {
         std::unique_ptr<TPendingFile> File;
@@ -113,6 +116,7 @@ private:
     std::vector<int> m_dirFds;       // our own descriptors of the directories, by index
     std::map<std::pair<dev_t, ino_t>, size_t> m_dirIndex;
     std::vector<TFileSystem> m_fileSystems;
+    std::vector<int> m_retiredSyncFds;  // replaced by an earlier one, but maybe still in the flusher's hands
     std::vector<TEntry> m_waiting;    // added, not yet taken by the flusher
     std::unordered_multimap<std::string, size_t> m_leaves;  // final names not yet in place -> directory
     size_t m_added = 0;               // files given to the batch since it was last completed
