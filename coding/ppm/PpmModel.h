@@ -18,6 +18,8 @@ public:
     bool Begin(int order, uint32_t memoryBytes);
     // Restarts since Begin (the arena ran out); for tests and diagnostics.
     uint32_t Restarts() const { return m_restarts; }
+    // Between calls: gives the arena's written pages back to the system unless they are at most KeepBytes.
+    void Trim(uint32_t KeepBytes) { m_arena.Trim(KeepBytes); }
 
     // One coding step in CurContext: binary or full context, per the context's symbol count.
     void EncodeFirst(TPpmRangeEncoder& rc, int c);
