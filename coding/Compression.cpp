@@ -24,6 +24,7 @@ constexpr uint32_t kKeptModelBytes = 4u << 20;
 struct TCodecContext::TState {
     TLibdeflateBlock Deflate;
     TSmallBlockDeflater SmallDeflate;
+    TBzip2Memory Bzip2;
     std::unique_ptr<TPpmCodec> PpmCodec;  // made for the first PPM block
     TPpmCodec& Ppm() { return PpmCodec ? *PpmCodec : *(PpmCodec = std::make_unique<TPpmCodec>()); }
 };
@@ -50,11 +51,11 @@ const TBlockCodec kCodecs[] = {
      [](TState& state, std::span<const uint8_t> in, int32_t expected, std::vector<uint8_t>& out) {
          return state.Deflate.Decompress(in, DecompressSizing(in.size(), size_t(expected)), out);
      }},
-    {[](TState&, uint8_t mode, std::span<const uint8_t> in, std::vector<uint8_t>& out) {
-         Bzip2CompressBlock(mode, in, out, CompressStartSize(in.size()));
+    {[](TState& state, uint8_t mode, std::span<const uint8_t> in, std::vector<uint8_t>& out) {
+         Bzip2CompressBlock(mode, in, out, CompressStartSize(in.size()), &state.Bzip2);
      },
-     [](TState&, std::span<const uint8_t> in, int32_t expected, std::vector<uint8_t>& out) {
-         return Bzip2DecompressBlock(in, DecompressSizing(in.size(), size_t(expected)), out);
+     [](TState& state, std::span<const uint8_t> in, int32_t expected, std::vector<uint8_t>& out) {
+         return Bzip2DecompressBlock(in, DecompressSizing(in.size(), size_t(expected)), out, &state.Bzip2);
      }},
     {[](TState& state, uint8_t mode, std::span<const uint8_t> in, std::vector<uint8_t>& out) {
          PpmCompressBlock(state.Ppm(), mode, in, out);

@@ -23,7 +23,8 @@ bool DecompressBuffer(uint8_t Algorithm, const void* InBuf, int32_t InSize, std:
 // Codec state kept across the blocks coded on one thread: the results of CompressBuffer and
 // DecompressBuffer, with their contracts, without a codec set-up per block; the output vector keeps its
 // capacity from one block to the next. Deflate blocks of modes 1..9 go through libdeflate (faster, and
-// no larger than zlib's at any level); other modes keep zlib. One object per thread.
+// no larger than zlib's at any level); other modes keep zlib. libbz2's memory stays for the next bzip2
+// stream (about 7.6 MB once a mode 9 block was compressed). One object per thread.
 class TCodecContext {
 public:
     TCodecContext();

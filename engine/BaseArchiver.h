@@ -235,6 +235,8 @@ protected:
     // reported as a failure of its item (and no longer counts as processed). False when a handler answered
     // a failure with Abort.
     bool CompleteFlushBatch();
+    // Reports the files the flush batch lost in the background so far, as CompleteFlushBatch does.
+    bool ReportFlushFailures(const std::vector<std::string>& Paths);
     // Queues the next marked items from From on for decoding ahead, while the extraction run's window has room.
     void PrefetchExtraction(int32_t From);
     // The password check of ZIP item Index at the archive's current password, asking for another (the

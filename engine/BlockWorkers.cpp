@@ -1,5 +1,7 @@
 #include "engine/BlockWorkers.h"
 
+#include <algorithm>
+
 namespace sorvel {
 
 TBlockWorkers::TBlockWorkers(unsigned Workers, size_t Slots, TWork Work)
@@ -26,17 +28,24 @@ void TBlockWorkers::Stop() noexcept {
         if (t.joinable()) t.join();
 }
 
-void TBlockWorkers::Submit(size_t Slot) {
+void TBlockWorkers::Submit(size_t Slot, uint64_t Weight) {
     {
         std::lock_guard lock(m_mutex);
         m_done[Slot] = 0;
-        m_queue.push_back(Slot);
+        m_queue.push_back({Slot, Weight});
     }
     m_hasWork.notify_one();
 }
 
 void TBlockWorkers::Wait(size_t Slot) {
     std::unique_lock lock(m_mutex);
+    const auto queued = std::find_if(m_queue.begin(), m_queue.end(), [&](const TQueued& q) { return q.Slot == Slot; });
+    if (queued != m_queue.end()) {
+        const TQueued job = *queued;
+        m_queue.erase(queued);
+        m_queue.push_front(job);
+        m_waitedFor = true;
+    }
     m_hasDone.wait(lock, [&] { return m_done[Slot] != 0; });
 }
 
@@ -47,8 +56,13 @@ void TBlockWorkers::Run(unsigned Worker) {
             std::unique_lock lock(m_mutex);
             m_hasWork.wait(lock, [&] { return m_stop || !m_queue.empty(); });
             if (m_stop) return;
-            slot = m_queue.front();
-            m_queue.pop_front();
+            auto next = m_queue.begin();
+            if (!m_waitedFor)
+                for (auto it = m_queue.begin(); it != m_queue.end(); ++it)
+                    if (it->Weight > next->Weight) next = it;
+            m_waitedFor = false;
+            slot = next->Slot;
+            m_queue.erase(next);
         }
         m_work(Worker, slot);
         {

@@ -1,5 +1,5 @@
-// Decoding one item of the working directory into a stream: its first volume made current, the archive
-// positioned at its local header, the item data read, and bad data turned into native error 8.
+// Decoding one item of the working directory into a stream: its first volume made current, the item read
+// from its local header on, and bad data turned into native error 8.
 #include "engine/BaseArchiver.h"
 #include "engine/ItemIO.h"
 #include "engine/VolumeWriter.h"
@@ -20,7 +20,6 @@ TExtractResult TBaseArchiver::DecodeItem(int Index, TStream& Output) {
 
     TDZVVolumeNumberInfo volume = VolumeOfItem(item);
     m_volumes->OpenVolume(volume);
-    ArchiveStream()->SetPosition(int64_t(item.LocalHeaderOffset64()));
     const TExtractResult result = m_itemReader->Read(Output, item, volume, m_password, ItemDataSettings());
     if (result == TExtractResult::Damaged) {
         // A write that fell short is the output's failure, not the item's: the system's reason is what the

@@ -15,6 +15,7 @@
 #include "format/DirItem.h"
 #include "format/Types.h"
 #include "format/VolumeNumberInfo.h"
+#include "platform/ReadAheadStream.h"
 #include "platform/Stream.h"
 
 namespace sorvel {
@@ -98,7 +99,7 @@ public:
     TItemReader(const TItemReader&) = delete;
     TItemReader& operator=(const TItemReader&) = delete;
 
-    // The archive stream is at Item's local header, in Volume; writes the plain bytes to Output. Password
+    // Reads Item from its local header on (Volume being current); writes the plain bytes to Output. Password
     // may be replaced through the password event.
     TExtractResult Read(TStream& Output, TDirItem& Item, TDZVVolumeNumberInfo& Volume, std::string& Password,
                         const TItemDataSettings& Settings);
@@ -119,6 +120,10 @@ public:
     bool ReadAcrossVolumes(void* Buffer, size_t Count, TDZVVolumeNumberInfo& Volume, const TItemDataSettings& Settings);
     // Native items decoded ahead (during an extraction run), taken by Read in their turn; nullptr: none.
     void SetPrefetch(TExtractPrefetch* Prefetch) { m_prefetch = Prefetch; }
+    // During an extraction run of an archive in one file (which nothing writes meanwhile): the archive is read
+    // in pieces, so that an item's local header and small data come from one read. Off drops the piece.
+    void SetReadAhead(bool On);
+    bool ReadsAhead() const { return m_readAhead; }
 
 private:
     TStream& Archive();
@@ -128,6 +133,8 @@ private:
     TItemEventSink m_events;
     std::unique_ptr<TItemWorkspace> m_workspace;
     TExtractPrefetch* m_prefetch = nullptr;
+    bool m_readAhead = false;
+    TReadAheadStream m_ahead;
 };
 
 }  // namespace sorvel

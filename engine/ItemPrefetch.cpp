@@ -32,7 +32,7 @@ TItemWriteResult WritePreparedItem(const TPreparedItem& item, TStream& dest, con
 }
 
 TItemPrefetch::TItemPrefetch(unsigned workers)
-    : m_jobs(64), m_workspaces(workers), m_minJobs(std::min<size_t>(size_t(workers) * 2, 64)) {
+    : m_jobs(kMaxJobs), m_workspaces(workers), m_minJobs(std::min<size_t>(size_t(workers) * 2, kMaxJobs)) {
     for (size_t s = m_jobs.size(); s-- > 0;) m_free.push_back(s);
     m_workers = std::make_unique<TBlockWorkers>(workers, m_jobs.size(),
                                                 [this](unsigned worker, size_t slot) { Code(worker, m_jobs[slot]); });
@@ -80,7 +80,7 @@ void TItemPrefetch::Submit(const std::string& file, uint64_t size, uint16_t shar
     m_queuedBytes += size;
     job.Coding = coding;
     m_queued.push_back(slot);
-    m_workers->Submit(slot);
+    m_workers->Submit(slot, size);  // the largest files first, so that no long one is left for the end
 }
 
 std::optional<TPreparedItem> TItemPrefetch::Take(const std::string& file, const TItemCoding& coding) {

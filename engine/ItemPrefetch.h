@@ -33,9 +33,12 @@ TItemWriteResult WritePreparedItem(const TPreparedItem& item, TStream& dest, con
 class TItemPrefetch {
 public:
     // workers threads. Jobs out at a time: at least 2 per worker, more while their files come to at most
-    // kByteBudget (at most 64), so that a long job does not leave the other workers idle.
+    // kByteBudget (at most kMaxJobs), so that a long job does not leave the other workers idle. The workers
+    // take the largest file queued first: the window reaches far enough ahead (past a few hundred small
+    // files) that a large file near the end of a tree starts early instead of being coded alone at the end.
     explicit TItemPrefetch(unsigned workers);
     static constexpr uint64_t kByteBudget = 8u << 20;
+    static constexpr size_t kMaxJobs = 256;
     ~TItemPrefetch();
     TItemPrefetch(const TItemPrefetch&) = delete;
     TItemPrefetch& operator=(const TItemPrefetch&) = delete;

@@ -28,7 +28,17 @@ TItemReader::TItemReader(TVolumeWriter& Volumes, TItemEventSink Events)
 
 TItemReader::~TItemReader() = default;
 
-TStream& TItemReader::Archive() { return *m_volumes.Stream(); }
+TStream& TItemReader::Archive() {
+    TStream& stream = *m_volumes.Stream();
+    if (!m_readAhead) return stream;
+    m_ahead.Attach(stream);
+    return m_ahead;
+}
+
+void TItemReader::SetReadAhead(bool On) {
+    m_ahead.Forget();
+    m_readAhead = On;
+}
 
 bool TItemReader::Progress(const TDirItem& Item, double Done, double Total) {
     return !m_events.Progress || m_events.Progress(Item.FileName, poExtract, Done, Total);
@@ -36,12 +46,19 @@ bool TItemReader::Progress(const TDirItem& Item, double Done, double Total) {
 
 TExtractResult TItemReader::Read(TStream& Output, TDirItem& Item, TDZVVolumeNumberInfo& Volume,
                                  std::string& Password, const TItemDataSettings& Settings) {
-    TStream& archive = Archive();
-    const TLocalHeader local = ReadLocalHeader(archive);
-    archive.Seek(int64_t(local.FileNameLength) + local.ExtraFieldLength, TSeekOrigin::soCurrent);
-
     const uint64_t compressedSize = Item.CompressedSize64();
     const uint64_t expectedSize = Item.UncompressedSize64();
+    // An item decoded ahead needs nothing more of the archive: its local header was read for the decoding.
+    const TDecodedItem* decoded = nullptr;
+    if (m_prefetch && IsNativeItem(Item))
+        decoded = m_prefetch->Take(Item.LocalHeaderOffset64(), compressedSize, expectedSize,
+                                   Item.IsEncrypted() ? Password : std::string());
+    if (!decoded) {
+        TStream& archive = Archive();
+        archive.SetPosition(int64_t(Item.LocalHeaderOffset64()));
+        const TLocalHeader local = ReadLocalHeader(archive);
+        archive.Seek(int64_t(local.FileNameLength) + local.ExtraFieldLength, TSeekOrigin::soCurrent);
+    }
 
     uint64_t written = 0;
     uint32_t crc = 0;
@@ -58,10 +75,6 @@ TExtractResult TItemReader::Read(TStream& Output, TDirItem& Item, TDZVVolumeNumb
             return m_events.AskPassword && m_events.AskPassword(Item.FileName, password);
         };
         TStoredReader reader = [&](void* buffer, size_t n) { return ReadAcrossVolumes(buffer, n, Volume, Settings); };
-        const TDecodedItem* decoded = nullptr;
-        if (m_prefetch)
-            decoded = m_prefetch->Take(Item.LocalHeaderOffset64(), compressedSize, expectedSize,
-                                       Item.IsEncrypted() ? Password : std::string());
         if (!m_workspace) m_workspace = std::make_unique<TItemWorkspace>();
         const TItemReadResult r = decoded ? WriteDecodedItem(*decoded, Output, events)
                                           : ReadNativeItemData(reader, compressedSize, expectedSize, Password, Output,

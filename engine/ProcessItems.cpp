@@ -64,6 +64,19 @@ void TBaseArchiver::ProcessItems(TDZVProcessOperation Op) {
             // No threads to be had: every item is decoded in its turn.
         }
     }
+    // The items' headers and small data come from pieces of the archive read at once (one archive file only;
+    // a run started by an event handler leaves that of its caller alone).
+    struct TReadAheadScope {
+        TItemReader& Reader;
+        bool Owned = false;
+        ~TReadAheadScope() {
+            if (Owned) Reader.SetReadAhead(false);
+        }
+    } readAheadScope{*m_itemReader};
+    if (extracting && m_spanningMode == smNone && !m_itemReader->ReadsAhead()) {
+        m_itemReader->SetReadAhead(true);
+        readAheadScope.Owned = true;
+    }
     // A wrong password for a ZIP archive's encrypted items must not leave their directories behind:
     // until a password is accepted, nothing is created (see ExtractOneItem).
     m_passwordWait = {};
@@ -97,7 +110,11 @@ void TBaseArchiver::ProcessItems(TDZVProcessOperation Op) {
             case TItemStep::Again: break;
             case TItemStep::Stop: stopped = true; break;
         }
-        if (m_flushBatch && m_flushBatch->Full() && !CompleteFlushBatch()) stopped = true;
+        if (m_flushBatch) {
+            // Files lost by the flusher are told as soon as it finds them, so that an Abort comes early.
+            if (!ReportFlushFailures(m_flushBatch->TakeFailed())) stopped = true;
+            if (m_flushBatch->Full() && !CompleteFlushBatch()) stopped = true;
+        }
     }
     prefetchScope.End();  // a cancel or abort stops the workers here
     // The files extracted so far reach the disk even when the run was cancelled or aborted.
@@ -139,10 +156,12 @@ TBaseArchiver::TItemStep TBaseArchiver::ProcessItem(int32_t Index, TDZVProcessOp
     }
 }
 
-bool TBaseArchiver::CompleteFlushBatch() {
+bool TBaseArchiver::CompleteFlushBatch() { return ReportFlushFailures(m_flushBatch->Complete()); }
+
+bool TBaseArchiver::ReportFlushFailures(const std::vector<std::string>& Paths) {
     bool goOn = true;
     // A failed flush cannot be retried (the data are no longer at hand): Retry counts as Ignore.
-    for (const std::string& path : m_flushBatch->Complete()) {
+    for (const std::string& path : Paths) {
         if (m_run.Processed > 0) --m_run.Processed;
         const EDZVException e(TNativeError::CannotCreateFile, m_fileName, {path});
         TDZVAction answer = fxaIgnore;

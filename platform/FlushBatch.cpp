@@ -8,8 +8,7 @@
 
 #include <algorithm>
 #include <cstdio>
-
-#include "platform/FaultHook.h"
+#include <system_error>
 
 namespace sorvel {
 
@@ -40,27 +39,53 @@ bool SyncFileSystem(int fd) {
 
 }  // namespace
 
-TFlushBatch::TFlushBatch() : m_maxFiles(MaxFilesFor(kMaxFiles)), m_syncReportsFailures(SyncReportsFailures()) {}
+TFlushBatch::TFlushBatch(bool background)
+    : m_maxFiles(MaxFilesFor(kMaxFiles)),
+      m_syncReportsFailures(SyncReportsFailures()),
+      m_faultPlan(ThreadFileFaultPlan()) {
+    if (!background) return;
+    try {
+        m_flusher = std::thread([this] { Run(); });
+    } catch (const std::system_error&) {
+        // No thread to be had: everything is flushed by Complete.
+    }
+}
 
-TFlushBatch::~TFlushBatch() { Clear(); }
+TFlushBatch::~TFlushBatch() {
+    if (m_flusher.joinable()) {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_stop = true;
+        }
+        m_wake.notify_one();
+        m_flusher.join();
+    }
+    Clear();
+}
 
 void TFlushBatch::Clear() {
-    m_files.clear();  // removes the temporaries of files not placed, through the directories below
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_waiting.clear();  // removes the temporaries of files not placed, through the directories below
     m_leaves.clear();
-    for (const TDir& d : m_dirs) ::close(d.Fd);
-    m_dirs.clear();
+    m_placed.clear();
+    for (int fd : m_dirFds) ::close(fd);
+    m_dirFds.clear();
     m_dirIndex.clear();
     for (const TFileSystem& f : m_fileSystems) ::close(f.SyncFd);
     m_fileSystems.clear();
-    m_bytes = 0;
+    m_added = 0;
+    m_inFlight = 0;
+    m_inFlightBytes = 0;
+    m_waitingBytes = 0;
 }
 
 bool TFlushBatch::Add(std::unique_ptr<TPendingFile>& file, uint64_t bytes, std::string displayName) {
     struct stat st {};
     if (::fstat(file->DirectoryFd(), &st) != 0) return false;
     const std::pair<dev_t, ino_t> key{st.st_dev, st.st_ino};
-    auto found = m_dirIndex.find(key);
-    if (found == m_dirIndex.end()) {
+    bool wake = false;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
         size_t fs = 0;
         while (fs < m_fileSystems.size() && m_fileSystems[fs].Device != st.st_dev) ++fs;
         if (fs == m_fileSystems.size()) {
@@ -68,20 +93,29 @@ bool TFlushBatch::Add(std::unique_ptr<TPendingFile>& file, uint64_t bytes, std::
             if (syncFd < 0) return false;
             m_fileSystems.push_back({st.st_dev, syncFd});
         }
-        const int dirFd = ::fcntl(file->DirectoryFd(), F_DUPFD_CLOEXEC, 0);
-        if (dirFd < 0) return false;
-        m_dirs.push_back({dirFd, fs});
-        found = m_dirIndex.emplace(key, m_dirs.size() - 1).first;
+        auto found = m_dirIndex.find(key);
+        if (found == m_dirIndex.end()) {
+            const int dirFd = ::fcntl(file->DirectoryFd(), F_DUPFD_CLOEXEC, 0);
+            if (dirFd < 0) return false;
+            m_dirFds.push_back(dirFd);
+            found = m_dirIndex.emplace(key, m_dirFds.size() - 1).first;
+        }
+        const size_t dir = found->second;
+        file->UseDirectory(m_dirFds[dir]);
+        m_leaves.emplace(file->FinalName(), dir);
+        m_waiting.push_back({std::move(file), std::move(displayName), dir, m_dirFds[dir], fs, bytes});
+        ++m_added;
+        ++m_inFlight;
+        m_inFlightBytes += bytes;
+        m_waitingBytes += bytes;
+        wake = m_waiting.size() == kStartFiles || (m_waitingBytes >= kStartBytes && m_waitingBytes - bytes < kStartBytes);
     }
-    const size_t dir = found->second;
-    file->UseDirectory(m_dirs[dir].Fd);
-    m_leaves.emplace(file->FinalName(), dir);
-    m_files.push_back({std::move(file), std::move(displayName), dir});
-    m_bytes += bytes;
+    if (wake) m_wake.notify_one();
     return true;
 }
 
 bool TFlushBatch::Holds(const TDirectoryHandle& dir, const std::string& leaf) const {
+    std::lock_guard<std::mutex> lock(m_mutex);
     auto [first, last] = m_leaves.equal_range(leaf);
     if (first == last) return false;
     struct stat st {};
@@ -93,34 +127,151 @@ bool TFlushBatch::Holds(const TDirectoryHandle& dir, const std::string& leaf) co
     return false;
 }
 
-std::vector<std::string> TFlushBatch::Complete() {
-    // The files are whole: they get their modes now, so that the synchronisation below covers those too.
-    for (TEntry& e : m_files) e.File->ApplyMode();
-    // One synchronisation of each file system instead of one flush per file. Should it fail, each file is
-    // flushed on its own (Confirm) to learn which of them were lost.
-    // A synchronisation also waits for whatever other programs have written to the file system: a few files
-    // are cheaper flushed one by one, which waits for nobody else.
-    const bool wholeFileSystems = m_syncReportsFailures && m_files.size() >= kFewFiles;
-    std::vector<bool> synced(m_fileSystems.size(), false);
-    if (wholeFileSystems)
-        for (size_t fs = 0; fs < m_fileSystems.size(); ++fs) synced[fs] = SyncFileSystem(m_fileSystems[fs].SyncFd);
-    std::vector<bool> ok(m_files.size(), false);
-    for (size_t i = 0; i < m_files.size(); ++i) {
-        TEntry& e = m_files[i];
-        ok[i] = e.File->Confirm(synced[m_dirs[e.Dir].FileSystem]) && e.File->Place();
-        if (ok[i]) m_dirs[e.Dir].Placed = true;
+bool TFlushBatch::Full() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_inFlight >= m_maxFiles || m_inFlightBytes >= kMaxBytes;
+}
+
+bool TFlushBatch::Empty() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_inFlight == 0 && m_failed.empty();
+}
+
+std::vector<TFlushBatch::TFileSystem> TFlushBatch::FileSystems(size_t& added) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    added = m_added;
+    return m_fileSystems;  // the descriptors stay open until Clear, which waits for the flusher
+}
+
+std::vector<char> TFlushBatch::SyncFileSystems(const std::vector<TFileSystem>& fileSystems,
+                                               const std::vector<char>& touched, size_t files) {
+    std::vector<char> synced(fileSystems.size(), 0);
+    // A synchronisation also waits for whatever other programs have written to the file system: a batch of a
+    // few files is cheaper flushed file by file, which waits for nobody else.
+    if (!m_syncReportsFailures || m_syncFailed || files < kFewFiles) return synced;
+    for (size_t fs = 0; fs < fileSystems.size(); ++fs)
+        if (touched[fs]) {
+            synced[fs] = SyncFileSystem(fileSystems[fs].SyncFd);
+            if (!synced[fs]) m_syncFailed = true;
+        }
+    return synced;
+}
+
+void TFlushBatch::SettlePlaced(const std::vector<char>& synced, std::vector<std::string>& failed) {
+    // Durable with the synchronisation of their file system; otherwise each directory is flushed once.
+    std::map<size_t, bool> dirDurable;
+    for (const TPlaced& p : m_placed) {
+        if (synced[p.FileSystem]) continue;
+        auto [it, fresh] = dirDurable.emplace(p.Dir, true);
+        if (fresh) it->second = ::fsync(p.DirFd) == 0;
+        if (!it->second) failed.push_back(p.DisplayName);
     }
-    // The new names: once more each file system, or each directory that got a file when that fails.
-    for (size_t fs = 0; fs < m_fileSystems.size(); ++fs) {
-        bool placed = false;
-        for (const TDir& d : m_dirs) placed = placed || (d.FileSystem == fs && d.Placed);
-        if (!placed || (wholeFileSystems && SyncFileSystem(m_fileSystems[fs].SyncFd))) continue;
-        for (TDir& d : m_dirs)
-            if (d.FileSystem == fs && d.Placed) d.Durable = ::fsync(d.Fd) == 0;
-    }
+    m_placed.clear();
+}
+
+void TFlushBatch::Failed(std::vector<std::string> names) {
+    if (names.empty()) return;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_failed.insert(m_failed.end(), std::make_move_iterator(names.begin()), std::make_move_iterator(names.end()));
+}
+
+std::vector<std::string> TFlushBatch::TakeFailed() {
     std::vector<std::string> failed;
-    for (size_t i = 0; i < m_files.size(); ++i)
-        if (!ok[i] || !m_dirs[m_files[i].Dir].Durable) failed.push_back(m_files[i].DisplayName);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    failed.swap(m_failed);
+    return failed;
+}
+
+void TFlushBatch::Run() {
+    ThreadFileFaultPlan() = m_faultPlan;
+    std::unique_lock<std::mutex> lock(m_mutex);
+    for (;;) {
+        m_wake.wait(lock, [this] {
+            return m_stop || m_completing || m_waiting.size() >= kStartFiles || m_waitingBytes >= kStartBytes;
+        });
+        if (m_stop) break;
+        if (!m_waiting.empty()) {
+            std::vector<TEntry> part = std::move(m_waiting);
+            m_waiting.clear();
+            m_waitingBytes = 0;
+            lock.unlock();
+            FlushPart(part);
+            part.clear();  // the temporaries of failed files go
+            lock.lock();
+            continue;  // more may have come meanwhile
+        }
+        if (m_completing) {
+            lock.unlock();
+            SettleNames();
+            lock.lock();
+            m_completing = false;
+            m_idle.notify_all();
+        }
+    }
+}
+
+void TFlushBatch::FlushPart(std::vector<TEntry>& part) {
+    size_t added = 0;
+    const std::vector<TFileSystem> fileSystems = FileSystems(added);
+    // The files are whole: they get their modes now, so that the synchronisation below covers those too.
+    for (TEntry& e : part) e.File->ApplyMode();
+    // One synchronisation of each file system instead of one flush per file; it also makes the names placed
+    // before it durable. Should it fail, each file is flushed on its own (Confirm) to learn which of them were
+    // lost, and so is every later file: a failure it found may belong to a file written after it began.
+    std::vector<char> touched(fileSystems.size(), 0);
+    for (const TEntry& e : part) touched[e.FileSystem] = 1;
+    for (const TPlaced& p : m_placed) touched[p.FileSystem] = 1;
+    const std::vector<char> synced = SyncFileSystems(fileSystems, touched, added);
+    std::vector<std::string> failed;
+    SettlePlaced(synced, failed);
+    // Only now, with their data on disk, do the files replace what had their names.
+    for (TEntry& e : part) {
+        if (e.File->Confirm(synced[e.FileSystem] != 0) && e.File->Place())
+            m_placed.push_back({e.DisplayName, e.Dir, e.DirFd, e.FileSystem});
+        else
+            failed.push_back(e.DisplayName);
+    }
+    std::lock_guard<std::mutex> lock(m_mutex);
+    for (const TEntry& e : part) {
+        auto [first, last] = m_leaves.equal_range(e.File->FinalName());
+        for (auto it = first; it != last; ++it)
+            if (it->second == e.Dir) {
+                m_leaves.erase(it);
+                break;
+            }
+        --m_inFlight;
+        m_inFlightBytes -= e.Bytes;
+    }
+    m_failed.insert(m_failed.end(), std::make_move_iterator(failed.begin()), std::make_move_iterator(failed.end()));
+}
+
+void TFlushBatch::SettleNames() {
+    if (m_placed.empty()) return;
+    size_t added = 0;
+    const std::vector<TFileSystem> fileSystems = FileSystems(added);
+    std::vector<char> touched(fileSystems.size(), 0);
+    for (const TPlaced& p : m_placed) touched[p.FileSystem] = 1;
+    const std::vector<char> synced = SyncFileSystems(fileSystems, touched, added);
+    std::vector<std::string> failed;
+    SettlePlaced(synced, failed);
+    Failed(std::move(failed));
+}
+
+std::vector<std::string> TFlushBatch::Complete() {
+    if (m_flusher.joinable()) {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_completing = true;
+        m_wake.notify_one();
+        m_idle.wait(lock, [this] { return !m_completing; });
+    } else {
+        std::vector<TEntry> part = std::move(m_waiting);
+        m_waiting.clear();
+        m_waitingBytes = 0;
+        if (!part.empty()) FlushPart(part);
+        part.clear();
+        SettleNames();
+    }
+    std::vector<std::string> failed = TakeFailed();
     Clear();
     return failed;
 }

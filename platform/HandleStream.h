@@ -33,11 +33,11 @@ public:
     bool CanWrite() const { return m_canWrite; }
     // Closes the descriptor now; throws EStreamError when the close reports a write failure.
     void Close();
+    // The descriptor is at position (just opened: 0), so that Position and SetPosition need not ask.
+    void KnowPosition(int64_t position) { m_position = position; }
 
 protected:
     const std::string& Name() const { return m_name; }
-    // The descriptor is at position (just opened: 0), so that Position and SetPosition need not ask.
-    void KnowPosition(int64_t position) { m_position = position; }
     // The size of a file read from start to end as it was when opened: Size does not look again.
     void KnowSize(int64_t size) { m_snapshotSize = size; }
 

@@ -67,7 +67,9 @@ int CreateOrThrow(int dirFd, std::string& name, const std::string& displayName) 
 TPendingFile::TPendingFile(const TDirectoryHandle& dir, std::string finalName, std::string displayName)
     : m_dirFd(dir.Fd()),
       m_finalName(std::move(finalName)),
-      m_stream(CreateOrThrow(dir.Fd(), m_tempName, displayName), displayName) {}
+      m_stream(CreateOrThrow(dir.Fd(), m_tempName, displayName), displayName) {
+    m_stream.KnowPosition(0);  // a new file: no system call to ask where it is
+}
 
 TPendingFile::~TPendingFile() {
     if (!m_placed) {

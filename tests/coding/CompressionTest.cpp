@@ -329,6 +329,31 @@ TEST(Compression, ContextGivesTheOneCallResults) {
         }
 }
 
+// Memory kept for libbz2 from stream to stream changes no byte, whatever mode, size or direction came
+// before, and a second stream of a mode takes the first one's memory instead of more.
+TEST(Compression, KeptBzip2MemoryGivesFreshStreamBytes) {
+    TBzip2Memory memory;
+    size_t keptAfterFirstNine = 0;
+    struct Case { int mode; std::vector<uint8_t> plain; };
+    const Case cases[] = {{9, Text(300000)}, {9, Text(20000)}, {1, Noise(150000)}, {9, Noise(1 << 20)},
+                          {5, Text(1)},      {9, Text(5000)},  {9, Text(1200000)}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.mode << "/" << c.plain.size());
+        std::vector<uint8_t> fresh, kept;
+        Bzip2CompressBlock(c.mode, c.plain, fresh, CompressStartSize(c.plain.size()));
+        Bzip2CompressBlock(c.mode, c.plain, kept, CompressStartSize(c.plain.size()), &memory);
+        EXPECT_EQ(kept, fresh);
+        std::vector<uint8_t> back;
+        ASSERT_TRUE(Bzip2DecompressBlock(kept, DecompressSizing(kept.size(), c.plain.size()), back, &memory));
+        EXPECT_EQ(back, c.plain);
+        if (c.mode == 9 && !keptAfterFirstNine) {
+            keptAfterFirstNine = memory.KeptBytes();
+            EXPECT_GT(keptAfterFirstNine, size_t(7000000));  // block arrays, sort table and stream state
+        }
+    }
+    EXPECT_LE(memory.KeptBytes(), keptAfterFirstNine + (1u << 20));
+}
+
 // The kept small-block stream gives DeflateBlock's bytes for small blocks whatever came before it, a valid
 // stream for longer ones, and the small blocks of the dispatch read back like any other.
 TEST(Compression, KeptZlibStreamGivesFreshStreamBytes) {

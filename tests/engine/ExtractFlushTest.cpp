@@ -133,6 +133,47 @@ TEST_F(ExtractionTest, AFailedFileSystemSyncFallsBackToFlushingEachFile) {
     for (int i = 0; i < files; ++i) EXPECT_EQ(ReadAll(out + "/" + NameOf(i)), TextOf(i));
 }
 
+// A failed synchronisation may have found a failure of a file written after it began (the flusher works while
+// the next files are written): no later synchronisation is trusted, every file not yet confirmed is flushed on
+// its own, and nothing is lost.
+TEST_F(ExtractionTest, AfterAFailedSynchronisationEveryLaterFileIsFlushedAlone) {
+    TOpenFileLimit limit(400);
+    const int files = int(2 * TFlushBatch::kStartFiles) + 5;
+    Open(Items(files));
+    TFaultPlan plan = TFaultPlan::FailCall(TFileOp::foSyncFileSystem, 1, false);
+    {
+        TFaultScope scope(plan);
+        engine.ExtractFiles();
+    }
+    EXPECT_TRUE(plan.Faulted());
+    EXPECT_EQ(plan.Calls(TFileOp::foSyncFileSystem), 1u);
+    EXPECT_EQ(plan.Calls(TFileOp::foFlush), uint64_t(files));
+    EXPECT_TRUE(failures.empty());
+    for (int i = 0; i < files; ++i) EXPECT_EQ(ReadAll(out + "/" + NameOf(i)), TextOf(i));
+}
+
+// A file whose name comes again later in the archive is in place before the later one meets it, although the
+// flusher may be placing the files before it at that moment: the later copy replaces it, as without flushing.
+TEST_F(ExtractionTest, ANameThatComesAgainMeetsTheFileBeforeIt) {
+    const int files = int(3 * TFlushBatch::kStartFiles);
+    std::vector<TTestItem> items = Items(files);
+    for (int i = files / 3; i < files; i += 7) {
+        TTestItem again;
+        again.Name = NameOf(i - files / 3);
+        again.Data = "again " + std::to_string(i);
+        items.push_back(again);
+    }
+    Open(items);
+    engine.Options().SetOverwriteMode(omAlways);
+    engine.ExtractFiles();
+    EXPECT_TRUE(failures.empty());
+    for (int i = 0; i < files; ++i) {
+        const int later = i + files / 3;
+        const bool replaced = later < files && (later - files / 3) % 7 == 0;
+        EXPECT_EQ(ReadAll(out + "/" + NameOf(i)), replaced ? "again " + std::to_string(later) : TextOf(i)) << i;
+    }
+}
+
 // A few files are flushed one by one: no synchronisation of the whole file system waits for other programs.
 TEST_F(ExtractionTest, AFewFilesAreFlushedOneByOne) {
     const int files = int(TFlushBatch::kFewFiles) - 1;

@@ -101,6 +101,22 @@ TEST(ItemPrefetch, ArchivesAndEventsDoNotDependOnTheThreadCount) {
     }
 }
 
+// More small files than jobs fit at a time, then one large file of one block: the workers take the large
+// file out of turn, as soon as it is queued, and the archive is still the one of one thread.
+TEST(ItemPrefetch, LargeFileAfterManySmallOnesGivesTheArchiveOfOneThread) {
+    TTestDir tree, out;
+    for (int i = 0; i < 300; ++i) tree.Write("s/f" + std::to_string(1000 + i) + ".txt", Content(i, 4200 + size_t(i) * 31));
+    tree.Write("zz.txt", Content(7, 1000000));
+    const std::string base = BaseArchive(out);
+    for (const TCoding& c : {TCoding{caZLIB, 6, ""}, TCoding{caBZIP, 9, "pw"}}) {
+        const std::string label = std::to_string(int(c.Algorithm)) + "/" + std::to_string(c.Mode);
+        const TRun one = AddTree(tree, base, out / "one.kvx", 1, c);
+        const TRun many = AddTree(tree, base, out / "many.kvx", 2, c);
+        EXPECT_TRUE(many.Bytes == one.Bytes) << label;
+        EXPECT_EQ(many.Events, one.Events) << label;
+    }
+}
+
 TEST(ItemPrefetch, CancelAtALaterFileRestoresTheArchive) {
     TTestDir tree, out;
     MakeTree(tree);

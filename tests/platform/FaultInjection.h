@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <mutex>
 
 #include "platform/FaultHook.h"
 
@@ -47,6 +48,7 @@ public:
     static TFaultPlan CountOnly() { return TFaultPlan(); }
 
     size_t AdmitWrite(size_t n) override {
+        std::lock_guard<std::mutex> lock(m_lock.Mutex);
         ++m_writeCalls;
         size_t admitted = n;
         if (m_faulted) {
@@ -62,6 +64,7 @@ public:
     }
 
     bool Admit(TFileOp op) override {
+        std::lock_guard<std::mutex> lock(m_lock.Mutex);
         const uint64_t call = ++m_calls[size_t(op)];
         if (m_alwaysFails[size_t(op)]) return false;
         if (m_faulted && m_lasting && m_faultKind == op) return false;
@@ -72,12 +75,34 @@ public:
         return true;
     }
 
-    bool Faulted() const { return m_faulted; }
-    uint64_t WriteCalls() const { return m_writeCalls; }
-    uint64_t BytesWritten() const { return m_bytes; }
-    uint64_t Calls(TFileOp op) const { return op == TFileOp::foWrite ? m_writeCalls : m_calls[size_t(op)]; }
+    bool Faulted() const {
+        std::lock_guard<std::mutex> lock(m_lock.Mutex);
+        return m_faulted;
+    }
+    uint64_t WriteCalls() const {
+        std::lock_guard<std::mutex> lock(m_lock.Mutex);
+        return m_writeCalls;
+    }
+    uint64_t BytesWritten() const {
+        std::lock_guard<std::mutex> lock(m_lock.Mutex);
+        return m_bytes;
+    }
+    uint64_t Calls(TFileOp op) const {
+        std::lock_guard<std::mutex> lock(m_lock.Mutex);
+        return op == TFileOp::foWrite ? m_writeCalls : m_calls[size_t(op)];
+    }
 
 private:
+    // The extraction's flusher thread consults the plan of the thread that made its batch: one lock for both.
+    // A copy of a plan gets a lock of its own.
+    struct TLock {
+        std::mutex Mutex;
+        TLock() = default;
+        TLock(const TLock&) {}
+        TLock& operator=(const TLock&) { return *this; }
+    };
+    mutable TLock m_lock;
+
     void Fault(TFileOp op) {
         m_faulted = true;
         m_faultKind = op;
