@@ -72,7 +72,10 @@ private:
         dev_t Device;
         // A duplicate of the descriptor of the first file there: opened before any of the batch's data were
         // written, its synchronisations report every write-back failure since (each one those since the last).
+        // (Or, once a file written before it was taken came, of the earlier descriptor it names:
+        // TPendingFile::SyncSince.)
         int SyncFd;
+        bool Early = false;
     };
     struct TEntry {
         std::unique_ptr<TPendingFile> File;
@@ -120,6 +123,7 @@ private:
     std::vector<int> m_dirFds;       // our own descriptors of the directories, by index
     std::map<std::pair<dev_t, ino_t>, size_t> m_dirIndex;
     std::vector<TFileSystem> m_fileSystems;
+    std::vector<int> m_retiredSyncFds;  // replaced by an earlier one, but maybe still in the flusher's hands
     std::vector<TEntry> m_waiting;    // added, not yet taken by the flusher
     std::vector<TEntry> m_ready;      // data on disk, to be placed by the caller
     std::vector<TPlaced> m_placed;    // in place, names not yet durable
