@@ -18,6 +18,9 @@ namespace sorvel {
 // near 300 bytes of text).
 constexpr size_t kSmallDeflateBlock = 320;
 
+// The most model memory a codec context keeps written from one item to the next (see ReleaseModels).
+constexpr uint32_t kKeptModelBytes = 4u << 20;
+
 struct TCodecContext::TState {
     TLibdeflateBlock Deflate;
     TSmallBlockDeflater SmallDeflate;
@@ -77,7 +80,7 @@ TCodecContext::TCodecContext() = default;  // the codec state comes with the fir
 TCodecContext::~TCodecContext() = default;
 
 void TCodecContext::ReleaseModels() {
-    if (m_state) m_state->PpmCodec.reset();
+    if (m_state && m_state->PpmCodec) m_state->PpmCodec->Trim(kKeptModelBytes);
 }
 
 bool TCodecContext::Compress(uint8_t Algorithm, uint8_t Mode, const void* InBuf, int32_t InSize,

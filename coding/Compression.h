@@ -35,8 +35,9 @@ public:
     bool Compress(uint8_t Algorithm, uint8_t Mode, const void* InBuf, int32_t InSize, std::vector<uint8_t>& OutBuf);
     bool Decompress(uint8_t Algorithm, const void* InBuf, int32_t InSize, std::vector<uint8_t>& OutBuf,
                     int32_t& OutSize);
-    // Frees the large model memory (the PPM arena, up to 100 MiB) and keeps the small codec state; for a
-    // context kept from one item to the next.
+    // Gives the large model memory (the PPM arena, up to 100 MiB) back to the system and keeps the small
+    // codec state; for a context kept from one item to the next. A model that wrote at most a few MiB
+    // (a small item's) stays: clearing that part for the next item is cheaper than faulting in fresh pages.
     void ReleaseModels();
 
     struct TState;

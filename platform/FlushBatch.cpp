@@ -202,7 +202,8 @@ void TFlushBatch::Run() {
     std::unique_lock<std::mutex> lock(m_mutex);
     for (;;) {
         m_wake.wait(lock, [this] {
-            return m_stop || m_completing || m_waiting.size() >= kStartFiles || m_waitingBytes >= kStartBytes;
+            return m_stop || m_completing ||
+                   (!m_waiting.empty() && (m_waiting.size() >= kStartFiles || m_waitingBytes >= kStartBytes));
         });
         if (m_stop) break;
         if (!m_waiting.empty()) {

@@ -33,9 +33,10 @@ public:
     static constexpr uint64_t kMaxBytes = 256ull << 20;
     // A batch of fewer files is flushed file by file and directory by directory.
     static constexpr size_t kFewFiles = 8;
-    // The flusher takes the files waiting once there are this many of them, or this many bytes.
-    static constexpr size_t kStartFiles = 64;
-    static constexpr uint64_t kStartBytes = 4u << 20;
+    // The flusher takes the files waiting once there are this many of them, or this many bytes: small rounds
+    // (each one synchronisation) keep the part left for the end of a run small.
+    static constexpr size_t kStartFiles = kFewFiles;
+    static constexpr uint64_t kStartBytes = 256u << 10;
 
     // background: flush on a thread of its own while files are added (without it, or when no thread can be
     // started, everything waits for Complete).

@@ -1,6 +1,9 @@
 #include "platform/PageMemory.h"
 
 #include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstring>
 
 namespace sorvel {
 
@@ -17,6 +20,21 @@ uint8_t* MapZeroPages(size_t bytes) {
 
 void UnmapPages(uint8_t* p, size_t bytes) {
     if (p) ::munmap(p, bytes);
+}
+
+void DiscardPages(uint8_t* p, size_t bytes) {
+    if (!p || bytes == 0) return;
+    const uintptr_t page = uintptr_t(::sysconf(_SC_PAGESIZE));
+    const uintptr_t begin = uintptr_t(p), end = begin + bytes;
+    const uintptr_t first = (begin + page - 1) & ~(page - 1), last = end & ~(page - 1);
+    // The pages wholly inside go back (a private anonymous mapping reads as zeros afterwards); the pieces
+    // of pages at either end are cleared by hand.
+    if (first >= last || ::madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED) != 0) {
+        std::memset(p, 0, bytes);
+        return;
+    }
+    std::memset(p, 0, first - begin);
+    std::memset(reinterpret_cast<uint8_t*>(last), 0, end - last);
 }
 
 }  // namespace sorvel

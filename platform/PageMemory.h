@@ -10,5 +10,8 @@ namespace sorvel {
 uint8_t* MapZeroPages(size_t bytes);
 // Gives back what MapZeroPages returned (with the same size).
 void UnmapPages(uint8_t* p, size_t bytes);
+// Makes [p, p + bytes) of a mapping from MapZeroPages read as zeros again: the pages wholly inside go back
+// to the system (and stay mapped), the pieces at either end are cleared.
+void DiscardPages(uint8_t* p, size_t bytes);
 
 }  // namespace sorvel

@@ -80,6 +80,19 @@ bool TPpmArena::Allocate(uint32_t SizeBytes) {
     return true;
 }
 
+void TPpmArena::Trim(uint32_t KeepBytes) {
+    if (!m_mem) return;
+    m_touchedLow = std::max(m_touchedLow, m_lowMark);
+    m_touchedHigh = std::min(m_touchedHigh, m_highMark);
+    if ((m_touchedLow - kBase) + (m_end - m_touchedHigh) <= KeepBytes) return;
+    DiscardPages(m_mem.get(), m_touchedLow);
+    DiscardPages(m_mem.get() + m_touchedHigh, m_end - m_touchedHigh);
+    m_touchedLow = kBase;
+    m_touchedHigh = m_end;
+    m_lowMark = kBase;
+    m_highMark = m_end;
+}
+
 void TPpmArena::Release() {
     m_mem.reset();
     m_size = m_end = 0;

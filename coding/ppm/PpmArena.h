@@ -43,6 +43,9 @@ public:
     // size from an earlier call is reused after zeroing the part that call touched.
     bool Allocate(uint32_t SizeBytes);
     void Release();
+    // Between calls: when the calls so far have written more than KeepBytes, their pages go back to the
+    // system (zero again, the arena stays mapped); a smaller extent stays and is cleared by the next call.
+    void Trim(uint32_t KeepBytes);
     bool Allocated() const { return m_mem != nullptr; }
 
     // Empties the free lists, restores the reserve and both allocation ends. The bytes are left as they are.

@@ -22,6 +22,9 @@ public:
     int32_t Decompress(const uint8_t* In, int32_t InSize, std::vector<uint8_t>& Out, int32_t OutCapacity);
     // How often the model of the last call was restarted because its arena was full.
     uint32_t Restarts() const { return m_model.Restarts(); }
+    // Between calls: keeps the arena for the next call when the calls so far wrote at most KeepBytes of it
+    // (cleared again by that call), else gives its pages back to the system and keeps only the mapping.
+    void Trim(uint32_t KeepBytes) { m_model.Trim(KeepBytes); }
 
 private:
     template <typename TSink>

@@ -68,14 +68,12 @@ void TPpmModel::StartModel() {
     for (uint32_t i = 0; i < 43; ++i)
         for (uint32_t k = 0; k < 8; ++k) m_escapeStat[i][k] = {uint16_t((4 * i + 10) << 3), 3, 3};
     m_escapeStatNone = {0, 7, 0};  // never adapts: its Shift keeps the update off
-    std::memset(m_symbolMask, 0, sizeof m_symbolMask);
-    m_maskStamp = 1;
+    std::memset(m_unmasked, 0xFF, sizeof m_unmasked);
 }
 
 void TPpmModel::Restart() {
     ++m_restarts;
     StartModel();
-    m_maskStamp = 0;
 }
 
 void TPpmModel::HalveCounts(uint32_t ctxRef) {
@@ -358,10 +356,6 @@ void TPpmModel::Update() {
         }
     }
     LearnSymbol();
-    if (m_maskStamp == 0) {
-        m_maskStamp = 1;
-        std::memset(m_symbolMask, 0, sizeof m_symbolMask);
-    }
 }
 
 }  // namespace sorvel::ppm

@@ -18,6 +18,8 @@ public:
     bool Begin(int order, uint32_t memoryBytes);
     // Restarts since Begin (the arena ran out); for tests and diagnostics.
     uint32_t Restarts() const { return m_restarts; }
+    // Between calls: gives the arena's written pages back to the system unless they are at most KeepBytes.
+    void Trim(uint32_t KeepBytes) { m_arena.Trim(KeepBytes); }
 
     // One coding step in CurContext: binary or full context, per the context's symbol count.
     void EncodeFirst(TPpmRangeEncoder& rc, int c);
@@ -68,9 +70,12 @@ private:
     int m_escapeSteps = 0;  // parents visited for the current symbol
     uint8_t m_escInit = 0;
     int32_t m_orderDrop = 0;
-    uint8_t m_maskStamp = 0;
     uint32_t m_lastHit = 0;
-    uint8_t m_symbolMask[256] = {};
+    // The symbols masked while the current symbol escapes: 0x00 masked, 0xFF not, so that a count is kept
+    // or dropped by one AND. The stored format's stamps (a byte per symbol compared with a counter that
+    // moves on after every symbol coded past an escape) mask exactly the symbols of the current escapes;
+    // here the first escape of a symbol clears the table instead.
+    uint8_t m_unmasked[256] = {};
     uint16_t m_binaryProb[128][16] = {};
     TEscapeStat m_escapeStat[43][8] = {};
     TEscapeStat m_escapeStatNone;

@@ -34,15 +34,16 @@ constexpr std::array<uint8_t, 256> MakeBinColumn() {
 constexpr std::array<uint8_t, 256> kBinColumn = MakeBinColumn();
 
 // The sum of the counts of the states in [from, to) whose symbols are not masked: two states a step, each
-// count kept or dropped by a mask of all ones or zeros instead of a branch (which would guess wrong often).
-inline uint32_t UnmaskedSum(const uint8_t* from, const uint8_t* to, const uint8_t* mask, uint8_t stamp) {
+// count kept or dropped by its symbol's byte of all ones or zeros instead of a branch (which would guess
+// wrong often).
+inline uint32_t UnmaskedSum(const uint8_t* from, const uint8_t* to, const uint8_t* unmasked) {
     uint32_t a = 0, b = 0;
     const uint8_t* s = from;
     for (; to - s >= ptrdiff_t(2 * kStateSize); s += 2 * kStateSize) {
-        a += s[1] & (0u - uint32_t(mask[s[0]] != stamp));
-        b += s[kStateSize + 1] & (0u - uint32_t(mask[s[kStateSize]] != stamp));
+        a += s[1] & unmasked[s[0]];
+        b += s[kStateSize + 1] & unmasked[s[kStateSize]];
     }
-    if (s != to) a += s[1] & (0u - uint32_t(mask[s[0]] != stamp));
+    if (s != to) a += s[1] & unmasked[s[0]];
     return a + b;
 }
 
@@ -70,7 +71,8 @@ void TPpmModel::BinaryMiss(uint8_t* ctx, uint16_t& prob) {
     prob = uint16_t(prob - ((prob + 32) >> 7));
     m_escInit = kEscExpTable[prob >> 10];
     m_maskedCount = 1;
-    m_symbolMask[ctx[kSingle]] = m_maskStamp;
+    std::memset(m_unmasked, 0xFF, sizeof m_unmasked);  // the first escape of this symbol
+    m_unmasked[ctx[kSingle]] = 0;
     m_lastHit = 0;
     m_hitState = 0;
 }
@@ -97,7 +99,8 @@ void TPpmModel::ContextHit(uint8_t* ctx, uint32_t statesRef, uint32_t i) {
 }
 
 void TPpmModel::ContextEscape(uint8_t* states, uint32_t n) {
-    for (uint32_t i = 0; i < n; ++i) m_symbolMask[StateAt(states, i)[0]] = m_maskStamp;
+    std::memset(m_unmasked, 0xFF, sizeof m_unmasked);  // the first escape of this symbol
+    for (uint32_t i = 0; i < n; ++i) m_unmasked[StateAt(states, i)[0]] = 0;
     m_maskedCount = n;
     m_hitState = 0;
 }
@@ -226,7 +229,6 @@ void TPpmModel::MaskedHit(uint8_t* ctx, TEscapeStat& stat, uint32_t stateRef) {
     s[1] = uint8_t(s[1] + 4);
     SetFreqTotal(ctx, FreqTotal(ctx) + 4);
     if (s[1] > kCountLimit) HalveCounts(m_curContext);
-    ++m_maskStamp;
 }
 
 void TPpmModel::EncodeMasked(TPpmRangeEncoder& rc, int c) {
@@ -238,25 +240,26 @@ void TPpmModel::EncodeMasked(TPpmRangeEncoder& rc, int c) {
     TEscapeStat& stat = EscapeStat(ctx, n, d, escape);
     const uint32_t statesRef = StatesRef(ctx);
     const uint8_t* states = States(statesRef, n);
-    const uint8_t stamp = m_maskStamp;
-    uint8_t* const mask = m_symbolMask;
+    uint8_t* const unmasked = m_unmasked;
     const uint8_t* const end = states + kStateSize * n;
-    // Where the symbol is (a masked symbol is not coded here, so the first match is the one), then the
-    // unmasked sums below and above it, each loop without a branch but its own.
-    const uint8_t* hit = states;
-    while (hit != end && hit[0] != c) hit += kStateSize;
-    if (hit != end && mask[c] == stamp) hit = end;
-    auto unmaskedSum = [&](const uint8_t* from, const uint8_t* to) { return UnmaskedSum(from, to, mask, stamp); };
-    if (hit != end) {
-        const uint32_t below = unmaskedSum(states, hit);
-        const uint32_t total = escape + below + hit[1] + unmaskedSum(hit + kStateSize, end);
-        rc.Encode(below, below + hit[1], total);
-        MaskedHit(ctx, stat, statesRef + uint32_t(hit - states));
+    // Up to the symbol: the unmasked sum below it, and each state masked on the way (all of them when the
+    // symbol is not here, which is what the escape needs; after a hit the next escape clears the table).
+    uint32_t below = 0;
+    const uint8_t* s = states;
+    for (; s != end && s[0] != c; s += kStateSize) {
+        below += s[1] & unmasked[s[0]];
+        unmasked[s[0]] = 0;
+    }
+    // A masked symbol is not coded here (a model that is whole never gets there).
+    if (s != end && unmasked[c]) {
+        const uint32_t total = escape + below + s[1] + UnmaskedSum(s + kStateSize, end, unmasked);
+        rc.Encode(below, below + s[1], total);
+        MaskedHit(ctx, stat, statesRef + uint32_t(s - states));
         return;
     }
-    const uint32_t sum = unmaskedSum(states, end);
+    const uint32_t sum = below + UnmaskedSum(s, end, unmasked);
+    for (; s != end; s += kStateSize) unmasked[s[0]] = 0;
     const uint32_t total = escape + sum;
-    for (const uint8_t* s = states; s != end; s += kStateSize) mask[s[0]] = stamp;
     rc.Encode(sum, total, total);
     stat.Sum = uint16_t(stat.Sum + total);
     m_maskedCount = n;
@@ -272,19 +275,18 @@ void TPpmModel::DecodeMasked(TPpmRangeDecoder& rc) {
     TEscapeStat& stat = EscapeStat(ctx, n, d, escape);
     const uint32_t statesRef = StatesRef(ctx);
     uint8_t* states = States(statesRef, n);
-    const uint8_t stamp = m_maskStamp;
-    uint8_t* const mask = m_symbolMask;
+    uint8_t* const unmasked = m_unmasked;
     const uint8_t* const end = states + kStateSize * n;
-    // The total (a loop without a branch but its own), then the walk to the decoded count; the masks are
-    // written only on an escape, as a hit moves on to the next mask stamp anyway.
-    const uint32_t unmaskedSum = UnmaskedSum(states, end, mask, stamp);
+    // The total, then the walk to the decoded count; the masks are written only on an escape (after a hit
+    // the next escape clears the table anyway).
+    const uint32_t unmaskedSum = UnmaskedSum(states, end, unmasked);
     const uint32_t total = escape + unmaskedSum;
     const uint32_t count = rc.GetCount(total);
     if (count < unmaskedSum) {
         // A masked state adds nothing, so the first state that takes the sum past the count is unmasked.
         uint32_t sum = 0;
         for (const uint8_t* s = states; s != end; s += kStateSize) {
-            const uint32_t counted = s[1] & (0u - uint32_t(mask[s[0]] != stamp));
+            const uint32_t counted = s[1] & unmasked[s[0]];
             sum += counted;
             if (count < sum) {
                 rc.Remove(sum - counted, sum);
@@ -294,7 +296,7 @@ void TPpmModel::DecodeMasked(TPpmRangeDecoder& rc) {
         }
     }
     rc.Remove(unmaskedSum, total);
-    for (const uint8_t* s = states; s != end; s += kStateSize) mask[s[0]] = stamp;
+    for (const uint8_t* s = states; s != end; s += kStateSize) unmasked[s[0]] = 0;
     stat.Sum = uint16_t(stat.Sum + total);
     m_maskedCount = n;
     m_hitState = 0;

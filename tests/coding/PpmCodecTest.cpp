@@ -125,6 +125,31 @@ TEST(PpmCodec, ReusedCodecGivesTheSameStreamsAsAFreshOne) {
     EXPECT_EQ(Decompress(codec, stream, text.size()), text);
 }
 
+// Between items a codec keeps a small written extent (cleared by the next call) and gives a large one back
+// to the system (zero pages again): either way the next streams are those of a fresh codec, at the same
+// mode and at another.
+TEST(PpmCodec, TrimmedCodecGivesTheSameStreamsAsAFreshOne) {
+    const Bytes random = PpmRandom(128 * 1024, 2);  // writes all of the 2 MiB arena of mode 1
+    const Bytes text = PpmText(40000, 3);
+    const Bytes fresh1 = Compress(text, 1);
+    const Bytes fresh6 = Compress(text, 6);
+    for (uint32_t keep : {0u, 1u << 20, 64u << 20}) {
+        SCOPED_TRACE(keep);
+        TPpmCodec codec;
+        ASSERT_FALSE(Compress(codec, random, 1).empty());
+        codec.Trim(keep);
+        EXPECT_EQ(Compress(codec, text, 1), fresh1);
+        codec.Trim(keep);
+        EXPECT_EQ(Compress(codec, text, 6), fresh6);
+        codec.Trim(keep);
+        EXPECT_EQ(Decompress(codec, fresh1, text.size()), text);
+        codec.Trim(keep);
+        ASSERT_FALSE(Compress(codec, random, 1).empty());
+        codec.Trim(keep);
+        EXPECT_EQ(Decompress(codec, fresh1, text.size()), text);
+    }
+}
+
 TEST(PpmCodec, TwoCodecsRunAtTheSameTime) {
     const Bytes a = PpmText(300000, 4);
     const Bytes b = PpmBinary(300000, 5);
