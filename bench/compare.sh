@@ -196,12 +196,15 @@ for round in $(seq 1 "$RUNS"); do
 done
 
 # ---- extraction with the engine's default FlushBuffers, beside --no-flush and unzip in the same round ----
+# Each run starts after a sync outside the timing: the flushed run's synchronisation would otherwise also
+# write back the removal of the previous round's tree, which is the benchmark's doing, not the tool's.
+fresh_synced() { fresh "$1"; sync; }
 for round in $(seq 1 "$RUNS"); do
-  fresh "$OUT/x"
+  fresh_synced "$OUT/x"
   measure extract-flushed x "" "$CLI" extract "$OUT/z6.kvx" -q -p '' -t $T -o "$OUT/x" --overwrite always || exit 1
-  fresh "$OUT/x"
+  fresh_synced "$OUT/x"
   measure extract-noflush x "" "$CLI" extract "$OUT/z6.kvx" -q -p '' -t $T -o "$OUT/x" --overwrite always --no-flush || exit 1
-  fresh "$OUT/x"
+  fresh_synced "$OUT/x"
   measure extract-unzip x "" unzip -q -o "$OUT/z.zip" -d "$OUT/x" || exit 1
 done
 

@@ -339,14 +339,18 @@ TEST_F(ExtractionTest, AWriteThatFailsIsReportedWithTheSystemsReason) {
 TEST_F(ExtractionTest, AFileBeingExtractedIsPrivateUntilItIsComplete) {
     std::string large(3 * 0x80000 + 5, 'L');
     Open({FileItem("shared.bin", large, kAttrArchive | (0100644u << 16)), FileItem("plain.txt", "x", kAttrArchive)});
-    std::vector<mode_t> pending;
+    struct TSeen {
+        mode_t Mode;
+        off_t Size;
+    };
+    std::vector<TSeen> pending;
     engine.OnFileProgress = [&](TBaseArchiver&, const std::string&, double, TDZVProcessOperation,
                                 TDZVProgressPhase phase, bool&) {
         if (phase != ppProcess) return;
         for (const auto& e : std::filesystem::directory_iterator(out)) {
             struct stat st {};
             const bool temporary = e.path().filename().string().rfind(".DZ", 0) == 0;
-            if (temporary && ::lstat(e.path().c_str(), &st) == 0) pending.push_back(st.st_mode & 07777);
+            if (temporary && ::lstat(e.path().c_str(), &st) == 0) pending.push_back({st.st_mode & 07777, st.st_size});
         }
     };
     const mode_t old = ::umask(0);
@@ -354,7 +358,12 @@ TEST_F(ExtractionTest, AFileBeingExtractedIsPrivateUntilItIsComplete) {
     ::umask(old);
     EXPECT_TRUE(failures.empty());
     ASSERT_FALSE(pending.empty());
-    for (mode_t m : pending) EXPECT_EQ(m, mode_t(0600));
+    // A file still being written is private; one already whole may have its mode while it waits for the
+    // disk's confirmation before taking its name.
+    for (const TSeen& seen : pending) {
+        const bool whole = seen.Size == off_t(large.size()) || seen.Size == 1;
+        EXPECT_TRUE(whole || seen.Mode == 0600) << std::oct << seen.Mode << " at " << std::dec << seen.Size;
+    }
     // Complete, each gets its own mode; without one stored, that of a new file (umask 0 here).
     EXPECT_EQ(Permissions(out + "/shared.bin"), 0644u);
     EXPECT_EQ(Permissions(out + "/plain.txt"), 0666u);
