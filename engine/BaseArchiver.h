@@ -26,6 +26,7 @@ class TEngineDirHost;
 class TTargetDirCache;
 class TFlushBatch;
 class TExtractPrefetch;
+struct TDecodedItem;
 enum class TLinkHandling;
 
 class TBaseArchiver {
@@ -239,6 +240,8 @@ protected:
     bool ReportFlushFailures(const std::vector<std::string>& Paths);
     // Queues the next marked items from From on for decoding ahead, while the extraction run's window has room.
     void PrefetchExtraction(int32_t From);
+    // The item decoded ahead for Index (ExtractPrefetch::Take), or nullptr.
+    TDecodedItem* DecodedAhead(int Index);
     // The password check of ZIP item Index at the archive's current password, asking for another (the
     // password event) until one passes; false when the item is to be skipped. Nothing is read but the
     // item's encryption header.

@@ -129,7 +129,7 @@ void TCommitWriter::Run() {
         m_tail->Tail->CopyFrom(archive, oldSize - m_tail->Truncation);
     }
 
-    // Files of one block are coded ahead on the worker threads while earlier items are written.
+    // Files of up to a few blocks are coded ahead on the worker threads while earlier items are written.
     if (const unsigned threads = ResolveThreads(e.m_threads); threads > 1 && e.m_spanningMode == smNone) {
         try {
             m_prefetch = std::make_unique<TItemPrefetch>(threads);

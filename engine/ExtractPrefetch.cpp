@@ -1,13 +1,19 @@
 #include "engine/ExtractPrefetch.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <utility>
 
 #include "engine/BaseArchiver.h"
 #include "engine/ItemIO.h"
 #include "format/FormatConstants.h"
+#include "format/ItemTimes.h"
 #include "format/LocalHeader.h"
+#include "platform/DirectoryHandle.h"
+#include "platform/FlushBatch.h"
+#include "platform/OpenFileLimit.h"
+#include "platform/UnnamedFile.h"
 
 namespace sorvel {
 
@@ -62,6 +68,10 @@ TItemReadResult WriteDecodedItem(const TDecodedItem& item, TStream& output, cons
     auto writeTo = [&](uint64_t end) {
         const uint64_t n = end - result.BytesWritten;
         if (n == 0) return true;
+        if (item.FileIsOutput) {
+            result.BytesWritten = end;  // written by the worker
+            return true;
+        }
         if (output.Write(item.Plain.data() + result.BytesWritten, size_t(n)) != n) return false;
         result.BytesWritten = end;
         return true;
@@ -74,12 +84,15 @@ TItemReadResult WriteDecodedItem(const TDecodedItem& item, TStream& output, cons
             return result;
         }
     }
-    if (!writeTo(item.Plain.size())) return TItemReadResult{false, result.BytesWritten};
+    // A worker's write fell short where one thread's would have: after the last progress call it made.
+    if (item.FileIsOutput && item.FileFailed) return TItemReadResult{false, item.FileWritten};
+    if (!item.FileIsOutput && !writeTo(item.Plain.size())) return TItemReadResult{false, result.BytesWritten};
     result = item.Result;
     return result;
 }
 
-TExtractPrefetch::TExtractPrefetch(unsigned workers) : m_jobs(kMaxJobs), m_workspaces(workers) {
+TExtractPrefetch::TExtractPrefetch(unsigned workers)
+    : m_jobs(kMaxJobs), m_workspaces(workers), m_maxFiles(OpenFileShare(kMaxJobs, 4, 0)), m_faultPlan(ThreadFileFaultPlan()) {
     for (size_t s = m_jobs.size(); s-- > 0;) m_free.push_back(s);
     m_workers = std::make_unique<TBlockWorkers>(workers, m_jobs.size(),
                                                 [this](unsigned worker, size_t slot) { Decode(worker, m_jobs[slot]); });
@@ -88,24 +101,114 @@ TExtractPrefetch::TExtractPrefetch(unsigned workers) : m_jobs(kMaxJobs), m_works
 TExtractPrefetch::~TExtractPrefetch() {
     m_stop = true;
     m_workers.reset();
+    // The jobs' files, never given a name, vanish as they close.
+}
+
+void TExtractPrefetch::UseDirectory(const TDirectoryHandle& dir) {
+    if (m_dir.Valid()) return;
+    m_dir = dir.Duplicate();
+    m_dirFd = m_dir.Fd();
+}
+
+bool TExtractPrefetch::WritesFiles() const {
+    return !m_noFiles && m_fileSlots < m_maxFiles && (!m_faultPlan || m_faultPlan->CoversWorkers());
+}
+
+void TExtractPrefetch::CloseFile(TDecodedItem& item) {
+    item.File.reset();
+    --m_fileSlots;
+}
+
+THandleStream TExtractPrefetch::TakeFile(TDecodedItem& item) {
+    THandleStream file(std::move(*item.File));
+    item.File.reset();
+    --m_fileSlots;
+    return file;
+}
+
+namespace {
+
+// A file written ahead: the decoder's writes (a block's plain bytes each, the pieces one thread writes) go to
+// it, counted while none fell short.
+class TFileAheadStream final : public TStream {
+public:
+    explicit TFileAheadStream(TDecodedItem& item) : m_item(item) {}
+    size_t Read(void*, size_t) override { return 0; }
+    size_t Write(const void* buffer, size_t n) override {
+        const size_t done = m_item.File->Write(buffer, n);
+        if (done == n && !m_item.FileFailed) m_item.FileWritten += n;
+        else m_item.FileFailed = true;
+        return done;
+    }
+    int64_t Seek(int64_t, TSeekOrigin) override { return int64_t(m_item.FileWritten); }
+    int64_t Size() override { return int64_t(m_item.FileWritten); }
+    void SetSize(int64_t) override {}
+    int LastWriteError() const override { return m_item.File->LastWriteError(); }
+
+private:
+    TDecodedItem& m_item;
+};
+
+}  // namespace
+
+bool TExtractPrefetch::OpenFile(TJob& job) {
+    const int dirFd = m_dirFd;
+    if (dirFd < 0) return false;  // the target is not there yet
+    const int fd = OpenUnnamedFile(dirFd);
+    if (fd < 0) {
+        if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL) m_noFiles = true;
+        return false;
+    }
+    job.Out.File.emplace(fd, std::string());
+    ThreadFileFaultPlan() = m_faultPlan;  // covers the workers (WritesFiles)
+    return true;
 }
 
 void TExtractPrefetch::Decode(unsigned worker, TJob& job) {
     job.Ok = false;
-    Recycle(job.Out.Plain);
-    job.Out.Progress.clear();
-    job.Out.Result = TItemReadResult();
-    if (m_stop || job.Dropped) return;
+    TDecodedItem& item = job.Out;
+    if (item.File) CloseFile(item);  // of the slot's previous job, never taken
+    item.InFile = false;
+    item.FileWritten = 0;
+    item.FileFailed = false;
+    item.Stamped.reset();
+    item.ModeStamped = false;
+    item.FileIsOutput = false;
+    Recycle(item.Plain);
+    item.Progress.clear();
+    item.Result = TItemReadResult();
+    if (m_stop || job.Dropped) {
+        if (job.File) --m_fileSlots;  // none will be made
+        return;
+    }
     try {
-        size_t at = 0;
+        uint64_t at = 0;
         TStoredReader read = [&job, &at](void* buffer, size_t n) {
             if (job.Stored.size() - at < n) return false;
             std::memcpy(buffer, job.Stored.data() + at, n);
             at += n;
             return true;
         };
-        job.Out.Plain.reserve(size_t(job.PlainSize));
-        TAppendStream out(job.Out.Plain);
+        if (job.ReadItself) {
+            // Straight from the archive into the decoder's buffers, at the item's data behind its local header.
+            uint8_t raw[TLocalHeader::Size];
+            if (m_archive->ReadAt(raw, sizeof raw, job.HeaderOffset) != sizeof raw) throw std::exception();
+            TLEReader r(raw, sizeof raw);
+            const TLocalHeader local = TLocalHeader::Read(r);
+            at = job.HeaderOffset + TLocalHeader::Size + local.FileNameLength + local.ExtraFieldLength;
+            const uint64_t end = at + job.StoredSize;
+            read = [this, &at, end](void* buffer, size_t n) {
+                if (end - at < n || m_archive->ReadAt(buffer, n, at) != n) return false;
+                at += n;
+                return true;
+            };
+        }
+        // Straight to the file when one is wanted and can be made, else to memory.
+        item.InFile = job.File && OpenFile(job);
+        if (!item.InFile) item.Plain.reserve(size_t(job.PlainSize));
+        TAppendStream toMemory(item.Plain);
+        TFileAheadStream toFile(item);
+        TStream& out = item.InFile ? static_cast<TStream&>(toFile) : toMemory;
         bool stopped = false, asked = false;
         TItemDataEvents events;
         events.BeforeBlock = [&](double done, double total) {
@@ -113,7 +216,7 @@ void TExtractPrefetch::Decode(unsigned worker, TJob& job) {
                 stopped = true;
                 return false;
             }
-            job.Out.Progress.push_back({done, total, uint64_t(job.Out.Plain.size())});
+            item.Progress.push_back({done, total, item.InFile ? item.FileWritten : uint64_t(item.Plain.size())});
             return true;
         };
         // The password is asked for in the item's turn, on the calling thread.
@@ -122,12 +225,19 @@ void TExtractPrefetch::Decode(unsigned worker, TJob& job) {
             return false;
         };
         std::string password = job.Password;
-        job.Out.Result = ReadNativeItemData(read, job.StoredSize, job.PlainSize, password, out, events, 1,
-                                            &m_workspaces[worker]);
+        item.Result = ReadNativeItemData(read, job.StoredSize, job.PlainSize, password, out, events, 1,
+                                         &m_workspaces[worker]);
         job.Ok = !stopped && !asked;
+        if (item.InFile && job.Ok && !item.FileFailed) {
+            StampFile(item.File->Handle(), job.File->Stamp, job.File->Mode);
+            item.Stamped = job.File->Stamp;
+            item.ModeStamped = job.File->Mode;
+        }
     } catch (...) {
         job.Ok = false;  // the item is decoded again in its turn, where a failure is reported
     }
+    if (item.File && !job.Ok) item.File.reset();  // vanishes
+    if (job.File && !item.File) --m_fileSlots;  // none was made or kept
     Recycle(job.Stored);
 }
 
@@ -144,16 +254,20 @@ bool TExtractPrefetch::IsQueued(uint64_t key) const {
 }
 
 void TExtractPrefetch::Submit(uint64_t key, const uint8_t* stored, size_t storedSize, uint64_t plainSize,
-                              const std::string& password) {
+                              const std::string& password, const std::optional<TFileAhead>& file) {
     const uint64_t bytes = storedSize + plainSize;
     if (!HasRoom(bytes) || IsQueued(key)) return;
     const size_t slot = m_free.back();
     m_free.pop_back();
+    m_takenSlot.reset();
     TJob& job = m_jobs[slot];
+    job.File = file && WritesFiles() ? file : std::nullopt;
+    if (job.File) ++m_fileSlots;
     job.Key = key;
     job.StoredSize = storedSize;
     job.PlainSize = plainSize;
     job.Bytes = bytes;
+    job.ReadItself = false;
     job.Stored.assign(stored, stored + storedSize);
     job.Password = password;
     job.Dropped = false;
@@ -162,8 +276,38 @@ void TExtractPrefetch::Submit(uint64_t key, const uint8_t* stored, size_t stored
     m_workers->Submit(slot);
 }
 
-const TDecodedItem* TExtractPrefetch::Take(uint64_t key, uint64_t storedSize, uint64_t plainSize,
-                                           const std::string& password) {
+void TExtractPrefetch::SubmitAt(uint64_t key, uint64_t headerOffset, size_t storedSize, uint64_t plainSize,
+                                const std::string& password, const std::optional<TFileAhead>& file) {
+    const uint64_t bytes = storedSize + plainSize;
+    if (!m_archive || !HasRoom(bytes) || IsQueued(key)) return;
+    const size_t slot = m_free.back();
+    m_free.pop_back();
+    m_takenSlot.reset();
+    TJob& job = m_jobs[slot];
+    job.File = file && WritesFiles() ? file : std::nullopt;
+    if (job.File) ++m_fileSlots;
+    job.Key = key;
+    job.StoredSize = storedSize;
+    job.PlainSize = plainSize;
+    job.Bytes = bytes;
+    job.ReadItself = true;
+    job.HeaderOffset = headerOffset;
+    job.Stored.clear();
+    job.Password = password;
+    job.Dropped = false;
+    m_queuedBytes += bytes;
+    m_queued.push_back(slot);
+    m_workers->Submit(slot);
+}
+
+TDecodedItem* TExtractPrefetch::Take(uint64_t key, uint64_t storedSize, uint64_t plainSize,
+                                     const std::string& password) {
+    auto usable = [&](TJob& job) -> TDecodedItem* {
+        if (!job.Ok || job.StoredSize != storedSize || job.PlainSize != plainSize || job.Password != password)
+            return nullptr;
+        return &job.Out;
+    };
+    if (m_takenSlot && m_jobs[*m_takenSlot].Key == key) return usable(m_jobs[*m_takenSlot]);
     if (!IsQueued(key)) return nullptr;
     // The jobs before it are not wanted any more: those not started are passed over, running ones stop.
     for (size_t s : m_queued) {
@@ -178,10 +322,18 @@ const TDecodedItem* TExtractPrefetch::Take(uint64_t key, uint64_t storedSize, ui
         TJob& job = m_jobs[slot];
         m_queuedBytes -= job.Bytes;
         if (job.Key != key) continue;
-        if (!job.Ok || job.StoredSize != storedSize || job.PlainSize != plainSize || job.Password != password)
-            return nullptr;
-        return &job.Out;
+        m_takenSlot = slot;
+        return usable(job);
     }
+}
+
+TDecodedItem* TBaseArchiver::DecodedAhead(int Index) {
+    TExtractPrefetch* prefetch = m_itemReader->Prefetch();
+    if (!prefetch) return nullptr;
+    const TDirItem& item = std::as_const(*m_dirManager).Directory().ItemPtr(Index);
+    if (!IsNativeItem(item)) return nullptr;
+    return prefetch->Take(item.LocalHeaderOffset64(), item.CompressedSize64(), item.UncompressedSize64(),
+                          item.IsEncrypted() ? m_password : std::string());
 }
 
 void TBaseArchiver::PrefetchExtraction(int32_t From) {
@@ -201,6 +353,21 @@ void TBaseArchiver::PrefetchExtraction(int32_t From) {
         // answer most often opens the items after it too.
         if (item.IsEncrypted() && m_password.empty()) break;
         if (!prefetch.HasRoom(stored + plain)) break;
+        // The worker writes the file too (a link's text is no file's content), and sets its time; its mode
+        // only when the file need not stay private until a flush batch is complete.
+        std::optional<TFileAhead> file;
+        if (m_targetDirs && !item.IsSymbolicLink() && prefetch.WritesFiles()) {
+            std::optional<uint32_t> attributes;
+            if (m_options.SetAttributes()) attributes = item.ExternalAttributes;
+            file = TFileAhead{TFileStamp{ItemModificationTime(item), attributes, m_targetDirs->Umask()}, !m_flushBatch};
+        }
+        const std::string password = item.IsEncrypted() ? m_password : std::string();
+        if (prefetch.ReadsArchive()) {
+            // The worker reads the item itself.
+            prefetch.SubmitAt(item.LocalHeaderOffset64(), item.LocalHeaderOffset64(), size_t(stored), plain, password,
+                              file);
+            continue;
+        }
         const uint8_t* bytes = nullptr;
         try {
             const uint64_t offset = item.LocalHeaderOffset64();
@@ -214,8 +381,7 @@ void TBaseArchiver::PrefetchExtraction(int32_t From) {
             continue;  // read in its turn, where the failure is reported
         }
         if (!bytes) continue;
-        prefetch.Submit(item.LocalHeaderOffset64(), bytes, size_t(stored), plain,
-                        item.IsEncrypted() ? m_password : std::string());
+        prefetch.Submit(item.LocalHeaderOffset64(), bytes, size_t(stored), plain, password, file);
     }
     prefetch.NextIndex = j;
 }

@@ -5,6 +5,8 @@
 #include <optional>
 
 #include "engine/BaseArchiver.h"
+#include "engine/ExtractPrefetch.h"
+#include "engine/ItemIO.h"
 #include "engine/SafeTargetPath.h"
 #include "engine/VisibleName.h"
 #include "format/Errors.h"
@@ -203,11 +205,32 @@ TExtractResult TBaseArchiver::ExtractOneItem(int Index, const std::string& Targe
     // item decoded (or is kept damaged on request), so a bad item, a wrong password, a cancel or a full
     // disk never cost the user's copy.
     std::unique_ptr<TPendingFile> pending;
-    try {
-        pending = std::make_unique<TPendingFile>(*target.Dir, target.Leaf, target.Path);
-    } catch (const EStreamError&) {
-        throw EDZVException(TNativeError::CannotCreateFile, m_fileName, {target.Path});
+    // An item decoded ahead may have been written by the worker too, to a file without a name: it takes the
+    // temporary file's place (and, should the item fail, vanishes as that one would be removed).
+    TDecodedItem* ahead = DecodedAhead(Index);
+    const bool adopted = ahead && ahead->File;
+    if (adopted) {
+        TExtractPrefetch& prefetch = *m_itemReader->Prefetch();
+        THandleStream file = prefetch.TakeFile(*ahead);
+        file.SetDisplayName(target.Path);
+        const std::optional<TFileStamp> stamped = ahead->FileFailed ? std::nullopt : ahead->Stamped;
+        pending = std::make_unique<TPendingFile>(*target.Dir, target.Leaf, std::move(file), stamped,
+                                                 ahead->ModeStamped, prefetch.DirectoryFd());
+        ahead->FileIsOutput = true;
+    } else {
+        try {
+            pending = std::make_unique<TPendingFile>(*target.Dir, target.Leaf, target.Path);
+        } catch (const EStreamError&) {
+            throw EDZVException(TNativeError::CannotCreateFile, m_fileName, {target.Path});
+        }
     }
+    // While it is the output, the item's replay writes nothing (ExtractPrefetch's WriteDecodedItem).
+    struct TOutputScope {
+        TDecodedItem* Item;
+        ~TOutputScope() {
+            if (Item) Item->FileIsOutput = false;
+        }
+    } outputScope{adopted ? ahead : nullptr};
     const TExtractResult result = DecodeItem(Index, pending->Stream());
     // No file for a skipped or cancelled item.
     if (result == TExtractResult::Skipped || result == TExtractResult::Cancelled) return result;

@@ -110,11 +110,17 @@ size_t SlotsFor(unsigned workers, uint64_t blocks) {
 }
 
 // The first coder works with the caller's codec state when there is one: on the caller's thread, or on the
-// first worker while the caller only reads and writes.
+// first worker while the caller only reads and writes; the other workers with the workspace's kept ones.
 std::vector<TBlockCoder> MakeCoders(unsigned workers, bool encrypted, uint8_t crypto, const std::string& password,
-                                    TCodecContext* shared) {
+                                    TItemWorkspace* workspace) {
     std::vector<TBlockCoder> coders(std::max(workers, 1u));
-    coders[0].Shared = shared;
+    if (workspace) {
+        coders[0].Shared = &workspace->Codecs;
+        for (size_t w = 1; w < coders.size(); ++w) {
+            if (workspace->WorkerCodecs.size() < w) workspace->WorkerCodecs.push_back(std::make_unique<TCodecContext>());
+            coders[w].Shared = workspace->WorkerCodecs[w - 1].get();
+        }
+    }
     if (encrypted)
         for (auto& c : coders) c.Cipher.emplace(crypto, password);
     return coders;
@@ -153,11 +159,13 @@ private:
     std::vector<uint8_t>& m_b;
 };
 
-// A kept codec context gives back its large model memory when the item is done, however it ends.
+// Kept codec contexts give back their large model memory when the item is done, however it ends.
 struct TModelRelease {
-    TCodecContext* Codecs;
+    TItemWorkspace* Workspace;
     ~TModelRelease() {
-        if (Codecs) Codecs->ReleaseModels();
+        if (!Workspace) return;
+        Workspace->Codecs.ReleaseModels();
+        for (const auto& c : Workspace->WorkerCodecs) c->ReleaseModels();
     }
 };
 
@@ -260,7 +268,6 @@ TItemWriteResult WriteOneBlockItem(TStream& source, uint32_t n, TStream& dest, c
 
 TItemWriteResult WriteItemData(TStream& source, TStream& dest, const TItemCoding& coding, const TItemDataEvents& events,
                                unsigned threads, TItemWorkspace* workspace) {
-    TCodecContext* codecs = workspace ? &workspace->Codecs : nullptr;
     TItemWriteResult result;
     const int64_t sourceSize = source.Size();
     result.SourceSize = uint64_t(sourceSize);
@@ -269,8 +276,8 @@ TItemWriteResult WriteItemData(TStream& source, TStream& dest, const TItemCoding
     const bool encrypted = !coding.Password.empty();
     const uint64_t blocks = (uint64_t(sourceSize) + blockSize - 1) / blockSize;
     unsigned workers = WorkersFor(threads, blocks, coding.Mode > 0 || encrypted);
-    const TModelRelease release{codecs};
-    std::vector<TBlockCoder> coders = MakeCoders(workers, encrypted, coding.Crypto, coding.Password, codecs);
+    const TModelRelease release{workspace};
+    std::vector<TBlockCoder> coders = MakeCoders(workers, encrypted, coding.Crypto, coding.Password, workspace);
 
     TItemDataHeader header;
     if (encrypted) {
@@ -372,7 +379,6 @@ TItemWriteResult WriteItemData(TStream& source, TStream& dest, const TItemCoding
 TItemReadResult ReadNativeItemData(const TStoredReader& read, uint64_t compressedSize, uint64_t plainSize,
                                    std::string& password, TStream& output, const TItemDataEvents& events,
                                    unsigned threads, TItemWorkspace* workspace) {
-    TCodecContext* codecs = workspace ? &workspace->Codecs : nullptr;
     TItemReadResult result;
     uint8_t raw[kItemDataHeaderSize];
     if (compressedSize < kItemDataHeaderSize || !read(raw, sizeof raw)) return result;
@@ -388,15 +394,15 @@ TItemReadResult ReadNativeItemData(const TStoredReader& read, uint64_t compresse
     if (uint64_t(h.BlockCount) * 4 > compressedSize - consumed) return result;
 
     unsigned workers = WorkersFor(threads, h.BlockCount, h.Mode > 0 || h.IsEncrypted());
-    const TModelRelease release{codecs};
-    std::vector<TBlockCoder> coders = MakeCoders(workers, h.IsEncrypted(), uint8_t(h.Crypto), password, codecs);
+    const TModelRelease release{workspace};
+    std::vector<TBlockCoder> coders = MakeCoders(workers, h.IsEncrypted(), uint8_t(h.Crypto), password, workspace);
     if (h.IsEncrypted()) {
         while (!PasswordMatches(h, *coders[0].Cipher)) {
             if (!events.AskPassword || !events.AskPassword(password)) {
                 result.Skipped = true;
                 return result;
             }
-            coders = MakeCoders(workers, true, uint8_t(h.Crypto), password, codecs);
+            coders = MakeCoders(workers, true, uint8_t(h.Crypto), password, workspace);
         }
     }
 

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,9 @@ struct TItemWorkspace {
     TCodecContext Codecs;
     std::vector<uint8_t> Plain;
     std::vector<uint8_t> Stored;
+    // The codec state of the other block workers of an item of several blocks (the first one works with
+    // Codecs), so that the next such item does not set up and fault in its codecs' memory again.
+    std::vector<std::unique_ptr<TCodecContext>> WorkerCodecs;
 };
 
 // workspace: the caller's, kept from item to item (nullptr: the item gets its own).

@@ -120,6 +120,7 @@ public:
     bool ReadAcrossVolumes(void* Buffer, size_t Count, TDZVVolumeNumberInfo& Volume, const TItemDataSettings& Settings);
     // Native items decoded ahead (during an extraction run), taken by Read in their turn; nullptr: none.
     void SetPrefetch(TExtractPrefetch* Prefetch) { m_prefetch = Prefetch; }
+    TExtractPrefetch* Prefetch() const { return m_prefetch; }
     // During an extraction run of an archive in one file (which nothing writes meanwhile): the archive is read
     // in pieces, so that an item's local header and small data come from one read. Off drops the piece.
     void SetReadAhead(bool On);

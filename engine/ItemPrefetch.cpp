@@ -45,8 +45,8 @@ void TItemPrefetch::Code(unsigned worker, TJob& job) {
     job.Out = TPreparedItem();
     try {
         TFileStream file(job.File, uint16_t(fm::OpenRead | job.ShareBits));
-        // A file that has grown past one block since it was queued is left to its turn: memory stays bounded.
-        if (uint64_t(file.Size()) > CompressionBlockSize(job.Coding.Mode)) return;
+        // A file that has grown past the limit since it was queued is left to its turn: memory stays bounded.
+        if (uint64_t(file.Size()) > kMaxPrefetchSize) return;
         TMemoryStream out;
         TItemDataEvents events;
         events.BeforeBlock = [&job](double done, double total) {

@@ -1,4 +1,4 @@
-// Files of at most one block, coded ahead on worker threads while the commit writes the items before them:
+// Files of up to a few blocks, coded ahead on worker threads while the commit writes the items before them:
 // most files of a tree are smaller than a block, and an item's own blocks alone would leave the other cores
 // idle. The commit still raises every event of an item itself, in the same order, when the item's turn comes,
 // and writes the same bytes as without it.
@@ -19,6 +19,11 @@ namespace sorvel {
 
 // Files smaller than this are coded in their turn: handing them to a worker costs more than coding them.
 constexpr uint32_t kMinPrefetchSize = 4096;
+// Files up to this size are coded ahead, a file of several blocks by one worker block after block: coded in
+// its turn instead, its blocks would keep the calling thread, and with it the refilling of the look-ahead,
+// until the longest block is done, while the workers ran out of files (a 1 MiB PPM block alone for most of a
+// second). Larger files have blocks enough to keep the cores busy in their turn.
+constexpr uint64_t kMaxPrefetchSize = 4u << 20;
 
 // An item coded ahead: its item data, the result of writing it, and the progress calls made on the way.
 struct TPreparedItem {

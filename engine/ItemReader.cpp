@@ -53,6 +53,8 @@ TExtractResult TItemReader::Read(TStream& Output, TDirItem& Item, TDZVVolumeNumb
     if (m_prefetch && IsNativeItem(Item))
         decoded = m_prefetch->Take(Item.LocalHeaderOffset64(), compressedSize, expectedSize,
                                    Item.IsEncrypted() ? Password : std::string());
+    // Bytes in a file written ahead serve only as that file, taken over as the output.
+    if (decoded && decoded->InFile && !decoded->FileIsOutput) decoded = nullptr;
     if (!decoded) {
         TStream& archive = Archive();
         archive.SetPosition(int64_t(Item.LocalHeaderOffset64()));

@@ -13,6 +13,7 @@
 #include "format/StoredNames.h"
 #include "platform/EngineLock.h"
 #include "platform/FlushBatch.h"
+#include "platform/HandleStream.h"
 #include "platform/Paths.h"
 
 namespace sorvel {
@@ -58,6 +59,9 @@ void TBaseArchiver::ProcessItems(TDZVProcessOperation Op) {
         extracting && threads > 1 && m_spanningMode == smNone && !m_extractPrefetch) {
         try {
             m_extractPrefetch = std::make_unique<TExtractPrefetch>(threads);
+            // A single archive file open as such: the workers read the items themselves.
+            if (const auto* archive = dynamic_cast<const THandleStream*>(ArchiveStream()))
+                m_extractPrefetch->ReadArchive(*archive);
             m_itemReader->SetPrefetch(m_extractPrefetch.get());
             prefetchScope.Owned = true;
         } catch (const std::system_error&) {
@@ -99,11 +103,18 @@ void TBaseArchiver::ProcessItems(TDZVProcessOperation Op) {
         return;
     }
     const std::string targetDir = IncludeTrailingPathDelimiter(AbsoluteDirectory(m_baseDir));
+    // The workers write the files of the items they decode, too, in the target's file system: known at once
+    // when the target exists, else once the first item made it.
+    if (prefetchScope.Owned)
+        if (const TDirectoryHandle root = TDirectoryHandle::Open(targetDir); root.Valid())
+            m_extractPrefetch->UseDirectory(root);
     for (int32_t i = 0; i < directory.Count() && !stopped;) {
         if (!std::as_const(directory).ItemPtr(i).Marked) {
             ++i;
             continue;
         }
+        if (prefetchScope.Owned && !m_extractPrefetch->HasDirectory())
+            if (const TDirectoryHandle* root = m_targetDirs->CachedRoot(targetDir)) m_extractPrefetch->UseDirectory(*root);
         if (prefetchScope.Owned) PrefetchExtraction(i);
         switch (ProcessItem(i, Op, targetDir)) {
             case TItemStep::Next: ++i; break;

@@ -6,8 +6,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <string_view>
 
 #include "platform/FileAttributes.h"
+#include "platform/OpenFileLimit.h"
 
 namespace sorvel {
 
@@ -38,9 +40,12 @@ TDirectoryHandle TDirectoryHandle::Open(const std::string& path) {
 
 TDirectoryHandle TDirectoryHandle::Child(const std::string& name, bool create) const {
     if (m_fd < 0) return TDirectoryHandle();
-    // mkdirat never follows a link in the last component: an existing link makes it fail with EEXIST,
-    // and the open below then refuses the link.
-    if (create && ::mkdirat(m_fd, name.c_str(), 0777) != 0 && errno != EEXIST) return TDirectoryHandle();
+    // Mostly the directory is there already: opened at once. The open refuses a link (O_NOFOLLOW); mkdirat never
+    // follows a link in the last component either: an existing link makes it fail with EEXIST, and the open
+    // after it then refuses the link.
+    const int fd = ::openat(m_fd, name.c_str(), kDirectoryOpenFlags | O_NOFOLLOW);
+    if (fd >= 0 || !create || errno != ENOENT) return TDirectoryHandle(fd);
+    if (::mkdirat(m_fd, name.c_str(), 0777) != 0 && errno != EEXIST) return TDirectoryHandle();
     return TDirectoryHandle(::openat(m_fd, name.c_str(), kDirectoryOpenFlags | O_NOFOLLOW));
 }
 
@@ -53,6 +58,10 @@ std::optional<TEntryState> TDirectoryHandle::Entry(const std::string& name) cons
     state.OwnerWritable = (st.st_mode & S_IWUSR) != 0;
     state.ModificationTime = st.st_mtime;
     return state;
+}
+
+TDirectoryHandle TDirectoryHandle::Duplicate() const {
+    return TDirectoryHandle(m_fd < 0 ? -1 : ::fcntl(m_fd, F_DUPFD_CLOEXEC, 0));
 }
 
 TDirectoryHandle OpenBelow(const TDirectoryHandle& root, const std::vector<std::string>& segments, size_t count,
@@ -74,6 +83,10 @@ bool StillThere(const TDirectoryHandle& dir) {
 
 }  // namespace
 
+// Each kept directory holds a descriptor: an eighth of what the open-file limit leaves, so that the files
+// waiting in a flush batch and those written ahead keep theirs.
+TTargetDirCache::TTargetDirCache() : m_maxKept(OpenFileShare(kKeptDirectories, 8, 8)) {}
+
 const TDirectoryHandle* TTargetDirCache::CachedRoot(const std::string& path) {
     return path == m_rootPath && StillThere(m_root) ? &m_root : nullptr;
 }
@@ -81,21 +94,43 @@ const TDirectoryHandle* TTargetDirCache::CachedRoot(const std::string& path) {
 const TDirectoryHandle& TTargetDirCache::OpenRoot(const std::string& path) {
     m_rootPath = path;
     m_root = TDirectoryHandle::Open(path);
-    m_lastKey.clear();
-    m_last = TDirectoryHandle();
+    m_kept.clear();
     return m_root;
 }
 
 const TDirectoryHandle& TTargetDirCache::Below(const std::vector<std::string>& segments, size_t count, bool create) {
-    // Segments cannot hold "/" or NUL, so the joined path with the create flag names the walk exactly.
+    count = std::min(count, segments.size());
+    // Segments cannot hold "/" or NUL, so the joined path names a directory below the target exactly; ends[i]:
+    // the length of the key of the first i + 1 segments.
     std::string key;
-    for (size_t i = 0; i < count && i < segments.size(); ++i) (key += segments[i]) += '/';
-    key += create ? '\1' : '\2';
-    if (key != m_lastKey || !StillThere(m_last)) {
-        m_last = OpenBelow(m_root, segments, count, create);
-        m_lastKey = m_last.Valid() ? std::move(key) : std::string();
+    std::vector<size_t> ends;
+    for (size_t i = 0; i < count; ++i) {
+        (key += segments[i]) += '/';
+        ends.push_back(key.size());
     }
-    return m_last;
+    // From the deepest directory of the path already open (and still there) on; the target itself at worst.
+    size_t done = count;
+    const TDirectoryHandle* current = &m_root;
+    for (; done > 0; --done) {
+        const auto found = m_kept.find(std::string_view(key).substr(0, ends[done - 1]));
+        if (found == m_kept.end()) continue;
+        if (StillThere(found->second)) {
+            current = &found->second;
+            break;
+        }
+        m_kept.erase(found);
+    }
+    if (done < count && m_kept.size() + (count - done) > m_maxKept) {
+        m_kept.clear();
+        done = 0;
+        current = &m_root;
+    }
+    for (; done < count; ++done) {
+        TDirectoryHandle next = current->Child(segments[done], create);
+        if (!next.Valid()) return m_none;
+        current = &(m_kept[key.substr(0, ends[done])] = std::move(next));
+    }
+    return *current;
 }
 
 mode_t TTargetDirCache::Umask() {
@@ -115,6 +150,14 @@ void TTargetDirCache::StampDirectories(mode_t Mask) {
         return a.Segments.size() > b.Segments.size();
     });
     for (const TDirectoryStamp& stamp : m_stamps) {
+        // A directory still kept open from the extraction needs no walk.
+        std::string key;
+        for (const std::string& segment : stamp.Segments) (key += segment) += '/';
+        const auto kept = m_kept.find(key);
+        if (kept != m_kept.end() && StillThere(kept->second)) {
+            SetDirectoryStamp(kept->second.Fd(), stamp.ModTime, stamp.Attributes, Mask);
+            continue;
+        }
         TDirectoryHandle dir = OpenBelow(m_root, stamp.Segments, stamp.Segments.size(), false);
         if (dir.Valid()) SetDirectoryStamp(dir.Fd(), stamp.ModTime, stamp.Attributes, Mask);
     }

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <ctime>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -36,6 +37,8 @@ public:
     // link in its place is never followed: the result is then invalid, as for any other failure.
     TDirectoryHandle Child(const std::string& name, bool create) const;
 
+    // Another descriptor of the same open directory (invalid when none can be had).
+    TDirectoryHandle Duplicate() const;
     bool Valid() const { return m_fd >= 0; }
     int Fd() const { return m_fd; }
     // The entry name of this directory; nothing when there is none (or it cannot be examined).
@@ -51,16 +54,17 @@ private:
 TDirectoryHandle OpenBelow(const TDirectoryHandle& root, const std::vector<std::string>& segments, size_t count,
                            bool create);
 
-// The target directory and the directory of the last extracted file, kept open for the next file: most items
-// share their folder with the one before, and walking down from the target afresh costs an open and a mkdirat
+// The target directory and the directories below it met so far (up to kKeptDirectories), kept open for the next
+// files: most items share their folder with one before, and walking down from the target afresh costs an open
 // per level. A kept directory that has been removed since is opened again.
 class TTargetDirCache {
 public:
+    TTargetDirCache();
     // The target directory when it is kept open for path; nullptr otherwise.
     const TDirectoryHandle* CachedRoot(const std::string& path);
     // Opens path as the target directory and keeps it (invalid when it cannot be opened).
     const TDirectoryHandle& OpenRoot(const std::string& path);
-    // OpenBelow from the kept root, answered from the last walk when it went to the same place.
+    // OpenBelow from the kept root, from the deepest directory of the path kept open; valid until the next call.
     const TDirectoryHandle& Below(const std::vector<std::string>& segments, size_t count, bool create);
 
     // The process's umask, read once for the run.
@@ -81,8 +85,10 @@ private:
     std::optional<mode_t> m_umask;
     std::string m_rootPath;
     TDirectoryHandle m_root;
-    std::string m_lastKey;
-    TDirectoryHandle m_last;
+    static constexpr size_t kKeptDirectories = 128;
+    size_t m_maxKept;  // fewer under a low limit of open files
+    std::map<std::string, TDirectoryHandle, std::less<>> m_kept;  // by their segments, each followed by "/"
+    TDirectoryHandle m_none;
 };
 
 }  // namespace sorvel

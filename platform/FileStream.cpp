@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "platform/Paths.h"
+#include "platform/UnnamedFile.h"
 
 namespace sorvel {
 
@@ -121,7 +122,13 @@ TFileStream::TFileStream(TOpened opened, const std::string& path, uint16_t mode)
 
 TFileStream TFileStream::CreateUnnamed(const std::string& path) {
     const std::string dir = ExtractFilePath(path);
-    const int fd = ::open(dir.empty() ? "." : dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    const int dirFd = dir.empty() ? AT_FDCWD : ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int fd = dirFd == -1 ? -1 : OpenUnnamedFile(dirFd);
+    if (dirFd >= 0) {
+        const int err = errno;
+        ::close(dirFd);
+        errno = err;
+    }
     if (fd < 0) {
         // File systems without unnamed files: the name exists from the start.
         if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL) return TFileStream(path, fm::CreateNew);
@@ -136,12 +143,7 @@ TFileStream TFileStream::CreateUnnamed(const std::string& path) {
 
 void TFileStream::Publish() {
     if (!m_unnamed) return;
-    // linkat never replaces an existing name and does not follow a link standing at it.
-    const std::string self = "/proc/self/fd/" + std::to_string(Handle());
-    int rc = ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, Path().c_str(), AT_SYMLINK_FOLLOW);
-    if (rc != 0 && errno == ENOENT && ::access("/proc/self/fd", F_OK) != 0)
-        rc = ::linkat(Handle(), "", AT_FDCWD, Path().c_str(), AT_EMPTY_PATH);  // no /proc: needs the privilege
-    if (rc != 0) {
+    if (!LinkUnnamedFile(Handle(), AT_FDCWD, Path().c_str())) {
         const int err = errno;
         throw EStreamError("Cannot create file \"" + Path() + "\". " + std::strerror(err), err);
     }

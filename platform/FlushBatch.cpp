@@ -73,6 +73,8 @@ void TFlushBatch::Clear() {
     m_dirIndex.clear();
     for (const TFileSystem& f : m_fileSystems) ::close(f.SyncFd);
     m_fileSystems.clear();
+    for (int fd : m_retiredSyncFds) ::close(fd);
+    m_retiredSyncFds.clear();
     m_added = 0;
     m_inFlight = 0;
     m_inFlightBytes = 0;
@@ -88,10 +90,23 @@ bool TFlushBatch::Add(std::unique_ptr<TPendingFile>& file, uint64_t bytes, std::
         std::lock_guard<std::mutex> lock(m_mutex);
         size_t fs = 0;
         while (fs < m_fileSystems.size() && m_fileSystems[fs].Device != st.st_dev) ++fs;
-        if (fs == m_fileSystems.size()) {
-            const int syncFd = ::fcntl(file->Handle(), F_DUPFD_CLOEXEC, 0);
-            if (syncFd < 0) return false;
-            m_fileSystems.push_back({st.st_dev, syncFd});
+        // A file written before it was taken (by an extraction worker, unnamed) names an older descriptor of its
+        // file system, opened before its data were written: the synchronisations go through that one then.
+        const bool early = file->SyncSince() != file->Handle();
+        if (fs == m_fileSystems.size() || (early && !m_fileSystems[fs].Early)) {
+            struct stat since {};
+            const bool useEarly = early && ::fstat(file->SyncSince(), &since) == 0 && since.st_dev == st.st_dev;
+            if (fs == m_fileSystems.size() || useEarly) {
+                const int syncFd = ::fcntl(useEarly ? file->SyncSince() : file->Handle(), F_DUPFD_CLOEXEC, 0);
+                if (syncFd < 0) return false;
+                if (fs == m_fileSystems.size()) {
+                    m_fileSystems.push_back({st.st_dev, syncFd, useEarly});
+                } else {
+                    m_retiredSyncFds.push_back(m_fileSystems[fs].SyncFd);
+                    m_fileSystems[fs].SyncFd = syncFd;
+                    m_fileSystems[fs].Early = true;
+                }
+            }
         }
         auto found = m_dirIndex.find(key);
         if (found == m_dirIndex.end()) {
@@ -187,7 +202,8 @@ void TFlushBatch::Run() {
     std::unique_lock<std::mutex> lock(m_mutex);
     for (;;) {
         m_wake.wait(lock, [this] {
-            return m_stop || m_completing || m_waiting.size() >= kStartFiles || m_waitingBytes >= kStartBytes;
+            return m_stop || m_completing ||
+                   (!m_waiting.empty() && (m_waiting.size() >= kStartFiles || m_waitingBytes >= kStartBytes));
         });
         if (m_stop) break;
         if (!m_waiting.empty()) {

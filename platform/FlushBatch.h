@@ -33,9 +33,10 @@ public:
     static constexpr uint64_t kMaxBytes = 256ull << 20;
     // A batch of fewer files is flushed file by file and directory by directory.
     static constexpr size_t kFewFiles = 8;
-    // The flusher takes the files waiting once there are this many of them, or this many bytes.
-    static constexpr size_t kStartFiles = 64;
-    static constexpr uint64_t kStartBytes = 4u << 20;
+    // The flusher takes the files waiting once there are this many of them, or this many bytes: small rounds
+    // (each one synchronisation) keep the part left for the end of a run small.
+    static constexpr size_t kStartFiles = kFewFiles;
+    static constexpr uint64_t kStartBytes = 256u << 10;
 
     // background: flush on a thread of its own while files are added (without it, or when no thread can be
     // started, everything waits for Complete).
@@ -69,7 +70,10 @@ private:
         dev_t Device;
         // A duplicate of the descriptor of the first file there: opened before any of the batch's data were
         // written, its synchronisations report every write-back failure since (each one those since the last).
+        // (Or, once a file written before it was taken came, of the earlier descriptor it names:
+        // TPendingFile::SyncSince.)
         int SyncFd;
+        bool Early = false;
     };
     struct TEntry {
         std::unique_ptr<TPendingFile> File;
@@ -113,6 +117,7 @@ private:
     std::vector<int> m_dirFds;       // our own descriptors of the directories, by index
     std::map<std::pair<dev_t, ino_t>, size_t> m_dirIndex;
     std::vector<TFileSystem> m_fileSystems;
+    std::vector<int> m_retiredSyncFds;  // replaced by an earlier one, but maybe still in the flusher's hands
     std::vector<TEntry> m_waiting;    // added, not yet taken by the flusher
     std::unordered_multimap<std::string, size_t> m_leaves;  // final names not yet in place -> directory
     size_t m_added = 0;               // files given to the batch since it was last completed

@@ -24,6 +24,7 @@ THandleStream::THandleStream(THandleStream&& other) noexcept
     : m_fd(other.m_fd),
       m_name(std::move(other.m_name)),
       m_canWrite(other.m_canWrite),
+      m_writeError(other.m_writeError),
       m_position(other.m_position),
       m_snapshotSize(other.m_snapshotSize) {
     other.m_fd = -1;
@@ -44,6 +45,27 @@ size_t THandleStream::Read(void* buffer, size_t n) {
     }
     if (m_position >= 0) m_position += int64_t(done);
     return done;
+}
+
+size_t THandleStream::ReadAt(void* buffer, size_t n, uint64_t offset) const {
+    size_t done = 0;
+    auto* p = static_cast<uint8_t*>(buffer);
+    while (done < n) {
+        const ssize_t r = ::pread(m_fd, p + done, n - done, off_t(offset + done));
+        if (r < 0) {
+            if (errno == EINTR) continue;
+            throw EStreamError("Read error on \"" + m_name + "\". " + std::strerror(errno), errno);
+        }
+        if (r == 0) break;
+        done += size_t(r);
+    }
+    return done;
+}
+
+std::unique_ptr<THandleStream> THandleStream::DuplicateReader() const {
+    const int fd = ::fcntl(m_fd, F_DUPFD_CLOEXEC, 0);
+    if (fd < 0) return nullptr;
+    return std::make_unique<THandleStream>(fd, m_name, false);
 }
 
 size_t THandleStream::Write(const void* buffer, size_t n) {

@@ -1,7 +1,10 @@
 // A stream over an open file descriptor: the caller's own (opened with openat, O_NOFOLLOW and the like, which
 // a path-based stream cannot express), or TFileStream's. The stream owns the descriptor and closes it.
 #pragma once
+#include <cstdint>
+#include <memory>
 #include <string>
+#include <utility>
 
 #include "platform/Stream.h"
 
@@ -15,6 +18,12 @@ public:
     THandleStream(THandleStream&& other) noexcept;
 
     size_t Read(void* buffer, size_t n) override;
+    // Reads up to n bytes at offset without moving the stream's position: safe beside the stream's own reads
+    // and writes, from any thread. Fewer at the end of the file; throws EStreamError on a read error.
+    size_t ReadAt(void* buffer, size_t n, uint64_t offset) const;
+    // A reader of the same open file through a descriptor of its own (for ReadAt on other threads, which must
+    // not depend on this stream staying open); nullptr when none can be had.
+    std::unique_ptr<THandleStream> DuplicateReader() const;
     // A full disk shows as a short write.
     size_t Write(const void* buffer, size_t n) override;
     int64_t Seek(int64_t offset, TSeekOrigin origin) override;
@@ -30,6 +39,8 @@ public:
     // Reads and writes through the descriptor must go through this stream, which keeps its position.
     int Handle() const { return m_fd; }
     const std::string& DisplayName() const { return m_name; }
+    // For a file written before its name was known (an unnamed file given its name later).
+    void SetDisplayName(std::string name) { m_name = std::move(name); }
     bool CanWrite() const { return m_canWrite; }
     // Closes the descriptor now; throws EStreamError when the close reports a write failure.
     void Close();

@@ -8,9 +8,12 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <vector>
+#include <algorithm>
 
 #include "platform/DosDateTime.h"
 #include "platform/FileAttributes.h"
+#include "platform/UnnamedFile.h"
 
 namespace sorvel {
 
@@ -37,11 +40,16 @@ std::string RandomTempName(uint64_t& state) {
     return name + ".tmp";
 }
 
-int CreateTempFile(int dirFd, std::string& name) {
-    // getrandom rather than std::random_device, whose set-up probes the processor on every construction
-    // (a fifth of an extraction's time in a virtual machine, where that probe traps).
+// getrandom rather than std::random_device, whose set-up probes the processor on every construction
+// (a fifth of an extraction's time in a virtual machine, where that probe traps).
+uint64_t NameSeed(int dirFd) {
     uint64_t state = 0;
     if (::getrandom(&state, sizeof state, 0) != ssize_t(sizeof state)) state = uint64_t(::getpid()) ^ uint64_t(dirFd) << 32;
+    return state;
+}
+
+int CreateTempFile(int dirFd, std::string& name) {
+    uint64_t state = NameSeed(dirFd);
     for (int attempt = 0; attempt < 100; ++attempt) {
         name = RandomTempName(state);
         // O_EXCL with O_CREAT never follows a link, and O_NOFOLLOW says so once more. Private until it is
@@ -62,7 +70,52 @@ int CreateOrThrow(int dirFd, std::string& name, const std::string& displayName) 
     return fd;
 }
 
+// The mode of a whole file: the one a file created now would have, then the stored one; both at once, as the
+// first is known without reading it back.
+void ApplyFileMode(int fd, std::optional<uint32_t> attributes, mode_t mask) {
+    const mode_t created = 0666 & ~mask;
+    if (!attributes || !FileSetAttrFrom(fd, S_IFREG | created, *attributes, mask)) ::fchmod(fd, created);
+}
+
+// Copies the bytes, mode and times of the file in to the new file out; false when any of it failed.
+bool CopyFile(int in, int out) {
+    struct stat st {};
+    if (::fstat(in, &st) != 0) return false;
+    std::vector<uint8_t> buffer(std::min<uint64_t>(uint64_t(st.st_size), 1u << 20) + 1);
+    for (off_t at = 0; at < st.st_size;) {
+        const ssize_t n = ::pread(in, buffer.data(), buffer.size(), at);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        for (ssize_t done = 0; done < n;) {
+            const ssize_t w = ::write(out, buffer.data() + done, size_t(n - done));
+            if (w < 0 && errno == EINTR) continue;
+            if (w <= 0) return false;
+            done += w;
+        }
+        at += n;
+    }
+    const struct timespec times[2] = {st.st_atim, st.st_mtim};
+    ::futimens(out, times);
+    ::fchmod(out, st.st_mode & 07777);  // best effort, as for any extracted file
+    return true;
+}
+
 }  // namespace
+
+void StampFile(int fd, const TFileStamp& stamp, bool withMode) {
+    FileSetTime(fd, stamp.ModTime);
+    if (withMode) ApplyFileMode(fd, stamp.Attributes, stamp.Mask);
+}
+
+TPendingFile::TPendingFile(const TDirectoryHandle& dir, std::string finalName, THandleStream unnamed,
+                           std::optional<TFileStamp> stamp, bool modeSet, int syncSince)
+    : m_dirFd(dir.Fd()),
+      m_finalName(std::move(finalName)),
+      m_stream(std::move(unnamed)),
+      m_unnamed(true),
+      m_stamped(stamp),
+      m_modeStamped(stamp && modeSet),
+      m_syncSince(syncSince) {}
 
 TPendingFile::TPendingFile(const TDirectoryHandle& dir, std::string finalName, std::string displayName)
     : m_dirFd(dir.Fd()),
@@ -78,20 +131,23 @@ TPendingFile::~TPendingFile() {
         } catch (const EStreamError&) {
             // the file goes anyway
         }
-        ::unlinkat(m_dirFd, m_tempName.c_str(), 0);
+        // An unnamed file (no temporary name) simply vanishes with its descriptor.
+        if (!m_tempName.empty()) ::unlinkat(m_dirFd, m_tempName.c_str(), 0);
     }
 }
 
 void TPendingFile::SetMode(std::optional<uint32_t> attributes, mode_t mask) {
-    // The file is whole: it gets the mode a file created now would have, then the stored one; both at
-    // once, as the first is known without reading it back.
-    const mode_t created = 0666 & ~mask;
-    if (!attributes || !FileSetAttrFrom(m_stream.Handle(), S_IFREG | created, *attributes, mask))
-        ::fchmod(m_stream.Handle(), created);
+    if (m_modeStamped && m_stamped->Attributes == attributes && m_stamped->Mask == mask) return;
+    ApplyFileMode(m_stream.Handle(), attributes, mask);
+}
+
+void TPendingFile::SetTime(std::time_t modTime) {
+    if (m_stamped && m_stamped->ModTime == modTime) return;
+    FileSetTime(m_stream.Handle(), modTime);
 }
 
 void TPendingFile::Prepare(std::time_t modTime, std::optional<uint32_t> attributes, mode_t mask) {
-    FileSetTime(m_stream.Handle(), modTime);
+    SetTime(modTime);
     m_attributes = attributes;
     m_mask = mask;
 }
@@ -99,30 +155,85 @@ void TPendingFile::Prepare(std::time_t modTime, std::optional<uint32_t> attribut
 bool TPendingFile::Confirm(bool fileSystemSynced) {
     try {
         m_stream.ConfirmFlushed(fileSystemSynced);
-        m_stream.Close();
+        if (!m_unnamed) m_stream.Close();  // an unnamed file is linked through its descriptor
     } catch (const EStreamError&) {
         return false;
     }
     return true;
+}
+
+bool TPendingFile::RenameTemporary() {
+    if (::renameat(m_dirFd, m_tempName.c_str(), m_dirFd, m_finalName.c_str()) != 0) return false;
+    m_placed = true;
+    return true;
+}
+
+bool TPendingFile::CopyToTemporary(bool flush) {
+    const int out = CreateTempFile(m_dirFd, m_tempName);
+    if (out < 0) {
+        m_tempName.clear();
+        return false;
+    }
+    bool ok = CopyFile(m_stream.Handle(), out);
+    if (ok && flush) ok = ::fsync(out) == 0;  // as the unnamed file was: on disk before it replaces anything
+    ok = ::close(out) == 0 && ok;
+    if (!ok) {
+        ::unlinkat(m_dirFd, m_tempName.c_str(), 0);
+        m_tempName.clear();
+    }
+    return ok;
+}
+
+bool TPendingFile::PlaceUnnamed(bool flush) {
+    const int fd = m_stream.Handle();
+    if (LinkUnnamedFile(fd, m_dirFd, m_finalName.c_str())) {
+        m_unnamed = false;
+        m_placed = true;
+        try {
+            m_stream.Close();
+        } catch (const EStreamError&) {
+            ::unlinkat(m_dirFd, m_finalName.c_str(), 0);  // ours: nothing had the name before the link
+            return false;
+        }
+        return true;
+    }
+    // Something has the name: it is replaced only by a rename, from a temporary name. A file that cannot be
+    // linked here at all is copied.
+    bool linked = false;
+    if (errno == EEXIST) {
+        uint64_t state = NameSeed(m_dirFd);
+        for (int attempt = 0; attempt < 100 && !linked; ++attempt) {
+            m_tempName = RandomTempName(state);
+            if (LinkUnnamedFile(fd, m_dirFd, m_tempName.c_str())) linked = true;
+            else if (errno != EEXIST) break;
+        }
+        if (!linked) m_tempName.clear();
+    }
+    if (!linked && !CopyToTemporary(flush)) return false;
+    m_unnamed = false;
+    try {
+        m_stream.Close();
+    } catch (const EStreamError&) {
+        if (linked) return false;  // the copy has its bytes already
+    }
+    return RenameTemporary();
 }
 
 bool TPendingFile::Place() {
-    if (::renameat(m_dirFd, m_tempName.c_str(), m_dirFd, m_finalName.c_str()) != 0) return false;
-    m_placed = true;
-    return true;
+    if (m_unnamed) return PlaceUnnamed(true);
+    return RenameTemporary();
 }
 
 bool TPendingFile::Finish(std::time_t modTime, std::optional<uint32_t> attributes, mode_t mask, bool flush) {
-    FileSetTime(m_stream.Handle(), modTime);
+    SetTime(modTime);
     SetMode(attributes, mask);
     try {
         if (flush) m_stream.Flush();
-        m_stream.Close();
+        if (!m_unnamed) m_stream.Close();
     } catch (const EStreamError&) {
         return false;
     }
-    if (::renameat(m_dirFd, m_tempName.c_str(), m_dirFd, m_finalName.c_str()) != 0) return false;
-    m_placed = true;
+    if (m_unnamed ? !PlaceUnnamed(flush) : !RenameTemporary()) return false;
     if (flush) ::fsync(m_dirFd);  // the new name itself reaches the disk too
     return true;
 }

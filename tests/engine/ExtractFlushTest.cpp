@@ -138,7 +138,7 @@ TEST_F(ExtractionTest, AFailedFileSystemSyncFallsBackToFlushingEachFile) {
 // its own, and nothing is lost.
 TEST_F(ExtractionTest, AfterAFailedSynchronisationEveryLaterFileIsFlushedAlone) {
     TOpenFileLimit limit(400);
-    const int files = int(2 * TFlushBatch::kStartFiles) + 5;
+    const int files = 150;
     Open(Items(files));
     TFaultPlan plan = TFaultPlan::FailCall(TFileOp::foSyncFileSystem, 1, false);
     {
@@ -155,7 +155,7 @@ TEST_F(ExtractionTest, AfterAFailedSynchronisationEveryLaterFileIsFlushedAlone) 
 // A file whose name comes again later in the archive is in place before the later one meets it, although the
 // flusher may be placing the files before it at that moment: the later copy replaces it, as without flushing.
 TEST_F(ExtractionTest, ANameThatComesAgainMeetsTheFileBeforeIt) {
-    const int files = int(3 * TFlushBatch::kStartFiles);
+    const int files = 150;
     std::vector<TTestItem> items = Items(files);
     for (int i = files / 3; i < files; i += 7) {
         TTestItem again;

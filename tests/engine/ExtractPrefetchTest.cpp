@@ -2,10 +2,13 @@
 // every failure and every password question are those of one thread, for every method and cipher, with a
 // wrong password, a cancel or a damaged item in the middle of the run.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
@@ -15,6 +18,7 @@
 #include "engine/EngineFixture.h"
 #include "engine/ExtractPrefetch.h"
 #include "engine/NativeArchiveWriter.h"
+#include "platform/FaultInjection.h"
 #include "platform/Files.h"
 
 using namespace sorvel;
@@ -71,6 +75,7 @@ std::vector<TTestItem> ManyItems(uint8_t algorithm, uint8_t mode, int crypto, co
 struct TRun {
     std::vector<std::string> Log;  // every event, in order
     std::map<std::string, std::string> Files;  // below the target, with contents ("<dir>" for directories)
+    std::map<std::string, std::string> Stamps;  // below the target: mode and modification time of each file
 };
 
 // Extracts archive below out with threads; setup may answer events (its log lines go into the same log).
@@ -113,6 +118,9 @@ TRun Extract(const std::string& archive, const std::string& out, uint32_t thread
     for (auto& entry : std::filesystem::recursive_directory_iterator(out, ec)) {
         const std::string rel = entry.path().lexically_relative(out).string();
         run.Files[rel] = entry.is_directory() ? "<dir>" : ReadAll(entry.path().string());
+        struct stat st {};
+        if (!entry.is_directory() && ::lstat(entry.path().c_str(), &st) == 0)
+            run.Stamps[rel] = std::to_string(st.st_mode) + " " + std::to_string(st.st_mtime);
     }
     return run;
 }
@@ -127,6 +135,7 @@ void ExpectSameRun(const TRun& one, const TRun& two) {
     }
     EXPECT_EQ(one.Files.size(), two.Files.size());
     EXPECT_TRUE(one.Files == two.Files) << "the extracted files differ";
+    EXPECT_TRUE(one.Stamps == two.Stamps) << "the modes or times of the extracted files differ";
 }
 
 int CountOf(const std::vector<std::string>& log, const std::string& prefix) {
@@ -312,4 +321,186 @@ TEST(ExtractPrefetch, APasswordGivenAtTheFirstQuestionOpensTheItemsAfterIt) {
     ExpectSameRun(one, two);
     EXPECT_EQ(CountOf(two.Log, "password"), 1);
     EXPECT_EQ(two.Files.size(), items.size());
+}
+
+namespace {
+
+// Items of several modes and times (the workers set both on the files they write ahead), some in a directory.
+std::vector<TTestItem> StampedItems(int count) {
+    std::vector<TTestItem> items = ManyItems(caZLIB, 1, -1, "", count);
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (items[i].Name.back() == '/') continue;
+        static const uint32_t modes[] = {0100644u, 0100755u, 0100640u, 0100600u};
+        items[i].Attributes = kAttrArchive | (modes[i % 4] << 16);
+        items[i].DosDateTime = kTestDosDate + uint32_t(i) * 0x21;  // other minutes and seconds
+    }
+    return items;
+}
+
+// Sets up a run whose target exists before it starts (the workers then write files from the first item on),
+// with flushing on or off, older copies of the given files in it, and the overwrite mode.
+std::function<void(TDidoZovuvora&, std::vector<std::string>&)> Target(const std::string& out, bool flush,
+                                                                      std::vector<std::string> existing = {},
+                                                                      TDZVOverwriteMode overwrite = omAlways) {
+    return [=](TDidoZovuvora& e, std::vector<std::string>&) {
+        std::filesystem::create_directories(out);
+        for (const std::string& name : existing) {
+            std::filesystem::create_directories(std::filesystem::path(out + "/" + name).parent_path());
+            std::ofstream(out + "/" + name, std::ios::binary) << "older copy of " + name;
+            const struct timespec older[2] = {{1000000000, 0}, {1000000000, 0}};  // the same in every run
+            ::utimensat(AT_FDCWD, (out + "/" + name).c_str(), older, 0);
+        }
+        e.Options().SetFlushBuffers(flush);
+        e.Options().SetOverwriteMode(overwrite);
+    };
+}
+
+}  // namespace
+
+TEST(ExtractPrefetch, FilesWrittenAheadByTheWorkersAreThoseOfOneThread) {
+    TTestDir dir;
+    const std::string archive = dir / "a.kvx";
+    const std::vector<TTestItem> items = StampedItems(40);
+    WriteNativeArchive(archive, items);
+    struct Case {
+        bool Flush;
+        bool Existing;  // older copies of some files are replaced
+        const char* Cancel;  // the item at whose first block the run is cancelled, or nullptr
+    };
+    const Case cases[] = {{false, false, nullptr}, {true, false, nullptr}, {false, true, nullptr},
+                          {true, true, nullptr},   {false, false, "f22.txt"}, {true, true, "f22.txt"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "flush " << c.Flush << " existing " << c.Existing << " cancel "
+                                          << (c.Cancel ? c.Cancel : "-"));
+        std::vector<std::string> existing;
+        if (c.Existing) existing = {"f1.txt", "sub/f3.txt", "f20.txt", "large.txt"};
+        TSizeFaultPlan counting({});  // fails nothing: tells whether the workers wrote
+        TRun runs[2];
+        for (uint32_t threads : {1u, 2u}) {
+            const std::string out = dir / ("out" + std::to_string(threads));
+            auto target = Target(out, c.Flush, existing);
+            const std::string cancelAt = c.Cancel ? c.Cancel : "";
+            auto setup = [&](TDidoZovuvora& e, std::vector<std::string>& log) {
+                target(e, log);
+                if (cancelAt.empty()) return;
+                e.OnFileProgress = [&log, cancelAt](TBaseArchiver&, const std::string& name, double progress,
+                                                    TDZVProcessOperation, TDZVProgressPhase phase, bool& cancel) {
+                    log.push_back("file " + name + " " + std::to_string(progress) + " " + std::to_string(int(phase)));
+                    if (name == cancelAt && phase == ppProcess) cancel = true;
+                };
+            };
+            TFaultScope scope(counting);
+            runs[threads - 1] = Extract(archive, out, threads, setup);
+            if (threads == 1) {
+                EXPECT_EQ(counting.OtherThreadWrites(), 0u);
+            }
+        }
+        EXPECT_GT(counting.OtherThreadWrites(), 0u) << "no file was written ahead";
+        ExpectSameRun(runs[0], runs[1]);
+        const TRun& two = runs[1];
+        EXPECT_EQ(CountOf(two.Log, "failure"), 0);
+        for (const auto& [name, data] : two.Files) EXPECT_EQ(name.find(".tmp"), std::string::npos) << name;
+        if (c.Cancel) {
+            EXPECT_EQ(two.Files.count(c.Cancel), 0u);
+            EXPECT_EQ(two.Files.count("f30.txt"), 0u);
+        } else {
+            EXPECT_EQ(two.Files.at("f20.txt"), items[22].Data);
+            EXPECT_EQ(two.Files.at("sub/f3.txt"), Text(3, 200 + 3 * 997));
+        }
+    }
+}
+
+TEST(ExtractPrefetch, AWriteThatFailsOnAWorkerFailsTheItemInItsTurnAndKeepsTheOlderCopy) {
+    TTestDir dir;
+    const std::string archive = dir / "a.kvx";
+    const std::vector<TTestItem> items = StampedItems(30);
+    WriteNativeArchive(archive, items);
+    // f4 and f17 fall short (a full disk), and the second block of the large item.
+    const std::vector<size_t> sizes = {200 + 4 * 997, 200 + 17 * 997, 100000};
+    for (const bool flush : {false, true}) {
+        SCOPED_TRACE(flush ? "flushed" : "not flushed");
+        TSizeFaultPlan plan(sizes);
+        TRun runs[2];
+        for (uint32_t threads : {1u, 2u}) {
+            const std::string out = dir / ("out" + std::to_string(threads));
+            TFaultScope scope(plan);
+            runs[threads - 1] = Extract(archive, out, threads, Target(out, flush, {"f4.txt", "f5.txt"}));
+        }
+        EXPECT_GT(plan.OtherThreadWrites(), 0u) << "no file was written ahead";
+        ExpectSameRun(runs[0], runs[1]);
+        const TRun& two = runs[1];
+        EXPECT_EQ(CountOf(two.Log, "failure"), 3);
+        EXPECT_EQ(two.Files.at("f4.txt"), "older copy of f4.txt");
+        EXPECT_EQ(two.Files.at("f5.txt"), Text(5, 200 + 5 * 997));
+        EXPECT_EQ(two.Files.count("f17.txt"), 0u);
+        EXPECT_EQ(two.Files.count("large.txt"), 0u);
+        for (const auto& [name, data] : two.Files) EXPECT_EQ(name.find(".tmp"), std::string::npos) << name;
+    }
+}
+
+TEST(ExtractPrefetch, DeclinedOverwritesKeepTheOlderCopiesAsWithOneThread) {
+    TTestDir dir;
+    const std::string archive = dir / "a.kvx";
+    const std::vector<TTestItem> items = StampedItems(30);
+    WriteNativeArchive(archive, items);
+    const std::vector<std::string> existing = {"f1.txt", "f2.txt", "f10.txt", "sub/f12.txt", "f11.txt", "f25.txt"};
+    for (const bool flush : {false, true}) {
+        SCOPED_TRACE(flush ? "flushed" : "not flushed");
+        TSizeFaultPlan counting({});
+        TRun runs[2];
+        for (uint32_t threads : {1u, 2u}) {
+            const std::string out = dir / ("out" + std::to_string(threads));
+            auto target = Target(out, flush, existing, omPrompt);
+            auto setup = [&](TDidoZovuvora& e, std::vector<std::string>& log) {
+                target(e, log);
+                // Names with a "1" are kept, the others replaced.
+                e.OnConfirmOverwrite = [&log](TBaseArchiver&, const std::string& source, std::string& dest,
+                                              bool& confirm) {
+                    log.push_back("overwrite " + source + " -> " + dest.substr(dest.rfind("out") + 5));
+                    confirm = source.find('1') == std::string::npos;
+                };
+            };
+            TFaultScope scope(counting);
+            runs[threads - 1] = Extract(archive, out, threads, setup);
+        }
+        EXPECT_GT(counting.OtherThreadWrites(), 0u) << "no file was written ahead";
+        ExpectSameRun(runs[0], runs[1]);
+        const TRun& two = runs[1];
+        EXPECT_EQ(CountOf(two.Log, "overwrite"), int(existing.size()));
+        EXPECT_EQ(two.Files.at("f1.txt"), "older copy of f1.txt");
+        EXPECT_EQ(two.Files.at("sub/f12.txt"), "older copy of sub/f12.txt");
+        EXPECT_EQ(two.Files.at("f2.txt"), Text(2, 200 + 2 * 997));
+        EXPECT_EQ(two.Files.at("f25.txt"), Text(25, 200 + 25 * 997 % 20000));
+    }
+}
+
+TEST(ExtractPrefetch, ATargetBelowALinkedDirectoryGetsNothingFromTheWorkers) {
+    TTestDir dir;
+    const std::string archive = dir / "a.kvx";
+    std::vector<TTestItem> items = StampedItems(24);
+    items.erase(items.begin());  // no directory item: "sub" is the link below
+    WriteNativeArchive(archive, items);
+    for (const bool flush : {false, true}) {
+        SCOPED_TRACE(flush ? "flushed" : "not flushed");
+        TSizeFaultPlan counting({});
+        TRun runs[2];
+        for (uint32_t threads : {1u, 2u}) {
+            const std::string out = dir / ("out" + std::to_string(threads));
+            const std::string elsewhere = dir / ("elsewhere" + std::to_string(threads));
+            std::filesystem::remove_all(elsewhere);
+            std::filesystem::create_directories(elsewhere);
+            auto target = Target(out, flush);
+            auto setup = [&](TDidoZovuvora& e, std::vector<std::string>& log) {
+                target(e, log);
+                std::filesystem::create_directory_symlink(elsewhere, out + "/sub");
+            };
+            TFaultScope scope(counting);
+            runs[threads - 1] = Extract(archive, out, threads, setup);
+            EXPECT_TRUE(std::filesystem::is_empty(elsewhere)) << "a file went through the link";
+        }
+        EXPECT_GT(counting.OtherThreadWrites(), 0u) << "no file was written ahead";
+        ExpectSameRun(runs[0], runs[1]);
+        EXPECT_EQ(CountOf(runs[1].Log, "failure"), 8);  // sub/f0, f3, ... f21
+        EXPECT_EQ(runs[1].Files.at("f1.txt"), Text(1, 200 + 997));
+    }
 }

@@ -20,7 +20,8 @@ std::string Content(int i, size_t n) {
     return s;
 }
 
-// Thirty files of a few bytes to a few KiB, an empty one, one of several blocks at the fast modes, a folder.
+// Thirty files of a few bytes to a few KiB, an empty one, one of several blocks at the fast modes (coded
+// ahead whole by one worker), a folder.
 void MakeTree(const TTestDir& tree) {
     for (int i = 0; i < 30; ++i) tree.Write("f" + std::to_string(i) + ".txt", Content(i, size_t(i) * 997 % 20000 + 1));
     tree.Write("empty.txt");

@@ -1,12 +1,17 @@
 // Test support: a plan of file-operation failures for the calling thread, installed for the life of a
-// scope object. Writes can fail on their Nth call or once N bytes went through; flush, truncate and
+// scope object (TSizeFaultPlan: for the extraction's workers too). Writes can fail on their Nth call or once N bytes went through; flush, truncate and
 // rename on their Nth call. A one-shot fault fails one operation; a lasting one (a full disk) every one
 // of its kind from then on.
 #pragma once
+#include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <mutex>
+#include <thread>
+#include <utility>
+#include <vector>
 
 #include "platform/FaultHook.h"
 
@@ -122,10 +127,31 @@ private:
     bool m_alwaysFails[5] = {};
 };
 
+// A full disk for every write of one of the given sizes, whichever thread makes it: its faults do not depend on
+// the order of the writes, so the extraction's workers write files ahead under it too (CoversWorkers). Such a
+// write gets half of its bytes through. Counts the writes made on threads other than the creating one.
+class TSizeFaultPlan final : public IFileFaultPlan {
+public:
+    explicit TSizeFaultPlan(std::vector<size_t> sizes) : m_sizes(std::move(sizes)), m_owner(std::this_thread::get_id()) {}
+
+    size_t AdmitWrite(size_t n) override {
+        if (std::this_thread::get_id() != m_owner) ++m_otherThreadWrites;
+        return std::find(m_sizes.begin(), m_sizes.end(), n) != m_sizes.end() ? n / 2 : n;
+    }
+    bool Admit(TFileOp) override { return true; }
+    bool CoversWorkers() const override { return true; }
+    uint64_t OtherThreadWrites() const { return m_otherThreadWrites; }
+
+private:
+    const std::vector<size_t> m_sizes;
+    const std::thread::id m_owner;
+    std::atomic<uint64_t> m_otherThreadWrites{0};
+};
+
 // Installs a plan for the calling thread until the end of the scope (the previous one comes back).
 class TFaultScope {
 public:
-    explicit TFaultScope(TFaultPlan& plan) : m_previous(ThreadFileFaultPlan()) { ThreadFileFaultPlan() = &plan; }
+    explicit TFaultScope(IFileFaultPlan& plan) : m_previous(ThreadFileFaultPlan()) { ThreadFileFaultPlan() = &plan; }
     ~TFaultScope() { ThreadFileFaultPlan() = m_previous; }
     TFaultScope(const TFaultScope&) = delete;
     TFaultScope& operator=(const TFaultScope&) = delete;

@@ -1,0 +1,27 @@
+#include "platform/UnnamedFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+
+namespace sorvel {
+
+int OpenUnnamedFile(int dirFd) { return ::openat(dirFd, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600); }
+
+bool LinkUnnamedFile(int fd, int dirFd, const char* name) {
+    // linkat never replaces the new name and does not follow a link standing there. The descriptor itself
+    // first: no path to walk (allowed with the privilege, and since Linux 6.10 for the file's own opener); else
+    // through its entry in /proc, which any user may link.
+    if (::linkat(fd, "", dirFd, name, AT_EMPTY_PATH) == 0) return true;
+    if (errno == EEXIST || errno == EXDEV) return false;
+    const int first = errno;
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    if (::linkat(AT_FDCWD, self.c_str(), dirFd, name, AT_SYMLINK_FOLLOW) == 0) return true;
+    if (errno == ENOENT && ::access("/proc/self/fd", F_OK) != 0) errno = first;  // no /proc: the first reason
+    return false;
+}
+
+}  // namespace sorvel
