@@ -1,8 +1,10 @@
 // Method 8: raw deflate (no zlib header), through zlib.
 #include <zlib.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <memory>
 #include <new>
-#include <vector>
 
 #include "coding/ZipMethods.h"
 
@@ -10,11 +12,19 @@ namespace sorvel {
 
 namespace {
 
+// The output piece: up to 1 MiB, no larger than the item needs (at least 64 KiB), and not cleared. A ZIP
+// archive's items are mostly small, and clearing 1 MiB for each showed in profiles of their extraction.
 constexpr size_t kOutput = 1 << 20;
+constexpr size_t kSmallestOutput = 64 << 10;
+
+size_t OutputSize(uint64_t plainSize) {
+    return size_t(std::clamp<uint64_t>(plainSize, kSmallestOutput, kOutput));
+}
 
 class TZipInflater final : public TZipDecoder {
 public:
-    TZipInflater() : m_output(kOutput) {
+    explicit TZipInflater(uint64_t plainSize)
+        : m_outputSize(OutputSize(plainSize)), m_output(std::make_unique_for_overwrite<uint8_t[]>(m_outputSize)) {
         if (inflateInit2(&m_stream, -MAX_WBITS) != Z_OK) throw std::bad_alloc();
     }
     ~TZipInflater() override { inflateEnd(&m_stream); }
@@ -26,12 +36,12 @@ public:
         m_stream.next_in = const_cast<uint8_t*>(Data);
         m_stream.avail_in = uInt(Size);
         for (;;) {
-            m_stream.next_out = m_output.data();
-            m_stream.avail_out = uInt(m_output.size());
+            m_stream.next_out = m_output.get();
+            m_stream.avail_out = uInt(m_outputSize);
             const int ret = inflate(&m_stream, Z_NO_FLUSH);
-            const size_t produced = m_output.size() - m_stream.avail_out;
+            const size_t produced = m_outputSize - m_stream.avail_out;
             if (ret != Z_OK && ret != Z_STREAM_END && ret != Z_BUF_ERROR) return false;
-            if (produced && !Emit(m_output.data(), produced)) return false;
+            if (produced && !Emit(m_output.get(), produced)) return false;
             if (ret == Z_STREAM_END) {
                 m_ended = true;
                 return true;
@@ -43,12 +53,15 @@ public:
 
 private:
     z_stream m_stream{};
-    std::vector<uint8_t> m_output;
+    size_t m_outputSize;
+    std::unique_ptr<uint8_t[]> m_output;
     bool m_ended = false;
 };
 
 }  // namespace
 
-std::unique_ptr<TZipDecoder> MakeZipInflater() { return std::make_unique<TZipInflater>(); }
+std::unique_ptr<TZipDecoder> MakeZipInflater(uint64_t PlainSize) {
+    return std::make_unique<TZipInflater>(PlainSize);
+}
 
 }  // namespace sorvel

@@ -35,7 +35,7 @@ public:
 std::unique_ptr<TZipDecoder> MakeZipDecoder(uint16_t Method, uint64_t PlainSize) {
     switch (Method) {
         case kStored: return std::make_unique<TStoredCopy>();
-        case kDeflated: return MakeZipInflater();
+        case kDeflated: return MakeZipInflater(PlainSize);
         case kBzip2: return MakeZipBzip2Decoder();
         case kLzma: return MakeZipLzmaDecoder(PlainSize);
         default: return nullptr;

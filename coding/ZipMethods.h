@@ -29,7 +29,7 @@ bool IsReadableZipMethod(uint16_t Method);
 std::string ZipMethodDescription(uint16_t Method);
 
 // The codec files' factories (ZipInflate.cpp, ZipBzip2.cpp, ZipLzma.cpp).
-std::unique_ptr<TZipDecoder> MakeZipInflater();
+std::unique_ptr<TZipDecoder> MakeZipInflater(uint64_t PlainSize);
 std::unique_ptr<TZipDecoder> MakeZipBzip2Decoder();
 std::unique_ptr<TZipDecoder> MakeZipLzmaDecoder(uint64_t PlainSize);
 

@@ -122,8 +122,9 @@ void TBaseArchiver::ProcessItems(TDZVProcessOperation Op) {
             case TItemStep::Stop: stopped = true; break;
         }
         if (m_flushBatch) {
-            // Files lost by the flusher are told as soon as it finds them, so that an Abort comes early.
-            if (!ReportFlushFailures(m_flushBatch->TakeFailed())) stopped = true;
+            // Files whose data the flusher made durable go in place; the lost ones are told as soon as it finds
+            // them, so that an Abort comes early.
+            if (!ReportFlushFailures(m_flushBatch->PlaceFlushed())) stopped = true;
             if (m_flushBatch->Full() && !CompleteFlushBatch()) stopped = true;
         }
     }

@@ -66,6 +66,7 @@ TFlushBatch::~TFlushBatch() {
 void TFlushBatch::Clear() {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_waiting.clear();  // removes the temporaries of files not placed, through the directories below
+    m_ready.clear();
     m_leaves.clear();
     m_placed.clear();
     for (int fd : m_dirFds) ::close(fd);
@@ -149,7 +150,7 @@ bool TFlushBatch::Full() const {
 
 bool TFlushBatch::Empty() const {
     std::lock_guard<std::mutex> lock(m_mutex);
-    return m_inFlight == 0 && m_failed.empty();
+    return m_inFlight == 0 && m_failed.empty() && m_placed.empty();
 }
 
 std::vector<TFlushBatch::TFileSystem> TFlushBatch::FileSystems(size_t& added) {
@@ -172,29 +173,22 @@ std::vector<char> TFlushBatch::SyncFileSystems(const std::vector<TFileSystem>& f
     return synced;
 }
 
-void TFlushBatch::SettlePlaced(const std::vector<char>& synced, std::vector<std::string>& failed) {
+void TFlushBatch::SettlePlaced(const std::vector<TPlaced>& names, const std::vector<char>& synced,
+                               std::vector<std::string>& failed) {
     // Durable with the synchronisation of their file system; otherwise each directory is flushed once.
     std::map<size_t, bool> dirDurable;
-    for (const TPlaced& p : m_placed) {
+    for (const TPlaced& p : names) {
         if (synced[p.FileSystem]) continue;
         auto [it, fresh] = dirDurable.emplace(p.Dir, true);
         if (fresh) it->second = ::fsync(p.DirFd) == 0;
         if (!it->second) failed.push_back(p.DisplayName);
     }
-    m_placed.clear();
 }
 
 void TFlushBatch::Failed(std::vector<std::string> names) {
     if (names.empty()) return;
     std::lock_guard<std::mutex> lock(m_mutex);
     m_failed.insert(m_failed.end(), std::make_move_iterator(names.begin()), std::make_move_iterator(names.end()));
-}
-
-std::vector<std::string> TFlushBatch::TakeFailed() {
-    std::vector<std::string> failed;
-    std::lock_guard<std::mutex> lock(m_mutex);
-    failed.swap(m_failed);
-    return failed;
 }
 
 void TFlushBatch::Run() {
@@ -217,9 +211,6 @@ void TFlushBatch::Run() {
             continue;  // more may have come meanwhile
         }
         if (m_completing) {
-            lock.unlock();
-            SettleNames();
-            lock.lock();
             m_completing = false;
             m_idle.notify_all();
         }
@@ -229,47 +220,82 @@ void TFlushBatch::Run() {
 void TFlushBatch::FlushPart(std::vector<TEntry>& part) {
     size_t added = 0;
     const std::vector<TFileSystem> fileSystems = FileSystems(added);
+    // The names placed so far: the synchronisation below makes them durable.
+    std::vector<TPlaced> names;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        names.swap(m_placed);
+    }
     // The files are whole: they get their modes now, so that the synchronisation below covers those too.
     for (TEntry& e : part) e.File->ApplyMode();
-    // One synchronisation of each file system instead of one flush per file; it also makes the names placed
-    // before it durable. Should it fail, each file is flushed on its own (Confirm) to learn which of them were
-    // lost, and so is every later file: a failure it found may belong to a file written after it began.
+    // One synchronisation of each file system instead of one flush per file. Should it fail, each file is
+    // flushed on its own (Confirm) to learn which of them were lost, and so is every later file: a failure it
+    // found may belong to a file written after it began.
     std::vector<char> touched(fileSystems.size(), 0);
     for (const TEntry& e : part) touched[e.FileSystem] = 1;
-    for (const TPlaced& p : m_placed) touched[p.FileSystem] = 1;
+    for (const TPlaced& p : names) touched[p.FileSystem] = 1;
     const std::vector<char> synced = SyncFileSystems(fileSystems, touched, added);
     std::vector<std::string> failed;
-    SettlePlaced(synced, failed);
-    // Only now, with their data on disk, do the files replace what had their names.
+    SettlePlaced(names, synced, failed);
+    // The files whose data are on disk wait for the caller to put them in place: a rename here would wait for
+    // the directory the caller is creating the next files in.
+    std::vector<TEntry> ready;
     for (TEntry& e : part) {
-        if (e.File->Confirm(synced[e.FileSystem] != 0) && e.File->Place())
-            m_placed.push_back({e.DisplayName, e.Dir, e.DirFd, e.FileSystem});
-        else
-            failed.push_back(e.DisplayName);
+        if (e.File->Confirm(synced[e.FileSystem] != 0)) ready.push_back(std::move(e));
+        else failed.push_back(e.DisplayName);
     }
     std::lock_guard<std::mutex> lock(m_mutex);
-    for (const TEntry& e : part) {
-        auto [first, last] = m_leaves.equal_range(e.File->FinalName());
-        for (auto it = first; it != last; ++it)
-            if (it->second == e.Dir) {
-                m_leaves.erase(it);
-                break;
-            }
-        --m_inFlight;
-        m_inFlightBytes -= e.Bytes;
-    }
+    for (const TEntry& e : part)
+        if (e.File) Forget(e);
+    for (TEntry& e : ready) m_ready.push_back(std::move(e));
     m_failed.insert(m_failed.end(), std::make_move_iterator(failed.begin()), std::make_move_iterator(failed.end()));
 }
 
+void TFlushBatch::Forget(const TEntry& e) {
+    auto [first, last] = m_leaves.equal_range(e.File->FinalName());
+    for (auto it = first; it != last; ++it)
+        if (it->second == e.Dir) {
+            m_leaves.erase(it);
+            break;
+        }
+    --m_inFlight;
+    m_inFlightBytes -= e.Bytes;
+}
+
+std::vector<std::string> TFlushBatch::PlaceFlushed() {
+    std::vector<TEntry> ready;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        ready.swap(m_ready);
+    }
+    std::vector<TPlaced> placed;
+    std::vector<std::string> failed;
+    for (TEntry& e : ready) {
+        if (e.File->Place()) placed.push_back({e.DisplayName, e.Dir, e.DirFd, e.FileSystem});
+        else failed.push_back(e.DisplayName);
+    }
+    std::lock_guard<std::mutex> lock(m_mutex);
+    for (const TEntry& e : ready) Forget(e);
+    m_placed.insert(m_placed.end(), placed.begin(), placed.end());
+    failed.insert(failed.begin(), std::make_move_iterator(m_failed.begin()), std::make_move_iterator(m_failed.end()));
+    m_failed.clear();
+    return failed;
+}
+
 void TFlushBatch::SettleNames() {
-    if (m_placed.empty()) return;
     size_t added = 0;
     const std::vector<TFileSystem> fileSystems = FileSystems(added);
+    std::vector<TPlaced> names;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        names.swap(m_placed);
+    }
+    if (names.empty()) return;
     std::vector<char> touched(fileSystems.size(), 0);
-    for (const TPlaced& p : m_placed) touched[p.FileSystem] = 1;
+    for (const TPlaced& p : names) touched[p.FileSystem] = 1;
     const std::vector<char> synced = SyncFileSystems(fileSystems, touched, added);
     std::vector<std::string> failed;
-    SettlePlaced(synced, failed);
+    SettlePlaced(names, synced, failed);
     Failed(std::move(failed));
 }
 
@@ -280,14 +306,19 @@ std::vector<std::string> TFlushBatch::Complete() {
         m_wake.notify_one();
         m_idle.wait(lock, [this] { return !m_completing; });
     } else {
-        std::vector<TEntry> part = std::move(m_waiting);
-        m_waiting.clear();
-        m_waitingBytes = 0;
+        std::vector<TEntry> part;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            part.swap(m_waiting);
+            m_waitingBytes = 0;
+        }
         if (!part.empty()) FlushPart(part);
-        part.clear();
-        SettleNames();
     }
-    std::vector<std::string> failed = TakeFailed();
+    // The flusher is idle now: the last files go in place, and their names reach the disk.
+    std::vector<std::string> failed = PlaceFlushed();
+    SettleNames();
+    std::vector<std::string> late = PlaceFlushed();  // the names' failures
+    failed.insert(failed.end(), late.begin(), late.end());
     Clear();
     return failed;
 }

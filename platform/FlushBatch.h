@@ -57,10 +57,12 @@ public:
     bool Empty() const;
     size_t MaxFiles() const { return m_maxFiles; }
 
-    // The display names of the files that failed in the background so far (see Complete), each told once.
-    std::vector<std::string> TakeFailed();
+    // Puts in place the files whose data the flusher found durable (on the calling thread: a rename from the
+    // flusher would wait for the directory the caller creates the next files in) and returns the display names
+    // of the files that failed so far (see Complete), each told once.
+    std::vector<std::string> PlaceFlushed();
     // Waits until the data of every file are on disk, renames each over its final name and makes the new names
-    // durable. Returns the display names of the files that failed and were not told by TakeFailed (their data
+    // durable. Returns the display names of the files that failed and were not told by PlaceFlushed (their data
     // may not be on disk, or their name is not in place or not durable); empty when all of them are safely in
     // place. The batch is empty afterwards; a file that failed before its rename is removed.
     std::vector<std::string> Complete();
@@ -92,9 +94,12 @@ private:
     };
 
     void Run();
-    // Synchronises for part (and for the names placed before), then confirms and places its files. Runs on
-    // the flusher, or on the caller when there is none; takes the lock for the shared state only.
+    // Synchronises for part (and for the names placed before), confirms its files and hands them to the
+    // caller to be placed. Runs on the flusher, or on the caller when there is none; takes the lock for the
+    // shared state only.
     void FlushPart(std::vector<TEntry>& part);
+    // A file is no longer waiting (placed or failed). Under the lock.
+    void Forget(const TEntry& e);
     // Makes the names placed so far durable.
     void SettleNames();
     // The file systems' synchronisations for the flagged ones (none in a batch of fewer than kFewFiles files,
@@ -103,9 +108,10 @@ private:
                                       size_t files);
     // The names placed so far are durable where their file system was synchronised; the others' directories
     // are flushed, and the files of a directory that fails go to failed.
-    void SettlePlaced(const std::vector<char>& synced, std::vector<std::string>& failed);
-    // The state both threads share is guarded by m_mutex; m_placed and m_syncFailed belong to whichever
-    // thread flushes (only one ever does at a time).
+    void SettlePlaced(const std::vector<TPlaced>& names, const std::vector<char>& synced,
+                      std::vector<std::string>& failed);
+    // The state both threads share is guarded by m_mutex; m_syncFailed belongs to whichever thread
+    // synchronises (the flusher, or the caller once the flusher is idle).
     // The file systems so far, and how many files the batch has been given.
     std::vector<TFileSystem> FileSystems(size_t& added);
     void Failed(std::vector<std::string> names);
@@ -119,6 +125,8 @@ private:
     std::vector<TFileSystem> m_fileSystems;
     std::vector<int> m_retiredSyncFds;  // replaced by an earlier one, but maybe still in the flusher's hands
     std::vector<TEntry> m_waiting;    // added, not yet taken by the flusher
+    std::vector<TEntry> m_ready;      // data on disk, to be placed by the caller
+    std::vector<TPlaced> m_placed;    // in place, names not yet durable
     std::unordered_multimap<std::string, size_t> m_leaves;  // final names not yet in place -> directory
     size_t m_added = 0;               // files given to the batch since it was last completed
     size_t m_inFlight = 0;            // added, not yet in place or failed
@@ -128,7 +136,6 @@ private:
     bool m_completing = false;
     bool m_stop = false;
 
-    std::vector<TPlaced> m_placed;
     bool m_syncFailed = false;  // once a synchronisation failed, every later file and directory is flushed alone
 
     size_t m_maxFiles;

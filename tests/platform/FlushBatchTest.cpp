@@ -53,7 +53,7 @@ TEST_P(FlushBatch, PlacesEachFileOnceFlushedAndReportsTheOneThatWasNot) {
             file->Prepare(0, std::nullopt, 022);
             ASSERT_TRUE(batch.Add(file, name.size(), name));
             if (i % 50 == 0) {
-                std::vector<std::string> early = batch.TakeFailed();
+                std::vector<std::string> early = batch.PlaceFlushed();
                 failed.insert(failed.end(), early.begin(), early.end());
             }
         }
