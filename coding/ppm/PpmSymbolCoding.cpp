@@ -246,6 +246,17 @@ void TPpmModel::EncodeMasked(TPpmRangeEncoder& rc, int c) {
     // symbol is not here, which is what the escape needs; after a hit the next escape clears the table).
     uint32_t below = 0;
     const uint8_t* s = states;
+    for (; end - s >= ptrdiff_t(2 * kStateSize); s += 2 * kStateSize) {  // two states a step
+        if (s[0] == c) break;
+        below += s[1] & unmasked[s[0]];
+        unmasked[s[0]] = 0;
+        if (s[kStateSize] == c) {
+            s += kStateSize;
+            break;
+        }
+        below += s[kStateSize + 1] & unmasked[s[kStateSize]];
+        unmasked[s[kStateSize]] = 0;
+    }
     for (; s != end && s[0] != c; s += kStateSize) {
         below += s[1] & unmasked[s[0]];
         unmasked[s[0]] = 0;
