@@ -7,20 +7,17 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "bench/CorpusFiles.h"
 #include "coding/Compression.h"
 
 using namespace sorvel;
 
 namespace {
 
-namespace fs = std::filesystem;
 
 constexpr uint8_t kMode = 9;
 constexpr size_t kPiece = 900000;
@@ -28,17 +25,7 @@ constexpr size_t kPiece = 900000;
 const std::vector<std::vector<uint8_t>>& Files() {
     static const std::vector<std::vector<uint8_t>> files = [] {
         std::vector<std::vector<uint8_t>> out;
-        if (const char* dir = std::getenv("SORVEL_CORPUS")) {
-            std::vector<fs::path> paths;
-            for (const auto& e : fs::recursive_directory_iterator(dir))
-                if (e.is_regular_file()) paths.push_back(e.path());
-            std::sort(paths.begin(), paths.end());
-            for (const auto& p : paths) {
-                std::ifstream in(p, std::ios::binary);
-                out.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-            }
-            return out;
-        }
+        if (const char* dir = std::getenv("SORVEL_CORPUS")) return sorvel::bench::ReadCorpusFiles(dir);
         static const char* const words[] = {"archive", "block", "the", "of", "password", "item", "and",
                                             "directory", "stream", "volume", "a", "compressed", "name"};
         std::minstd_rand rng(20261213);

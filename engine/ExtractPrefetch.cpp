@@ -253,10 +253,10 @@ bool TExtractPrefetch::IsQueued(uint64_t key) const {
     return std::any_of(m_queued.begin(), m_queued.end(), [&](size_t s) { return m_jobs[s].Key == key; });
 }
 
-void TExtractPrefetch::Submit(uint64_t key, const uint8_t* stored, size_t storedSize, uint64_t plainSize,
-                              const std::string& password, const std::optional<TFileAhead>& file) {
+TExtractPrefetch::TJob* TExtractPrefetch::NewJob(uint64_t key, size_t storedSize, uint64_t plainSize,
+                                                 const std::string& password, const std::optional<TFileAhead>& file) {
     const uint64_t bytes = storedSize + plainSize;
-    if (!HasRoom(bytes) || IsQueued(key)) return;
+    if (!HasRoom(bytes) || IsQueued(key)) return nullptr;
     const size_t slot = m_free.back();
     m_free.pop_back();
     m_takenSlot.reset();
@@ -267,37 +267,31 @@ void TExtractPrefetch::Submit(uint64_t key, const uint8_t* stored, size_t stored
     job.StoredSize = storedSize;
     job.PlainSize = plainSize;
     job.Bytes = bytes;
-    job.ReadItself = false;
-    job.Stored.assign(stored, stored + storedSize);
     job.Password = password;
     job.Dropped = false;
     m_queuedBytes += bytes;
     m_queued.push_back(slot);
-    m_workers->Submit(slot);
+    return &job;
+}
+
+void TExtractPrefetch::Submit(uint64_t key, const uint8_t* stored, size_t storedSize, uint64_t plainSize,
+                              const std::string& password, const std::optional<TFileAhead>& file) {
+    TJob* job = NewJob(key, storedSize, plainSize, password, file);
+    if (!job) return;
+    job->ReadItself = false;
+    job->Stored.assign(stored, stored + storedSize);
+    m_workers->Submit(m_queued.back());
 }
 
 void TExtractPrefetch::SubmitAt(uint64_t key, uint64_t headerOffset, size_t storedSize, uint64_t plainSize,
                                 const std::string& password, const std::optional<TFileAhead>& file) {
-    const uint64_t bytes = storedSize + plainSize;
-    if (!m_archive || !HasRoom(bytes) || IsQueued(key)) return;
-    const size_t slot = m_free.back();
-    m_free.pop_back();
-    m_takenSlot.reset();
-    TJob& job = m_jobs[slot];
-    job.File = file && WritesFiles() ? file : std::nullopt;
-    if (job.File) ++m_fileSlots;
-    job.Key = key;
-    job.StoredSize = storedSize;
-    job.PlainSize = plainSize;
-    job.Bytes = bytes;
-    job.ReadItself = true;
-    job.HeaderOffset = headerOffset;
-    job.Stored.clear();
-    job.Password = password;
-    job.Dropped = false;
-    m_queuedBytes += bytes;
-    m_queued.push_back(slot);
-    m_workers->Submit(slot);
+    if (!m_archive) return;
+    TJob* job = NewJob(key, storedSize, plainSize, password, file);
+    if (!job) return;
+    job->ReadItself = true;
+    job->HeaderOffset = headerOffset;
+    job->Stored.clear();
+    m_workers->Submit(m_queued.back());
 }
 
 TDecodedItem* TExtractPrefetch::Take(uint64_t key, uint64_t storedSize, uint64_t plainSize,

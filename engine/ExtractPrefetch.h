@@ -149,6 +149,10 @@ private:
         bool Ok = false;
         TDecodedItem Out;
     };
+    // A free slot made ready for key and queued (the last of m_queued), or nullptr when there is no room or key
+    // is queued already; the caller fills in where the stored bytes come from and hands the slot to the workers.
+    TJob* NewJob(uint64_t key, size_t storedSize, uint64_t plainSize, const std::string& password,
+                 const std::optional<TFileAhead>& file);
     void Decode(unsigned worker, TJob& job);
     bool OpenFile(TJob& job);
     void CloseFile(TDecodedItem& item);
