@@ -8,8 +8,8 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
-#include <vector>
 #include <algorithm>
+#include <vector>
 
 #include "platform/DosDateTime.h"
 #include "platform/FileAttributes.h"
@@ -48,17 +48,31 @@ uint64_t NameSeed(int dirFd) {
     return state;
 }
 
-int CreateTempFile(int dirFd, std::string& name) {
+// Gives name fresh temporary names in dirFd until make(name) succeeds or fails for another reason than the
+// name being taken; false (errno set, name cleared) when it never succeeded.
+template <typename Make>
+bool UnderFreshTempName(int dirFd, std::string& name, Make make) {
     uint64_t state = NameSeed(dirFd);
     for (int attempt = 0; attempt < 100; ++attempt) {
         name = RandomTempName(state);
+        if (make(name)) return true;
+        if (errno != EEXIST) break;
+    }
+    const int err = errno;
+    name.clear();
+    errno = err;
+    return false;
+}
+
+int CreateTempFile(int dirFd, std::string& name) {
+    int fd = -1;
+    UnderFreshTempName(dirFd, name, [&](const std::string& candidate) {
         // O_EXCL with O_CREAT never follows a link, and O_NOFOLLOW says so once more. Private until it is
         // complete: nobody else reads the plain bytes while they are written.
-        int fd = ::openat(dirFd, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (fd >= 0 || errno != EEXIST) return fd;
-    }
-    errno = EEXIST;
-    return -1;
+        fd = ::openat(dirFd, candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        return fd >= 0;
+    });
+    return fd;
 }
 
 int CreateOrThrow(int dirFd, std::string& name, const std::string& displayName) {
@@ -170,10 +184,7 @@ bool TPendingFile::RenameTemporary() {
 
 bool TPendingFile::CopyToTemporary(bool flush) {
     const int out = CreateTempFile(m_dirFd, m_tempName);
-    if (out < 0) {
-        m_tempName.clear();
-        return false;
-    }
+    if (out < 0) return false;
     bool ok = CopyFile(m_stream.Handle(), out);
     if (ok && flush) ok = ::fsync(out) == 0;  // as the unnamed file was: on disk before it replaces anything
     ok = ::close(out) == 0 && ok;
@@ -199,16 +210,9 @@ bool TPendingFile::PlaceUnnamed(bool flush) {
     }
     // Something has the name: it is replaced only by a rename, from a temporary name. A file that cannot be
     // linked here at all is copied.
-    bool linked = false;
-    if (errno == EEXIST) {
-        uint64_t state = NameSeed(m_dirFd);
-        for (int attempt = 0; attempt < 100 && !linked; ++attempt) {
-            m_tempName = RandomTempName(state);
-            if (LinkUnnamedFile(fd, m_dirFd, m_tempName.c_str())) linked = true;
-            else if (errno != EEXIST) break;
-        }
-        if (!linked) m_tempName.clear();
-    }
+    const bool linked = errno == EEXIST && UnderFreshTempName(m_dirFd, m_tempName, [&](const std::string& candidate) {
+                            return LinkUnnamedFile(fd, m_dirFd, candidate.c_str());
+                        });
     if (!linked && !CopyToTemporary(flush)) return false;
     m_unnamed = false;
     try {
