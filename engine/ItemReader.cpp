@@ -14,11 +14,14 @@ namespace sorvel {
 
 namespace {
 
-TLocalHeader ReadLocalHeader(TStream& archive) {
+// Leaves archive at the item's data, behind its local header and the header's name and extra field.
+void PositionAtItemData(TStream& archive, const TDirItem& item) {
+    archive.SetPosition(int64_t(item.LocalHeaderOffset64()));
     uint8_t raw[TLocalHeader::Size];
     archive.ReadBuffer(raw, sizeof raw);
     TLEReader r(raw, sizeof raw);
-    return TLocalHeader::Read(r);
+    const TLocalHeader local = TLocalHeader::Read(r);
+    archive.Seek(int64_t(local.FileNameLength) + local.ExtraFieldLength, TSeekOrigin::soCurrent);
 }
 
 }  // namespace
@@ -55,12 +58,7 @@ TExtractResult TItemReader::Read(TStream& Output, TDirItem& Item, TDZVVolumeNumb
                                    Item.IsEncrypted() ? Password : std::string());
     // Bytes in a file written ahead serve only as that file, taken over as the output.
     if (decoded && decoded->InFile && !decoded->FileIsOutput) decoded = nullptr;
-    if (!decoded) {
-        TStream& archive = Archive();
-        archive.SetPosition(int64_t(Item.LocalHeaderOffset64()));
-        const TLocalHeader local = ReadLocalHeader(archive);
-        archive.Seek(int64_t(local.FileNameLength) + local.ExtraFieldLength, TSeekOrigin::soCurrent);
-    }
+    if (!decoded) PositionAtItemData(Archive(), Item);
 
     uint64_t written = 0;
     uint32_t crc = 0;
@@ -115,10 +113,7 @@ bool TItemReader::PasswordOpens(const TDirItem& Item, TDZVVolumeNumberInfo& Volu
                                 const TItemDataSettings& Settings) {
     // In a split archive the entry lies on its own volume, and its 50-byte header may run on into the next.
     m_volumes.OpenVolume(Volume);
-    TStream& archive = Archive();
-    archive.SetPosition(int64_t(Item.LocalHeaderOffset64()));
-    const TLocalHeader local = ReadLocalHeader(archive);
-    archive.Seek(int64_t(local.FileNameLength) + local.ExtraFieldLength, TSeekOrigin::soCurrent);
+    PositionAtItemData(Archive(), Item);
     if (!IsNativeItem(Item)) return CheckTraditionalHeader(Item, Password, Volume, Settings);
     uint8_t raw[TItemDataHeader::Size];
     if (!ReadAcrossVolumes(raw, sizeof raw, Volume, Settings)) return false;
