@@ -107,8 +107,8 @@ TExtractResult TBaseArchiver::ExtractOneItem(int Index, const std::string& Targe
     if (isDirectory && !createDirs) return TExtractResult::Done;
     if (!createDirs) segments = std::vector<std::string>{segments->back()};  // every item lands in T itself
 
-    TTargetDirCache ownDirs;
-    TTargetDirCache& dirs = m_targetDirs ? *m_targetDirs : ownDirs;
+    std::optional<TTargetDirCache> ownDirs;  // made only outside a run: it reads the open-file limit
+    TTargetDirCache& dirs = m_targetDirs ? *m_targetDirs : ownDirs.emplace();
     const TDirectoryHandle* root = dirs.CachedRoot(TargetDir);
     if (!root) {
         if (createDirs && !TargetDir.empty() && !ForceDirectories(TargetDir))

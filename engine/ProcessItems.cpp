@@ -13,7 +13,9 @@
 #include "format/StoredNames.h"
 #include "platform/EngineLock.h"
 #include "platform/FlushBatch.h"
+#include "platform/DirectoryHandle.h"
 #include "platform/HandleStream.h"
+#include "platform/OpenFileLimit.h"
 #include "platform/Paths.h"
 
 namespace sorvel {
@@ -34,6 +36,11 @@ void TBaseArchiver::ProcessItems(TDZVProcessOperation Op) {
         ~TDirCacheScope() { Cache.reset(); }
     } dirCacheScope{m_targetDirs};
     if (extracting) m_targetDirs = std::make_unique<TTargetDirCache>();
+    // An extraction may hold a file open for every file waiting to be flushed or written ahead, and a
+    // directory for every one kept: room for them all before the flusher and the workers start.
+    if (extracting)
+        ReserveDescriptorTable(kDescriptorReserve + TTargetDirCache::kKeptDirectories + TExtractPrefetch::kMaxJobs +
+                               (m_options.FlushBuffers() ? TFlushBatch::kMaxFiles : 0));
     // Files to be flushed wait in a batch; whatever is left in it when the run ends early is removed.
     struct TFlushBatchScope {
         std::unique_ptr<TFlushBatch>& Batch;

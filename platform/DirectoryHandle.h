@@ -59,6 +59,8 @@ TDirectoryHandle OpenBelow(const TDirectoryHandle& root, const std::vector<std::
 // per level. A kept directory that has been removed since is opened again.
 class TTargetDirCache {
 public:
+    static constexpr size_t kKeptDirectories = 128;
+
     TTargetDirCache();
     // The target directory when it is kept open for path; nullptr otherwise.
     const TDirectoryHandle* CachedRoot(const std::string& path);
@@ -85,7 +87,6 @@ private:
     std::optional<mode_t> m_umask;
     std::string m_rootPath;
     TDirectoryHandle m_root;
-    static constexpr size_t kKeptDirectories = 128;
     size_t m_maxKept;  // fewer under a low limit of open files
     std::map<std::string, TDirectoryHandle, std::less<>> m_kept;  // by their segments, each followed by "/"
     TDirectoryHandle m_none;

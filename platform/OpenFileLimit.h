@@ -5,8 +5,17 @@
 
 namespace sorvel {
 
-// What the limit leaves after a reserve of 128, divided by divisor, within [least, wanted]; wanted when there is
+// Descriptors left for the rest of the program (archive, volumes, journal, libraries).
+constexpr size_t kDescriptorReserve = 128;
+
+// What the limit leaves after kDescriptorReserve, divided by divisor, within [least, wanted]; wanted when there is
 // no limit.
 size_t OpenFileShare(size_t wanted, size_t divisor, size_t least);
+
+// Grows this process's descriptor table to hold count descriptors (at most the limit) at once. The table
+// grows by doubling as descriptors are opened, and once the process has a second thread each growth waits
+// for every other thread to pass a quiescent point (milliseconds each): a run that will hold many files
+// open grows it once before its threads are busy. Best effort.
+void ReserveDescriptorTable(size_t count);
 
 }  // namespace sorvel
