@@ -161,7 +161,22 @@ char32_t UpperCase(char32_t c, TCaseRules rules) {
 std::string UpperCaseUtf8(std::string_view text, TCaseRules rules) {
     std::string out;
     out.reserve(text.size());
-    for (size_t pos = 0; pos < text.size();) AppendUtf8(out, UpperCase(DecodeUtf8(text, pos), rules));
+    const bool turkish = rules == TCaseRules::Turkish;
+    for (size_t pos = 0; pos < text.size();) {
+        // A run of plain ASCII (most names are nothing else) is copied and upper-cased in place, without
+        // decoding and encoding each character.
+        size_t end = pos;
+        while (end < text.size() && static_cast<unsigned char>(text[end]) < 0x80 && !(turkish && text[end] == 'i')) ++end;
+        if (end > pos) {
+            const size_t from = out.size();
+            out.append(text, pos, end - pos);
+            for (size_t i = from; i < out.size(); ++i)
+                if (out[i] >= 'a' && out[i] <= 'z') out[i] = char(out[i] - 32);
+            pos = end;
+            continue;
+        }
+        AppendUtf8(out, UpperCase(DecodeUtf8(text, pos), rules));
+    }
     return out;
 }
 
