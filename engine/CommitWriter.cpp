@@ -27,6 +27,8 @@ constexpr uint32_t kDataDescriptorSignature = 0x08074B50;
 // The saved tail lives in a file that MakeTempFileName created private; it is opened again without
 // following a link.
 constexpr uint16_t kTempFileMode = fm::OpenReadWrite | fm::ShareExclusive | fm::NoFollow;
+// The write-back of a flushed commit's archive starts after each this many bytes.
+constexpr uint64_t kWriteBehindBytes = 1u << 20;
 
 }  // namespace
 
@@ -127,6 +129,19 @@ void TCommitWriter::Run() {
         m_tail->Tail = std::make_unique<TFileStream>(m_tail->TailName, kTempFileMode);
         archive.SetPosition(m_tail->Truncation);
         m_tail->Tail->CopyFrom(archive, oldSize - m_tail->Truncation);
+    }
+
+    // A commit ends with a flush of the archive: its write-back starts while it is written, so that the flush
+    // waits only for the last of it.
+    struct TWriteBehindScope {
+        THandleStream* File = nullptr;
+        ~TWriteBehindScope() {
+            if (File) File->WriteBehind(0);
+        }
+    } writeBehind;
+    if (m_tail->Journal || e.m_options.FlushBuffers()) {
+        writeBehind.File = dynamic_cast<THandleStream*>(&archive);
+        if (writeBehind.File) writeBehind.File->WriteBehind(kWriteBehindBytes);
     }
 
     // Files of up to a few blocks are coded ahead on the worker threads while earlier items are written.

@@ -26,7 +26,9 @@ THandleStream::THandleStream(THandleStream&& other) noexcept
       m_canWrite(other.m_canWrite),
       m_writeError(other.m_writeError),
       m_position(other.m_position),
-      m_snapshotSize(other.m_snapshotSize) {
+      m_snapshotSize(other.m_snapshotSize),
+      m_writeBehind(other.m_writeBehind),
+      m_notSent(other.m_notSent) {
     other.m_fd = -1;
 }
 
@@ -86,6 +88,11 @@ size_t THandleStream::Write(const void* buffer, size_t n) {
         done += size_t(r);
     }
     if (m_position >= 0) m_position += int64_t(done);
+    if (m_writeBehind && (m_notSent += done) >= m_writeBehind) {
+        // Only starts the write-back of the file's dirty pages; a failure shows at the Flush that follows.
+        ::sync_file_range(m_fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+        m_notSent = 0;
+    }
     // A write cut short by an injected fault stands for a full disk.
     if (done < asked && m_writeError == 0) m_writeError = ENOSPC;
     return done;

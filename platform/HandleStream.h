@@ -30,6 +30,13 @@ public:
     int64_t Size() override;
     void SetSize(int64_t size) override;
     void Flush() override;  // fsync
+    // From now on the write-back of what is written starts, without waiting for it, each time another `every`
+    // bytes were written (0: never), so that a Flush at the end finds most of the data on their way to the
+    // disk already rather than sending them all then.
+    void WriteBehind(uint64_t every) {
+        m_writeBehind = every;
+        m_notSent = 0;
+    }
     // The flush of a file whose whole file system was just synchronised: its data are on disk unless the
     // synchronisation failed (fileSystemSynced false), in which case the file is flushed on its own, which
     // tells whether this file's data are among what was lost. Throws EStreamError when they may not be on disk.
@@ -59,6 +66,8 @@ private:
     int m_writeError = 0;
     int64_t m_position = -1;  // the descriptor's offset, -1 until known; every read, write and seek goes through here
     int64_t m_snapshotSize = -1;
+    uint64_t m_writeBehind = 0;
+    uint64_t m_notSent = 0;  // bytes written since the write-back was last started
 };
 
 }  // namespace sorvel
