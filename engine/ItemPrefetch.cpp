@@ -2,9 +2,14 @@
 
 #include <algorithm>
 
+#include "coding/Compression.h"
 #include "platform/FileStream.h"
 
 namespace sorvel {
+
+uint32_t MinPrefetchSize(const TItemCoding& coding) {
+    return coding.Mode > 0 && coding.Algorithm != caZLIB ? 1 : 4096;
+}
 
 namespace {
 

@@ -17,8 +17,11 @@
 
 namespace sorvel {
 
-// Files smaller than this are coded in their turn: handing them to a worker costs more than coding them.
-constexpr uint32_t kMinPrefetchSize = 4096;
+// Files smaller than this are coded in their turn where that costs less than handing them to a worker: so
+// for deflate, while a bzip2 or PPM stream costs a set-up of a few hundred microseconds whatever its size,
+// and the small files of a tree, coded in turn, would keep the calling thread busy after the workers ran
+// out of work.
+uint32_t MinPrefetchSize(const TItemCoding& coding);
 // Files up to this size are coded ahead, a file of several blocks by one worker block after block: coded in
 // its turn instead, its blocks would keep the calling thread, and with it the refilling of the look-ahead,
 // until the longest block is done, while the workers ran out of files (a 1 MiB PPM block alone for most of a

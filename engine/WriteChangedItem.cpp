@@ -243,7 +243,7 @@ void TCommitWriter::PrefetchFrom(int32_t Index) {
         if (coding.Mode == 0 && coding.Password.empty()) continue;  // only copied: nothing to gain
         // The size the directory search saw saves a look at the file; the worker checks it again anyway.
         const int64_t size = item.Work().SourceSizeSeen >= 0 ? item.Work().SourceSizeSeen : FileSize(item.Work().SourceFileName);
-        if (size < int64_t(kMinPrefetchSize) || uint64_t(size) > kMaxPrefetchSize) continue;
+        if (size < int64_t(MinPrefetchSize(coding)) || uint64_t(size) > kMaxPrefetchSize) continue;
         m_prefetch->Submit(item.Work().SourceFileName, uint64_t(size), shareBits, coding);
     }
     m_prefetchNext = j;
