@@ -17,10 +17,10 @@
 
 namespace sorvel {
 
-// Files smaller than this are coded in their turn where that costs less than handing them to a worker: so
-// for deflate, while a bzip2 or PPM stream costs a set-up of a few hundred microseconds whatever its size,
-// and the small files of a tree, coded in turn, would keep the calling thread busy after the workers ran
-// out of work.
+// The smallest file coded ahead: smaller ones are coded in their turn, where that costs less than handing
+// them to a worker. So it is for deflate; a bzip2 or PPM stream costs a set-up of a few hundred microseconds
+// whatever its size, and the small files of a tree, coded in turn, kept the calling thread busy after the
+// workers ran out of work.
 uint32_t MinPrefetchSize(const TItemCoding& coding);
 // Files up to this size are coded ahead, a file of several blocks by one worker block after block: coded in
 // its turn instead, its blocks would keep the calling thread, and with it the refilling of the look-ahead,

@@ -55,10 +55,11 @@ TEST(OpenFileLimit, ReserveGrowsTheDescriptorTableWithinTheLimit) {
                   failed += DescriptorTableSize() < wanted;
                   failed += OpenDescriptors() != open;
                   // Beyond a lowered limit: as far as the limit, without failing.
-                  const struct rlimit low {1000, 1000};
+                  const rlim_t lowered = std::min<rlim_t>(limit.rlim_max, 1000);
+                  const struct rlimit low {lowered, lowered};
                   failed += ::setrlimit(RLIMIT_NOFILE, &low) != 0;
                   ReserveDescriptorTable(1u << 20);
-                  failed += DescriptorTableSize() < 1000;
+                  failed += DescriptorTableSize() < lowered;
                   failed += OpenDescriptors() != open;
                   return failed;
               }),
