@@ -2,6 +2,7 @@
 #pragma once
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -21,6 +22,13 @@ inline std::vector<std::vector<uint8_t>> ReadCorpusFiles(const char* dir) {
         out.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
     return out;
+}
+
+// The corpus named by SORVEL_CORPUS, else what standIn() makes (when no corpus was built).
+template <class F>
+std::vector<std::vector<uint8_t>> CorpusOr(F standIn) {
+    if (const char* dir = std::getenv("SORVEL_CORPUS")) return ReadCorpusFiles(dir);
+    return standIn();
 }
 
 }  // namespace sorvel::bench

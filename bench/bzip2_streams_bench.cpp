@@ -6,7 +6,6 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
@@ -23,9 +22,8 @@ constexpr uint8_t kMode = 9;
 constexpr size_t kPiece = 900000;
 
 const std::vector<std::vector<uint8_t>>& Files() {
-    static const std::vector<std::vector<uint8_t>> files = [] {
+    static const std::vector<std::vector<uint8_t>> files = sorvel::bench::CorpusOr([] {
         std::vector<std::vector<uint8_t>> out;
-        if (const char* dir = std::getenv("SORVEL_CORPUS")) return sorvel::bench::ReadCorpusFiles(dir);
         static const char* const words[] = {"archive", "block", "the", "of", "password", "item", "and",
                                             "directory", "stream", "volume", "a", "compressed", "name"};
         std::minstd_rand rng(20261213);
@@ -40,7 +38,7 @@ const std::vector<std::vector<uint8_t>>& Files() {
             out.push_back(std::move(file));
         }
         return out;
-    }();
+    });
     return files;
 }
 

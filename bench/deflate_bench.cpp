@@ -6,7 +6,6 @@
 #include <zlib.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
@@ -24,9 +23,8 @@ namespace {
 
 
 const std::vector<std::vector<uint8_t>>& CorpusFiles() {
-    static const std::vector<std::vector<uint8_t>> files = [] {
+    static const std::vector<std::vector<uint8_t>> files = sorvel::bench::CorpusOr([] {
         std::vector<std::vector<uint8_t>> out;
-        if (const char* dir = std::getenv("SORVEL_CORPUS")) return sorvel::bench::ReadCorpusFiles(dir);
         static const char* const words[] = {"archive ", "block ", "the ", "of ", "password ", "item ", "and\n",
                                             "directory ", "stream ", "volume ", "a ", "compressed ", "name "};
         std::minstd_rand rng(12);
@@ -37,7 +35,7 @@ const std::vector<std::vector<uint8_t>>& CorpusFiles() {
         }
         out.push_back(std::move(text));
         return out;
-    }();
+    });
     return files;
 }
 

@@ -355,6 +355,31 @@ std::function<void(TDidoZovuvora&, std::vector<std::string>&)> Target(const std:
     };
 }
 
+using TSetup = std::function<void(TDidoZovuvora&, std::vector<std::string>&)>;
+
+struct TOneAndTwo {
+    TRun One, Two;
+    uint64_t WorkerWritesWithOne = 0;  // writes the plan saw on other threads during the run of one thread
+};
+
+// Extracts archive into dir/out1 with one thread, then into dir/out2 with two, under plan (which also tells
+// whether the workers wrote); setupFor(out) sets up the run into out. Expects files written ahead and the
+// same events and files from both runs.
+TOneAndTwo ExtractWithOneAndTwoThreads(const TTestDir& dir, const std::string& archive, TSizeFaultPlan& plan,
+                                       const std::function<TSetup(const std::string& out)>& setupFor) {
+    TOneAndTwo runs;
+    for (uint32_t threads : {1u, 2u}) {
+        const std::string out = dir / ("out" + std::to_string(threads));
+        const TSetup setup = setupFor(out);
+        TFaultScope scope(plan);
+        (threads == 1 ? runs.One : runs.Two) = Extract(archive, out, threads, setup);
+        if (threads == 1) runs.WorkerWritesWithOne = plan.OtherThreadWrites();
+    }
+    EXPECT_GT(plan.OtherThreadWrites(), 0u) << "no file was written ahead";
+    ExpectSameRun(runs.One, runs.Two);
+    return runs;
+}
+
 }  // namespace
 
 TEST(ExtractPrefetch, FilesWrittenAheadByTheWorkersAreThoseOfOneThread) {
@@ -375,12 +400,9 @@ TEST(ExtractPrefetch, FilesWrittenAheadByTheWorkersAreThoseOfOneThread) {
         std::vector<std::string> existing;
         if (c.Existing) existing = {"f1.txt", "sub/f3.txt", "f20.txt", "large.txt"};
         TSizeFaultPlan counting({});  // fails nothing: tells whether the workers wrote
-        TRun runs[2];
-        for (uint32_t threads : {1u, 2u}) {
-            const std::string out = dir / ("out" + std::to_string(threads));
-            auto target = Target(out, c.Flush, existing);
-            const std::string cancelAt = c.Cancel ? c.Cancel : "";
-            auto setup = [&](TDidoZovuvora& e, std::vector<std::string>& log) {
+        const std::string cancelAt = c.Cancel ? c.Cancel : "";
+        const TOneAndTwo runs = ExtractWithOneAndTwoThreads(dir, archive, counting, [&](const std::string& out) {
+            return [target = Target(out, c.Flush, existing), cancelAt](TDidoZovuvora& e, std::vector<std::string>& log) {
                 target(e, log);
                 if (cancelAt.empty()) return;
                 e.OnFileProgress = [&log, cancelAt](TBaseArchiver&, const std::string& name, double progress,
@@ -389,15 +411,9 @@ TEST(ExtractPrefetch, FilesWrittenAheadByTheWorkersAreThoseOfOneThread) {
                     if (name == cancelAt && phase == ppProcess) cancel = true;
                 };
             };
-            TFaultScope scope(counting);
-            runs[threads - 1] = Extract(archive, out, threads, setup);
-            if (threads == 1) {
-                EXPECT_EQ(counting.OtherThreadWrites(), 0u);
-            }
-        }
-        EXPECT_GT(counting.OtherThreadWrites(), 0u) << "no file was written ahead";
-        ExpectSameRun(runs[0], runs[1]);
-        const TRun& two = runs[1];
+        });
+        EXPECT_EQ(runs.WorkerWritesWithOne, 0u);
+        const TRun& two = runs.Two;
         EXPECT_EQ(CountOf(two.Log, "failure"), 0);
         for (const auto& [name, data] : two.Files) EXPECT_EQ(name.find(".tmp"), std::string::npos) << name;
         if (c.Cancel) {
@@ -420,15 +436,9 @@ TEST(ExtractPrefetch, AWriteThatFailsOnAWorkerFailsTheItemInItsTurnAndKeepsTheOl
     for (const bool flush : {false, true}) {
         SCOPED_TRACE(flush ? "flushed" : "not flushed");
         TSizeFaultPlan plan(sizes);
-        TRun runs[2];
-        for (uint32_t threads : {1u, 2u}) {
-            const std::string out = dir / ("out" + std::to_string(threads));
-            TFaultScope scope(plan);
-            runs[threads - 1] = Extract(archive, out, threads, Target(out, flush, {"f4.txt", "f5.txt"}));
-        }
-        EXPECT_GT(plan.OtherThreadWrites(), 0u) << "no file was written ahead";
-        ExpectSameRun(runs[0], runs[1]);
-        const TRun& two = runs[1];
+        const TOneAndTwo runs = ExtractWithOneAndTwoThreads(
+            dir, archive, plan, [&](const std::string& out) { return Target(out, flush, {"f4.txt", "f5.txt"}); });
+        const TRun& two = runs.Two;
         EXPECT_EQ(CountOf(two.Log, "failure"), 3);
         EXPECT_EQ(two.Files.at("f4.txt"), "older copy of f4.txt");
         EXPECT_EQ(two.Files.at("f5.txt"), Text(5, 200 + 5 * 997));
@@ -447,11 +457,8 @@ TEST(ExtractPrefetch, DeclinedOverwritesKeepTheOlderCopiesAsWithOneThread) {
     for (const bool flush : {false, true}) {
         SCOPED_TRACE(flush ? "flushed" : "not flushed");
         TSizeFaultPlan counting({});
-        TRun runs[2];
-        for (uint32_t threads : {1u, 2u}) {
-            const std::string out = dir / ("out" + std::to_string(threads));
-            auto target = Target(out, flush, existing, omPrompt);
-            auto setup = [&](TDidoZovuvora& e, std::vector<std::string>& log) {
+        const TOneAndTwo runs = ExtractWithOneAndTwoThreads(dir, archive, counting, [&](const std::string& out) {
+            return [target = Target(out, flush, existing, omPrompt)](TDidoZovuvora& e, std::vector<std::string>& log) {
                 target(e, log);
                 // Names with a "1" are kept, the others replaced.
                 e.OnConfirmOverwrite = [&log](TBaseArchiver&, const std::string& source, std::string& dest,
@@ -460,12 +467,8 @@ TEST(ExtractPrefetch, DeclinedOverwritesKeepTheOlderCopiesAsWithOneThread) {
                     confirm = source.find('1') == std::string::npos;
                 };
             };
-            TFaultScope scope(counting);
-            runs[threads - 1] = Extract(archive, out, threads, setup);
-        }
-        EXPECT_GT(counting.OtherThreadWrites(), 0u) << "no file was written ahead";
-        ExpectSameRun(runs[0], runs[1]);
-        const TRun& two = runs[1];
+        });
+        const TRun& two = runs.Two;
         EXPECT_EQ(CountOf(two.Log, "overwrite"), int(existing.size()));
         EXPECT_EQ(two.Files.at("f1.txt"), "older copy of f1.txt");
         EXPECT_EQ(two.Files.at("sub/f12.txt"), "older copy of sub/f12.txt");
@@ -483,24 +486,20 @@ TEST(ExtractPrefetch, ATargetBelowALinkedDirectoryGetsNothingFromTheWorkers) {
     for (const bool flush : {false, true}) {
         SCOPED_TRACE(flush ? "flushed" : "not flushed");
         TSizeFaultPlan counting({});
-        TRun runs[2];
-        for (uint32_t threads : {1u, 2u}) {
-            const std::string out = dir / ("out" + std::to_string(threads));
-            const std::string elsewhere = dir / ("elsewhere" + std::to_string(threads));
+        // Each run's link leads to a directory of its own beside its target.
+        auto elsewhereOf = [](const std::string& out) { return out + "-elsewhere"; };
+        const TOneAndTwo runs = ExtractWithOneAndTwoThreads(dir, archive, counting, [&](const std::string& out) {
+            const std::string elsewhere = elsewhereOf(out);
             std::filesystem::remove_all(elsewhere);
             std::filesystem::create_directories(elsewhere);
-            auto target = Target(out, flush);
-            auto setup = [&](TDidoZovuvora& e, std::vector<std::string>& log) {
+            return [target = Target(out, flush), out, elsewhere](TDidoZovuvora& e, std::vector<std::string>& log) {
                 target(e, log);
                 std::filesystem::create_directory_symlink(elsewhere, out + "/sub");
             };
-            TFaultScope scope(counting);
-            runs[threads - 1] = Extract(archive, out, threads, setup);
-            EXPECT_TRUE(std::filesystem::is_empty(elsewhere)) << "a file went through the link";
-        }
-        EXPECT_GT(counting.OtherThreadWrites(), 0u) << "no file was written ahead";
-        ExpectSameRun(runs[0], runs[1]);
-        EXPECT_EQ(CountOf(runs[1].Log, "failure"), 8);  // sub/f0, f3, ... f21
-        EXPECT_EQ(runs[1].Files.at("f1.txt"), Text(1, 200 + 997));
+        });
+        for (const char* out : {"out1", "out2"})
+            EXPECT_TRUE(std::filesystem::is_empty(elsewhereOf(dir / out))) << "a file went through the link";
+        EXPECT_EQ(CountOf(runs.Two.Log, "failure"), 8);  // sub/f0, f3, ... f21
+        EXPECT_EQ(runs.Two.Files.at("f1.txt"), Text(1, 200 + 997));
     }
 }
