@@ -90,11 +90,11 @@ void TCommitWriter::Run() {
 
     // A multi-volume archive that holds items is never rewritten: its unchanged items could only be
     // copied to the current volume. Whatever entered them, the changes are dropped and refused.
-    if (e.m_spanningMode != smNone && snap.Count() > 0) {
+    if (e.m_file.SpanningMode != smNone && snap.Count() > 0) {
         const bool unchanged = first == work.Count() && first == snap.Count();
         dir.RestoreSnapshot();
         if (unchanged) return;
-        throw EDZVException(TNativeError::MultiVolumeModification, e.m_fileName);
+        throw EDZVException(TNativeError::MultiVolumeModification, e.m_file.FileName);
     }
 
     if (!e.ReportOverall(0, op, ppStart)) {
@@ -109,21 +109,21 @@ void TCommitWriter::Run() {
     m_tail->Truncation = TruncationPoint(snap, first, directoryStart, std::min(dir.StubOffset(), archive.Size()));
     // Offsets beyond the file belong to a damaged directory: nothing is touched for it, neither for an item
     // that would have to be copied from there.
-    if (m_tail->Truncation > archive.Size()) throw EDZVException(TNativeError::InvalidArchive, e.m_fileName);
+    if (m_tail->Truncation > archive.Size()) throw EDZVException(TNativeError::InvalidArchive, e.m_file.FileName);
     for (int32_t i = first; i < work.Count(); ++i) {
         const TDirItem& w = work.ItemPtr(i);
         if (w.IsNew || w.SnapshotIndex < 0 || w.SnapshotIndex >= snap.Count()) continue;
         const uint64_t offset = snap.ItemPtr(w.SnapshotIndex).LocalHeaderOffset64();
         if (offset > uint64_t(archive.Size()) || archive.Size() - int64_t(offset) < int64_t(kLocalHeaderSize))
-            throw EDZVException(TNativeError::InvalidArchive, e.m_fileName);
+            throw EDZVException(TNativeError::InvalidArchive, e.m_file.FileName);
     }
 
     // The old tail (at least the old directory) is saved before the archive is truncated, so that a
     // failure can put it back whatever the archive's flavour or origin; beside a file archive it is a
     // durable journal, so that even a killed process or a power loss leaves a way back.
     const int64_t oldSize = archive.Size();
-    if (!e.m_inMemory && e.m_spanningMode == smNone) {
-        m_tail->Journal = TCommitJournal::Write(e.m_fileName, archive, m_tail->Truncation);
+    if (!e.m_inMemory && e.m_file.SpanningMode == smNone) {
+        m_tail->Journal = TCommitJournal::Write(e.m_file.FileName, archive, m_tail->Truncation);
         m_tail->TailBase = TCommitJournal::kHeaderSize;
     } else if (m_tail->Truncation < oldSize) {
         m_tail->TailName = e.MakeTempFileName();
@@ -146,7 +146,7 @@ void TCommitWriter::Run() {
     }
 
     // Files of up to a few blocks are coded ahead on the worker threads while earlier items are written.
-    if (const unsigned threads = ResolveThreads(e.m_threads); threads > 1 && e.m_spanningMode == smNone) {
+    if (const unsigned threads = ResolveThreads(e.m_threads); threads > 1 && e.m_file.SpanningMode == smNone) {
         try {
             m_prefetch = std::make_unique<TItemPrefetch>(threads);
         } catch (const std::system_error&) {
@@ -227,7 +227,7 @@ TCommitOutcome TCommitWriter::WriteItems(int32_t First) {
 void TCommitWriter::RollBack() {
     m_engine.m_dirManager->RestoreSnapshot();
     // A multi-volume archive being created loses the volumes this commit added.
-    if (m_engine.m_spanningMode != smNone) m_engine.m_volumes->ReturnToFirstVolume();
+    if (m_engine.m_file.SpanningMode != smNone) m_engine.m_volumes->ReturnToFirstVolume();
     RestoreSavedTail();
 }
 
@@ -254,7 +254,7 @@ void TCommitWriter::RewriteDirectory() {
     // leaves the way back.
     m_tail = std::make_unique<TSavedTail>();
     m_tail->Truncation = dir.ExistingDirectoryStart();
-    m_tail->Journal = TCommitJournal::Write(e.m_fileName, Archive(), m_tail->Truncation);
+    m_tail->Journal = TCommitJournal::Write(e.m_file.FileName, Archive(), m_tail->Truncation);
     m_tail->TailBase = TCommitJournal::kHeaderSize;
     try {
         Archive().SetSize(m_tail->Truncation);
@@ -283,7 +283,7 @@ void TCommitWriter::Abandon() noexcept {
 
 void TCommitWriter::CopyItem(int32_t Index) {
     TBaseArchiver& e = m_engine;
-    if (!m_tail || !m_tail->Saved()) throw EDZVException(TNativeError::NoSavedTail, e.m_fileName);
+    if (!m_tail || !m_tail->Saved()) throw EDZVException(TNativeError::NoSavedTail, e.m_file.FileName);
     TDZVDirArray& work = e.m_dirManager->Directory();
     const TDZVDirArray& snap = e.m_dirManager->Snapshot();
     TDirItem& w = work.ItemPtr(Index);
@@ -308,7 +308,7 @@ void TCommitWriter::CopyItem(int32_t Index) {
     TLEReader r(raw, sizeof raw);
     const TLocalHeader local = TLocalHeader::Read(r);
     // A size from a damaged directory never copies beyond the saved tail.
-    if (s.CompressedSize64() > uint64_t(INT64_MAX / 2)) throw EDZVException(TNativeError::InvalidArchive, e.m_fileName);
+    if (s.CompressedSize64() > uint64_t(INT64_MAX / 2)) throw EDZVException(TNativeError::InvalidArchive, e.m_file.FileName);
     int64_t length = int64_t(sizeof raw) + local.FileNameLength + local.ExtraFieldLength;
     length += int64_t(s.CompressedSize64());
     // Items that other tools wrote with a trailing data descriptor keep it.
@@ -318,7 +318,7 @@ void TCommitWriter::CopyItem(int32_t Index) {
         const bool signed_ = tail.Read(sig, 4) == 4 && LoadLE32(sig) == kDataDescriptorSignature;
         length += (signed_ ? 4 : 0) + (s.HasZip64 ? 20 : 12);
     }
-    if (at + length > tail.Size()) throw EDZVException(TNativeError::InvalidArchive, e.m_fileName);
+    if (at + length > tail.Size()) throw EDZVException(TNativeError::InvalidArchive, e.m_file.FileName);
     item.SetLocalHeaderOffset64(uint64_t(archive.Position()), item.LocalHeaderOffset == kZip64Marker32);
     tail.SetPosition(at);
     archive.CopyFrom(tail, length);

@@ -38,7 +38,7 @@ void TBaseArchiver::TellProblem(const std::string& Name, const std::string& Mess
 }
 
 bool TBaseArchiver::TellFileLost(const std::string& Path) {
-    const EDZVException e(TNativeError::CannotCreateFile, m_fileName, {Path});
+    const EDZVException e(TNativeError::CannotCreateFile, m_file.FileName, {Path});
     TDZVAction answer = fxaIgnore;
     DoProcessFileFailure(Path, poExtract, e.NativeError(), e.ErrorCode(), e.what(), answer);
     return answer != fxaAbort;

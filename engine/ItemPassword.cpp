@@ -12,7 +12,7 @@ namespace sorvel {
 bool TBaseArchiver::CheckItemPassword(const std::string& FileName, const std::string& Password) {
     CheckActive();
     TDZVArchiveItem found;
-    if (!FindFirst(FileName, found, kSearchAllItems)) throw EDZVException(TNativeError::NoSuchItem, m_fileName, {FileName});
+    if (!FindFirst(FileName, found, kSearchAllItems)) throw EDZVException(TNativeError::NoSuchItem, m_file.FileName, {FileName});
     return CheckItemPassword(found.Handle.Index, Password);
 }
 
@@ -29,7 +29,7 @@ bool TBaseArchiver::AcceptItemPassword(int Index) {
 bool TBaseArchiver::CheckItemPassword(int Index, const std::string& Password) {
     CheckActive();
     const TDZVDirArray& items = std::as_const(*m_dirManager).Directory();
-    if (Index < 0 || Index >= items.Count()) throw EDZVException(TNativeError::IndexOutOfBounds, m_fileName);
+    if (Index < 0 || Index >= items.Count()) throw EDZVException(TNativeError::IndexOutOfBounds, m_file.FileName);
     const TDirItem& item = items.ItemPtr(Index);
     if (!item.IsEncrypted()) return true;
     TDZVVolumeNumberInfo volume = VolumeOfItem(item);

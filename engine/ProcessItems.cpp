@@ -27,10 +27,10 @@ void TBaseArchiver::ProcessItems(TDZVProcessOperation Op) {
     std::optional<TExtractionRun> run;
     if (Op == poExtract) {
         TExtractionSettings settings;
-        settings.ArchiveName = m_fileName;
+        settings.ArchiveName = m_file.FileName;
         settings.TargetDir = IncludeTrailingPathDelimiter(AbsoluteDirectory(m_baseDir));
         settings.Threads = ResolveThreads(m_threads);
-        settings.SingleFile = m_spanningMode == smNone;
+        settings.SingleFile = m_file.SpanningMode == smNone;
         run.emplace(static_cast<IExtractionHost&>(*this), settings, *m_itemReader, *ArchiveStream(), counts);
     }
 

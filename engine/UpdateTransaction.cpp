@@ -8,25 +8,25 @@ namespace sorvel {
 
 
 void TBaseArchiver::CheckActive() const {
-    if (!m_active) throw EDZVException(TNativeError::NotOpen, m_fileName);
+    if (!m_active) throw EDZVException(TNativeError::NotOpen, m_file.FileName);
 }
 
 void TBaseArchiver::CheckNoUpdate() const {
-    if (m_updateCount > 0) throw EDZVException(TNativeError::UpdateRunning, m_fileName);
+    if (m_updateCount > 0) throw EDZVException(TNativeError::UpdateRunning, m_file.FileName);
 }
 
 void TBaseArchiver::CheckMultiVolumeModification() const {
-    if (m_spanningMode == smNone || !m_dirManager) return;
+    if (m_file.SpanningMode == smNone || !m_dirManager) return;
     // A commit could only copy unchanged items to the current volume, so a multi-volume archive is
     // written in one update: what it held when the update began must be nothing.
     const TDZVDirArray& held = m_updateCount > 0 ? m_dirManager->Snapshot() : m_dirManager->Directory();
-    if (held.Count() > 0) throw EDZVException(TNativeError::MultiVolumeModification, m_fileName);
+    if (held.Count() > 0) throw EDZVException(TNativeError::MultiVolumeModification, m_file.FileName);
 }
 
 void TBaseArchiver::BeginUpdate() {
     if (m_updateCount == 0) {
         if (!m_active) OpenArchive();
-        if ((m_openMode & 3) == 0) throw EDZVException(TNativeError::ReadOnly, m_fileName);
+        if ((m_file.OpenMode & 3) == 0) throw EDZVException(TNativeError::ReadOnly, m_file.FileName);
         m_dirManager->TakeSnapshot();
     }
     ++m_updateCount;
@@ -60,11 +60,11 @@ std::string TBaseArchiver::ArchiveComment() const {
 void TBaseArchiver::SetArchiveComment(const std::string& Value) {
     CheckActive();
     CheckMultiVolumeModification();
-    if (m_updateCount > 0 || m_spanningMode != smNone) {
+    if (m_updateCount > 0 || m_file.SpanningMode != smNone) {
         m_dirManager->SetArchiveComment(Value);
         return;
     }
-    if ((m_openMode & 3) == 0 && !m_inMemory) throw EDZVException(TNativeError::ReadOnly, m_fileName);
+    if ((m_file.OpenMode & 3) == 0 && !m_inMemory) throw EDZVException(TNativeError::ReadOnly, m_file.FileName);
     const std::string old = m_dirManager->ArchiveComment();
     m_dirManager->SetArchiveComment(Value);
     try {

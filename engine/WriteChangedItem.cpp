@@ -85,7 +85,7 @@ TCommitOutcome TCommitWriter::WriteChangedItem(int32_t Index) {
                 sourceProblem = (error.OsError() == ENOENT ? "File \"" + w.Work().SourceFileName + "\" changed while being read"
                                                            : "Cannot open file \"" + w.Work().SourceFileName + "\"") +
                                 (error.OsError() ? std::string(": ") + std::strerror(error.OsError()) : std::string());
-                throw EDZVException(TNativeError::ItemLeftOut, e.m_fileName, {w.Work().SourceFileName});
+                throw EDZVException(TNativeError::ItemLeftOut, e.m_file.FileName, {w.Work().SourceFileName});
             }
         }
         TStream* src = source ? source.get() : file.get();
@@ -122,11 +122,11 @@ TCommitOutcome TCommitWriter::WriteChangedItem(int32_t Index) {
             local.UncompressedSize = src ? uint32_t(sourceSize) : 0;
         }
         if (w.HasZip64 && e.m_zip64Mode == zmDisabled)
-            throw EDZVException(TNativeError::OffsetNeedsZip64, e.m_fileName, {w.Work().SourceFileName});
+            throw EDZVException(TNativeError::OffsetNeedsZip64, e.m_file.FileName, {w.Work().SourceFileName});
 
         const TEncodedName name =
             native ? EncodeItemName(w.FileName, NameCodePage(e.m_options.OEMFileNames()),
-                                    NameCipher(NameIsEnciphered(native, local.VersionNeeded, local.Flags)), e.m_fileName)
+                                    NameCipher(NameIsEnciphered(native, local.VersionNeeded, local.Flags)), e.m_file.FileName)
                    : EncodeZipItemName(w.FileName);
         if (name.Bytes.size() > 0xFFFF) throw std::length_error("stored name longer than 65535 bytes");
         if (name.Utf8) local.Flags |= kFlagUtf8Name;
@@ -142,7 +142,7 @@ TCommitOutcome TCommitWriter::WriteChangedItem(int32_t Index) {
         TScopedTempFile staged;
         TMemoryStream assembled;
         TStream* dest = &archive;
-        if (e.m_spanningMode != smNone) {
+        if (e.m_file.SpanningMode != smNone) {
             staged.Name = e.MakeTempFileName();
             staged.Stream = std::make_unique<TFileStream>(staged.Name, kTempFileMode);
             dest = staged.Stream.get();
@@ -209,7 +209,7 @@ TCommitOutcome TCommitWriter::WriteChangedItem(int32_t Index) {
         return e.ReportFile(progressName, 100, op, ppEnd) ? TCommitOutcome::Written : TCommitOutcome::Cancelled;
     } catch (const EDZVException& failure) {
         // What was written of the failed item is cut off again, so the next item follows the last good one.
-        if (e.ArchiveStream() && e.m_spanningMode == smNone) {
+        if (e.ArchiveStream() && e.m_file.SpanningMode == smNone) {
             archive.SetSize(itemStart);
             archive.SetPosition(itemStart);
         }
@@ -237,7 +237,7 @@ void TCommitWriter::PrefetchFrom(int32_t Index) {
     for (; j < work.Count() && m_prefetch->HasRoom(); ++j) {
         const TDirItem& item = work.ItemPtr(j);
         if (!item.IsNew || item.Work().SourceStream || item.IsDirectory() || item.Work().SourceFileName.empty() ||
-            item.Work().SourceFileName == e.m_fileName)
+            item.Work().SourceFileName == e.m_file.FileName)
             continue;
         const TItemCoding coding = ItemCodingOf(item, settings);
         if (coding.Mode == 0 && coding.Password.empty()) continue;  // only copied: nothing to gain
