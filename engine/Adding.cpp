@@ -22,6 +22,41 @@ uint32_t DosTimeOf(const TDirItem& item) { return (uint32_t(item.LastModDate) <<
 
 }  // namespace
 
+class TBaseArchiver::TAddingHost final : public IAddingHost {
+public:
+    explicit TAddingHost(TBaseArchiver& Engine) : E(Engine) {}
+
+    // The adder's settings as they are now.
+    TAddSettings Settings() const {
+        TAddSettings s;
+        s.Options = &E.m_options;
+        s.BaseDir = E.m_baseDir;
+        s.NoCompressionMasks = E.m_noCompressionMasks;
+        return s;
+    }
+    TNewItemCoding NewItemCoding() const override { return {E.m_password, E.m_compressionMode, E.m_methodCode}; }
+    void AskStoreFile(std::string& Stored, uint32_t& Attributes, std::string& Comment) override {
+        E.DoStoreFile(Stored, Attributes, Comment);
+    }
+    bool AskReplaceItem(const std::string& FileName, std::string& Stored) override {
+        bool replace = false;
+        E.DoConfirmOverwrite(FileName, Stored, replace);
+        return replace;
+    }
+    bool AskAddFile(const std::string& FileName) override {
+        bool confirm = false;
+        E.DoConfirmProcessFile(FileName, poAdd, confirm);
+        return confirm;
+    }
+    void TellStoredName(const std::string& DiskName, int Index) override { E.WarnAboutStoredName(DiskName, Index); }
+    void TellUnreadableDirectory(const std::string& Dir, int OsError) override {
+        E.ReportUnreadableDirectory(Dir, OsError);
+    }
+
+private:
+    TBaseArchiver& E;
+};
+
 void TBaseArchiver::AddFiles() {
     CheckActive();
     CheckMultiVolumeModification();
@@ -45,7 +80,8 @@ void TBaseArchiver::AddFiles() {
         {
             std::lock_guard<std::recursive_mutex> lock(EngineLock());
             search.Base = AbsoluteDirectory(m_baseDir);
-            TItemAdder adder(*this, *m_dirManager, AddSettings(), &search);
+            TAddingHost host(*this);
+            TItemAdder adder(host, *m_dirManager, host.Settings(), &search);
             // A handler may change the list while the search runs; the search keeps the list it began with.
             const std::vector<std::string> masks = m_fileMasks;
             for (const std::string& mask : masks) adder.SearchFiles(search.Base, search.Base, mask, m_options.Recurse());
@@ -59,8 +95,9 @@ void TBaseArchiver::AddFromString(const std::string& FileName, const std::string
     TUpdateScope update(*this);
     {
         // A name a caller gives may separate with "\\" as well (names found on disk keep theirs).
-        const int index =
-            TItemAdder(*this, *m_dirManager, AddSettings()).AddOrReplaceItem(ToPlatformSeparators(FileName), AbsoluteDirectory(m_baseDir), false);
+        TAddingHost host(*this);
+        const int index = TItemAdder(host, *m_dirManager, host.Settings())
+                              .AddOrReplaceItem(ToPlatformSeparators(FileName), AbsoluteDirectory(m_baseDir), false);
         if (index >= 0) {
             auto stream = std::make_shared<TMemoryStream>();
             stream->Data().assign(Text.begin(), Text.end());
@@ -71,38 +108,6 @@ void TBaseArchiver::AddFromString(const std::string& FileName, const std::string
         }
     }
     update.End();
-}
-
-TAddSettings TBaseArchiver::AddSettings() const {
-    TAddSettings s;
-    s.Options = &m_options;
-    s.BaseDir = m_baseDir;
-    s.NoCompressionMasks = m_noCompressionMasks;
-    return s;
-}
-
-TNewItemCoding TBaseArchiver::NewItemCoding() const { return {m_password, m_compressionMode, m_methodCode}; }
-
-void TBaseArchiver::AskStoreFile(std::string& Stored, uint32_t& Attributes, std::string& Comment) {
-    DoStoreFile(Stored, Attributes, Comment);
-}
-
-bool TBaseArchiver::AskReplaceItem(const std::string& FileName, std::string& Stored) {
-    bool replace = false;
-    DoConfirmOverwrite(FileName, Stored, replace);
-    return replace;
-}
-
-bool TBaseArchiver::AskAddFile(const std::string& FileName) {
-    bool confirm = false;
-    DoConfirmProcessFile(FileName, poAdd, confirm);
-    return confirm;
-}
-
-void TBaseArchiver::TellStoredName(const std::string& DiskName, int Index) { WarnAboutStoredName(DiskName, Index); }
-
-void TBaseArchiver::TellUnreadableDirectory(const std::string& Dir, int OsError) {
-    ReportUnreadableDirectory(Dir, OsError);
 }
 
 TLinkHandling TItemAdder::Links() const {

@@ -8,8 +8,6 @@
 #include <vector>
 
 #include "engine/Events.h"
-#include "engine/ExtractionHost.h"
-#include "engine/ItemAdder.h"
 #include "engine/ItemIO.h"
 #include "engine/Prompt.h"
 #include "engine/RunCounts.h"
@@ -24,11 +22,10 @@
 
 namespace sorvel {
 
-class TCommitWriter;
 class TEngineDirHost;
 class TExtractionRun;
 
-class TBaseArchiver : private IExtractionHost, private IAddingHost {
+class TBaseArchiver {
 public:
     TBaseArchiver();
     // Closes the archive (never raises).
@@ -226,10 +223,6 @@ protected:
     // ExtractItemToStream with its result; raises native error 8 for damaged data unless
     // ExtractCorruptedFiles.
     TExtractResult DecodeItem(int Index, TStream& Output);
-    // The password check of ZIP item Index at the archive's current password, asking for another (the
-    // password event) until one passes; false when the item is to be skipped. Nothing is read but the
-    // item's encryption header.
-    bool AcceptItemPassword(int Index);
 
     // A new, empty, unique temporary file with prefix "DZ" in TempDir (or the system's temporary
     // directory); returns its name.
@@ -245,36 +238,19 @@ protected:
     const TVolumeWriter& Volumes() const { return *m_volumes; }
     // Sets SpanningMode of an archive being opened from its end record.
     void DetectSpanningMode();
-    bool AcceptMissingEndRecord() const { return m_file.AcceptMissingEndRecord; }
 
     void SetMethodCode(uint16_t Value) { m_methodCode = Value; }
 
 private:
-    friend class TCommitWriter;
-
     // One item of ProcessItems: asked, run (again on Retry), counted when the operation ran.
     enum class TItemStep { Next, Again /* it left the array: the next item has its index */, Stop };
     // Run: the extraction run (deletion without one).
     TItemStep ProcessItem(int32_t Index, TDZVProcessOperation Op, TExtractionRun* Run, TRunCounts& Counts);
-    // The extraction run's host (Extracting.cpp).
-    const TDZVDirArray& RunItems() const override;
-    const TDZVOptions& RunOptions() const override;
-    const std::string& RunPassword() const override;
-    void AskExtractFile(std::string& Name, uint32_t& Attributes, const std::string& Comment) override;
-    bool AskOverwrite(const std::string& Relative, std::string& Dest) override;
-    bool AskItemPassword(int32_t Index) override;
-    bool PasswordOpensItem(int32_t Index) override;
-    void TellProblem(const std::string& Name, const std::string& Message) override;
-    bool TellFileLost(const std::string& Path) override;
-    TExtractResult DecodeInto(int32_t Index, TStream& Output) override;
-    // The adding unit's host (Adding.cpp).
-    TAddSettings AddSettings() const;
-    TNewItemCoding NewItemCoding() const override;
-    void AskStoreFile(std::string& Stored, uint32_t& Attributes, std::string& Comment) override;
-    bool AskReplaceItem(const std::string& FileName, std::string& Stored) override;
-    bool AskAddFile(const std::string& FileName) override;
-    void TellStoredName(const std::string& DiskName, int Index) override;
-    void TellUnreadableDirectory(const std::string& Dir, int OsError) override;
+    // The engine as the host of its units, each beside the engine's use of the unit (Extracting.cpp,
+    // Adding.cpp, UpdateTransaction.cpp): the units see an interface, never the engine's fields.
+    class TExtractionHost;
+    class TAddingHost;
+    class TCommitHost;
 
     void CreateNewArchive();
     void OpenExistingArchive();

@@ -1,11 +1,10 @@
-// The engine's password checks of single items: by name, by index, and the asking until one passes.
+// The engine's password checks of single items: by name and by index.
 #include <string>
 #include <utility>
 
 #include "engine/BaseArchiver.h"
 #include "engine/ItemIO.h"
 #include "format/Errors.h"
-#include "platform/Paths.h"
 
 namespace sorvel {
 
@@ -14,16 +13,6 @@ bool TBaseArchiver::CheckItemPassword(const std::string& FileName, const std::st
     TDZVArchiveItem found;
     if (!FindFirst(FileName, found, kSearchAllItems)) throw EDZVException(TNativeError::NoSuchItem, m_file.FileName, {FileName});
     return CheckItemPassword(found.Handle.Index, Password);
-}
-
-bool TBaseArchiver::AcceptItemPassword(int Index) {
-    for (;;) {
-        if (CheckItemPassword(Index, m_password)) return true;
-        const std::string name = m_dirManager->Directory().ItemPtr(Index).FileName;
-        bool skip = false;
-        DoPassword(ToPlatformSeparators(name), m_password, skip);
-        if (skip) return false;
-    }
 }
 
 bool TBaseArchiver::CheckItemPassword(int Index, const std::string& Password) {

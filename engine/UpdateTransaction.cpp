@@ -6,6 +6,39 @@
 
 namespace sorvel {
 
+class TBaseArchiver::TCommitHost final : public ICommitHost {
+public:
+    explicit TCommitHost(TBaseArchiver& Engine) : E(Engine) {}
+
+    TCommitParts Parts() {
+        return {*E.m_dirManager, *E.m_volumes, *E.m_itemWriter, E.m_file,          E.m_options,
+                E.m_inMemory,    E.m_threads,  E.m_runCounts,   E.m_lastRunCounts};
+    }
+    bool CommitOverall(double Progress, TDZVProcessOperation Op, TDZVProgressPhase Phase) override {
+        return E.ReportOverall(Progress, Op, Phase);
+    }
+    bool CommitFile(const std::string& Name, double Progress, TDZVProcessOperation Op,
+                    TDZVProgressPhase Phase) override {
+        return E.ReportFile(Name, Progress, Op, Phase);
+    }
+    TDZVAction CommitFailure(const std::string& Name, TDZVProcessOperation Op, int NativeError, int ErrorCode,
+                             const std::string& Message) override {
+        TDZVAction action = fxaIgnore;
+        E.DoProcessFileFailure(Name, Op, NativeError, ErrorCode, Message, action);
+        return action;
+    }
+    std::string CommitTempFileName() const override { return E.MakeTempFileName(); }
+    TItemDataSettings CommitItemSettings() const override { return E.ItemDataSettings(); }
+    void CommitMethodCode() override { E.UpdateMethodCode(); }
+    void CloseAbandoned() noexcept override {
+        E.m_active = false;
+        E.ReleaseArchive();
+    }
+
+private:
+    TBaseArchiver& E;
+};
+
 
 void TBaseArchiver::CheckActive() const {
     if (!m_active) throw EDZVException(TNativeError::NotOpen, m_file.FileName);
@@ -43,7 +76,8 @@ void TBaseArchiver::EndUpdate() {
 void TBaseArchiver::CommitUpdate() {
     if (m_updateCount <= 0) return;
     m_updateCount = 0;
-    TCommitWriter(*this).Run();
+    TCommitHost host(*this);
+    TCommitWriter(host, host.Parts()).Run();
 }
 
 void TBaseArchiver::CancelUpdate() {
@@ -68,7 +102,8 @@ void TBaseArchiver::SetArchiveComment(const std::string& Value) {
     const std::string old = m_dirManager->ArchiveComment();
     m_dirManager->SetArchiveComment(Value);
     try {
-        TCommitWriter(*this).RewriteDirectory();
+        TCommitHost host(*this);
+        TCommitWriter(host, host.Parts()).RewriteDirectory();
     } catch (...) {
         if (m_dirManager) m_dirManager->SetArchiveComment(old);
         throw;
