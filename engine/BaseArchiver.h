@@ -144,6 +144,10 @@ public:
     // Worker threads for the blocks of one item: 0 = one per core (the default), 1 = none. The archive
     // bytes do not depend on it.
     uint32_t Threads() const { return m_threads; }
+    // Files added since this engine was made whose last-write time the archive cannot hold to the second
+    // (a native archive keeps local dates of 1980 to 2107, a ZIP archive 1970 to 2106): they were stored
+    // with the nearest time it holds.
+    int32_t TimesOutOfRange() const { return m_timesOutOfRange; }
     void SetThreads(uint32_t Value) { m_threads = Value; }
     bool InMemory() const { return m_inMemory; }
     // While open, switching writes the memory archive to FileName (True -> False) or starts an empty
@@ -312,6 +316,7 @@ private:
     std::shared_ptr<IDZVPrompt> m_prompt;
     TDZVZip64Mode m_zip64Mode = zmAuto;
     uint32_t m_threads = 0;
+    int32_t m_timesOutOfRange = 0;
     std::unique_ptr<TTargetDirCache> m_targetDirs;  // open target directories during an extraction run
     std::unique_ptr<TFlushBatch> m_flushBatch;       // extracted files waiting to be flushed together
     std::unique_ptr<TExtractPrefetch> m_extractPrefetch;  // items decoded ahead during an extraction run
