@@ -143,6 +143,10 @@ public:
     // Worker threads for the blocks of one item: 0 = one per core (the default), 1 = none. The archive
     // bytes do not depend on it.
     uint32_t Threads() const { return m_threads; }
+    // Files added since this engine was made whose last-write time the archive cannot hold to the second
+    // (a native archive keeps local dates of 1980 to 2107, a ZIP archive 1970 to 2106): they were stored
+    // with the nearest time it holds.
+    int32_t TimesOutOfRange() const { return m_timesOutOfRange; }
     void SetThreads(uint32_t Value) { m_threads = Value; }
     bool InMemory() const { return m_inMemory; }
     // While open, switching writes the memory archive to FileName (True -> False) or starts an empty
@@ -313,6 +317,7 @@ private:
     // The counts of the running commit or item loop (the block progress's share), and of the last one.
     TRunCounts* m_runCounts = nullptr;
     TRunCounts m_lastRunCounts;
+    int32_t m_timesOutOfRange = 0;  // times of the last add that the format could not hold
 };
 
 }  // namespace sorvel
