@@ -52,6 +52,13 @@ void TBaseArchiver::ExtractFiles() {
     ProcessItems(poExtract);
 }
 
+void TBaseArchiver::ExtractItems(const std::vector<int32_t>& Indices) {
+    CheckActive();
+    CheckNoUpdate();
+    MarkItemsByIndices(Indices);
+    ProcessItems(poExtract);
+}
+
 void TBaseArchiver::ReportNameChange(int Index, const std::string& Name) {
     // The item is still made, under the name it was read as; the user hears what was changed.
     const uint8_t changes = m_dirManager->Directory().ItemPtr(Index).NameChanges;
