@@ -66,6 +66,11 @@ public:
     void ExtractFiles();
     // Deletes the items selected by FileMasks and ExclusionMasks. Raises 13 and 52.
     void DeleteFiles();
+    // The same for the working items of the given indices (a selection made by position, as a list shows
+    // them); ExclusionMasks still leave their items out. Raises 16 for an index outside the directory
+    // before anything is done, else as ExtractFiles and DeleteFiles.
+    void ExtractItems(const std::vector<int32_t>& Indices);
+    void DeleteItems(const std::vector<int32_t>& Indices);
     // Decodes item Index into Output. Raises native error 16 for a bad index, 8 for damaged data
     // (unless cancelled, skipped or ExtractCorruptedFiles).
     void ExtractItemToStream(int Index, TStream& Output);
@@ -224,6 +229,9 @@ protected:
     // ---- selection and the item loop ----
     static bool AttributesMatch(uint32_t Attributes, uint32_t SearchAttr);
     void MarkItemsByMasks();
+    void MarkItemsByIndices(const std::vector<int32_t>& Indices);
+    // The deletion of the marked items as one update.
+    void DeleteMarkedItems();
     // The search step of FindFirst/FindNext: the first item from Item.Handle.Index on that passes.
     bool SearchStep(TDZVArchiveItem& Item);
     // Runs Op (poExtract or poDelete) over the marked items under the engine lock, with the events and

@@ -13,6 +13,13 @@ void TBaseArchiver::ExtractFiles() {
     ProcessItems(poExtract);
 }
 
+void TBaseArchiver::ExtractItems(const std::vector<int32_t>& Indices) {
+    CheckActive();
+    CheckNoUpdate();
+    MarkItemsByIndices(Indices);
+    ProcessItems(poExtract);
+}
+
 const TDZVDirArray& TBaseArchiver::RunItems() const { return m_dirManager->Directory(); }
 
 const TDZVOptions& TBaseArchiver::RunOptions() const { return m_options; }
