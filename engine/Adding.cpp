@@ -7,6 +7,7 @@
 #include "engine/ItemAdder.h"
 #include "engine/VolumeWriter.h"
 #include "engine/UpdateScope.h"
+#include "format/ItemTimes.h"
 #include "format/StoredNames.h"
 #include "platform/DirSearch.h"
 #include "platform/DosDateTime.h"
@@ -52,6 +53,7 @@ public:
     void TellUnreadableDirectory(const std::string& Dir, int OsError) override {
         E.ReportUnreadableDirectory(Dir, OsError);
     }
+    void TellTimeOutOfRange() override { ++E.m_timesOutOfRange; }
 
 private:
     TBaseArchiver& E;
@@ -201,6 +203,10 @@ void TItemAdder::InitNewItem(int Index, const std::string& FileName, bool IsDisk
     item.Work().Password = coding.Password;
     item.Work().SourceFileName = FileName;
     if (Found && !isDir) item.Work().SourceSizeSeen = Found->Size;
+    if (Found && Found->Time) {
+        item.Work().SourceTime = Found->ModTime;
+        if (!ItemTimeHolds(m_directory.IsNativeArchive(), Found->ModTime)) m_host.TellTimeOutOfRange();
+    }
     item.ItemCompressionMode = isDir ? 0 : coding.CompressionMode;
 
     const bool native = m_directory.IsNativeArchive();

@@ -63,6 +63,11 @@ public:
     void ExtractFiles();
     // Deletes the items selected by FileMasks and ExclusionMasks. Raises 13 and 52.
     void DeleteFiles();
+    // The same for the working items of the given indices (a selection made by position, as a list shows
+    // them); ExclusionMasks still leave their items out. Raises 16 for an index outside the directory
+    // before anything is done, else as ExtractFiles and DeleteFiles.
+    void ExtractItems(const std::vector<int32_t>& Indices);
+    void DeleteItems(const std::vector<int32_t>& Indices);
     // Decodes item Index into Output. Raises native error 16 for a bad index, 8 for damaged data
     // (unless cancelled, skipped or ExtractCorruptedFiles).
     void ExtractItemToStream(int Index, TStream& Output);
@@ -140,6 +145,10 @@ public:
     // Worker threads for the blocks of one item: 0 = one per core (the default), 1 = none. The archive
     // bytes do not depend on it.
     uint32_t Threads() const { return m_threads; }
+    // Files added since this engine was made whose last-write time the archive cannot hold to the second
+    // (a native archive keeps local dates of 1980 to 2107, a ZIP archive 1970 to 2106): they were stored
+    // with the nearest time it holds.
+    int32_t TimesOutOfRange() const { return m_timesOutOfRange; }
     void SetThreads(uint32_t Value) { m_threads = Value; }
     bool InMemory() const { return m_inMemory; }
     // While open, switching writes the memory archive to FileName (True -> False) or starts an empty
@@ -215,6 +224,9 @@ protected:
     // ---- selection and the item loop ----
     static bool AttributesMatch(uint32_t Attributes, uint32_t SearchAttr);
     void MarkItemsByMasks();
+    void MarkItemsByIndices(const std::vector<int32_t>& Indices);
+    // The deletion of the marked items as one update.
+    void DeleteMarkedItems();
     // The search step of FindFirst/FindNext: the first item from Item.Handle.Index on that passes.
     bool SearchStep(TDZVArchiveItem& Item);
     // Runs Op (poExtract or poDelete) over the marked items under the engine lock, with the events and
@@ -289,6 +301,7 @@ private:
     // The counts of the running commit or item loop (the block progress's share), and of the last one.
     TRunCounts* m_runCounts = nullptr;
     TRunCounts m_lastRunCounts;
+    int32_t m_timesOutOfRange = 0;  // times of the last add that the format could not hold
 };
 
 }  // namespace sorvel

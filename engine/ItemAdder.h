@@ -34,6 +34,8 @@ public:
     // A disk name that item Index cannot give back unchanged; a directory that cannot be read.
     virtual void TellStoredName(const std::string& DiskName, int Index) = 0;
     virtual void TellUnreadableDirectory(const std::string& Dir, int OsError) = 0;
+    // A file whose last-write time the archive cannot hold (it is stored with the nearest one it holds).
+    virtual void TellTimeOutOfRange() = 0;
 
 protected:
     ~IAddingHost() = default;
