@@ -10,8 +10,8 @@
 #include "cli/CliArchiver.h"
 #include "cli/Commands.h"
 #include "cli/OptionValues.h"
-#include "cli/PlainMessages.h"
 #include "cli/Session.h"
+#include "format/Errors.h"
 #include "platform/Files.h"
 
 namespace sorvel::cli {

@@ -19,7 +19,6 @@ namespace sorvel {
 
 namespace {
 
-constexpr uint16_t kMethodAes = 99;
 constexpr uint16_t kAesVersionNeeded = 51;
 constexpr uint16_t kMadeByUnix = 3 << 8 | 63;
 constexpr uint32_t kDefaultFileMode = 0100644;

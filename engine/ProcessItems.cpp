@@ -168,7 +168,7 @@ TBaseArchiver::TItemStep TBaseArchiver::ProcessItem(int32_t Index, TDZVProcessOp
             return goOn && result != TExtractResult::Cancelled ? TItemStep::Next : TItemStep::Stop;
         } catch (const EDZVException& e) {
             TDZVAction action = fxaIgnore;
-            DoProcessFileFailure(name, Op, e.NativeError(), e.ErrorCode(), e.what(), action);
+            DoProcessFileFailure(name, Op, e.NativeError(), e.ErrorCode(), e.PlainMessage(), action);
             if (action == fxaRetry) continue;
             return action == fxaAbort ? TItemStep::Stop : TItemStep::Next;
         }
@@ -184,7 +184,7 @@ bool TBaseArchiver::ReportFlushFailures(const std::vector<std::string>& Paths) {
         if (m_run.Processed > 0) --m_run.Processed;
         const EDZVException e(TNativeError::CannotCreateFile, m_fileName, {path});
         TDZVAction answer = fxaIgnore;
-        DoProcessFileFailure(path, poExtract, e.NativeError(), e.ErrorCode(), e.what(), answer);
+        DoProcessFileFailure(path, poExtract, e.NativeError(), e.ErrorCode(), e.PlainMessage(), answer);
         if (answer == fxaAbort) goOn = false;
     }
     return goOn;

@@ -220,7 +220,7 @@ TCommitOutcome TCommitWriter::WriteChangedItem(int32_t Index) {
             e.DoProcessFileFailure(failName, op, int(TNativeError::ItemLeftOut),
                                    EDZVException::ErrorCodeFor(int(TNativeError::ItemLeftOut)), sourceProblem, action);
         else
-            e.DoProcessFileFailure(failName, op, failure.NativeError(), failure.ErrorCode(), failure.what(), action);
+            e.DoProcessFileFailure(failName, op, failure.NativeError(), failure.ErrorCode(), failure.PlainMessage(), action);
         if (action == fxaRetry) return TCommitOutcome::Retry;
         return action == fxaAbort ? TCommitOutcome::Abort : TCommitOutcome::Failed;
     }
