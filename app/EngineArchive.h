@@ -46,7 +46,8 @@ public:
     void DeleteFiles() override { m_engine.DeleteFiles(); }
     void CreateTaggedArchive() override { CreateNewArchive(m_engine); }
     TOpenedArchive OpenExisting(uint16_t mode, IArchivePasswordSource& passwords) override {
-        return sorvel::OpenArchive(m_engine, mode, passwords);
+        // The window shows first; an encrypted item asks for its password when it is read.
+        return sorvel::OpenArchive(m_engine, mode, TOpenPurpose::Reading, passwords);
     }
     TUsedAlgorithms UsedAlgorithms() override { return sorvel::UsedAlgorithms(m_engine); }
 

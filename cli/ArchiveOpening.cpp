@@ -67,10 +67,9 @@ void OpenExistingArchive(TSession& Session, TCliArchiver& Engine, TOpenFor Purpo
     try {
         // Mode 2 (read and write) as the application opens archives; never the create mode.
         TCliPasswordSource passwords(Session);
-        opened = OpenArchive(Engine,
-                             Purpose == TOpenFor::Reading ? uint16_t(fm::OpenRead | fm::ShareDenyNone)
-                                                          : uint16_t(fm::OpenReadWrite),
-                             passwords);
+        const bool reading = Purpose == TOpenFor::Reading;
+        opened = OpenArchive(Engine, reading ? uint16_t(fm::OpenRead | fm::ShareDenyNone) : uint16_t(fm::OpenReadWrite),
+                             reading ? TOpenPurpose::Reading : TOpenPurpose::Writing, passwords);
     } catch (const ECliError&) {
         throw;
     } catch (const std::exception& e) {

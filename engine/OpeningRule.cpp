@@ -1,5 +1,7 @@
 #include "engine/OpeningRule.h"
 
+#include <functional>
+
 #include "engine/DidoZovuvora.h"
 #include "engine/PasswordCheck.h"
 
@@ -8,16 +10,21 @@ namespace sorvel {
 namespace {
 
 // The password that opens the archive, or the reason why there is none.
-TOpenOutcome AcceptPassword(TDidoZovuvora& engine, IArchivePasswordSource& passwords, std::string& password) {
+TOpenOutcome AcceptPassword(TDidoZovuvora& engine, TOpenPurpose purpose, IArchivePasswordSource& passwords,
+                            std::string& password) {
     const std::optional<std::string> given = passwords.GivenPassword();
     password = given.value_or(std::string());
-    if (!HasPasswordCheckEntry(engine)) return TOpenOutcome::Opened;
-    auto accepted = [&engine](const std::string& p) {
+    std::function<bool(const std::string&)> accepted = [&engine](const std::string& p) {
         return CheckArchivePassword(engine, p) == TPasswordCheck::Accepted;
     };
+    const bool checkEntry = HasPasswordCheckEntry(engine);
+    if (!checkEntry) {
+        if (!HasEncryptedItems(engine) || (!given && purpose == TOpenPurpose::Reading)) return TOpenOutcome::Opened;
+        accepted = [&engine](const std::string& p) { return PasswordOpensAnyItem(engine, p); };
+    }
     if (given) return accepted(*given) ? TOpenOutcome::Opened : TOpenOutcome::PasswordWrong;
     // An entry stored without encryption accepts every password: nothing to ask.
-    if (accepted(std::string())) return TOpenOutcome::Opened;
+    if (checkEntry && accepted(std::string())) return TOpenOutcome::Opened;
     for (int attempt = 1;; ++attempt) {
         const std::optional<std::string> typed = passwords.AskPassword(attempt);
         if (!typed) return attempt == 1 ? TOpenOutcome::PasswordMissing : TOpenOutcome::PasswordWrong;
@@ -30,7 +37,8 @@ TOpenOutcome AcceptPassword(TDidoZovuvora& engine, IArchivePasswordSource& passw
 
 }  // namespace
 
-TOpenedArchive OpenArchive(TDidoZovuvora& engine, uint16_t mode, IArchivePasswordSource& passwords) {
+TOpenedArchive OpenArchive(TDidoZovuvora& engine, uint16_t mode, TOpenPurpose purpose,
+                           IArchivePasswordSource& passwords) {
     TOpenedArchive opened;
     try {
         engine.OpenArchive(mode);
@@ -39,7 +47,7 @@ TOpenedArchive OpenArchive(TDidoZovuvora& engine, uint16_t mode, IArchivePasswor
         if (!opened.DirectoryFinding.empty()) passwords.Notice(opened.DirectoryFinding);
         opened.HasCheckEntry = HasPasswordCheckEntry(engine);
         std::string password;
-        opened.Outcome = AcceptPassword(engine, passwords, password);
+        opened.Outcome = AcceptPassword(engine, purpose, passwords, password);
         if (!opened.Opened()) {
             engine.CloseArchive();
             return opened;

@@ -26,6 +26,12 @@ public:
     virtual void Notice(const std::string& Text) = 0;
 };
 
+// Reading shows and extracts; Writing adds, deletes or sets the comment. Only an archive opened for Writing
+// that has no check entry but encrypted items (a ZIP of another tool) needs its password at once: a new item
+// must never be stored in the clear or under a typo beside encrypted ones. Read, each encrypted item asks for
+// its own.
+enum class TOpenPurpose { Reading, Writing };
+
 enum class TOpenOutcome {
     Opened,
     PasswordMissing,  // the check entry needs a password and none was given or typed
@@ -43,12 +49,13 @@ struct TOpenedArchive {
     bool Opened() const { return Outcome == TOpenOutcome::Opened; }
 };
 
-// Opens the engine's FileName with Mode (never the create mode). Opened: the engine's Password is the
-// accepted one (an archive without a check entry takes a given password as it is, its encrypted items
-// asking for theirs when it does not fit) and CompressionAlgorithm and CryptoAlgorithm follow the tag
-// (with the fallbacks of the name conversions when it names none). Otherwise the archive is closed again;
-// so it is when opening raises, and the exception goes on.
-TOpenedArchive OpenArchive(TDidoZovuvora& engine, uint16_t mode, IArchivePasswordSource& passwords);
+// Opens the engine's FileName with Mode (never the create mode). The password is tested against the check
+// entry; without one, against the encrypted items (a given password must open at least one of them). Opened:
+// the engine's Password is the accepted one and CompressionAlgorithm and CryptoAlgorithm follow the tag (with
+// the fallbacks of the name conversions when it names none). Otherwise the archive is closed again; so it is
+// when opening raises, and the exception goes on.
+TOpenedArchive OpenArchive(TDidoZovuvora& engine, uint16_t mode, TOpenPurpose purpose,
+                           IArchivePasswordSource& passwords);
 
 // The open archive's directory was rebuilt by scanning, or its end record contradicts the data: items may
 // be missing, whatever the items found say.

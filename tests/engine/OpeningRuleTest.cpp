@@ -45,7 +45,7 @@ protected:
     }
     TOpenedArchive Open(const std::string& file, TScriptedPasswords& passwords) {
         engine.SetFileName(file);
-        return OpenArchive(engine, 2, passwords);
+        return OpenArchive(engine, 2, TOpenPurpose::Reading, passwords);
     }
 
     test::TTestDir dir;
