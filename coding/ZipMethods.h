@@ -39,6 +39,8 @@ std::unique_ptr<TZipDecoder> MakeZipDecoder(uint16_t Method, uint64_t PlainSize)
 bool IsReadableZipMethod(uint16_t Method);
 // "9 (Deflate64)", or the bare number for a method without a known name.
 std::string ZipMethodDescription(uint16_t Method);
+// "Deflate", "LZMA"; "method 77" for a method without a known name.
+std::string ZipMethodName(uint16_t Method);
 
 // The codec files' factories (ZipInflate.cpp, ZipBzip2.cpp, ZipLzma.cpp).
 std::unique_ptr<TZipDecoder> MakeZipInflater(uint64_t PlainSize);

@@ -49,7 +49,7 @@ public:
     bool TellFileLost(const std::string& Path) override {
         const EDZVException e(TNativeError::CannotCreateFile, E.m_file.FileName, {Path});
         TDZVAction answer = fxaIgnore;
-        E.DoProcessFileFailure(Path, poExtract, e.NativeError(), e.ErrorCode(), e.what(), answer);
+        E.DoProcessFileFailure(Path, poExtract, e.NativeError(), e.ErrorCode(), e.PlainMessage(), answer);
         return answer != fxaAbort;
     }
     TExtractResult DecodeInto(int32_t Index, TStream& Output) override { return E.DecodeItem(Index, Output); }
@@ -125,7 +125,7 @@ TBaseArchiver::TItemStep TBaseArchiver::ProcessItem(int32_t Index, TDZVProcessOp
             return goOn && result != TExtractResult::Cancelled ? TItemStep::Next : TItemStep::Stop;
         } catch (const EDZVException& e) {
             TDZVAction action = fxaIgnore;
-            DoProcessFileFailure(name, Op, e.NativeError(), e.ErrorCode(), e.what(), action);
+            DoProcessFileFailure(name, Op, e.NativeError(), e.ErrorCode(), e.PlainMessage(), action);
             if (action == fxaRetry) continue;
             return action == fxaAbort ? TItemStep::Stop : TItemStep::Next;
         }

@@ -220,7 +220,7 @@ TCommitOutcome TCommitWriter::WriteChangedItem(int32_t Index) {
             action = m_host.CommitFailure(failName, op, int(TNativeError::ItemLeftOut),
                                    EDZVException::ErrorCodeFor(int(TNativeError::ItemLeftOut)), sourceProblem);
         else
-            action = m_host.CommitFailure(failName, op, failure.NativeError(), failure.ErrorCode(), failure.what());
+            action = m_host.CommitFailure(failName, op, failure.NativeError(), failure.ErrorCode(), failure.PlainMessage());
         if (action == fxaRetry) return TCommitOutcome::Retry;
         return action == fxaAbort ? TCommitOutcome::Abort : TCommitOutcome::Failed;
     }
