@@ -74,6 +74,7 @@ void DefineCommands(CLI::App& app, TCliOptions& o) {
     AddThreads(create, o);
     AddNoFlush(create, o);
     create->add_flag("--force", o.Force, "Replace an existing file");
+    create->add_flag("--empty", o.Empty, "Create the archive without items when no paths are given");
     create->add_flag("--no-password", o.NoPassword,
                      "Store the items without encryption (a password is required otherwise)");
     create->add_option("--split", o.Split, "Split into volumes of SIZE bytes (k, m, g suffixes; at least 64k)");
@@ -97,6 +98,9 @@ void DefineCommands(CLI::App& app, TCliOptions& o) {
 
     CLI::App* extract = AddCommand(app, o, "extract", "Extract items", "Names or masks of the items (default all)");
     extract->add_option("-o,--output", o.Output, "Target directory (default the current directory)");
+    extract->add_flag("-O,--to-stdout", o.ToStdout,
+                      "Write the items' bytes to standard output, one after the other in archive order; nothing "
+                      "is written to disk");
     extract->add_option("--overwrite", o.Overwrite,
                         "An existing file: always, never, newer, older or prompt (default prompt on a terminal, "
                         "never otherwise)");

@@ -77,7 +77,7 @@ TExtractResult TBaseArchiver::ExtractOneItem(int Index, const std::string& Targe
         DoExtractFile(name, attributes, comment);
     }
     // A name ending in a separator can only be a directory, whatever its attributes say.
-    const bool isDirectory = (attributes & faDirectory) != 0 || (!name.empty() && IsPathDelimiter(name.back()));
+    const bool isDirectory = AttributesMarkDirectory(attributes) || (!name.empty() && IsPathDelimiter(name.back()));
     if (m_passwordWait.Awaiting) {
         // Nothing is created before a password is accepted: directories wait, an encrypted item's
         // password is settled before its directories are made.
