@@ -45,6 +45,7 @@ struct TCliOptions {
     bool ToStdout = false;                  // the items' bytes to standard output, nothing on disk
     std::optional<std::string> Overwrite;
     bool Flat = false;
+    bool KeepAbsoluteLinks = false;         // links to absolute paths are made as stored
     bool StopOnError = false;               // a failing item stops the extraction (default: skip, go on)
 
     // Output.

@@ -105,6 +105,9 @@ void DefineCommands(CLI::App& app, TCliOptions& o) {
                         "An existing file: always, never, newer, older or prompt (default prompt on a terminal, "
                         "never otherwise)");
     extract->add_flag("--flat", o.Flat, "Put every item directly into the target directory");
+    extract->add_flag("--keep-absolute-links", o.KeepAbsoluteLinks,
+                      "Make links to absolute paths as stored (refused by default). Unsafe for archives of unknown "
+                      "origin: such a link may point at any file of the system");
     extract->add_flag("--stop-on-error", o.StopOnError,
                       "Stop at the first item that fails (default: report it, go on with the others, exit 1)");
     AddThreads(extract, o);

@@ -74,6 +74,7 @@ TExitCode RunExtract(TSession& Session) {
     engine.Options().SetRecurse(true);
     engine.Options().SetOverwriteMode(overwrite);
     engine.Options().SetCreateDirs(!options.Flat);
+    engine.Options().SetKeepAbsoluteLinks(options.KeepAbsoluteLinks);
 
     std::vector<std::string> unmatched;
     const std::vector<int32_t> selected = engine.SelectByPaths(options.Paths, unmatched);

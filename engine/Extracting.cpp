@@ -192,7 +192,8 @@ TExtractResult TBaseArchiver::ExtractOneItem(int Index, const std::string& Targe
         const TExtractResult read = DecodeItem(Index, text);
         if (read == TExtractResult::Skipped || read == TExtractResult::Cancelled) return read;
         const std::string linkText(text.Data().begin(), text.Data().end());
-        if (!LinkStaysInside(*segments, linkText)) {
+        const bool keptAbsolute = m_options.KeepAbsoluteLinks() && IsAbsoluteLinkText(linkText);
+        if (!keptAbsolute && !LinkStaysInside(*segments, linkText)) {
             ReportSourceProblem(name, LinkRefusal(target.Path, linkText), poExtract);
             return TExtractResult::Skipped;
         }
