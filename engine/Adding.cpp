@@ -54,6 +54,9 @@ public:
         E.ReportUnreadableDirectory(Dir, OsError);
     }
     void TellTimeOutOfRange() override { ++E.m_timesOutOfRange; }
+    void TellLeftOut(const std::string& FileName, const std::string& Message) override {
+        E.ReportSourceProblem(FileName, Message);
+    }
 
 private:
     TBaseArchiver& E;

@@ -67,7 +67,8 @@ void TItemAdder::SearchFiles(const std::string& Dir, const std::string& BaseDir,
 
     // One listing serves the files and, when they live in the same directory, the subdirectories.
     int listError = 0;
-    std::vector<TSearchEntry> entries = ListDirectory(listed, faSpecialFiles, Links(), &listError);
+    std::vector<TSearchEntry> specials;
+    std::vector<TSearchEntry> entries = ListDirectory(listed, faSpecialFiles, Links(), &listError, &specials);
     if (listError != 0) m_host.TellUnreadableDirectory(listed, listError);
     const std::string listedDir = IncludeTrailingPathDelimiter(AbsoluteDirectory(listed));
     if (!namePart.empty()) {
@@ -75,6 +76,13 @@ void TItemAdder::SearchFiles(const std::string& Dir, const std::string& BaseDir,
         for (const TSearchEntry& e : entries) {
             if ((e.Attr & faDirectory) || !PassesFilter(e.Attr, fileAttr) || !(e.Attr & 0xFFFF & fileAttr)) continue;
             if (NameMatches(pattern, e.Name)) AddFoundEntry(listedDir, e);
+        }
+        // A pipe, socket or device the mask takes cannot be stored: named, never dropped in silence.
+        for (const TSearchEntry& e : specials) {
+            const std::string path = listedDir + e.Name;
+            if (NameMatches(pattern, e.Name) && !MatchesAnyMask(path, false, m_search->Exclusions, m_search->Base))
+                m_host.TellLeftOut(path, "\"" + VisibleName(path) + "\" is " + e.Special +
+                                             ", which cannot be archived: left out");
         }
     }
 

@@ -36,6 +36,8 @@ public:
     virtual void TellUnreadableDirectory(const std::string& Dir, int OsError) = 0;
     // A file whose last-write time the archive cannot hold (it is stored with the nearest one it holds).
     virtual void TellTimeOutOfRange() = 0;
+    // A found entry that cannot be stored (a pipe, socket or device): named, not dropped in silence.
+    virtual void TellLeftOut(const std::string& FileName, const std::string& Message) = 0;
 
 protected:
     ~IAddingHost() = default;

@@ -174,7 +174,9 @@ TCommitOutcome TCommitWriter::WriteChangedItem(int32_t Index) {
                 throw;
             }
             local.Crc32 = w.Crc32;
-            local.CompressedSize = (w.CompressedSize == kZip64Marker32 || always) ? kZip64Marker32 : w.CompressedSize;
+            // Beside a Zip64 field both sizes live in it, and both 32-bit fields hold the marker.
+            local.CompressedSize =
+                (localZip64 || w.CompressedSize == kZip64Marker32 || always) ? kZip64Marker32 : w.CompressedSize;
             dest->SetPosition(headerAt);
             WriteRecord(*dest, local);
             dest->Seek(int64_t(name.Bytes.size()), TSeekOrigin::soCurrent);
