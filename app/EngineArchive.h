@@ -44,6 +44,10 @@ public:
     void AddFiles() override { m_engine.AddFiles(); }
     void ExtractFiles() override { m_engine.ExtractFiles(); }
     void DeleteFiles() override { m_engine.DeleteFiles(); }
+    void ExtractItems(const std::vector<int32_t>& indices) override { m_engine.ExtractItems(indices); }
+    void DeleteItems(const std::vector<int32_t>& indices) override { m_engine.DeleteItems(indices); }
+    int32_t ItemCount() override;
+    bool ItemAt(int32_t index, TArchiveItemInfo& item) override;
     void CreateTaggedArchive() override { CreateNewArchive(m_engine); }
     bool HasPasswordCheckEntry() override { return sorvel::HasPasswordCheckEntry(m_engine); }
     TPasswordCheck CheckArchivePassword(const std::string& password) override {
@@ -53,6 +57,7 @@ public:
 private:
     TDidoZovuvora m_engine;
     TDZVArchiveItem m_search;  // the engine's search record between FindFirst and FindNext
+    TDZVArchiveItem m_item;    // ItemAt's, kept so that its strings keep their room from call to call
 };
 
 }  // namespace sorvel
