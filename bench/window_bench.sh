@@ -35,26 +35,6 @@ command -v /usr/bin/time >/dev/null || { echo "needs /usr/bin/time (apt-get inst
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# A ZIP of count empty stored files; it opens in the window without a password question.
-make_zip() {
-    python3 - "$1" "$2" <<'PY'
-import struct, sys, zlib
-path, count = sys.argv[1], int(sys.argv[2])
-crc = zlib.crc32(b"")
-local, central = bytearray(), bytearray()
-for i in range(count):
-    name = ("d%d/f%d.txt" % (i // 1000, i)).encode()
-    offset = len(local)
-    local += struct.pack("<IHHHHHIIIHH", 0x04034B50, 20, 0, 0, 0, 0x21, crc, 0, 0, len(name), 0) + name
-    central += struct.pack("<IHHHHHHIIIHHHHHII", 0x02014B50, 20, 20, 0, 0, 0, 0x21, crc, 0, 0, len(name), 0, 0,
-                           0, 0, 0x20, offset) + name
-end64 = struct.pack("<IQHHIIQQQQ", 0x06064B50, 44, 45, 45, 0, 0, count, count, len(central), len(local))
-locator = struct.pack("<IIQI", 0x07064B50, 0, len(local) + len(central), 1)
-end = struct.pack("<IHHHHIIH", 0x06054B50, 0, 0, 0xFFFF, 0xFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0)
-with open(path, "wb") as f:
-    f.write(local + central + end64 + locator + end)
-PY
-}
 
 # Seconds and peak KiB of one run of a command (stdout to /dev/null): "seconds kib".
 timed() {
@@ -64,8 +44,9 @@ timed() {
 best() { sort -g | head -1; }
 most() { sort -g | tail -1; }
 
-make_zip "$work/big.zip" "$count"
-make_zip "$work/100k.zip" 100000
+# ZIPs of empty stored files: they open in the window without a password question.
+python3 "$here/bench/big_zip.py" "$work/big.zip" "$count" >/dev/null
+python3 "$here/bench/big_zip.py" "$work/100k.zip" 100000 >/dev/null
 python3 - "$work/src" <<'PY'
 import os, random, sys
 random.seed(7)
