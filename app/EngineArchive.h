@@ -44,7 +44,7 @@ public:
     void AddFiles() override { m_engine.AddFiles(); }
     void ExtractFiles() override { m_engine.ExtractFiles(); }
     void DeleteFiles() override { m_engine.DeleteFiles(); }
-    void CreateTaggedArchive() override { CreateNewArchive(m_engine); }
+    void CreateTaggedArchive() override { sorvel::CreateTaggedArchive(m_engine); }
     TOpenedArchive OpenExisting(uint16_t mode, IArchivePasswordSource& passwords) override {
         // The window shows first; an encrypted item asks for its password when it is read.
         return sorvel::OpenArchive(m_engine, mode, TOpenPurpose::Reading, passwords);

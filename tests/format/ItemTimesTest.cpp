@@ -16,7 +16,7 @@ TEST(ItemTimes, TheExtendedTimestampWinsOverTheDosTimeWhenItCarriesTheModificati
         {{0x07, 0x73, 0x8A, 0x7B, 0x3A, 1, 2, 3, 4}, std::time_t(981174899)},  // more times follow
         {{0x02, 0x73, 0x8A, 0x7B, 0x3A}, std::nullopt},                 // no modification time announced
         {{0x01, 0x73, 0x8A}, std::nullopt},                             // cut short
-        {{0x01, 0xFF, 0xFF, 0xFF, 0xFF}, std::time_t(-1)},              // signed seconds
+        {{0x01, 0xFF, 0xFF, 0xFF, 0xFF}, std::time_t(4294967295)},      // unsigned seconds: 2106
     };
     for (const TCase& c : cases) {
         TDirItem item;

@@ -272,7 +272,7 @@ TEST_F(RealInputTest, OpeningShowsTheAlgorithmsTheItemsUseAndAsksOnlyForAnEncryp
             engine.SetCryptoAlgorithm(caTwofish_256);
             const auto fill = [&engine] { engine.AddFromString("notes.txt", std::string(4000, 'n')); };
             if (c.Zip) CreateZipArchive(engine, fill);
-            else CreateNewArchive(engine, fill);
+            else CreateTaggedArchive(engine, fill);
         }
         bool asked = false;
         OpenWithKeys(*window, file, asked);
