@@ -15,6 +15,7 @@
 #include "engine/Prompt.h"
 #include "format/Options.h"
 #include "format/Types.h"
+#include "platform/Stream.h"
 
 namespace sorvel {
 
@@ -34,7 +35,9 @@ struct TArchiveItemInfo {
 };
 
 inline constexpr uint16_t kOpenModeCreate = 0xFFFF;
-inline constexpr uint16_t kOpenModeReadWrite = 2;
+// Reading and writing, denying others only the writing: a program that only reads the archive meanwhile
+// (the command-line tool listing, testing or extracting it) is never locked out, while a second writer is.
+inline constexpr uint16_t kOpenModeReadWrite = fm::OpenReadWrite | fm::ShareDenyWrite;
 
 class IArchiveEngine {
 public:
@@ -78,6 +81,13 @@ public:
     virtual void AddFiles() = 0;
     virtual void ExtractFiles() = 0;
     virtual void DeleteFiles() = 0;
+    // The working items of the given indices, whatever the masks say (the exclusion masks still hold).
+    virtual void ExtractItems(const std::vector<int32_t>& indices) = 0;
+    virtual void DeleteItems(const std::vector<int32_t>& indices) = 0;
+    // The working directory by position: its number of items (0 with no archive open) and item index as
+    // FindFirst reports it (false outside the directory).
+    virtual int32_t ItemCount() = 0;
+    virtual bool ItemAt(int32_t index, TArchiveItemInfo& item) = 0;
 
     // The archive rules of the engine, shared with the command-line tool: a new archive on the current
     // FileName, algorithms, level and Password with its tag and check entry (engine/PasswordCheck.h); the

@@ -48,11 +48,11 @@ TExitCode RunTest(TSession& Session) {
     Session.Prepare(engine);
     OpenExistingArchive(Session, engine, TOpenFor::Reading);
     RequireAllVolumes(Session, engine);
-    engine.SetFileMasks(options.Paths.empty() ? std::vector<std::string>{"*.*"} : options.Paths);
     for (const std::string& mask : options.Exclude) engine.ExclusionMasks().push_back(mask);
     engine.Options().SetRecurse(true);
 
-    const std::vector<int32_t> selected = engine.SelectedItems();
+    std::vector<std::string> unmatched;
+    const std::vector<int32_t> selected = engine.SelectByPaths(options.Paths, unmatched);
     uint64_t total = 0;
     for (int32_t index : selected) total += engine.DirManager()->Directory().ItemPtr(index).CompressedSize64();
     Session.Progress().SetTotalBytes(total);
@@ -88,10 +88,8 @@ TExitCode RunTest(TSession& Session) {
                       << " failed\n";
         std::cout << std::flush;
     }
-    if (!options.Paths.empty() && selected.empty()) {
-        Session.Message("no items match");
-        return ecItemsFailed;
-    }
+    for (const std::string& name : unmatched) Session.Message(VisibleName(name) + ": no such item");
+    if (!unmatched.empty()) return ecItemsFailed;
     // Items the damaged directory no longer lists cannot be tested: the archive does not pass.
     if (DirectoryRecovered(engine)) {
         Session.Message("the archive is damaged or incomplete: items may be missing");

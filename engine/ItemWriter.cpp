@@ -11,6 +11,7 @@
 #include "engine/ItemSizes.h"
 #include "engine/ZipItemWriter.h"
 #include "format/Errors.h"
+#include "format/FormatConstants.h"
 #include "format/ItemTimes.h"
 #include "format/LocalHeader.h"
 #include "platform/ByteOrder.h"

@@ -68,6 +68,12 @@ constexpr uint32_t kPosixTypeRegular = 0100000;
 constexpr uint32_t kPosixTypeDirectory = 0040000;
 constexpr uint32_t kPosixTypeSymbolicLink = 0120000;
 
+// External attributes of a directory entry: the attribute bit, or the POSIX type alone as some Unix tools
+// write it.
+constexpr bool AttributesMarkDirectory(uint32_t Attributes) {
+    return (Attributes & kAttrDirectory) != 0 || ((Attributes >> 16) & kPosixTypeMask) == kPosixTypeDirectory;
+}
+
 // Record sizes in bytes.
 constexpr size_t kLocalHeaderSize = 30;
 constexpr size_t kCentralHeaderSize = 46;

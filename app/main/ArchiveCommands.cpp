@@ -131,9 +131,7 @@ void TFMain::CloseArchiveCommand() {
     m_window.AcceptDroppedFiles(false);
     m_engine->SetPassword("");
     m_engine->CloseArchive();
-    m_window.ListBeginUpdate();
-    m_window.ListClear();
-    m_window.ListEndUpdate();
+    ClearList();
     for (TPanel p : {TPanel::FileCount, TPanel::Compression, TPanel::Encryption, TPanel::Status})
         m_window.SetPanelText(p, "");
     m_window.SetProgress(0);

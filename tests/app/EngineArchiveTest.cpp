@@ -210,7 +210,8 @@ TEST_F(EngineArchiveTest, ListShowsAddedFilesButNotTheCheckEntry) {
     EXPECT_EQ(folders, 1);
     EXPECT_EQ(window.Panels[TPanel::FileCount], std::to_string(window.Rows.size() - 1) + " files, 1 folder");
 
-    main->HeaderClicked(colSize);  // the largest first
+    main->HeaderClicked(colSize);
+    main->HeaderClicked(colSize);  // the second click: the largest first
     EXPECT_EQ(window.Rows.front().Cells[colName], "big.txt");
 }
 

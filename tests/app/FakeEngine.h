@@ -1,6 +1,7 @@
 // A scripted stand-in for the archive engine: archives live in a map shared by the engines of one test
 // (a marker file on disk stands for each), items keep the password they were stored with.
 #pragma once
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <string>
@@ -192,6 +193,36 @@ public:
                 if (m == "*.*" || m == full) return true;
             return false;
         });
+    }
+    // Records the indices and the settings; deleting removes the items of the indices that the exclusion
+    // masks do not name.
+    void ExtractItems(const std::vector<int32_t>& indices) override {
+        RequireOpen();
+        Calls.push_back("ExtractItems(" + Indices(indices) + " " + Settings() + ")");
+    }
+    void DeleteItems(const std::vector<int32_t>& indices) override {
+        RequireOpen();
+        Calls.push_back("DeleteItems(" + Indices(indices) + ")");
+        auto& items = m_disk[m_fileName].Items;
+        std::vector<TFakeItem> kept;
+        for (size_t i = 0; i < items.size(); ++i) {
+            const bool chosen = std::find(indices.begin(), indices.end(), int32_t(i)) != indices.end();
+            bool excluded = false;
+            for (const auto& x : ExclusionMasks) excluded = excluded || x == items[i].Info.StoredPath + items[i].Info.FileName;
+            if (!chosen || excluded) kept.push_back(items[i]);
+        }
+        items = kept;
+    }
+    int32_t ItemCount() override { return m_active ? int32_t(m_disk[m_fileName].Items.size()) : 0; }
+    bool ItemAt(int32_t index, TArchiveItemInfo& item) override {
+        if (index < 0 || index >= ItemCount()) return false;
+        item = m_disk[m_fileName].Items[size_t(index)].Info;
+        return true;
+    }
+    static std::string Indices(const std::vector<int32_t>& indices) {
+        std::string s;
+        for (size_t i = 0; i < indices.size(); ++i) s += (i ? "," : "") + std::to_string(indices[i]);
+        return s;
     }
     std::string Settings() const {
         std::string s = "masks=";

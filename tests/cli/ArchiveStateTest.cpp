@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "CliRunner.h"
+#include "app/EngineArchive.h"
 #include "platform/FileStream.h"
 #include "platform/Stream.h"
 
@@ -138,6 +139,35 @@ TEST_F(ArchiveStateTest, ReadingCommandsWorkOnAnArchiveOthersKeepFromWriting) {
     EXPECT_EQ(Cli({"extract", "arc.kvx", "-p", "pw", "-o", "out"}).Code, 0);
     const TCliResult add = Cli({"add", "arc.kvx", "-p", "pw", "-C", "src", "a.txt"});
     EXPECT_EQ(add.Code, 3) << Explain(add);
+}
+
+TEST_F(ArchiveStateTest, AnArchiveTheDesktopProgramShowsCanBeReadButNotChanged) {
+    MakeTree();
+    ASSERT_EQ(Cli({"create", "arc.kvx", "-p", "pw", "-C", "src", "*.*"}).Code, 0);
+    // The desktop program's engine, with the archive open as the window opens it.
+    TEngineArchive shown;
+    shown.SetFileName(Path("arc.kvx").string());
+    shown.OpenArchive(kOpenModeReadWrite);
+    ASSERT_TRUE(shown.Active());
+    for (const char* command : {"list", "test", "info"}) {
+        const TCliResult r = Cli({command, "arc.kvx", "-p", "pw"});
+        EXPECT_EQ(r.Code, 0) << command << "\n" << Explain(r);
+    }
+    const TCliResult extracted = Cli({"extract", "arc.kvx", "-p", "pw", "-o", "out"});
+    EXPECT_EQ(extracted.Code, 0) << Explain(extracted);
+    EXPECT_EQ(ReadFile(Path("out/a.txt")), ReadFile(Path("src/a.txt")));
+    // Writers wait for their turn: refused, saying why, and the archive stays as the window shows it.
+    const std::string before = ReadFile(Path("arc.kvx"));
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"add", "arc.kvx", "-p", "pw", "-C", "src", "a.txt"},
+                                                 std::vector<std::string>{"delete", "arc.kvx", "-p", "pw", "a.txt"}}) {
+        const TCliResult r = Cli(args);
+        EXPECT_EQ(r.Code, 3) << args[0] << "\n" << Explain(r);
+        EXPECT_NE(r.Err.find("in use by another process"), std::string::npos) << r.Err;
+    }
+    EXPECT_EQ(ReadFile(Path("arc.kvx")), before);
+    // And the window, for its part, still reads its archive.
+    TArchiveItemInfo item;
+    EXPECT_TRUE(shown.ItemAt(0, item));
 }
 
 }  // namespace

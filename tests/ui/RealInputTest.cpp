@@ -122,8 +122,7 @@ protected:
 
     std::vector<std::string> Column(int column) {
         std::vector<std::string> cells;
-        for (int i = 0; i < window->List()->topLevelItemCount(); ++i)
-            cells.push_back(window->List()->topLevelItem(i)->text(column).toStdString());
+        for (int i = 0; i < window->List()->RowCount(); ++i) cells.push_back(window->List()->RowAt(i).Cells[size_t(column)]);
         return cells;
     }
 
@@ -135,8 +134,7 @@ protected:
 
     void ClickRow(int row, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
         ui::TContentsList* list = window->List();
-        const QRect r = list->visualItemRect(list->topLevelItem(row));
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, modifiers, r.center());
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, modifiers, list->RowRect(row).center());
     }
 
     test::TTestDir dir;
@@ -149,16 +147,17 @@ TEST_F(RealInputTest, HeaderClicksSortTheRowsAndShowTheArrow) {
     EXPECT_EQ(window->windowTitle().toStdString(), "fotos-\xc3\xbc" "ber.kvx - SORVEL Halvana Secure Archive 1.1");
     EXPECT_EQ(Column(colName), (std::vector<std::string>{"a.txt", "b.txt", "c.txt"}));
     QHeaderView* header = window->List()->header();
-    ClickHeader(colSize);  // the first click of a run sorts descending
-    EXPECT_EQ(Column(colName), (std::vector<std::string>{"a.txt", "c.txt", "b.txt"}));
-    EXPECT_EQ(header->sortIndicatorSection(), int(colSize));
-    EXPECT_EQ(header->sortIndicatorOrder(), Qt::DescendingOrder);
-    ClickHeader(colSize);
+    ClickHeader(colSize);  // the first click on a column sorts ascending
     EXPECT_EQ(Column(colName), (std::vector<std::string>{"b.txt", "c.txt", "a.txt"}));
+    EXPECT_EQ(header->sortIndicatorSection(), int(colSize));
     EXPECT_EQ(header->sortIndicatorOrder(), Qt::AscendingOrder);
+    ClickHeader(colSize);  // the next one turns it
+    EXPECT_EQ(Column(colName), (std::vector<std::string>{"a.txt", "c.txt", "b.txt"}));
+    EXPECT_EQ(header->sortIndicatorOrder(), Qt::DescendingOrder);
     ClickHeader(colName);
-    EXPECT_EQ(Column(colName), (std::vector<std::string>{"c.txt", "b.txt", "a.txt"}));
+    EXPECT_EQ(Column(colName), (std::vector<std::string>{"a.txt", "b.txt", "c.txt"}));
     EXPECT_EQ(header->sortIndicatorSection(), int(colName));
+    EXPECT_EQ(header->sortIndicatorOrder(), Qt::AscendingOrder);
 }
 
 TEST_F(RealInputTest, KeysTypedAtOnceLandInTheFirstFieldAndTabFollowsTheLayout) {
@@ -222,7 +221,7 @@ TEST_F(RealInputTest, PasswordTypedAtOnceOpensTheArchive) {
     });
     window->Main().OpenArchiveFile(file);
     EXPECT_TRUE(errors.empty()) << (errors.empty() ? "" : errors[0]);
-    EXPECT_EQ(window->List()->topLevelItemCount(), 1);
+    EXPECT_EQ(window->List()->RowCount(), 1);
     ASSERT_FALSE(window->RecentMenu()->actions().isEmpty());
     EXPECT_NE(window->RecentMenu()->actions().front()->text().indexOf("fotos-"), -1);
 }
@@ -278,7 +277,7 @@ TEST_F(RealInputTest, OpeningShowsTheAlgorithmsTheItemsUseAndAsksOnlyForAnEncryp
         OpenWithKeys(*window, file, asked);
         EXPECT_FALSE(asked) << c.Name;  // no archive password: a ZIP's items ask for theirs when read
         EXPECT_TRUE(errors.empty()) << c.Name << ": " << (errors.empty() ? "" : errors[0]);
-        EXPECT_EQ(window->List()->topLevelItemCount(), 1) << c.Name;
+        EXPECT_EQ(window->List()->RowCount(), 1) << c.Name;
         EXPECT_EQ(window->Panel(TPanel::Compression)->text().toStdString(), c.Compression) << c.Name;
         EXPECT_EQ(window->Panel(TPanel::Encryption)->text().toStdString(), c.Encryption) << c.Name;
         window->Action(actCloseArchive)->trigger();
@@ -395,7 +394,7 @@ TEST_F(RealInputTest, EnterRunsTheDoubleClickActionAndSelectAllHasItsOwnShortcut
         for (QAction* a : menu->actions())
             if (!a->isSeparator()) entries.push_back(a->text().toStdString());
     };
-    const QRect r = window->List()->visualItemRect(window->List()->topLevelItem(0));
+    const QRect r = window->List()->RowRect(0);
     QTest::mouseClick(window->List()->viewport(), Qt::RightButton, Qt::NoModifier, r.center());
     QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, r.center(), window->List()->viewport()->mapToGlobal(r.center()));
     QApplication::sendEvent(window->List()->viewport(), &menuEvent);
@@ -443,6 +442,7 @@ TEST_F(RealInputTest, WindowStateIsRestoredAfterARestart) {
     window->resize(900, 560);
     window->List()->header()->resizeSection(colType, 77);
     ClickHeader(colModified);
+    ClickHeader(colModified);  // descending
     window->close();
     window.reset();
     StartWindow();
