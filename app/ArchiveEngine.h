@@ -9,7 +9,9 @@
 
 #include "coding/Compression.h"
 #include "coding/Encryption.h"
+#include "engine/OpeningRule.h"
 #include "engine/PasswordCheck.h"
+#include "engine/UsedAlgorithms.h"
 #include "engine/Prompt.h"
 #include "format/Options.h"
 #include "format/Types.h"
@@ -87,12 +89,13 @@ public:
     virtual int32_t ItemCount() = 0;
     virtual bool ItemAt(int32_t index, TArchiveItemInfo& item) = 0;
 
-    // The archive rules (engine/PasswordCheck.h): a new archive on the current FileName, algorithms, level
-    // and Password with its tag and check entry; whether the open archive holds the check entry; and
-    // the test of a password against it. None depends on the options the previous command left.
+    // The archive rules of the engine, shared with the command-line tool: a new archive on the current
+    // FileName, algorithms, level and Password with its tag and check entry (engine/PasswordCheck.h); the
+    // opening of an existing archive on FileName (engine/OpeningRule.h); the algorithms the open
+    // archive's items use (engine/UsedAlgorithms.h). None depends on the options the previous command left.
     virtual void CreateTaggedArchive() = 0;
-    virtual bool HasPasswordCheckEntry() = 0;
-    virtual TPasswordCheck CheckArchivePassword(const std::string& password) = 0;
+    virtual TOpenedArchive OpenExisting(uint16_t mode, IArchivePasswordSource& passwords) = 0;
+    virtual TUsedAlgorithms UsedAlgorithms() = 0;
 
     // The only event the application handles: overall progress in percent; setting Cancel stops the
     // running operation (which then restores the archive).

@@ -49,10 +49,11 @@ public:
     int32_t ItemCount() override;
     bool ItemAt(int32_t index, TArchiveItemInfo& item) override;
     void CreateTaggedArchive() override { CreateNewArchive(m_engine); }
-    bool HasPasswordCheckEntry() override { return sorvel::HasPasswordCheckEntry(m_engine); }
-    TPasswordCheck CheckArchivePassword(const std::string& password) override {
-        return sorvel::CheckArchivePassword(m_engine, password);
+    TOpenedArchive OpenExisting(uint16_t mode, IArchivePasswordSource& passwords) override {
+        // The window shows first; an encrypted item asks for its password when it is read.
+        return sorvel::OpenArchive(m_engine, mode, TOpenPurpose::Reading, passwords);
     }
+    TUsedAlgorithms UsedAlgorithms() override { return sorvel::UsedAlgorithms(m_engine); }
 
 private:
     TDidoZovuvora m_engine;

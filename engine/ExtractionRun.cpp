@@ -185,7 +185,7 @@ TExtractionRun::TItemFacts TExtractionRun::Facts(int32_t Index) {
     CheckReadableMethod(item, m_settings.ArchiveName);
     m_host.AskExtractFile(facts.Name, facts.Attributes, comment);
     // A name ending in a separator can only be a directory, whatever its attributes say.
-    facts.IsDirectory = (facts.Attributes & faDirectory) != 0 || (!facts.Name.empty() && IsPathDelimiter(facts.Name.back()));
+    facts.IsDirectory = AttributesMarkDirectory(facts.Attributes) || (!facts.Name.empty() && IsPathDelimiter(facts.Name.back()));
     facts.IsLink = !facts.IsDirectory && ((facts.Attributes >> 16) & kPosixTypeMask) == kPosixTypeSymbolicLink;
     return facts;
 }
@@ -303,7 +303,8 @@ TExtractResult TExtractionRun::RestoreLink(int32_t Index, const TItemFacts& Item
     const TExtractResult read = m_host.DecodeInto(Index, text);
     if (read == TExtractResult::Skipped || read == TExtractResult::Cancelled) return read;
     const std::string linkText(text.Data().begin(), text.Data().end());
-    if (!LinkStaysInside(Target.Segments, linkText)) {
+    const bool keptAbsolute = m_host.RunOptions().KeepAbsoluteLinks() && IsAbsoluteLinkText(linkText);
+    if (!keptAbsolute && !LinkStaysInside(Target.Segments, linkText)) {
         m_host.TellProblem(Item.Name, LinkRefusal(Target.Path, linkText));
         return TExtractResult::Skipped;
     }

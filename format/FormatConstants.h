@@ -26,12 +26,16 @@ constexpr uint16_t kZipHostUnix = 3;
 constexpr uint16_t kZipItemVersionZip64 = 45;
 
 // Compression method codes of native items; 0 and 8 are traditional ZIP items.
+// WinZip AES (its extra field names the method the data is compressed with).
+constexpr uint16_t kMethodAes = 99;
 constexpr uint16_t kMethodPPM = 252;
 constexpr uint16_t kMethodBZIP = 253;
 constexpr uint16_t kMethodZLIB = 254;
 constexpr uint16_t kMethodStored = 255;
 constexpr uint16_t kZipMethodStored = 0;
 constexpr uint16_t kZipMethodDeflated = 8;
+// WinZip AES: the real method is in the item's 0x9901 field.
+constexpr uint16_t kMethodAes = 99;
 constexpr bool IsTraditionalZipMethod(uint16_t method) { return method == kZipMethodStored || method == kZipMethodDeflated; }
 
 // Zip64 markers in 16- and 32-bit fields, and the header ID of the Zip64 extra field.
@@ -65,6 +69,12 @@ constexpr uint32_t kPosixTypeMask = 0170000;
 constexpr uint32_t kPosixTypeRegular = 0100000;
 constexpr uint32_t kPosixTypeDirectory = 0040000;
 constexpr uint32_t kPosixTypeSymbolicLink = 0120000;
+
+// External attributes of a directory entry: the attribute bit, or the POSIX type alone as some Unix tools
+// write it.
+constexpr bool AttributesMarkDirectory(uint32_t Attributes) {
+    return (Attributes & kAttrDirectory) != 0 || ((Attributes >> 16) & kPosixTypeMask) == kPosixTypeDirectory;
+}
 
 // Record sizes in bytes.
 constexpr size_t kLocalHeaderSize = 30;

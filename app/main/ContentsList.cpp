@@ -25,8 +25,10 @@ void TFMain::RefreshList() {
     }
     m_window.ListEndReset();
     m_window.SetPanelText(TPanel::FileCount, FileCountText(m_rows.Files(), m_rows.Folders()));
-    m_window.SetPanelText(TPanel::Compression, CompressionAlgorithmToText(m_engine->CompressionAlgorithm()));
-    m_window.SetPanelText(TPanel::Encryption, CryptoAlgorithmToText(m_engine->CryptoAlgorithm()));
+    // What the items really use, never the fallback of a missing tag.
+    const TUsedAlgorithms used = m_engine->UsedAlgorithms();
+    m_window.SetPanelText(TPanel::Compression, used.Compression);
+    m_window.SetPanelText(TPanel::Encryption, Capitalized(used.Encryption));
     m_window.SetPanelText(TPanel::Status, "");
     m_window.SetProgress(0);
 }

@@ -3,6 +3,7 @@
 #include "app/main/FMain.h"
 
 #include "app/StatusTexts.h"
+#include "format/Errors.h"
 
 #include <chrono>
 
@@ -63,6 +64,11 @@ void TFMain::ApplyArchiveChoice(const TEngineJob& job) {
 }
 
 TJobOutcome TFMain::RunEngineJob(const TEngineJob& job) {
+    const bool changesItems = job.Call == TEngineCall::Add || job.Call == TEngineCall::Delete;
+    if (changesItems && !m_writeRefusal.empty()) {
+        m_window.ShowError("This archive cannot be changed: " + m_writeRefusal + ".");
+        return TJobOutcome::Refused;
+    }
     struct TJobScope {
         TFMain& main;
         ~TJobScope() {
@@ -176,7 +182,7 @@ void TFMain::ResetAfterError() {
     m_window.SetProgress(0);
 }
 
-void TFMain::ShowException(const std::exception& e) { m_window.ShowError(e.what()); }
+void TFMain::ShowException(const std::exception& e) { m_window.ShowError(PlainMessage(e)); }
 
 void TFMain::FileProgressHandler(const std::string& fileName) {
     if (m_jobStatus.empty()) return;

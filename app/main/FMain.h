@@ -121,7 +121,8 @@ public:
     // Operations used by the commands (public for the window layer and tests).
     void OpenArchiveFile(const std::string& fileName);
     bool AskPassword(const std::string& caption, std::string& password);
-    TArchiveTag ReadArchiveTag();
+    // Something the user should know about the archive being opened (a damaged directory).
+    void ShowNotice(const std::string& text);
     void RefreshList();
     int GetFileIconIndex(const std::string& name);
     int GetFolderIconIndex();
@@ -177,8 +178,8 @@ private:
     void ArchiveOpened();  // caption, recent list, commands and drops once an archive is shown
     void NewArchiveSequence(const TNewArchiveData& data);
     void ApplyArchiveChoice(const TEngineJob& job);
-    // The Open call: the archive opened, its password asked for and checked against the check entry,
-    // its algorithms taken from its tag. False when the password was not given or was wrong.
+    // The Open call by the engine's opening rule (the one of the command-line tool too): the password is
+    // asked for only when the check entry is encrypted. False when it was not given or was wrong.
     bool OpenWithPassword();
     // A cancelled Create left an archive without its check entry, which could never be opened with the
     // password: it is closed and deleted.
@@ -230,6 +231,9 @@ private:
     int m_shownPosition = -1;
     std::chrono::steady_clock::time_point m_shownAt;
     std::map<std::string, int> m_iconCache;  // by lower-case extension with its "."
+    // Why the open archive must not be changed (its tag is of a later version or names an unknown
+    // algorithm); "" when it may. Add and Delete jobs are refused with it.
+    std::string m_writeRefusal;
     bool m_busy = false;
     bool m_running = false;
     bool m_shownOnce = false;

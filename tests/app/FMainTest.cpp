@@ -313,7 +313,8 @@ TEST_F(FMainTest, EngineErrorWhileOpeningIsShownAndClosesTheArchive) {
     window.OpenAnswers.push_back(file);
     main->Run(actOpenArchive);
     ASSERT_EQ(window.Errors.size(), 1u);
-    EXPECT_NE(window.Errors[0].find("Native error: 00011"), std::string::npos) << window.Errors[0];
+    EXPECT_EQ(window.Errors[0].find("Native error"), std::string::npos) << window.Errors[0];
+    EXPECT_NE(window.Errors[0].find(file + ": "), std::string::npos) << window.Errors[0];
     EXPECT_FALSE(window.Busy);
     EXPECT_EQ(window.Panels[TPanel::Status], "");
     ExpectArchiveOpen(false);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/ArchiveEngine.h"
+#include "engine/AlgorithmNames.h"
 #include "engine/ArchiveTag.h"
 #include "format/Errors.h"
 
@@ -129,11 +130,32 @@ public:
         m_options.SetStorePath(spNoPath);
         AddFromString(PasswordCheckEntryName, "");
     }
-    bool HasPasswordCheckEntry() override { return CheckEntry() != nullptr; }
-    TPasswordCheck CheckArchivePassword(const std::string& password) override {
+    // The engine's opening rule in this engine's terms: asked only for an entry stored with a password.
+    TOpenedArchive OpenExisting(uint16_t mode, IArchivePasswordSource& passwords) override {
+        OpenArchive(mode);
+        TOpenedArchive opened;
         const TFakeItem* entry = CheckEntry();
-        if (!entry) return TPasswordCheck::NoCheckEntry;
-        return entry->Password == password ? TPasswordCheck::Accepted : TPasswordCheck::Refused;
+        opened.HasCheckEntry = entry != nullptr;
+        std::string password = passwords.GivenPassword().value_or(std::string());
+        for (int attempt = 1; entry && entry->Password != password; ++attempt) {
+            const std::optional<std::string> typed = passwords.AskPassword(attempt);
+            if (!typed) {
+                opened.Outcome = attempt == 1 ? TOpenOutcome::PasswordMissing : TOpenOutcome::PasswordWrong;
+                CloseArchive();
+                return opened;
+            }
+            password = *typed;
+        }
+        SetPassword(password);
+        opened.Tag = ParseArchiveTag(ArchiveComment());
+        opened.WriteRefusal = TagWriteRefusal(opened.Tag);
+        m_compression = CompressionAlgorithmFromText(opened.Tag.CompressionName);
+        m_crypto = CryptoAlgorithmFromText(opened.Tag.EncryptionName);
+        return opened;
+    }
+    TUsedAlgorithms UsedAlgorithms() override {
+        RequireOpen();
+        return {CompressionAlgorithmToText(m_compression), CryptoAlgorithmToText(m_crypto)};
     }
 
     // Records the settings the operation runs with; deleting removes every item a mask names exactly

@@ -24,6 +24,8 @@
 
 #include "UiTestSupport.h"
 #include "app/AppSettings.h"
+#include "engine/DidoZovuvora.h"
+#include "engine/PasswordCheck.h"
 #include "ui/AddFilesDialog.h"
 #include "ui/ContentsList.h"
 #include "ui/DialogSupport.h"
@@ -222,6 +224,64 @@ TEST_F(RealInputTest, PasswordTypedAtOnceOpensTheArchive) {
     EXPECT_EQ(window->List()->RowCount(), 1);
     ASSERT_FALSE(window->RecentMenu()->actions().isEmpty());
     EXPECT_NE(window->RecentMenu()->actions().front()->text().indexOf("fotos-"), -1);
+}
+
+// Ctrl+O, the file's name typed into the file dialog and Return, as a user opens an archive. Any window
+// that asks for a password afterwards is recorded and cancelled.
+void OpenWithKeys(ui::TQtMainWindow& window, const std::string& file, bool& askedForPassword) {
+    QWidget* chooser = nullptr;
+    WhenModal([&file, &chooser](QWidget* modal) {
+        chooser = modal;
+        QTest::keyClicks(QApplication::focusWidget() ? QApplication::focusWidget() : modal, QString::fromStdString(file));
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : modal, Qt::Key_Return);
+    });
+    // Lives for this opening only: any other modal window after the chooser is a question.
+    QTimer watcher;
+    QObject::connect(&watcher, &QTimer::timeout, [&chooser, &askedForPassword] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || !chooser || modal == chooser) return;
+        askedForPassword = askedForPassword || dynamic_cast<ui::TFPassword*>(modal) != nullptr;
+        if (auto* dialog = dynamic_cast<QDialog*>(modal)) dialog->reject();
+    });
+    watcher.start(10);
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QTest::keyClick(&window, Qt::Key_O, Qt::ControlModifier);
+}
+
+TEST_F(RealInputTest, OpeningShowsTheAlgorithmsTheItemsUseAndAsksOnlyForAnEncryptedArchive) {
+    const struct {
+        const char* Name;
+        bool Zip;
+        const char* Password;
+        const char* Compression;
+        const char* Encryption;
+    } cases[] = {
+        {"plain.zip", true, "", "Deflate", "Not encrypted"},
+        {"aes.zip", true, "pw", "Deflate", "AES-256"},
+        {"open.kvx", false, "", "BZIP", "Not encrypted"},
+    };
+    for (const auto& c : cases) {
+        const std::string file = dir / c.Name;
+        {
+            TDidoZovuvora engine;
+            engine.SetFileName(file);
+            engine.SetPassword(c.Password);
+            engine.SetCompressionAlgorithm(caBZIP);
+            engine.SetCryptoAlgorithm(caTwofish_256);
+            const auto fill = [&engine] { engine.AddFromString("notes.txt", std::string(4000, 'n')); };
+            if (c.Zip) CreateZipArchive(engine, fill);
+            else CreateNewArchive(engine, fill);
+        }
+        bool asked = false;
+        OpenWithKeys(*window, file, asked);
+        EXPECT_FALSE(asked) << c.Name;  // no archive password: a ZIP's items ask for theirs when read
+        EXPECT_TRUE(errors.empty()) << c.Name << ": " << (errors.empty() ? "" : errors[0]);
+        EXPECT_EQ(window->List()->topLevelItemCount(), 1) << c.Name;
+        EXPECT_EQ(window->Panel(TPanel::Compression)->text().toStdString(), c.Compression) << c.Name;
+        EXPECT_EQ(window->Panel(TPanel::Encryption)->text().toStdString(), c.Encryption) << c.Name;
+        window->Action(actCloseArchive)->trigger();
+    }
 }
 
 TEST_F(RealInputTest, HelpFromAModalDialogCanBeUsedAndClosed) {
