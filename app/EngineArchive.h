@@ -41,17 +41,27 @@ public:
     bool FindFirst(const std::string& mask, TArchiveItemInfo& item, int searchAttr) override;
     bool FindNext(TArchiveItemInfo& item) override;
     bool CheckItemPassword(const std::string& storedName, const std::string& password) override;
-    void AddFiles() override { m_engine.AddFiles(); }
-    void ExtractFiles() override { m_engine.ExtractFiles(); }
-    void DeleteFiles() override { m_engine.DeleteFiles(); }
+    void AddFiles() override;
+    void ExtractFiles() override;
+    void DeleteFiles() override;
     void CreateTaggedArchive() override { CreateNewArchive(m_engine); }
     bool HasPasswordCheckEntry() override { return sorvel::HasPasswordCheckEntry(m_engine); }
     TPasswordCheck CheckArchivePassword(const std::string& password) override {
         return sorvel::CheckArchivePassword(m_engine, password);
     }
+    std::string DirectoryFinding() override;
+    std::vector<TItemProblem> TestItems() override;
 
 private:
+    // The engine asks its own questions unless the application handles them: its events are set from
+    // this object's handlers before every operation.
+    void WireQuestions();
+    // The item that the engine began last, as FindFirst hands it out.
+    TArchiveItemInfo CurrentItem();
+
     TDidoZovuvora m_engine;
+    std::string m_currentItem;     // its stored name
+    bool m_passwordSkipped = false;
     TDZVArchiveItem m_search;  // the engine's search record between FindFirst and FindNext
 };
 

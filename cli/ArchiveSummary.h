@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/ArchiveTag.h"
+#include "engine/DirectoryFinding.h"
 #include "format/ArchiveItem.h"
 
 namespace sorvel::cli {
@@ -40,12 +41,6 @@ TListedItem ListedItemAt(TCliArchiver& Engine, int32_t Index, bool WithLinkTarge
 
 // "native" or "zip".
 std::string FlavourText(TCliArchiver& Engine);
-
-// The open archive's directory was rebuilt by scanning, or its end record contradicts the data: items may
-// be missing, whatever the items found say.
-bool DirectoryRecovered(TCliArchiver& Engine);
-// What to tell the user about such a directory; "" when it is intact.
-std::string RecoveredDirectoryText(TCliArchiver& Engine);
 
 struct TTestResult {
     std::string Name;    // ListedName

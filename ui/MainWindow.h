@@ -17,6 +17,7 @@ class QLabel;
 class QMenu;
 class QProgressBar;
 class QPushButton;
+class QShortcut;
 
 namespace sorvel::ui {
 
@@ -60,6 +61,11 @@ public:
     void ShowError(const std::string& text) override;
     void ShowInformation(const std::string& text) override;
     bool AskYesNo(const std::string& text) override;
+    void ShowWarning(const std::string& text) override;
+    TOverwriteAnswer AskOverwrite(const TOverwriteQuestion& question) override;
+    TFailureAnswer AskItemFailure(const std::string& text) override;
+    bool AskItemPassword(const std::string& caption, const std::string& prompt, std::string& password) override;
+    void ShowTestResult(const TTestReport& report) override;
     bool ShowNewArchiveDialog(TNewArchiveData& data) override;
     bool ShowSettingsDialog(TSettingsData& data) override;
     bool ShowAddFilesDialog(TAddFilesData& data) override;
@@ -115,7 +121,10 @@ private:
     void CreateMenus();
     void CreateToolBar();
     void CreateStatusArea();
-    void ShowListMenu(const QPoint& position);
+    // The list's context menu at a point of its viewport; from the keyboard, at the current row.
+    void ShowListMenu(const QPoint& position, bool fromKeyboard = false);
+    // The dialogs have closed: the keys go to this window again.
+    void TakeBackFocus();
     // A modal dialog of the logic's fields: shown with the arrow cursor, its fields copied back on OK.
     template <class TDialog, class TData, class... TArgs>
     bool RunDialog(TData& data, TArgs&&... args);
@@ -130,6 +139,7 @@ private:
     QLabel* m_panStatus = nullptr;
     QProgressBar* m_progress = nullptr;
     QPushButton* m_cancel = nullptr;
+    QShortcut* m_escape = nullptr;  // stops a running command; free for other windows otherwise
     std::vector<QIcon> m_icons;
     bool m_busy = false;
     bool m_cancelRequested = false;

@@ -32,11 +32,16 @@ void TFMain::RefreshList() {
     }
     m_window.ListEndUpdate();
     m_window.ListSort([this](const TListRow& a, const TListRow& b) { return CompareRows(a, b); });
-    m_window.SetPanelText(TPanel::FileCount, FileCountText(files, folders));
+    m_window.SetPanelText(TPanel::FileCount, FileCountPanelText(files, folders));
     m_window.SetPanelText(TPanel::Compression, CompressionAlgorithmToText(m_engine->CompressionAlgorithm()));
     m_window.SetPanelText(TPanel::Encryption, CryptoAlgorithmToText(m_engine->CryptoAlgorithm()));
     m_window.SetPanelText(TPanel::Status, "");
     m_window.SetProgress(0);
+}
+
+std::string TFMain::FileCountPanelText(long long files, long long folders) const {
+    const std::string count = FileCountText(files, folders);
+    return m_archiveFinding.empty() ? count : count + " - damaged archive, items may be missing";
 }
 
 int TFMain::GetFileIconIndex(const std::string& name) {

@@ -1,8 +1,11 @@
 // TFMain: the main window's logic. It owns the engine for the whole run, keeps the settings, the
 // directories, the sort state and the icon cache, and runs every command against the window layer.
 #pragma once
+#include <functional>
 #include <map>
 #include <memory>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -10,6 +13,7 @@
 #include "app/ArchiveEngine.h"
 #include "app/ArchiveTag.h"
 #include "app/Commands.h"
+#include "app/JobReport.h"
 #include "app/WindowLayer.h"
 #include "app/WindowState.h"
 #include "app/list/CompareRows.h"
@@ -43,7 +47,7 @@ struct TEngineSelection {
     bool CreateDirs = true;
 };
 
-enum class TEngineCall { Create, Open, Add, Extract, Delete };
+enum class TEngineCall { Create, Open, Add, Extract, Delete, Test };
 
 // The archive a Create or Open job works on. Create uses every field; Open takes FileName and starts with
 // an empty password (the password is asked for when the archive has a check entry, the algorithms come
@@ -63,6 +67,11 @@ struct TEngineJob {
     TEngineCall Call = TEngineCall::Add;
     TEngineSelection Selection;
     TArchiveChoice Archive;  // Create and Open
+    // The status tells what the command did when it ends (Extract File(s) and the add commands); what
+    // failed is told whatever this says.
+    bool SaysWhatItDid = false;
+    // The call of a Test job.
+    std::function<void()> Run;
 };
 
 // Refused: an Open whose password was not given or was wrong (the archive is still open).
@@ -161,6 +170,7 @@ private:
     void SaveTemplateAndSelect(const TTemplateData& data);
     void DeleteFilesCommand();
     void ExecuteFilesCommand();
+    void TestArchiveCommand();
     void EnglishCommand();
     void GermanCommand();
     void ExitCommand();
@@ -190,6 +200,26 @@ private:
     void ShowException(const std::exception& e);
     void ProgressHandler(double progress, bool& cancel);
     void FileProgressHandler(const std::string& fileName);
+    // The engine's questions, answered in this window (app/main/EngineQuestions.cpp).
+    void ConfirmOverwrite(const TArchiveItemInfo& item, std::string& destFileName, bool& confirm);
+    void NameExtractedItem(std::string& fileName, bool isDirectory);
+    std::string FreeExtractName(const std::string& path) const;
+    void AskItemPassword(const std::string& fileName, std::string& password, bool& skip);
+    void ItemFailed(const std::string& fileName, int nativeError, const std::string& message, TDZVAction& action);
+    // The end of a command that ran to its end: the status says what it did, a message lists what failed.
+    void ReportJob(const TEngineJob& job, bool cancelled);
+    // The open archive's file count, with a word when its directory had to be recovered.
+    std::string FileCountPanelText(long long files, long long folders) const;
+    // A failed Open: the archive that was open before is shown again, as if nothing had happened; without
+    // one the window goes back to No archive.
+    struct TOpenArchiveState {
+        std::string FileName;
+        std::string Password;
+        TDZVCompressionAlgorithm Compression = caZLIB;
+        TDZVCompressionLevel Level = clFastest;
+        TDZVCryptoAlgorithm Crypto = caBlowfish;
+    };
+    void RestoreArchive(const std::optional<TOpenArchiveState>& previous);
 
     IWindowLayer& m_window;
     std::unique_ptr<IArchiveEngine> m_engine;
@@ -213,6 +243,15 @@ private:
     std::string m_jobStatus;
     std::string m_jobFile;
     std::map<std::string, int> m_iconCache;  // by lower-case extension with its "."
+    // The running engine job's items and the answers that hold for the rest of it.
+    TEngineSelection m_jobSelection;
+    TJobTally m_tally;
+    bool m_jobStop = false;       // a question was answered with Cancel
+    bool m_retrying = false;      // the item begun next is one being retried
+    std::optional<bool> m_replaceAll;  // Replace all (true) or Skip all (false)
+    std::set<std::string> m_jobNames;  // the files this extraction made, without folder names
+    std::string m_passwordItem;   // the item whose password was asked for last
+    std::string m_archiveFinding;  // what is wrong with the open archive's directory
     bool m_busy = false;
     bool m_running = false;
     bool m_shownOnce = false;
