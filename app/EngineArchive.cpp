@@ -1,9 +1,10 @@
 #include "app/EngineArchive.h"
 
-#include "engine/DirectoryFinding.h"
+#include "engine/OpeningRule.h"
 #include "format/Errors.h"
 #include "platform/FileAttributes.h"
 #include "platform/NullStream.h"
+#include <utility>
 
 namespace sorvel {
 namespace {
@@ -95,6 +96,17 @@ void TEngineArchive::DeleteFiles() {
     m_engine.DeleteFiles();
 }
 
+void TEngineArchive::ExtractItems(const std::vector<int32_t>& indices) {
+    WireQuestions();
+    m_currentItem.clear();
+    m_engine.ExtractItems(indices);
+}
+
+void TEngineArchive::DeleteItems(const std::vector<int32_t>& indices) {
+    WireQuestions();
+    m_engine.DeleteItems(indices);
+}
+
 std::string TEngineArchive::DirectoryFinding() { return RecoveredDirectoryText(m_engine); }
 
 std::vector<TItemProblem> TEngineArchive::TestItems() {
@@ -120,7 +132,7 @@ std::vector<TItemProblem> TEngineArchive::TestItems() {
             m_engine.ExtractItemToStream(files[n], sink);
             if (m_passwordSkipped) problems.push_back({name, 0, "skipped: no valid password"});
         } catch (const EDZVException& e) {
-            problems.push_back({name, e.NativeError(), e.what()});
+            problems.push_back({name, e.NativeError(), e.PlainMessage()});
         } catch (const std::exception& e) {
             problems.push_back({name, 0, e.what()});
         }
@@ -146,6 +158,18 @@ bool TEngineArchive::FindFirst(const std::string& mask, TArchiveItemInfo& item, 
 bool TEngineArchive::FindNext(TArchiveItemInfo& item) {
     if (!m_engine.FindNext(m_search)) return false;
     CopyItem(m_search, item);
+    return true;
+}
+
+int32_t TEngineArchive::ItemCount() {
+    TDZVDirManager* directory = m_engine.DirManager();
+    return directory ? directory->Directory().Count() : 0;
+}
+
+bool TEngineArchive::ItemAt(int32_t index, TArchiveItemInfo& item) {
+    if (index < 0 || index >= ItemCount()) return false;
+    FillArchiveItem(std::as_const(*m_engine.DirManager()).Directory().ItemPtr(index), m_item);
+    CopyItem(m_item, item);
     return true;
 }
 

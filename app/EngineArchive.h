@@ -44,13 +44,18 @@ public:
     void AddFiles() override;
     void ExtractFiles() override;
     void DeleteFiles() override;
+    void ExtractItems(const std::vector<int32_t>& indices) override;
+    void DeleteItems(const std::vector<int32_t>& indices) override;
+    int32_t ItemCount() override;
+    bool ItemAt(int32_t index, TArchiveItemInfo& item) override;
     void CreateTaggedArchive() override { CreateNewArchive(m_engine); }
-    bool HasPasswordCheckEntry() override { return sorvel::HasPasswordCheckEntry(m_engine); }
-    TPasswordCheck CheckArchivePassword(const std::string& password) override {
-        return sorvel::CheckArchivePassword(m_engine, password);
+    TOpenedArchive OpenExisting(uint16_t mode, IArchivePasswordSource& passwords) override {
+        // The window shows first; an encrypted item asks for its password when it is read.
+        return sorvel::OpenArchive(m_engine, mode, TOpenPurpose::Reading, passwords);
     }
     std::string DirectoryFinding() override;
     std::vector<TItemProblem> TestItems() override;
+    TUsedAlgorithms UsedAlgorithms() override { return sorvel::UsedAlgorithms(m_engine); }
 
 private:
     // The engine asks its own questions unless the application handles them: its events are set from
@@ -63,6 +68,7 @@ private:
     std::string m_currentItem;     // its stored name
     bool m_passwordSkipped = false;
     TDZVArchiveItem m_search;  // the engine's search record between FindFirst and FindNext
+    TDZVArchiveItem m_item;    // ItemAt's, kept so that its strings keep their room from call to call
 };
 
 }  // namespace sorvel

@@ -1,7 +1,6 @@
 #include "app/JobReport.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cstring>
 
@@ -60,14 +59,6 @@ std::string ProblemLines(const std::vector<TItemProblem>& problems) {
     for (const TItemProblem& p : problems) lines += ProblemName(p.Name) + ": " + p.Message + "\n";
     if (!lines.empty()) lines.pop_back();
     return lines;
-}
-
-std::string AsSentence(const std::string& text) {
-    if (text.empty()) return text;
-    std::string sentence = text;
-    sentence[0] = char(std::toupper((unsigned char)sentence[0]));
-    if (sentence.back() != '.') sentence += '.';
-    return sentence;
 }
 
 std::string TestSummary(size_t files, size_t failed) {

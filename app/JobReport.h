@@ -29,8 +29,6 @@ std::string ExtractSummary(const TJobTally& tally, const std::string& targetDir)
 std::string AddSummary(const TJobTally& tally);
 // One line per failed item and note ("name: reason"), for the message that follows a command with failures.
 std::string ProblemLines(const std::vector<TItemProblem>& problems);
-// A finding written in the engine's lower-case style as a sentence: capital first letter, full stop.
-std::string AsSentence(const std::string& text);
 // The first line of a test's result: "All 15 files are intact." or "3 of 15 files failed the test."
 std::string TestSummary(size_t files, size_t failed);
 

@@ -9,11 +9,10 @@
 #include "cli/CliArchiver.h"
 #include "cli/ExitCodes.h"
 #include "cli/PasswordSource.h"
-#include "cli/PlainMessages.h"
 #include "cli/Session.h"
-#include "engine/ArchiveTag.h"
-#include "engine/PasswordCheck.h"
+#include "engine/OpeningRule.h"
 #include "engine/SplitVolumes.h"
+#include "format/Errors.h"
 #include "platform/Files.h"
 #include "platform/Stream.h"
 
@@ -26,32 +25,22 @@ constexpr int kPasswordAttempts = 3;
 
 ECliError CannotOpen(const std::string& message) { return ECliError(ecCannotOpen, message); }
 
-// The password that opens the archive, or an ECliError. With no check entry any given password is taken
-// as it is: the engine then tries it first on each encrypted item and asks (or skips) when it fails.
-std::string AcceptedPassword(TSession& Session, TCliArchiver& Engine) {
-    const std::optional<std::string> given = GivenPassword(Session.Options());
-    if (!HasPasswordCheckEntry(Engine)) return given.value_or(std::string());
-    auto accepted = [&](const std::string& password) {
-        return CheckArchivePassword(Engine, password) == TPasswordCheck::Accepted;
-    };
-    if (given) {
-        if (!accepted(*given)) throw CannotOpen(kInvalidPassword);
-        return *given;
+// The options, the environment, then (on a terminal) up to three questions.
+class TCliPasswordSource final : public IArchivePasswordSource {
+public:
+    explicit TCliPasswordSource(TSession& session) : m_session(session) {}
+    std::optional<std::string> GivenPassword() override { return cli::GivenPassword(m_session.Options()); }
+    std::optional<std::string> AskPassword(int attempt) override {
+        if (!m_session.Interactive() || attempt > kPasswordAttempts) return std::nullopt;
+        if (attempt > 1) m_session.Message(kInvalidPassword);
+        m_session.Progress().Clear();
+        return AskArchivePassword();
     }
-    // An entry stored without encryption accepts every password: nothing to ask.
-    if (accepted(std::string())) return std::string();
-    if (!Session.Interactive())
-        throw CannotOpen(std::string(kInvalidPassword) +
-                         "\nthe archive needs a password: use -p, --password-file or SORVEL_PASSWORD");
-    for (int attempt = 1;; ++attempt) {
-        Session.Progress().Clear();
-        const std::optional<std::string> typed = AskArchivePassword();
-        if (!typed) throw CannotOpen(kInvalidPassword);
-        if (accepted(*typed)) return *typed;
-        if (attempt == kPasswordAttempts) throw CannotOpen(kInvalidPassword);
-        Session.Message(kInvalidPassword);
-    }
-}
+    void Notice(const std::string& text) override { m_session.Message(text); }
+
+private:
+    TSession& m_session;
+};
 
 // "vol_003.kvx is volume 3 of the split archive vol.kvx".
 std::string VolumeText(const std::string& file, const TSplitVolume& volume) {
@@ -74,19 +63,16 @@ void OpenExistingArchive(TSession& Session, TCliArchiver& Engine, TOpenFor Purpo
         Session.Message(VolumeText(options.Archive, volume) + "; give " + volume.SetName +
                         " to read the whole archive");
     Engine.SetFileName(options.Archive);
+    TOpenedArchive opened;
     try {
         // Mode 2 (read and write) as the application opens archives; never the create mode.
-        Engine.OpenArchive(Purpose == TOpenFor::Reading ? uint16_t(fm::OpenRead | fm::ShareDenyNone)
-                                                        : uint16_t(fm::OpenReadWrite));
-        // Said before the password is asked for: a cut-off check entry is a damaged archive too.
-        if (const std::string damage = RecoveredDirectoryText(Engine); !damage.empty()) Session.Message(damage);
-        Engine.SetPassword(AcceptedPassword(Session, Engine));
-        ApplyArchiveTag(Engine, ReadArchiveTag(Engine));
+        TCliPasswordSource passwords(Session);
+        const bool reading = Purpose == TOpenFor::Reading;
+        opened = OpenArchive(Engine, reading ? uint16_t(fm::OpenRead | fm::ShareDenyNone) : uint16_t(fm::OpenReadWrite),
+                             reading ? TOpenPurpose::Reading : TOpenPurpose::Writing, passwords);
     } catch (const ECliError&) {
-        Engine.CloseArchive();
         throw;
     } catch (const std::exception& e) {
-        Engine.CloseArchive();
         // A set that cannot be opened for want of a volume says which one.
         if (volume.IsVolume && volume.SetName == options.Archive) {
             const std::vector<std::string> missing = MissingVolumes(volume);
@@ -94,6 +80,14 @@ void OpenExistingArchive(TSession& Session, TCliArchiver& Engine, TOpenFor Purpo
             if (!missing.empty()) throw CannotOpen("the split archive cannot be opened");
         }
         throw CannotOpen(PlainMessage(e));
+    }
+    if (opened.Outcome == TOpenOutcome::PasswordMissing && !Session.Interactive())
+        throw CannotOpen(std::string(kInvalidPassword) +
+                         "\nthe archive needs a password: use -p, --password-file or SORVEL_PASSWORD");
+    if (!opened.Opened()) throw CannotOpen(kInvalidPassword);
+    if (Purpose == TOpenFor::Writing && !opened.WriteRefusal.empty()) {
+        Engine.CloseArchive();
+        throw CannotOpen(options.Archive + ": " + opened.WriteRefusal);
     }
 }
 

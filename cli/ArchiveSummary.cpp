@@ -4,7 +4,6 @@
 
 #include "cli/CliArchiver.h"
 #include "cli/ItemText.h"
-#include "engine/DirectoryFinding.h"
 #include "engine/PasswordCheck.h"
 #include "engine/SplitVolumes.h"
 
@@ -71,7 +70,8 @@ TArchiveSummary Summarize(TCliArchiver& Engine, const std::string& Archive) {
     s.Flavour = FlavourText(Engine);
     s.Comment = Engine.ArchiveComment();
     s.Tag = ParseArchiveTag(s.Comment);
-    s.Tagged = s.Tag.Product == "SORVEL";
+    s.Tagged = IsArchiveTag(s.Tag);
+    s.Algorithms = UsedAlgorithms(Engine);
 
     const TDZVDirManager& manager = *Engine.DirManager();
     const TDZVDirArray& directory = manager.Directory();

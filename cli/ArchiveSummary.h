@@ -7,7 +7,8 @@
 #include <vector>
 
 #include "engine/ArchiveTag.h"
-#include "engine/DirectoryFinding.h"
+#include "engine/OpeningRule.h"
+#include "engine/UsedAlgorithms.h"
 #include "format/ArchiveItem.h"
 
 namespace sorvel::cli {
@@ -45,7 +46,8 @@ std::string FlavourText(TCliArchiver& Engine);
 struct TTestResult {
     std::string Name;    // ListedName
     std::string Type;    // ListedType
-    std::string Result;  // "ok", or the engine's message
+    std::string Result;  // "ok", or the failure in plain words
+    std::optional<int> NativeError;  // of a failure the engine raised
 };
 
 struct TArchiveSummary {
@@ -70,6 +72,7 @@ struct TArchiveSummary {
     bool Recovered = false;   // DirectoryRecovered
     int64_t EncryptedItems = 0;  // of Items, directories left out
     int64_t Files = 0;           // Items that are not directories
+    TUsedAlgorithms Algorithms;  // what the items really use
 };
 
 TArchiveSummary Summarize(TCliArchiver& Engine, const std::string& Archive);

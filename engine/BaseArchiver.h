@@ -10,6 +10,7 @@
 #include "engine/Events.h"
 #include "engine/ItemIO.h"
 #include "engine/Prompt.h"
+#include "engine/RunCounts.h"
 #include "engine/VolumeWriter.h"
 #include "format/ArchiveItem.h"
 #include "format/DirManager.h"
@@ -21,13 +22,8 @@
 
 namespace sorvel {
 
-class TCommitWriter;
 class TEngineDirHost;
-class TTargetDirCache;
-class TFlushBatch;
-class TExtractPrefetch;
-struct TDecodedItem;
-enum class TLinkHandling;
+class TExtractionRun;
 
 class TBaseArchiver {
 public:
@@ -67,6 +63,11 @@ public:
     void ExtractFiles();
     // Deletes the items selected by FileMasks and ExclusionMasks. Raises 13 and 52.
     void DeleteFiles();
+    // The same for the working items of the given indices (a selection made by position, as a list shows
+    // them); ExclusionMasks still leave their items out. Raises 16 for an index outside the directory
+    // before anything is done, else as ExtractFiles and DeleteFiles.
+    void ExtractItems(const std::vector<int32_t>& Indices);
+    void DeleteItems(const std::vector<int32_t>& Indices);
     // Decodes item Index into Output. Raises native error 16 for a bad index, 8 for damaged data
     // (unless cancelled, skipped or ExtractCorruptedFiles).
     void ExtractItemToStream(int Index, TStream& Output);
@@ -98,7 +99,7 @@ public:
     TDZVZip64Mode Zip64Mode() const { return m_zip64Mode; }
     void SetZip64Mode(TDZVZip64Mode Value) { m_zip64Mode = Value; }
     int32_t UpdateCount() const { return m_updateCount; }
-    uint16_t OpenMode() const { return m_openMode; }
+    uint16_t OpenMode() const { return m_file.OpenMode; }
     // The compression method code new items get (UpdateMethodCode).
     uint16_t MethodCode() const { return m_methodCode; }
     // The directory manager and the archive stream of the open archive (null when closed).
@@ -118,20 +119,20 @@ public:
     void SetCurrentVersion(const std::string& Value) { (void)Value; }
     const std::string& Password() const { return m_password; }
     void SetPassword(const std::string& Value) { m_password = Value; }
-    const std::string& FileName() const { return m_fileName; }
-    void SetFileName(const std::string& Value) { m_fileName = Value; }
+    const std::string& FileName() const { return m_file.FileName; }
+    void SetFileName(const std::string& Value) { m_file.FileName = Value; }
     const std::string& BaseDir() const { return m_baseDir; }
     void SetBaseDir(const std::string& Value) { m_baseDir = Value; }
     const std::string& TempDir() const { return m_tempDir; }
     void SetTempDir(const std::string& Value) { m_tempDir = Value; }
-    TDZVSpanningMode SpanningMode() const { return m_spanningMode; }
+    TDZVSpanningMode SpanningMode() const { return m_file.SpanningMode; }
     // Raises the plain exception "Cannot set spanning mode on open archive" while Active.
     void SetSpanningMode(TDZVSpanningMode Value);
-    TDZVSpanningOptions& SpanningOptions() { return m_spanningOptions; }
-    const TDZVSpanningOptions& SpanningOptions() const { return m_spanningOptions; }
-    void SetSpanningOptions(const TDZVSpanningOptions& Value) { m_spanningOptions.Assign(Value); }
-    const std::string& SFXStub() const { return m_sfxStub; }
-    void SetSFXStub(const std::string& Value) { m_sfxStub = Value; }
+    TDZVSpanningOptions& SpanningOptions() { return m_file.SpanningOptions; }
+    const TDZVSpanningOptions& SpanningOptions() const { return m_file.SpanningOptions; }
+    void SetSpanningOptions(const TDZVSpanningOptions& Value) { m_file.SpanningOptions.Assign(Value); }
+    const std::string& SFXStub() const { return m_file.SFXStub; }
+    void SetSFXStub(const std::string& Value) { m_file.SFXStub = Value; }
     TDZVOptions& Options() { return m_options; }
     const TDZVOptions& Options() const { return m_options; }
     void SetOptions(const TDZVOptions& Value) { m_options.Assign(Value); }
@@ -144,6 +145,10 @@ public:
     // Worker threads for the blocks of one item: 0 = one per core (the default), 1 = none. The archive
     // bytes do not depend on it.
     uint32_t Threads() const { return m_threads; }
+    // Files added since this engine was made whose last-write time the archive cannot hold to the second
+    // (a native archive keeps local dates of 1980 to 2107, a ZIP archive 1970 to 2106): they were stored
+    // with the nearest time it holds.
+    int32_t TimesOutOfRange() const { return m_timesOutOfRange; }
     void SetThreads(uint32_t Value) { m_threads = Value; }
     bool InMemory() const { return m_inMemory; }
     // While open, switching writes the memory archive to FileName (True -> False) or starts an empty
@@ -204,48 +209,32 @@ protected:
     // Brings the archive file in line with the working directory (through TCommitWriter); run by the
     // outermost EndUpdate and by CloseArchive. Nothing happens when UpdateCount <= 0.
     virtual void CommitUpdate();
-    // The items counted by the running commit or item loop, and those done so far.
-    int32_t ProcessedCount() const { return m_run.Processed; }
-    int32_t TotalCount() const { return m_run.Total; }
+    // The items counted by the last commit or item loop, and those it did.
+    int32_t ProcessedCount() const { return m_lastRunCounts.Processed; }
+    int32_t TotalCount() const { return m_lastRunCounts.Total; }
 
     // ---- items left out ----
-    // How the search takes symbolic links (the FollowLinks option).
-    TLinkHandling SearchLinkHandling() const;
     // Reports a file or directory left out (native error ItemLeftOut) through the failure event: no
     // question is asked; the handler may answer Abort, which ends the operation. Message carries the reason.
     void ReportSourceProblem(const std::string& FileName, const std::string& Message, TDZVProcessOperation Op = poAdd);
     void ReportUnreadableDirectory(const std::string& Dir, int OsError);
     // Reports a disk name that the archive cannot give back unchanged (the item is stored all the same).
     void WarnAboutStoredName(const std::string& DiskName, int Index);
-    void ReportNameChange(int Index, const std::string& Name);
 
     // ---- selection and the item loop ----
     static bool AttributesMatch(uint32_t Attributes, uint32_t SearchAttr);
     void MarkItemsByMasks();
+    void MarkItemsByIndices(const std::vector<int32_t>& Indices);
+    // The deletion of the marked items as one update.
+    void DeleteMarkedItems();
     // The search step of FindFirst/FindNext: the first item from Item.Handle.Index on that passes.
     bool SearchStep(TDZVArchiveItem& Item);
     // Runs Op (poExtract or poDelete) over the marked items under the engine lock, with the events and
     // failure actions.
     void ProcessItems(TDZVProcessOperation Op);
-    // Extracts working item Index below TargetDir (one item of ProcessItems).
-    TExtractResult ExtractOneItem(int Index, const std::string& TargetDir);
     // ExtractItemToStream with its result; raises native error 8 for damaged data unless
     // ExtractCorruptedFiles.
     TExtractResult DecodeItem(int Index, TStream& Output);
-    // Puts the files of the flush batch in place once their data are on disk; each file that failed is
-    // reported as a failure of its item (and no longer counts as processed). False when a handler answered
-    // a failure with Abort.
-    bool CompleteFlushBatch();
-    // Reports the files the flush batch lost in the background so far, as CompleteFlushBatch does.
-    bool ReportFlushFailures(const std::vector<std::string>& Paths);
-    // Queues the next marked items from From on for decoding ahead, while the extraction run's window has room.
-    void PrefetchExtraction(int32_t From);
-    // The item decoded ahead for Index (ExtractPrefetch::Take), or nullptr.
-    TDecodedItem* DecodedAhead(int Index);
-    // The password check of ZIP item Index at the archive's current password, asking for another (the
-    // password event) until one passes; false when the item is to be skipped. Nothing is read but the
-    // item's encryption header.
-    bool AcceptItemPassword(int Index);
 
     // A new, empty, unique temporary file with prefix "DZ" in TempDir (or the system's temporary
     // directory); returns its name.
@@ -261,19 +250,19 @@ protected:
     const TVolumeWriter& Volumes() const { return *m_volumes; }
     // Sets SpanningMode of an archive being opened from its end record.
     void DetectSpanningMode();
-    bool AcceptMissingEndRecord() const { return m_acceptMissingEndRecord; }
 
     void SetMethodCode(uint16_t Value) { m_methodCode = Value; }
 
 private:
-    friend class TEngineDirHost;
-    friend class TCommitWriter;
-    friend class TVolumeWriter;
-    friend class TItemAdder;
-
     // One item of ProcessItems: asked, run (again on Retry), counted when the operation ran.
     enum class TItemStep { Next, Again /* it left the array: the next item has its index */, Stop };
-    TItemStep ProcessItem(int32_t Index, TDZVProcessOperation Op, const std::string& TargetDir);
+    // Run: the extraction run (deletion without one).
+    TItemStep ProcessItem(int32_t Index, TDZVProcessOperation Op, TExtractionRun* Run, TRunCounts& Counts);
+    // The engine as the host of its units, each beside the engine's use of the unit (Extracting.cpp,
+    // Adding.cpp, UpdateTransaction.cpp): the units see an interface, never the engine's fields.
+    class TExtractionHost;
+    class TAddingHost;
+    class TCommitHost;
 
     void CreateNewArchive();
     void OpenExistingArchive();
@@ -283,49 +272,36 @@ private:
     void ReleaseArchive() noexcept;
     // The item units' events: block progress and the password question, through the dispatchers.
     TItemEventSink ItemEvents();
+    // The volume writer's events: the volume questions through the dispatchers, the directory rebound.
+    TVolumeEventSink VolumeEvents();
 
     int32_t m_updateCount = 0;
     bool m_active = false;
-    std::string m_fileName;
-    uint16_t m_openMode = 0;
+    TArchiveFile m_file;
+    std::unique_ptr<TVolumeWriter> m_volumes;  // owns the archive stream
+    std::unique_ptr<TEngineDirHost> m_dirHost;
+    std::unique_ptr<TDZVDirManager> m_dirManager;
     std::string m_tempDir;
     std::string m_baseDir;
     std::string m_password;
-    std::string m_sfxStub;
     TDZVOptions m_options;
     std::vector<std::string> m_fileMasks;
     std::vector<std::string> m_exclusionMasks;
     std::vector<std::string> m_noCompressionMasks;
     bool m_inMemory = false;
-    TDZVSpanningMode m_spanningMode = smNone;
-    TDZVSpanningOptions m_spanningOptions;
     bool m_extractCorruptedFiles = false;
-    bool m_acceptMissingEndRecord = true;
-    std::unique_ptr<TEngineDirHost> m_dirHost;
-    std::unique_ptr<TDZVDirManager> m_dirManager;
     uint16_t m_methodCode = 0xFFFF;
     TDZVCompressionLevel m_compressionLevel = clFastest;
     uint8_t m_compressionMode = 1;
-    std::unique_ptr<TVolumeWriter> m_volumes;  // owns the archive stream
     std::unique_ptr<TItemWriter> m_itemWriter;
     std::unique_ptr<TItemReader> m_itemReader;
     std::shared_ptr<IDZVPrompt> m_prompt;
     TDZVZip64Mode m_zip64Mode = zmAuto;
     uint32_t m_threads = 0;
-    std::unique_ptr<TTargetDirCache> m_targetDirs;  // open target directories during an extraction run
-    std::unique_ptr<TFlushBatch> m_flushBatch;       // extracted files waiting to be flushed together
-    std::unique_ptr<TExtractPrefetch> m_extractPrefetch;  // items decoded ahead during an extraction run
-    // An extraction run of encrypted ZIP items whose password was not yet accepted: nothing is created on
-    // disk until it is; directory items wait meanwhile. Set afresh by each item loop.
-    struct TPasswordWait {
-        bool Awaiting = false;
-        std::vector<int32_t> Directories;
-    } m_passwordWait;
-    // The items of the running commit or item loop, for the overall progress.
-    struct TRunCount {
-        int32_t Processed = 0;
-        int32_t Total = 0;
-    } m_run;
+    // The counts of the running commit or item loop (the block progress's share), and of the last one.
+    TRunCounts* m_runCounts = nullptr;
+    TRunCounts m_lastRunCounts;
+    int32_t m_timesOutOfRange = 0;  // times of the last add that the format could not hold
 };
 
 }  // namespace sorvel

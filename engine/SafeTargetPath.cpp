@@ -40,6 +40,10 @@ bool LinkStaysInside(const std::vector<std::string>& LinkSegments, std::string_v
     return true;
 }
 
+bool IsAbsoluteLinkText(std::string_view Text) {
+    return !Text.empty() && Text.front() == '/' && Text.find('\0') == std::string_view::npos;
+}
+
 std::string JoinSegments(const std::vector<std::string>& segments, size_t count) {
     std::string path;
     for (size_t i = 0; i < count && i < segments.size(); ++i) {

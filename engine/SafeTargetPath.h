@@ -21,6 +21,8 @@ std::optional<std::vector<std::string>> SafeNameSegments(std::string_view name);
 // Whether a symbolic link with text Text, placed at the item whose segments are LinkSegments, stays below
 // the target: the text is relative and, resolved from the link's own directory, never climbs above it.
 bool LinkStaysInside(const std::vector<std::string>& LinkSegments, std::string_view Text);
+// Whether a link's text is an absolute path (and a usable one: no zero byte).
+bool IsAbsoluteLinkText(std::string_view Text);
 
 // The first count segments joined with "/".
 std::string JoinSegments(const std::vector<std::string>& segments, size_t count);

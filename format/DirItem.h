@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,7 @@ struct TDirItemWork {
     int64_t SourceStreamPosition = 0;       // where the item's bytes start in SourceStream
     std::string SourceFileName;             // the external file the item comes from or goes to
     int64_t SourceSizeSeen = -1;            // its size when the directory search met it (-1: not known)
+    std::optional<int64_t> SourceTime;      // its last write in whole seconds since 1970, when known
 };
 
 // Holds an item's TDirItemWork when it has one; copies are deep, as the fields' own copies were.
@@ -119,7 +121,8 @@ struct TDirItem : TCentralHeader {
             LocalHeaderOffset = uint32_t(offset);
         }
     }
-    bool IsDirectory() const { return (ExternalAttributes & kAttrDirectory) != 0; }
+    // The directory attribute, or (from Unix tools that set only that) the POSIX directory type.
+    bool IsDirectory() const { return AttributesMarkDirectory(ExternalAttributes); }
     // The POSIX st_mode of the high 16 bits, 0 when the item carries none.
     uint32_t PosixMode() const { return ExternalAttributes >> 16; }
     bool IsSymbolicLink() const { return (PosixMode() & kPosixTypeMask) == kPosixTypeSymbolicLink; }

@@ -1,4 +1,4 @@
-// Cells are plain texts; sorting reads them back (CompareRows), so a row needs nothing else.
+// Cells are plain texts, made when the list shows a row; sorting takes its keys from the items.
 #include "app/list/ListCells.h"
 
 #include <charconv>
@@ -59,6 +59,8 @@ std::string PathCell(const std::string& storedPath) {
     return path;
 }
 
+bool IsFolderItem(const TArchiveItemInfo& item) { return (item.ExternalFileAttributes & kListFolderAttribute) != 0; }
+
 TListRow MakeListRow(const TArchiveItemInfo& item, const TLocaleFormat& locale) {
     TListRow row;
     row.Cells[colName] = item.FileName;
@@ -67,7 +69,8 @@ TListRow MakeListRow(const TArchiveItemInfo& item, const TLocaleFormat& locale) 
     row.Cells[colSize] = std::to_string(item.UncompressedSize);
     row.Cells[colPacked] = std::to_string(item.CompressedSize);
     row.Cells[colPath] = PathCell(item.StoredPath);
-    row.IsFolder = (item.ExternalFileAttributes & kListFolderAttribute) != 0;
+    row.IsFolder = IsFolderItem(item);
+    row.Encrypted = item.Encrypted;
     // A folder holds no data of its own: a rate would say nothing.
     row.Cells[colRate] = row.IsFolder ? std::string() : RateCell(item.CompressionRate, locale);
     return row;

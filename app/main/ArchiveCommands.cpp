@@ -7,7 +7,28 @@
 
 namespace sorvel {
 
-TArchiveTag TFMain::ReadArchiveTag() { return ParseArchiveTag(m_engine->ArchiveComment()); }
+namespace {
+
+// The window asks once; a wrong password ends the opening with "Invalid Password!".
+class TWindowPasswordSource final : public IArchivePasswordSource {
+public:
+    explicit TWindowPasswordSource(TFMain& main) : m_main(main) {}
+    std::optional<std::string> GivenPassword() override { return std::nullopt; }
+    std::optional<std::string> AskPassword(int attempt) override {
+        std::string password;
+        if (attempt > 1 || !m_main.AskPassword("Open Archive", password)) return std::nullopt;
+        return password;
+    }
+    void Notice(const std::string& text) override { m_main.ShowNotice(text); }
+
+private:
+    TFMain& m_main;
+};
+
+}  // namespace
+
+// A damaged directory is said before the password question, as a warning: items may be missing.
+void TFMain::ShowNotice(const std::string& text) { m_window.ShowWarning(SentenceText(text)); }
 
 bool TFMain::AskPassword(const std::string& caption, std::string& password) {
     password.clear();
@@ -90,8 +111,9 @@ void TFMain::OpenArchiveFile(const std::string& fileName) {
     // Opening another archive closes the one shown; should the new one not open, that one comes back.
     std::optional<TOpenArchiveState> previous;
     if (m_engine->Active() && m_commands.Enabled(actCloseArchive))
-        previous = TOpenArchiveState{m_engine->FileName(), m_engine->Password(), m_engine->CompressionAlgorithm(),
-                                     m_engine->CompressionLevel(), m_engine->CryptoAlgorithm()};
+        previous = TOpenArchiveState{m_engine->FileName(),         m_engine->Password(),
+                                     m_engine->CompressionAlgorithm(), m_engine->CompressionLevel(),
+                                     m_engine->CryptoAlgorithm(),     m_writeRefusal};
     TEngineJob job;
     job.Status = "Opening...";
     job.Call = TEngineCall::Open;
@@ -108,8 +130,6 @@ void TFMain::OpenArchiveFile(const std::string& fileName) {
         RestoreArchive(previous);
         return;
     }
-    // A damaged archive opens with what could be found; the user hears that items may be missing.
-    if (!m_archiveFinding.empty()) m_window.ShowWarning(AsSentence(m_archiveFinding));
 }
 
 void TFMain::RestoreArchive(const std::optional<TOpenArchiveState>& previous) {
@@ -124,6 +144,7 @@ void TFMain::RestoreArchive(const std::optional<TOpenArchiveState>& previous) {
         e.SetCompressionLevel(previous->Level);
         e.SetCryptoAlgorithm(previous->Crypto);
         m_archiveFinding = e.DirectoryFinding();
+        m_writeRefusal = previous->WriteRefusal;
         RefreshList();
         ArchiveOpened();
     } catch (const std::exception& ex) {
@@ -134,33 +155,22 @@ void TFMain::RestoreArchive(const std::optional<TOpenArchiveState>& previous) {
 }
 
 bool TFMain::OpenWithPassword() {
-    IArchiveEngine& e = *m_engine;
-    e.OpenArchive(kOpenModeReadWrite);
-    std::string password;
-    // An archive that another program wrote has no check entry and opens without the archive password;
-    // its encrypted items ask for theirs when they are read.
-    if (e.HasPasswordCheckEntry()) {
-        if (!AskPassword("Open Archive", password)) return false;
-        if (e.CheckArchivePassword(password) != TPasswordCheck::Accepted) {
-            m_window.ShowError("Invalid Password!");
-            return false;
-        }
-    }
-    const TArchiveTag tag = ReadArchiveTag();
-    e.SetPassword(password);
-    e.SetCompressionAlgorithm(CompressionAlgorithmFromText(tag.CompressionName));
-    e.SetCryptoAlgorithm(CryptoAlgorithmFromText(tag.EncryptionName));
+    TWindowPasswordSource passwords(*this);
+    const TOpenedArchive opened = m_engine->OpenExisting(kOpenModeReadWrite, passwords);
+    if (opened.Outcome == TOpenOutcome::PasswordWrong) m_window.ShowError("Invalid Password!");
+    if (!opened.Opened()) return false;
+    m_writeRefusal = opened.WriteRefusal;
+    m_archiveFinding = opened.DirectoryFinding;
     return true;
 }
 
 void TFMain::CloseArchiveCommand() {
+    m_writeRefusal.clear();
     m_window.AcceptDroppedFiles(false);
     m_archiveFinding.clear();
     m_engine->SetPassword("");
     m_engine->CloseArchive();
-    m_window.ListBeginUpdate();
-    m_window.ListClear();
-    m_window.ListEndUpdate();
+    ClearList();
     for (TPanel p : {TPanel::FileCount, TPanel::Compression, TPanel::Encryption, TPanel::Status})
         m_window.SetPanelText(p, "");
     m_window.SetProgress(0);

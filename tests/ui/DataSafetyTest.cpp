@@ -302,16 +302,17 @@ TEST_F(DataSafetyTest, ATruncatedArchiveShowsTheWarningAtOpenAndInTheStatusArea)
     fs::resize_file(archive, fs::file_size(archive) * 3 / 5);
     std::string warning;
     {
-        TModalScript script({[&](QWidget*) {
-                                 TypeInto(QApplication::focusWidget(), "pw");
-                                 QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-                             },
-                             [&](QWidget* w) {
+        // The warning comes before the password question.
+        TModalScript script({[&](QWidget* w) {
                                  auto* box = qobject_cast<QMessageBox*>(w);
                                  ASSERT_NE(box, nullptr);
                                  EXPECT_EQ(box->icon(), QMessageBox::Warning);
                                  warning = box->text().toStdString();
                                  QTest::keyClick(box, Qt::Key_Return);
+                             },
+                             [&](QWidget*) {
+                                 TypeInto(QApplication::focusWidget(), "pw");
+                                 QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
                              }});
         window->Main().OpenArchiveFile(archive);
         EXPECT_EQ(script.Left(), 0u);
@@ -391,10 +392,10 @@ TEST_F(DataSafetyTest, AWrongPasswordForASecondArchiveLeavesTheFirstOpen) {
     const std::string first = MakeArchive("first.kvx", "one", {{"first.txt", "1"}});
     const std::string second = MakeArchive("second.kvx", "two", {{"second.txt", "2"}});
     Open(first, "one");
-    ASSERT_EQ(window->List()->topLevelItemCount(), 1);
+    ASSERT_EQ(window->List()->RowCount(), 1);
     Open(second, "wrong");
     EXPECT_EQ(errors, std::vector<std::string>{"Invalid Password!"});
-    ASSERT_EQ(window->List()->topLevelItemCount(), 1);
+    ASSERT_EQ(window->List()->RowCount(), 1);
     EXPECT_EQ(window->List()->RowAt(0).Cells[colName], "first.txt");
     EXPECT_EQ(window->windowTitle().toStdString(), "first.kvx - SORVEL Halvana Secure Archive 1.1");
     EXPECT_TRUE(window->Action(actExtractFiles)->isEnabled());
@@ -472,12 +473,12 @@ TEST_F(DataSafetyTest, KeysOfTheMainWindow) {
         EXPECT_EQ(script.Left(), 0u);
     }
     EXPECT_TRUE(masksChosen);
-    EXPECT_EQ(list->topLevelItemCount(), 2);
+    EXPECT_EQ(list->RowCount(), 2);
 
     // Shift+F10 opens the context menu of the current row.
     std::string firstEntry;
     window->ListMenuShown = [&](QMenu* menu) { firstEntry = menu->actions().front()->text().toStdString(); };
-    list->setCurrentItem(list->topLevelItem(0));
+    list->setCurrentIndex(list->model()->index(0, 0));
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     EXPECT_EQ(QApplication::focusWidget(), list);  // back where it was before the dialog
     QTest::keyClick(list, Qt::Key_F10, Qt::ShiftModifier);
