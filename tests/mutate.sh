@@ -4,7 +4,8 @@
 # A mutation that survives marks a behaviour no test pins down. Not part of the default run (it builds a
 # second tree and runs whole test programs once per mutation).
 #
-# Usage: tests/mutate.sh [-k] [NAME...]     (no NAME: every mutation; -k keeps the scratch tree)
+# Usage: tests/mutate.sh [-k] [-r] [NAME...] (no NAME: every mutation; -k keeps the scratch tree, -r runs
+#                                            again in a tree kept before, without copying or configuring)
 #   MUTATE_DIR   where the scratch tree goes (default: build-mutate/ in the source tree, so that a warm
 #                compiler cache is shared with build/)
 #   MUTATE_JOBS  build jobs (default 2)
@@ -18,7 +19,11 @@ set -uo pipefail
 
 here=$(cd "$(dirname "$0")/.." && pwd)
 keep=0
-if [ "${1:-}" = "-k" ]; then keep=1; shift; fi
+reuse=0
+while [ "${1:-}" = "-k" ] || [ "${1:-}" = "-r" ]; do
+  if [ "$1" = "-k" ]; then keep=1; else reuse=1; keep=1; fi
+  shift
+done
 scratch=${MUTATE_DIR:-$here/build-mutate}
 jobs=${MUTATE_JOBS:-2}
 tree=$scratch/tree
@@ -79,18 +84,21 @@ open(path, "w", encoding="utf-8").write(new)
 PY
 }
 
-echo "mutate.sh: copying the tree to $tree" >&2
-rm -rf "$tree"
-mkdir -p "$tree" "$log"
-(cd "$here" && tar --exclude='./build*' --exclude='./.git' --exclude='./fuzz/corpus*' -cf - .) | (cd "$tree" && tar -xf -)
-launchers=()
-if command -v ccache > /dev/null; then
-  launchers=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+if [ $reuse -eq 0 ] || [ ! -d "$build" ]; then
+  echo "mutate.sh: copying the tree to $tree" >&2
+  rm -rf "$tree"
+  mkdir -p "$tree" "$log"
+  (cd "$here" && tar --exclude='./build*' --exclude='./.git' --exclude='./fuzz/corpus*' -cf - .) | (cd "$tree" && tar -xf -)
+  launchers=()
+  if command -v ccache > /dev/null; then
+    launchers=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+  fi
+  cmake -S "$tree" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release "${launchers[@]}" > "$log/configure.txt" 2>&1 || {
+    echo "mutate.sh: cmake failed, see $log/configure.txt" >&2
+    exit 2
+  }
 fi
-cmake -S "$tree" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release "${launchers[@]}" > "$log/configure.txt" 2>&1 || {
-  echo "mutate.sh: cmake failed, see $log/configure.txt" >&2
-  exit 2
-}
+mkdir -p "$log"
 
 # The unmutated programs must pass first, or no kill means anything.
 all_targets=$(printf '%s\n' "${mutations[@]}" | cut -d'|' -f4 | tr ' ' '\n' | sort -u | tr '\n' ' ')
