@@ -91,7 +91,6 @@ TJobOutcome TFMain::RunEngineJob(const TEngineJob& job) {
         ApplyArchiveChoice(job);
     }
     const std::optional<std::vector<int32_t>>& items = job.Selection.Items;
-    const bool changesItems = job.Call == TEngineCall::Add || job.Call == TEngineCall::Delete;
     try {
         switch (job.Call) {
             case TEngineCall::Create: m_engine->CreateTaggedArchive(); break;
