@@ -36,7 +36,7 @@ struct TCliOptions {
     bool Empty = false;                     // create: an archive without items on purpose
     std::optional<std::string> Split;
     std::optional<std::string> FirstVolume;
-    std::string Naming = "advanced";
+    std::optional<std::string> Naming;      // default: classic for ZIP archives (x.z01), advanced otherwise
     std::optional<std::string> Sfx;
     std::optional<std::string> Format;      // zip|kvx; default zip for names ending in .zip
 

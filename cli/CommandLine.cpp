@@ -79,7 +79,9 @@ void DefineCommands(CLI::App& app, TCliOptions& o) {
                      "Store the items without encryption (a password is required otherwise)");
     create->add_option("--split", o.Split, "Split into volumes of SIZE bytes (k, m, g suffixes; at least 64k)");
     create->add_option("--first-volume", o.FirstVolume, "Size of the first volume of a split archive");
-    create->add_option("--naming", o.Naming, "Volume names: advanced (arc_001.kvx) or classic (arc.F01)");
+    create->add_option("--naming", o.Naming,
+                       "Volume names: advanced (arc_001.kvx, the default for .kvx) or classic (arc.F01; for ZIP "
+                       "archives arc.z01, arc.z02, ..., arc.zip, which every ZIP tool reads, the default there)");
     create->add_option("--sfx", o.Sfx, "Put this self-extractor stub in front of the archive");
     create->add_option("--format", o.Format,
                        "kvx (the native archive, default) or zip (standard ZIP that every ZIP tool reads; AES-256 "

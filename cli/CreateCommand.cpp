@@ -29,8 +29,12 @@ struct TSplitSettings {
 
 TSplitSettings ReadSplitSettings(const TCliOptions& options) {
     TSplitSettings s;
-    s.AdvancedNaming = ParseAdvancedNaming(options.Naming);
+    const bool zip = IsZipFormat(options);
+    s.AdvancedNaming = options.Naming ? ParseAdvancedNaming(*options.Naming) : !zip;
     if (options.Split) {
+        if (zip && AsciiLowerCase(ExtractFileExt(options.Archive)) != ".zip")
+            throw UsageError("--split of a ZIP archive needs a name ending in .zip (its volumes are named after it: "
+                             "name.z01, name.z02, ..., name.zip)");
         s.Split = true;
         s.VolumeSize = ParseVolumeSize(*options.Split, "--split");
     }
@@ -102,7 +106,7 @@ TExitCode RunCreate(TSession& Session) {
         if (zip)
             CreateZipArchive(engine, fill);
         else
-            CreateNewArchive(engine, fill);
+            CreateTaggedArchive(engine, fill);
     } catch (const std::exception& e) {
         // Only a file this run made is removed; one that could not even be created is not touched.
         if (!engine.Active()) throw ECliError(ecCannotOpen, PlainMessage(e));

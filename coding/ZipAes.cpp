@@ -5,12 +5,12 @@
 
 #include <nettle/aes.h>
 #include <nettle/hmac.h>
-#include <nettle/pbkdf2.h>
 
 #include <algorithm>
 #include <cstring>
 #include <stdexcept>
 
+#include "coding/Pbkdf2Sha1.h"
 #include "coding/SecureWipe.h"
 
 namespace sorvel {
@@ -76,8 +76,7 @@ void TZipAes::Init(const std::string& Password, uint8_t Strength, const uint8_t*
     const size_t saltSize = Strength == 1 ? 8 : Strength == 2 ? 12 : 16;
     uint8_t derived[2 * 32 + kZipAesVerifierSize];
     const size_t derivedSize = 2 * keySize + kZipAesVerifierSize;
-    pbkdf2_hmac_sha1(Password.size(), reinterpret_cast<const uint8_t*>(Password.data()), kIterations, saltSize, Salt,
-                     derivedSize, derived);
+    Pbkdf2HmacSha1(Password, Salt, saltSize, kIterations, derived, derivedSize);
     switch (Strength) {
         case 1: aes128_set_encrypt_key(&s.Aes.A128, derived); break;
         case 2: aes192_set_encrypt_key(&s.Aes.A192, derived); break;

@@ -183,6 +183,12 @@ TCommitOutcome TCommitWriter::WriteItems(int32_t First) {
     Archive().SetSize(m_tail->Truncation);
     Archive().SetPosition(m_tail->Truncation);
     m_parts.Volumes.Current().SetFirst(true);
+    // A split ZIP archive begins with the splitting signature: ZIP tools expect it of the first volume.
+    if (m_tail->Truncation == 0 && m_parts.File.SpanningMode != smNone && !m_parts.Directory.IsNativeArchive()) {
+        uint8_t signature[4];
+        StoreLE32(signature, kZipSplitSignature);
+        Archive().WriteBuffer(signature, sizeof signature);
+    }
     for (int32_t i = First; i < work.Count();) {
         const bool isNew = work.ItemPtr(i).IsNew;
         TCommitOutcome outcome = TCommitOutcome::Written;

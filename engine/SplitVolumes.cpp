@@ -71,8 +71,8 @@ std::vector<TCandidate> NameCandidates(const std::string& fileName) {
         candidates.push_back({setBase + ".DZV", number});
         candidates.push_back({setBase + ".ZIP", number});
     }
-    // base.F03 / base.Z03: the number in the extension; the set's own extension is lost.
-    if (ext.size() >= 4 && (ext[1] == 'F' || ext[1] == 'Z') && AllDigits(ext.substr(2))) {
+    // base.F03 / base.Z03 / base.z03: the number in the extension; the set's own extension is lost.
+    if (ext.size() >= 4 && (ext[1] == 'F' || ext[1] == 'Z' || ext[1] == 'z') && AllDigits(ext.substr(2))) {
         const int number = std::stoi(ext.substr(2));
         for (const char* setExt : kSetExtensions) candidates.push_back({path + base + setExt, number});
     }

@@ -67,6 +67,9 @@ std::string TBaseArchiver::BuildVolumeName(const std::string& Name, int Index) c
     std::string base = file.substr(0, file.size() - ext.size());
     bool hasSfx = (m_dirManager && m_dirManager->StubOffset() != 0) || !m_file.SFXStub.empty() || Lower(ext) == ".exe";
     bool native = IsNativeMethod(m_methodCode);
+    // ZIP volumes get the names every ZIP tool expects: base.z01, base.z02, ..., base.zip (lower case, as
+    // those tools look for them on systems where case matters).
+    const bool zipNames = (m_dirManager && !m_dirManager->IsNativeArchive()) || Lower(ext) == ".zip";
     if (Index < 0) {
         // The last volume holds the end record; a split self-extractor keeps ".exe" for its first volume.
         if (hasSfx) return path + base + (native ? ".DZV" : ".ZIP");
@@ -75,7 +78,7 @@ std::string TBaseArchiver::BuildVolumeName(const std::string& Name, int Index) c
     if (Index == 0 && hasSfx) return path + base + ".exe";
     int n = Index + 1;
     if (m_file.SpanningOptions.AdvancedNaming()) return path + base + "_" + Numbered(n, 3) + ext;
-    return path + base + (native ? ".F" : ".Z") + Numbered(n, 2);
+    return path + base + (zipNames ? ".z" : native ? ".F" : ".Z") + Numbered(n, 2);
 }
 
 // The new volume is opened before the current one is let go, so that a refused or failed volume leaves

@@ -11,6 +11,8 @@ constexpr uint32_t kNativeCentralSignature = 0x03025C61;
 constexpr uint32_t kNativeEndSignature = 0x06054141;
 // Signatures of a ZIP archive (opened and kept in its own flavour).
 constexpr uint32_t kZipLocalSignature = 0x04034B50;
+// The first four bytes of the first volume of a split ZIP archive.
+constexpr uint32_t kZipSplitSignature = 0x08074B50;
 constexpr uint32_t kZipCentralSignature = 0x02014B50;
 constexpr uint32_t kZipEndSignature = 0x06054B50;
 // Zip64 records, the same in both flavours.
@@ -32,8 +34,6 @@ constexpr uint16_t kMethodZLIB = 254;
 constexpr uint16_t kMethodStored = 255;
 constexpr uint16_t kZipMethodStored = 0;
 constexpr uint16_t kZipMethodDeflated = 8;
-// WinZip AES: the real method is in the item's 0x9901 field.
-constexpr uint16_t kMethodAes = 99;
 constexpr bool IsTraditionalZipMethod(uint16_t method) { return method == kZipMethodStored || method == kZipMethodDeflated; }
 
 // Zip64 markers in 16- and 32-bit fields, and the header ID of the Zip64 extra field.
