@@ -34,6 +34,13 @@ struct TArchiveItemInfo {
     std::string Comment;
 };
 
+// An item that did not pass a test, and why.
+struct TItemProblem {
+    std::string Name;     // the stored name, "/" separators
+    int NativeError = 0;  // the engine's, 0 when the item failed for another reason
+    std::string Message;  // the engine's message
+};
+
 inline constexpr uint16_t kOpenModeCreate = 0xFFFF;
 // Reading and writing, denying others only the writing: a program that only reads the archive meanwhile
 // (the command-line tool listing, testing or extracting it) is never locked out, while a second writer is.
@@ -97,12 +104,34 @@ public:
     virtual TOpenedArchive OpenExisting(uint16_t mode, IArchivePasswordSource& passwords) = 0;
     virtual TUsedAlgorithms UsedAlgorithms() = 0;
 
+    // What is wrong with the open archive's directory as a whole (rebuilt by scanning, or contradicted by
+    // the data behind it); "" when it is intact.
+    virtual std::string DirectoryFinding() = 0;
+    // Decodes every item (except the password check entry) without writing anything; the items that fail,
+    // in archive order. Progress and cancel go through the events, as for an extraction.
+    virtual std::vector<TItemProblem> TestItems() = 0;
+
     // The only event the application handles: overall progress in percent; setting Cancel stops the
     // running operation (which then restores the archive).
     std::function<void(double Progress, TDZVProcessOperation Operation, TDZVProgressPhase Phase, bool& Cancel)>
         OnOverallProgress;
     // The item being worked on, when the engine begins it.
     std::function<void(const std::string& FileName)> OnFileStarted;
+    // Asked between items and blocks: true stops the running operation as a Cancel does.
+    std::function<bool()> StopRequested;
+    // The questions of an extraction. Without a handler the engine asks its own.
+    // An existing file stands where Item goes (DestFileName, full path): Confirm replaces it; a changed
+    // DestFileName in the same target extracts the item under that name instead.
+    std::function<void(const TArchiveItemInfo& Item, std::string& DestFileName, bool& Confirm)> OnConfirmOverwrite;
+    // Before an item is extracted: its stored name ("/" separators), which the handler may change.
+    std::function<void(std::string& FileName, bool IsDirectory)> OnExtractFile;
+    // An encrypted item whose password is not the current one: asked again for the same item as long as
+    // the answer is wrong; SkipFile leaves the item out.
+    std::function<void(const std::string& FileName, std::string& NewPassword, bool& SkipFile)> OnPassword;
+    // An item failed: the engine's native error and message; Action (fxaIgnore on entry) says what next.
+    std::function<void(const std::string& FileName, int NativeError, const std::string& ErrorMessage,
+                       TDZVAction& Action)>
+        OnProcessFileFailure;
 };
 
 }  // namespace sorvel

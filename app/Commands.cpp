@@ -12,7 +12,7 @@ const TCommandInfo& CommandInfo(TAppCommand command) {
         {"actAddMultipleFiles", "Add With &Wildcards", "Ctrl+W", "Add With Wildcards"},
         {"actDeleteFiles", "&Delete File(s)", "Del", "Delete File(s)"},
         {"actExtractFiles", "&Extract File(s)", "Ctrl+E", "Extract File(s)"},
-        {"actExit", "&Exit", "Alt+F4", "Exit"},
+        {"actExit", "E&xit", "Ctrl+Q", "Exit"},
         {"actNewTemplate", "&New Template", "Ctrl+Shift+N", "New Template"},
         {"actEditTemplate", "&Edit Template", "Ctrl+Shift+E", "Edit Template"},
         {"actDeleteTemplate", "&Delete Template", "Ctrl+Shift+D", ""},
@@ -24,6 +24,7 @@ const TCommandInfo& CommandInfo(TAppCommand command) {
         {"actEnglish", "&English", "", ""},
         {"actGerman", "&German", "", ""},
         {"actExecuteFiles", "", "", ""},
+        {"actTestArchive", "&Test Archive", "Ctrl+T", "Test Archive"},
     }};
     return table[size_t(command)];
 }
@@ -33,8 +34,8 @@ const std::array<TMenuInfo, 4>& MainMenus() {
     static const std::array<TMenuInfo, 4> menus{{
         {"&File",
          {actNewArchive, actOpenArchive, actCloseArchive, sep, actAddSingleFile, actAddMultipleFiles, actDeleteFiles,
-          actExtractFiles, sep, actExit},
-         10},
+          actExtractFiles, actTestArchive, sep, actExit},
+         11},
         {"&Template", {actNewTemplate, actEditTemplate, actDeleteTemplate, sep, actExecuteTemplate}, 5},
         {"&Settings", {actOptions}, 1},
         {"&Help", {actHelp, actAbout, actSupport}, 3},
@@ -46,10 +47,10 @@ const std::array<TMenuInfo, 4>& MainMenus() {
 
 namespace sorvel {
 
-const std::array<int, 18>& ToolbarSlots() {
-    static const std::array<int, 18> slots{
+const std::array<int, 19>& ToolbarSlots() {
+    static const std::array<int, 19> slots{
         actNewArchive,  actOpenArchive,      actCloseArchive, kToolbarSeparator,
-        actAddSingleFile, actAddMultipleFiles, actDeleteFiles, actExtractFiles,
+        actAddSingleFile, actAddMultipleFiles, actDeleteFiles, actExtractFiles, actTestArchive,
         kToolbarSeparator, actExit,          kToolbarSeparator, kToolbarTemplateList,
         kToolbarSeparator, actNewTemplate,   actEditTemplate, actDeleteTemplate,
         kToolbarSeparator, actExecuteTemplate};

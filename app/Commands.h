@@ -9,7 +9,7 @@ namespace sorvel {
 enum TAppCommand {
     actNewArchive, actOpenArchive, actCloseArchive, actAddSingleFile, actAddMultipleFiles, actDeleteFiles,
     actExtractFiles, actExit, actNewTemplate, actEditTemplate, actDeleteTemplate, actExecuteTemplate,
-    actOptions, actHelp, actAbout, actSupport, actEnglish, actGerman, actExecuteFiles, kAppCommandCount
+    actOptions, actHelp, actAbout, actSupport, actEnglish, actGerman, actExecuteFiles, actTestArchive, kAppCommandCount
 };
 
 struct TCommandInfo {
@@ -23,7 +23,7 @@ const TCommandInfo& CommandInfo(TAppCommand command);
 // The main window's menus: each entry a command, kAppCommandCount for a separator line.
 struct TMenuInfo {
     const char* Caption;
-    std::array<TAppCommand, 10> Entries;
+    std::array<TAppCommand, 11> Entries;
     int Count;
 };
 const std::array<TMenuInfo, 4>& MainMenus();
@@ -46,6 +46,6 @@ namespace sorvel {
 // Toolbar slots from left to right: a command, or one of these.
 inline constexpr int kToolbarSeparator = -1;
 inline constexpr int kToolbarTemplateList = -2;  // the template drop-down list, 160 pixels wide
-const std::array<int, 18>& ToolbarSlots();
+const std::array<int, 19>& ToolbarSlots();
 
 }  // namespace sorvel

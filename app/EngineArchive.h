@@ -41,11 +41,11 @@ public:
     bool FindFirst(const std::string& mask, TArchiveItemInfo& item, int searchAttr) override;
     bool FindNext(TArchiveItemInfo& item) override;
     bool CheckItemPassword(const std::string& storedName, const std::string& password) override;
-    void AddFiles() override { m_engine.AddFiles(); }
-    void ExtractFiles() override { m_engine.ExtractFiles(); }
-    void DeleteFiles() override { m_engine.DeleteFiles(); }
-    void ExtractItems(const std::vector<int32_t>& indices) override { m_engine.ExtractItems(indices); }
-    void DeleteItems(const std::vector<int32_t>& indices) override { m_engine.DeleteItems(indices); }
+    void AddFiles() override;
+    void ExtractFiles() override;
+    void DeleteFiles() override;
+    void ExtractItems(const std::vector<int32_t>& indices) override;
+    void DeleteItems(const std::vector<int32_t>& indices) override;
     int32_t ItemCount() override;
     bool ItemAt(int32_t index, TArchiveItemInfo& item) override;
     void CreateTaggedArchive() override { sorvel::CreateTaggedArchive(m_engine); }
@@ -53,10 +53,20 @@ public:
         // The window shows first; an encrypted item asks for its password when it is read.
         return sorvel::OpenArchive(m_engine, mode, TOpenPurpose::Reading, passwords);
     }
+    std::string DirectoryFinding() override;
+    std::vector<TItemProblem> TestItems() override;
     TUsedAlgorithms UsedAlgorithms() override { return sorvel::UsedAlgorithms(m_engine); }
 
 private:
+    // The engine asks its own questions unless the application handles them: its events are set from
+    // this object's handlers before every operation.
+    void WireQuestions();
+    // The item that the engine began last, as FindFirst hands it out.
+    TArchiveItemInfo CurrentItem();
+
     TDidoZovuvora m_engine;
+    std::string m_currentItem;     // its stored name
+    bool m_passwordSkipped = false;
     TDZVArchiveItem m_search;  // the engine's search record between FindFirst and FindNext
     TDZVArchiveItem m_item;    // ItemAt's, kept so that its strings keep their room from call to call
 };

@@ -78,3 +78,20 @@ std::string WithArchiveExtension(const std::string& path) {
 }
 
 }  // namespace sorvel
+
+namespace sorvel {
+
+std::string KeepBothName(const std::string& path, const std::function<bool(const std::string&)>& taken) {
+    const std::string dir = DirectoryPart(path);
+    const std::string name = NamePart(path);
+    const size_t dot = name.rfind('.');
+    const bool hasExtension = dot != std::string::npos && dot > 0;
+    const std::string stem = hasExtension ? name.substr(0, dot) : name;
+    const std::string extension = hasExtension ? name.substr(dot) : std::string();
+    for (unsigned n = 2;; ++n) {
+        const std::string candidate = dir + stem + " (" + std::to_string(n) + ")" + extension;
+        if (!taken(candidate)) return candidate;
+    }
+}
+
+}  // namespace sorvel

@@ -2,6 +2,7 @@
 // the busy state, command states, the status area, the contents list and the platform services. The
 // desktop program implements it with the widget toolkit; tests implement it with a script.
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -25,6 +26,26 @@ namespace sorvel {
 
 enum class TPanel { FileCount, Compression, Encryption, Status };
 
+// The question before an extracted item replaces an existing file.
+struct TOverwriteQuestion {
+    std::string FileName;          // the existing file, full path
+    uint64_t ExistingSize = 0;
+    std::string ExistingModified;  // as the list writes dates
+    uint64_t NewSize = 0;          // the item's
+    std::string NewModified;
+    std::string KeepBothName;      // the free name "Keep both" extracts the item under (full path)
+};
+enum class TOverwriteAnswer { Replace, Skip, KeepBoth, ReplaceAll, SkipAll, Cancel };
+// After an item failed: try it again, leave it out, or stop the command.
+enum class TFailureAnswer { Retry, Skip, Abort };
+
+// What Test Archive found: the first line, what the directory says, and every failed item.
+struct TTestReport {
+    std::string Summary;
+    std::string DirectoryFinding;  // a sentence; "" when the directory is intact
+    std::vector<TItemProblem> Failed;
+};
+
 class IWindowLayer {
 public:
     virtual ~IWindowLayer() = default;
@@ -32,7 +53,18 @@ public:
     // Messages: error (one OK), information (one OK), yes/no question (true for Yes).
     virtual void ShowError(const std::string& text) = 0;
     virtual void ShowInformation(const std::string& text) = 0;
+    // The question's default answer is No: every question asked this way gives something up on Yes.
     virtual bool AskYesNo(const std::string& text) = 0;
+    // A warning (warning icon, OK).
+    virtual void ShowWarning(const std::string& text) = 0;
+    // The overwrite question of an extraction; closing it is Cancel.
+    virtual TOverwriteAnswer AskOverwrite(const TOverwriteQuestion& question) = 0;
+    // After an item failed; Skip is the default answer, closing it is Abort.
+    virtual TFailureAnswer AskItemFailure(const std::string& text) = 0;
+    // The password of one encrypted item; false when the prompt was cancelled.
+    virtual bool AskItemPassword(const std::string& caption, const std::string& prompt, std::string& password) = 0;
+    // The result window of Test Archive.
+    virtual void ShowTestResult(const TTestReport& report) = 0;
 
     // Modal dialogs. Each runs its own checks on OK and returns true when it ended with OK, the fields
     // then holding what the user entered.

@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "app/IniFile.h"
+#include "app/dialogs/FilesDialogs.h"
 
 namespace sorvel {
 namespace {
@@ -46,6 +47,11 @@ TWindowState ReadWindowState(const std::string& settingsFile) {
     s.SortAscending = ini.ReadInteger(WindowSection, "SortAscending", 1) != 0;
     s.OpenFolder = ini.ReadString(WindowSection, "OpenFolder", "");
     s.AddFolder = ini.ReadString(WindowSection, "AddFolder", "");
+    const std::vector<std::string>& modes = OverwriteModeNames();
+    const std::string mode = ini.ReadString(WindowSection, "ExtractOverwriteMode", modes[size_t(s.ExtractOverwriteMode)]);
+    if (const auto it = std::find(modes.begin(), modes.end(), mode); it != modes.end())
+        s.ExtractOverwriteMode = int(it - modes.begin());
+    s.ExtractFolderNames = ini.ReadInteger(WindowSection, "ExtractUseFolderNames", 1) != 0;
     for (int i = 1; i <= kMaxRecentArchives; ++i) {
         const std::string name = ini.ReadString(WindowSection, "Recent" + std::to_string(i), "");
         if (!name.empty()) s.RecentArchives.push_back(name);
@@ -67,6 +73,10 @@ void WriteWindowState(const std::string& settingsFile, const TWindowState& s) {
     ini.WriteInteger(WindowSection, "SortAscending", s.SortAscending ? 1 : 0);
     ini.WriteString(WindowSection, "OpenFolder", s.OpenFolder);
     ini.WriteString(WindowSection, "AddFolder", s.AddFolder);
+    const std::vector<std::string>& modes = OverwriteModeNames();
+    if (s.ExtractOverwriteMode >= 0 && size_t(s.ExtractOverwriteMode) < modes.size())
+        ini.WriteString(WindowSection, "ExtractOverwriteMode", modes[size_t(s.ExtractOverwriteMode)]);
+    ini.WriteInteger(WindowSection, "ExtractUseFolderNames", s.ExtractFolderNames ? 1 : 0);
     for (int i = 1; i <= kMaxRecentArchives; ++i) {
         const size_t at = size_t(i - 1);
         ini.WriteString(WindowSection, "Recent" + std::to_string(i), at < s.RecentArchives.size() ? s.RecentArchives[at] : "");

@@ -22,6 +22,9 @@ struct TWindowState {
     std::string OpenFolder;     // Open Archive
     std::string AddFolder;      // Add File(s)
     std::vector<std::string> RecentArchives;  // newest first
+    // The Extract dialog's last choices: the overwrite mode's index ("Prompt") and "Use folder names".
+    int ExtractOverwriteMode = 4;
+    bool ExtractFolderNames = true;
 };
 
 // Missing file or keys give the defaults above; nonsense values are dropped.

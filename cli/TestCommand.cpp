@@ -9,7 +9,7 @@
 #include "cli/CliArchiver.h"
 #include "cli/Commands.h"
 #include "cli/JsonOutput.h"
-#include "cli/NullStream.h"
+#include "platform/NullStream.h"
 #include "cli/Session.h"
 #include "cli/ItemText.h"
 #include "engine/VisibleName.h"

@@ -27,13 +27,13 @@ TFAddFiles::TFAddFiles(QWidget* parent, const TAddFilesData& data, TErrorSink sh
     memSearchMasks->setObjectName("memSearchMasks");
     memSearchMasks->setLineWrapMode(QPlainTextEdit::NoWrap);
     memSearchMasks->setTabChangesFocus(true);
-    chbIncludeSubDirs = new QCheckBox("Include Subdirectories");
+    chbIncludeSubDirs = new QCheckBox("&Include Subdirectories");
     chbIncludeSubDirs->setObjectName("chbIncludeSubDirs");
     chbIncludeSubDirs->setChecked(data.IncludeSubDirs);
     auto* files = new QGroupBox("Files");
     auto* filesForm = new QFormLayout(files);
-    filesForm->addRow("Base Directory", baseRow);
-    filesForm->addRow("Search Masks", memSearchMasks);
+    AddFieldRow(filesForm, "&Base Directory", baseRow, edtBaseDir);
+    filesForm->addRow("Search &Masks", memSearchMasks);
     filesForm->addRow(chbIncludeSubDirs);
     if (m_dropMode) {
         // The dropped paths are complete: no base directory, no recursion.
@@ -47,7 +47,7 @@ TFAddFiles::TFAddFiles(QWidget* parent, const TAddFilesData& data, TErrorSink sh
     cbxStorePath->setCurrentIndex(data.StorePathIndex);
     auto* options = new QGroupBox("Options");
     auto* optionsForm = new QFormLayout(options);
-    optionsForm->addRow("Store Path", cbxStorePath);
+    optionsForm->addRow("&Store Path", cbxStorePath);
 
     QDialogButtonBox* buttons = MakeButtonRow(this, true);
     connect(buttons, &QDialogButtonBox::accepted, this, [this] { OkPressed(); });
@@ -97,7 +97,9 @@ TOpenDialogStorePath::TOpenDialogStorePath(QWidget* parent) : QFileDialog(parent
     connect(cbxStorePath, &QComboBox::activated, this, [this](int index) { m_storePathIndex = index; });
     auto* panel = new QGroupBox("Options");
     auto* panelLayout = new QVBoxLayout(panel);
-    panelLayout->addWidget(new QLabel("Store Path"));
+    auto* storePathLabel = new QLabel("S&tore Path");
+    storePathLabel->setBuddy(cbxStorePath);
+    panelLayout->addWidget(storePathLabel);
     panelLayout->addWidget(cbxStorePath);
     panelLayout->addStretch(1);
     if (auto* grid = qobject_cast<QGridLayout*>(layout()))

@@ -7,6 +7,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QDialog>
 #include <QPlainTextEdit>
@@ -45,6 +46,7 @@ QWidget* WithBrowseButton(QLineEdit* edit, const std::function<void()>& onBrowse
     layout->addWidget(edit, 1);
     auto* button = new QToolButton(row);
     button->setText("...");
+    button->setAccessibleName("Browse");
     button->setObjectName(edit->objectName() + "Browse");
     QObject::connect(button, &QToolButton::clicked, row, onBrowse);
     layout->addWidget(button);
@@ -88,6 +90,14 @@ QWidget* ArchiveNameField(QLineEdit* edit, const QString& caption) {
     });
 }
 
+void AddFieldRow(QFormLayout* form, const QString& label, QWidget* row, QWidget* field) {
+    auto* caption = new QLabel(label);
+    caption->setBuddy(field);
+    form->addRow(caption, row);
+}
+
+QFormLayout* EncryptionForm(const TCodingGroups& groups) { return static_cast<QFormLayout*>(groups.Encryption->layout()); }
+
 QComboBox* MakeList(const char* name, const std::vector<std::string>& items, const std::string& value) {
     auto* box = new QComboBox;
     box->setObjectName(name);
@@ -103,8 +113,8 @@ TCodingGroups MakeCodingGroups(const std::string& compressionAlgorithm, const st
     g.CompressionLevel = MakeList("cbxCompressionLevel", CompressionLevelNames(), compressionLevel);
     g.Compression = new QGroupBox("Compression");
     auto* compressionForm = new QFormLayout(g.Compression);
-    compressionForm->addRow("Algorithm", g.CompressionAlgorithm);
-    compressionForm->addRow("Level", g.CompressionLevel);
+    compressionForm->addRow("&Algorithm", g.CompressionAlgorithm);
+    compressionForm->addRow("&Level", g.CompressionLevel);
 
     g.EncryptionAlgorithm = MakeList("cbxEncryptionAlgorithm", EncryptionAlgorithmNames(), encryptionAlgorithm);
     g.Password = new QLineEdit(Q(password));
@@ -112,8 +122,8 @@ TCodingGroups MakeCodingGroups(const std::string& compressionAlgorithm, const st
     UseStarsForPassword(g.Password);
     g.Encryption = new QGroupBox("Encryption");
     auto* encryptionForm = new QFormLayout(g.Encryption);
-    encryptionForm->addRow("Algorithm", g.EncryptionAlgorithm);
-    encryptionForm->addRow("Password", g.Password);
+    encryptionForm->addRow("Al&gorithm", g.EncryptionAlgorithm);
+    encryptionForm->addRow("&Password", g.Password);
     return g;
 }
 

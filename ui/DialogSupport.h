@@ -11,6 +11,7 @@
 
 class QComboBox;
 class QDialog;
+class QFormLayout;
 class QGroupBox;
 class QLineEdit;
 class QWidget;
@@ -54,6 +55,9 @@ void BrowseFolderInto(QLineEdit* edit);
 QWidget* ArchiveNameField(QLineEdit* edit, const QString& caption);
 // Applies the ".kvx" rule to the field now (when the dialog closes or before its data is checked).
 void ApplyArchiveNameRule(QLineEdit* edit);
+// A form row with a label whose access key ("&" in it) moves the focus to field; the row may hold more
+// than the field (a "..." button beside it).
+void AddFieldRow(QFormLayout* form, const QString& label, QWidget* row, QWidget* field);
 // A drop-down list named name with value selected (matched regardless of case; no selection when absent).
 QComboBox* MakeList(const char* name, const std::vector<std::string>& items, const std::string& value);
 // The "Compression" and "Encryption" groups of the new-archive and template dialogs, with their fields.
@@ -65,6 +69,8 @@ struct TCodingGroups {
     QComboBox* EncryptionAlgorithm;
     QLineEdit* Password;
 };
+// The form of the encryption group, for dialogs that add rows to it.
+QFormLayout* EncryptionForm(const TCodingGroups& groups);
 TCodingGroups MakeCodingGroups(const std::string& compressionAlgorithm, const std::string& compressionLevel,
                                const std::string& encryptionAlgorithm, const std::string& password);
 // Shows a password field's characters as "*".

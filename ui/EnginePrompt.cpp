@@ -46,10 +46,14 @@ std::optional<TPromptButton> TQtEnginePrompt::Confirm(const std::string& text, c
 }
 
 bool TQtEnginePrompt::Input(const std::string& caption, const std::string& prompt, std::string& value) {
-    // The engine asks only for passwords here: masked, and wide enough for the whole caption (the item's
-    // name) to be read in the title bar.
+    // The engine asks only for passwords here.
+    return AskPasswordBox(m_parent, caption, prompt, value);
+}
+
+bool AskPasswordBox(QWidget* parent, const std::string& caption, const std::string& prompt, std::string& value) {
+    // Masked, and wide enough for the whole caption (the item's name) to be read in the title bar.
     TArrowCursorScope arrow;
-    QInputDialog dialog(m_parent);
+    QInputDialog dialog(parent);
     dialog.setObjectName("EnginePasswordPrompt");
     dialog.setWindowTitle(Q(caption));
     dialog.setLabelText(Q(prompt));
@@ -61,7 +65,10 @@ bool TQtEnginePrompt::Input(const std::string& caption, const std::string& promp
     if (const QScreen* screen = dialog.screen()) width = std::min(width, screen->availableGeometry().width() * 9 / 10);
     dialog.setMinimumWidth(width);
     // The dialog sizes itself to its field: the field carries the width.
-    if (auto* field = dialog.findChild<QLineEdit*>()) field->setMinimumWidth(width - 40);
+    if (auto* field = dialog.findChild<QLineEdit*>()) {
+        field->setMinimumWidth(width - 40);
+        field->setAccessibleName("Password");
+    }
     if (dialog.exec() != QDialog::Accepted) return false;
     value = S(dialog.textValue());
     return true;

@@ -6,6 +6,10 @@ class QWidget;
 
 namespace sorvel::ui {
 
+// The masked one-line password box: caption (wide enough to be read whole), prompt, and the value to edit.
+// False when it was cancelled.
+bool AskPasswordBox(QWidget* parent, const std::string& caption, const std::string& prompt, std::string& value);
+
 class TQtEnginePrompt final : public IDZVPrompt {
 public:
     explicit TQtEnginePrompt(QWidget* parent) : m_parent(parent) {}

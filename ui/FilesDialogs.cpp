@@ -33,10 +33,11 @@ TFilesGroup::TFilesGroup(const TFileSelection& files) : QGroupBox("Files") {
     rdbAllFiles->setObjectName("rdbAllFiles");
     rdbSelectedFiles = new QRadioButton("&Selected files");
     rdbSelectedFiles->setObjectName("rdbSelectedFiles");
-    rdbMasks = new QRadioButton("Masks:");
+    rdbMasks = new QRadioButton("&Masks:");
     rdbMasks->setObjectName("rdbMasks");
     memMasks = new QPlainTextEdit(Q(files.MasksText));
     memMasks->setObjectName("memMasks");
+    memMasks->setAccessibleName("Masks");
     memMasks->setTabChangesFocus(true);
     memMasks->setFixedHeight(80);
     switch (files.Choice) {
@@ -72,7 +73,8 @@ TFExtract::TFExtract(QWidget* parent, const TExtractData& data, TErrorSink showE
     edtExtractTo->setObjectName("edtExtractTo");
     auto* target = new QGroupBox("Extract to");
     auto* targetForm = new QFormLayout(target);
-    targetForm->addRow("Directory", WithBrowseButton(edtExtractTo, [this] { BrowseFolderInto(edtExtractTo); }));
+    AddFieldRow(targetForm, "&Directory", WithBrowseButton(edtExtractTo, [this] { BrowseFolderInto(edtExtractTo); }),
+                edtExtractTo);
 
     grpFiles = new TFilesGroup(data.Files);
 
@@ -80,12 +82,12 @@ TFExtract::TFExtract(QWidget* parent, const TExtractData& data, TErrorSink showE
     cbxOverwriteMode->setObjectName("cbxOverwriteMode");
     for (const auto& name : OverwriteModeNames()) cbxOverwriteMode->addItem(Q(name));
     cbxOverwriteMode->setCurrentIndex(data.OverwriteModeIndex);
-    chbUserFolderNames = new QCheckBox("Use folder names");
+    chbUserFolderNames = new QCheckBox("Use &folder names");
     chbUserFolderNames->setObjectName("chbUserFolderNames");
     chbUserFolderNames->setChecked(data.UseFolderNames);
     auto* options = new QGroupBox("Options");
     auto* optionsForm = new QFormLayout(options);
-    optionsForm->addRow("Overwrite Mode", cbxOverwriteMode);
+    optionsForm->addRow("Over&write Mode", cbxOverwriteMode);
     optionsForm->addRow(chbUserFolderNames);
 
     auto* layout = new QVBoxLayout(this);

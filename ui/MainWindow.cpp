@@ -24,6 +24,7 @@
 #include <QStatusBar>
 #include <QStyle>
 #include <QTimer>
+#include <algorithm>
 #include <QToolBar>
 
 #include "app/EngineArchive.h"
@@ -35,11 +36,13 @@
 #include "ui/FilesDialogs.h"
 #include "ui/HelpViewer.h"
 #include "ui/NewArchiveDialog.h"
+#include "ui/OverwriteDialog.h"
 #include "ui/PasswordDialog.h"
 #include "ui/QtPlatform.h"
 #include "ui/QtText.h"
 #include "ui/SettingsDialog.h"
 #include "ui/TemplateDialog.h"
+#include "ui/TestResultDialog.h"
 
 namespace sorvel::ui {
 namespace {
@@ -55,6 +58,7 @@ const char* IconFor(TAppCommand c) {
         case actAddMultipleFiles: return "files-wildcards";
         case actDeleteFiles: return "files-delete";
         case actExtractFiles: return "files-extract";
+        case actTestArchive: return "archive-test";
         case actExit: return "exit";
         case actNewTemplate: return "template-new";
         case actEditTemplate: return "template-edit";
@@ -83,6 +87,7 @@ TQtMainWindow::TQtMainWindow(TAppEnvironment environment, TMainWindowOptions opt
     CreateMenus();
     CreateToolBar();
     m_list = new TContentsList(this);
+    m_list->setAccessibleName("Archive contents");
     m_list->Model()->IconOf = [this](const TListRow& row) { return RowIcon(row); };
     m_list->viewport()->installEventFilter(this);
     setCentralWidget(m_list);
@@ -94,10 +99,16 @@ TQtMainWindow::TQtMainWindow(TAppEnvironment environment, TMainWindowOptions opt
     m_list->FilesForDrag = [this](const std::vector<int>& rows) { return m_main->ExtractForDrag(rows); };
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_list, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) { ShowListMenu(p); });
-    // Esc stops a running command, as its Cancel button does.
-    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    escape->setContext(Qt::ApplicationShortcut);
-    connect(escape, &QShortcut::activated, this, [this] {
+    // Shift+F10 opens the list's context menu, as the menu key does.
+    auto* menuKey = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10), m_list);
+    menuKey->setContext(Qt::WidgetShortcut);
+    connect(menuKey, &QShortcut::activated, this, [this] { ShowListMenu(QPoint(), true); });
+    // Esc stops a running command, as its Cancel button does; only then, so that it closes the help
+    // window and the dialogs at other times.
+    m_escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    m_escape->setContext(Qt::ApplicationShortcut);
+    m_escape->setEnabled(false);
+    connect(m_escape, &QShortcut::activated, this, [this] {
         if (m_busy) m_cancelRequested = true;
     });
 
@@ -119,6 +130,7 @@ void TQtMainWindow::CreateActions() {
         auto* action = new QAction(info.Caption, this);
         action->setObjectName(info.Name);
         if (*info.Shortcut) action->setShortcut(QKeySequence(info.Shortcut));
+        if (c == actExit) action->setShortcuts({QKeySequence(info.Shortcut), QKeySequence("Alt+F4")});
         action->setToolTip(*info.Hint ? QString(info.Hint) : QString());
         if (*IconFor(c)) action->setIcon(OwnIcon(IconFor(c)));
         // The delete key belongs to the list, not to text fields elsewhere.
@@ -134,7 +146,7 @@ void TQtMainWindow::CreateActions() {
 
 void TQtMainWindow::CreateMenus() {
     // Select All cannot have Ctrl+A: that is Add File(s).
-    m_selectAll = new QAction("Select &All", this);
+    m_selectAll = new QAction("Select A&ll", this);
     m_selectAll->setObjectName("actSelectAll");
     m_selectAll->setShortcut(QKeySequence("Ctrl+Shift+A"));
     connect(m_selectAll, &QAction::triggered, this, [this] { m_list->selectAll(); });
@@ -150,7 +162,7 @@ void TQtMainWindow::CreateMenus() {
                 m_recentMenu->setObjectName("RecentMenu");
                 m_recentMenu->setEnabled(false);
             }
-            if (c == actExtractFiles) menu->addAction(m_selectAll);
+            if (c == actTestArchive) menu->addAction(m_selectAll);
         }
     }
 }
@@ -166,6 +178,7 @@ void TQtMainWindow::CreateToolBar() {
         } else if (slot == kToolbarTemplateList) {
             m_cbxTemplates = new QComboBox(bar);
             m_cbxTemplates->setObjectName("cbxTemplates");
+            m_cbxTemplates->setAccessibleName("Templates");
             m_cbxTemplates->setFixedWidth(160);
             bar->addWidget(m_cbxTemplates);
         } else {
@@ -198,17 +211,23 @@ void TQtMainWindow::CreateStatusArea() {
         return box;
     };
     m_panFileCount = panel("panFileCount", 130);
+    m_panFileCount->setAccessibleName("Items in archive");
     m_labCompression = panel("labCompression", 50);
+    m_labCompression->setAccessibleName("Compression");
     m_labEncryption = panel("labEncryption", 90);
+    m_labEncryption->setAccessibleName("Encryption");
     m_panStatus = panel("panStatus", 90);
+    m_panStatus->setAccessibleName("Status");
     m_progress = new QProgressBar(bar);
     m_progress->setObjectName("ProgressBar1");
     m_progress->setRange(0, 100);
     m_progress->setValue(0);
     m_progress->setTextVisible(false);
+    m_progress->setAccessibleName("Progress");
     m_progress->setMaximumHeight(16);
     m_cancel = new QPushButton("Cancel", bar);
     m_cancel->setObjectName("btnCancelCommand");
+    m_cancel->setAccessibleName("Cancel the running command");
     m_cancel->setVisible(false);
     connect(m_cancel, &QPushButton::clicked, this, [this] { m_cancelRequested = true; });
 
@@ -234,18 +253,80 @@ QLabel* TQtMainWindow::Panel(TPanel p) {
 void TQtMainWindow::ShowError(const std::string& text) {
     if (ErrorSink) ErrorSink(text);
     else ShowErrorBox(this, text);
+    TakeBackFocus();
 }
 
 void TQtMainWindow::ShowInformation(const std::string& text) {
     TArrowCursorScope arrow;
     QMessageBox box(QMessageBox::Information, kAppTitle, Q(text), QMessageBox::Ok, this);
     box.exec();
+    TakeBackFocus();
 }
 
 bool TQtMainWindow::AskYesNo(const std::string& text) {
     TArrowCursorScope arrow;
     QMessageBox box(QMessageBox::Question, kAppTitle, Q(text), QMessageBox::Yes | QMessageBox::No, this);
-    return box.exec() == QMessageBox::Yes;
+    box.setDefaultButton(QMessageBox::No);
+    box.setEscapeButton(QMessageBox::No);
+    const bool yes = box.exec() == QMessageBox::Yes;
+    TakeBackFocus();
+    return yes;
+}
+
+void TQtMainWindow::ShowWarning(const std::string& text) {
+    TArrowCursorScope arrow;
+    QMessageBox box(QMessageBox::Warning, kAppTitle, Q(text), QMessageBox::Ok, this);
+    box.setObjectName("WarningBox");
+    box.exec();
+    TakeBackFocus();
+}
+
+TOverwriteAnswer TQtMainWindow::AskOverwrite(const TOverwriteQuestion& question) {
+    TArrowCursorScope arrow;
+    TFOverwrite dialog(this, question);
+    dialog.exec();
+    TakeBackFocus();
+    return dialog.Answer();
+}
+
+TFailureAnswer TQtMainWindow::AskItemFailure(const std::string& text) {
+    TArrowCursorScope arrow;
+    QMessageBox box(QMessageBox::Warning, kAppTitle, Q(text), QMessageBox::NoButton, this);
+    box.setObjectName("ItemFailureBox");
+    QPushButton* retry = box.addButton("&Retry", QMessageBox::ActionRole);
+    retry->setObjectName("btnRetry");
+    QPushButton* skip = box.addButton("&Skip", QMessageBox::AcceptRole);
+    skip->setObjectName("btnSkip");
+    QPushButton* abort = box.addButton("&Abort", QMessageBox::RejectRole);
+    abort->setObjectName("btnAbort");
+    // Enter leaves the item out and goes on; Esc and the close button stop the command.
+    box.setDefaultButton(skip);
+    box.setEscapeButton(abort);
+    box.exec();
+    TakeBackFocus();
+    if (box.clickedButton() == retry) return TFailureAnswer::Retry;
+    if (box.clickedButton() == skip) return TFailureAnswer::Skip;
+    return TFailureAnswer::Abort;
+}
+
+bool TQtMainWindow::AskItemPassword(const std::string& caption, const std::string& prompt, std::string& password) {
+    const bool ok = AskPasswordBox(this, caption, prompt, password);
+    TakeBackFocus();
+    return ok;
+}
+
+void TQtMainWindow::ShowTestResult(const TTestReport& report) {
+    TArrowCursorScope arrow;
+    TFTestResult dialog(this, report);
+    dialog.exec();
+    TakeBackFocus();
+}
+
+void TQtMainWindow::TakeBackFocus() {
+    // Not while another dialog still waits (a dialog's own error message closes back into the dialog).
+    if (QApplication::activeModalWidget()) return;
+    activateWindow();
+    if (m_list) m_list->setFocus(Qt::OtherFocusReason);
 }
 
 template <class TDialog, class TData, class... TArgs>
@@ -253,7 +334,9 @@ bool TQtMainWindow::RunDialog(TData& data, TArgs&&... args) {
     TArrowCursorScope arrow;
     TDialog dialog(this, std::forward<TArgs>(args)..., data, [this](const std::string& t) { ShowError(t); },
                    [this](int c) { m_main->DialogHelp(c); });
-    if (dialog.exec() != QDialog::Accepted) return false;
+    const bool ok = dialog.exec() == QDialog::Accepted;
+    TakeBackFocus();
+    if (!ok) return false;
     data = dialog.Data();
     return true;
 }
@@ -295,7 +378,9 @@ bool TQtMainWindow::ShowSettingsDialog(TSettingsData& data) { return RunDialog<T
 bool TQtMainWindow::ShowPasswordDialog(const std::string& caption, std::string& password) {
     TArrowCursorScope arrow;
     TFPassword dialog(this, Q(caption));
-    if (dialog.exec() != QDialog::Accepted) return false;
+    const bool ok = dialog.exec() == QDialog::Accepted;
+    TakeBackFocus();
+    if (!ok) return false;
     password = S(dialog.Password());
     return true;
 }
@@ -308,7 +393,9 @@ std::optional<std::string> TQtMainWindow::ChooseArchiveToOpen() {
     dialog.setNameFilters({"Halvana Secure Archives (*.kvx)", "All Files (*)"});
     if (!m_state.OpenFolder.empty() && QFileInfo(QPath(m_state.OpenFolder)).isDir())
         dialog.setDirectory(QPath(m_state.OpenFolder));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    const bool chosen = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
+    TakeBackFocus();
+    if (!chosen) return std::nullopt;
     m_state.OpenFolder = SPath(dialog.directory().absolutePath());
     return SPath(dialog.selectedFiles().front());
 }
@@ -323,11 +410,13 @@ void TQtMainWindow::SetBusyCursor(bool on) {
         m_cancel->setCursor(Qt::ArrowCursor);
         m_cancel->setVisible(true);
         for (QAction* a : m_actions) a->setEnabled(false);
+        m_escape->setEnabled(true);
         m_cbxTemplates->setEnabled(false);
         m_recentMenu->setEnabled(false);
     } else {
         QApplication::restoreOverrideCursor();
         m_cancel->setVisible(false);
+        m_escape->setEnabled(false);
         for (size_t i = 0; i < m_actions.size(); ++i) m_actions[i]->setEnabled(m_enabled[i]);
         m_cbxTemplates->setEnabled(true);
         m_recentMenu->setEnabled(!m_recentMenu->actions().isEmpty());
@@ -429,13 +518,23 @@ bool TQtMainWindow::OpenDocument(const std::string& fileName) {
 void TQtMainWindow::RestoreWindowState(const TWindowState& state) {
     m_state = state;
     if (state.Width > 0 && state.Height > 0) {
-        // Only a place where the window can still be reached: on some screen of this session.
-        const QRect wanted(state.X, state.Y, state.Width, state.Height);
-        bool visible = false;
-        for (const QScreen* screen : QGuiApplication::screens())
-            visible = visible || screen->availableGeometry().intersects(wanted);
-        resize(state.Width, state.Height);
-        if (visible) move(state.X, state.Y);
+        // The remembered place is the frame's (title bar included), as move() takes it. The window is kept
+        // whole on the screen that holds its middle, or on the first one: a smaller screen, another scale
+        // or a screen that is gone must not leave the status bar or the title bar out of reach.
+        const QPoint middle(state.X + state.Width / 2, state.Y + state.Height / 2);
+        const QScreen* screen = QGuiApplication::screenAt(middle);
+        if (!screen) screen = QGuiApplication::primaryScreen();
+        QRect wanted(state.X, state.Y, state.Width, state.Height);
+        if (screen) {
+            constexpr int kTitleAllowance = 40;  // the frame is not known before the window is shown
+            const QRect room = screen->availableGeometry();
+            wanted.setWidth(std::min(wanted.width(), room.width()));
+            wanted.setHeight(std::min(wanted.height(), room.height() - kTitleAllowance));
+            wanted.moveLeft(std::clamp(wanted.left(), room.left(), room.right() + 1 - wanted.width()));
+            wanted.moveTop(std::clamp(wanted.top(), room.top(), room.bottom() + 1 - kTitleAllowance - wanted.height()));
+        }
+        resize(wanted.size());
+        move(wanted.topLeft());
     }
     if (state.Maximized) setWindowState(windowState() | Qt::WindowMaximized);
     for (size_t c = 0; c < state.ColumnWidths.size() && int(c) < colPath; ++c)
@@ -444,9 +543,12 @@ void TQtMainWindow::RestoreWindowState(const TWindowState& state) {
 }
 
 void TQtMainWindow::SaveWindowState(TWindowState& state) {
+    // The place of the frame, which is what RestoreWindowState moves: saving the inner place would move
+    // the window down by its title bar at every start.
+    const QPoint frameOffset = geometry().topLeft() - frameGeometry().topLeft();
     const QRect normal = isMaximized() ? normalGeometry() : geometry();
-    state.X = normal.x();
-    state.Y = normal.y();
+    state.X = normal.x() - frameOffset.x();
+    state.Y = normal.y() - frameOffset.y();
     state.Width = normal.width();
     state.Height = normal.height();
     state.Maximized = isMaximized();
@@ -479,7 +581,12 @@ void TQtMainWindow::FileAssociationsChanged(const std::string& dataHome) {
 
 void TQtMainWindow::CloseMainWindow() { close(); }
 
-void TQtMainWindow::ShowListMenu(const QPoint& position) {
+void TQtMainWindow::ShowListMenu(const QPoint& point, bool fromKeyboard) {
+    QPoint position = point;
+    if (fromKeyboard) {
+        if (!m_list->currentIndex().isValid()) return;
+        position = m_list->visualRect(m_list->currentIndex()).center();
+    }
     if (!m_list->indexAt(position).isValid()) return;
     QMenu menu(this);
     menu.setObjectName("ListMenu");

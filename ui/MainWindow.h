@@ -18,6 +18,7 @@ class QLabel;
 class QMenu;
 class QProgressBar;
 class QPushButton;
+class QShortcut;
 
 namespace sorvel::ui {
 
@@ -61,6 +62,11 @@ public:
     void ShowError(const std::string& text) override;
     void ShowInformation(const std::string& text) override;
     bool AskYesNo(const std::string& text) override;
+    void ShowWarning(const std::string& text) override;
+    TOverwriteAnswer AskOverwrite(const TOverwriteQuestion& question) override;
+    TFailureAnswer AskItemFailure(const std::string& text) override;
+    bool AskItemPassword(const std::string& caption, const std::string& prompt, std::string& password) override;
+    void ShowTestResult(const TTestReport& report) override;
     bool ShowNewArchiveDialog(TNewArchiveData& data) override;
     bool ShowSettingsDialog(TSettingsData& data) override;
     bool ShowAddFilesDialog(TAddFilesData& data) override;
@@ -116,7 +122,10 @@ private:
     void CreateMenus();
     void CreateToolBar();
     void CreateStatusArea();
-    void ShowListMenu(const QPoint& position);
+    // The list's context menu at a point of its viewport; from the keyboard, at the current row.
+    void ShowListMenu(const QPoint& position, bool fromKeyboard = false);
+    // The dialogs have closed: the keys go to this window again.
+    void TakeBackFocus();
     QIcon RowIcon(const TListRow& row);
     // A modal dialog of the logic's fields: shown with the arrow cursor, its fields copied back on OK.
     template <class TDialog, class TData, class... TArgs>
@@ -132,6 +141,7 @@ private:
     QLabel* m_panStatus = nullptr;
     QProgressBar* m_progress = nullptr;
     QPushButton* m_cancel = nullptr;
+    QShortcut* m_escape = nullptr;  // stops a running command; free for other windows otherwise
     std::vector<QIcon> m_icons;
     std::vector<QIcon> m_lockedIcons;  // the same with the mark of an encrypted item, made when first shown
     TQtTextCollation m_collation;

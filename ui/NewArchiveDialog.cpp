@@ -1,5 +1,6 @@
 #include "ui/NewArchiveDialog.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -19,7 +20,7 @@ TFNewArchive::TFNewArchive(QWidget* parent, const TNewArchiveData& data, TErrorS
     edtFileName->setObjectName("edtFileName");
     auto* archive = new QGroupBox("Archive");
     auto* archiveForm = new QFormLayout(archive);
-    archiveForm->addRow("Filename", ArchiveNameField(edtFileName, "New Archive"));
+    AddFieldRow(archiveForm, "&Filename", ArchiveNameField(edtFileName, "New Archive"), edtFileName);
 
     const TCodingGroups coding =
         MakeCodingGroups(data.CompressionAlgorithm, data.CompressionLevel, data.EncryptionAlgorithm, data.Password);
@@ -27,6 +28,19 @@ TFNewArchive::TFNewArchive(QWidget* parent, const TNewArchiveData& data, TErrorS
     cbxCompressionLevel = coding.CompressionLevel;
     cbxEncryptionAlgorithm = coding.EncryptionAlgorithm;
     edtPassword = coding.Password;
+    // A lost password cannot be recovered: it is typed twice, and may be shown to be read back.
+    edtPasswordRepeat = new QLineEdit(Q(data.PasswordRepeat));
+    edtPasswordRepeat->setObjectName("edtPasswordRepeat");
+    UseStarsForPassword(edtPasswordRepeat);
+    chbShowPassword = new QCheckBox("&Show passwords");
+    chbShowPassword->setObjectName("chbShowPassword");
+    connect(chbShowPassword, &QCheckBox::toggled, this, [this](bool show) {
+        for (QLineEdit* field : {edtPassword, edtPasswordRepeat})
+            field->setEchoMode(show ? QLineEdit::Normal : QLineEdit::Password);
+    });
+    QFormLayout* encryptionForm = EncryptionForm(coding);
+    encryptionForm->addRow("&Repeat password", edtPasswordRepeat);
+    encryptionForm->addRow(chbShowPassword);
 
     QDialogButtonBox* buttons = MakeButtonRow(this, true);
     connect(buttons, &QDialogButtonBox::accepted, this, [this] { OkPressed(); });
@@ -51,6 +65,7 @@ TNewArchiveData TFNewArchive::Data() const {
     d.CompressionLevel = S(cbxCompressionLevel->currentText());
     d.EncryptionAlgorithm = S(cbxEncryptionAlgorithm->currentText());
     d.Password = S(edtPassword->text());
+    d.PasswordRepeat = S(edtPasswordRepeat->text());
     return d;
 }
 
@@ -58,7 +73,9 @@ void TFNewArchive::OkPressed() {
     ApplyArchiveNameRule(edtFileName);
     if (const auto error = CheckNewArchive(Data())) {
         if (m_showError) m_showError(error->Message);
-        QLineEdit* field = error->Focus == TNewArchiveField::Password ? edtPassword : edtFileName;
+        QLineEdit* field = error->Focus == TNewArchiveField::Password         ? edtPassword
+                           : error->Focus == TNewArchiveField::PasswordRepeat ? edtPasswordRepeat
+                                                                              : edtFileName;
         field->setFocus();
         return;
     }

@@ -5,6 +5,7 @@
 #include "app/dialogs/NewArchiveDialog.h"
 #include "ui/DialogSupport.h"
 
+class QCheckBox;
 class QComboBox;
 class QLineEdit;
 
@@ -22,6 +23,8 @@ public:
     QComboBox* cbxCompressionLevel;
     QComboBox* cbxEncryptionAlgorithm;
     QLineEdit* edtPassword;
+    QLineEdit* edtPasswordRepeat;
+    QCheckBox* chbShowPassword;
 
 private:
     void OkPressed();

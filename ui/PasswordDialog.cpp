@@ -15,9 +15,12 @@ TFPassword::TFPassword(QWidget* parent, const QString& caption) : QDialog(parent
     setWindowTitle(caption);
     auto* group = new QGroupBox("Password");
     auto* groupLayout = new QVBoxLayout(group);
-    groupLayout->addWidget(new QLabel("Enter the password for the archive:"));
+    auto* label = new QLabel("&Enter the password for the archive:");
+    groupLayout->addWidget(label);
     edtPassword = new QLineEdit;
     edtPassword->setObjectName("edtPassword");
+    edtPassword->setAccessibleName("Password");
+    label->setBuddy(edtPassword);
     UseStarsForPassword(edtPassword);
     groupLayout->addWidget(edtPassword);
 

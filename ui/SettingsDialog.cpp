@@ -10,7 +10,9 @@
 namespace sorvel::ui {
 namespace {
 
-QGroupBox* Group(const char* title, QWidget* content) {
+// A group whose title is the only caption of its field: the field carries it as its accessible name.
+QGroupBox* Group(const char* title, QWidget* content, QWidget* field) {
+    field->setAccessibleName(QString(title).remove('&'));
     auto* group = new QGroupBox(title);
     auto* layout = new QVBoxLayout(group);
     layout->addWidget(content);
@@ -48,10 +50,12 @@ TfrmSettings::TfrmSettings(QWidget* parent, const TSettingsData& data, TErrorSin
     });
 
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(Group("Language", cbxLanguage));
-    layout->addWidget(Group("Doubleclick", cbxDoubleclick));
-    layout->addWidget(Group("Template Directory", WithBrowseButton(edtTemplDir, [this] { BrowseFolderInto(edtTemplDir); })));
-    layout->addWidget(Group("Temporary Directory", WithBrowseButton(edtTmpDir, [this] { BrowseFolderInto(edtTmpDir); })));
+    layout->addWidget(Group("Language", cbxLanguage, cbxLanguage));
+    layout->addWidget(Group("Doubleclick", cbxDoubleclick, cbxDoubleclick));
+    layout->addWidget(Group("Template Directory",
+                            WithBrowseButton(edtTemplDir, [this] { BrowseFolderInto(edtTemplDir); }), edtTemplDir));
+    layout->addWidget(Group("Temporary Directory", WithBrowseButton(edtTmpDir, [this] { BrowseFolderInto(edtTmpDir); }),
+                            edtTmpDir));
     layout->addWidget(buttons);
     setMinimumWidth(420);
     FollowLayoutOrder(this);

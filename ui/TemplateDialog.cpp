@@ -36,12 +36,12 @@ TFEditTemplate::TFEditTemplate(QWidget* parent, const std::string& caption, cons
     edtTemplName = new QLineEdit(QPath(data.Name));
     edtTemplName->setObjectName("edtTemplName");
     auto* templ = new QGroupBox("Template");
-    (new QFormLayout(templ))->addRow("Name", edtTemplName);
+    (new QFormLayout(templ))->addRow("&Name", edtTemplName);
 
     edtFileName = new QLineEdit(QPath(data.ArchivFile));
     edtFileName->setObjectName("edtFileName");
     auto* archive = new QGroupBox("Archive");
-    (new QFormLayout(archive))->addRow("Filename", ArchiveNameField(edtFileName, "Archive"));
+    AddFieldRow(new QFormLayout(archive), "&Filename", ArchiveNameField(edtFileName, "Archive"), edtFileName);
 
     edtBaseDir = new QLineEdit(QPath(data.BaseDir));
     edtBaseDir->setObjectName("edtBaseDir");
@@ -49,13 +49,14 @@ TFEditTemplate::TFEditTemplate(QWidget* parent, const std::string& caption, cons
     memSearchMasks->setObjectName("memSearchMasks");
     memSearchMasks->setTabChangesFocus(true);
     memSearchMasks->setFixedHeight(80);
-    chbIncludeSubDirs = new QCheckBox("Include Subdirectories");
+    chbIncludeSubDirs = new QCheckBox("&Include Subdirectories");
     chbIncludeSubDirs->setObjectName("chbIncludeSubDirs");
     chbIncludeSubDirs->setChecked(data.IncludeSubDirs);
     auto* files = new QGroupBox("Files");
     auto* filesForm = new QFormLayout(files);
-    filesForm->addRow("Base Directory", WithBrowseButton(edtBaseDir, [this] { BrowseFolderInto(edtBaseDir); }));
-    filesForm->addRow("Search Masks", memSearchMasks);
+    AddFieldRow(filesForm, "&Base Directory", WithBrowseButton(edtBaseDir, [this] { BrowseFolderInto(edtBaseDir); }),
+                edtBaseDir);
+    filesForm->addRow("Search &Masks", memSearchMasks);
     filesForm->addRow(chbIncludeSubDirs);
 
     const TCodingGroups coding =
@@ -67,7 +68,7 @@ TFEditTemplate::TFEditTemplate(QWidget* parent, const std::string& caption, cons
 
     cbxStorePath = MakeList("cbxStorePath", StorePathNames(true), data.StorePath);
     auto* options = new QGroupBox("Options");
-    (new QFormLayout(options))->addRow("Store Path", cbxStorePath);
+    (new QFormLayout(options))->addRow("&Store Path", cbxStorePath);
 
     const int helpContext = caption == "New Template" ? 1080 : 1090;
     QDialogButtonBox* buttons = MakeButtonRow(this, true);

@@ -31,9 +31,14 @@ enum class TAddFilesField { BaseDir, SearchMasks };
 // "None", "Absolute" and, for Add With Wildcards only, "Relative".
 const std::vector<std::string>& StorePathNames(bool withRelative);
 TDZVStorePathMode StorePathFromIndex(int index);
+// The index of a store-path name ("None" for a name not in the list, as a template file may hold).
+int StorePathIndex(const std::string& name);
 
 // The first failing check, or nothing when the dialog may close with OK.
 std::optional<TFieldError<TAddFilesField>> CheckAddFiles(const TAddFilesData& data);
+
+// The deepest folder that holds every path (with a trailing "/"); "/" when they share none.
+std::string CommonFolder(const std::vector<std::string>& paths);
 
 // The dialog in drop mode, its masks one dropped path per line, in the order given and uncut.
 TAddFilesData DropModeData(const std::vector<std::string>& droppedPaths);

@@ -21,8 +21,9 @@ struct TFileSelection {
 struct TExtractData {
     std::string ExtractTo;
     TFileSelection Files;
-    int OverwriteModeIndex = 0;  // "Always"
-    bool UseFolderNames = false;
+    // Nothing is lost by default: every item in its folder, and a question before a file is replaced.
+    int OverwriteModeIndex = 4;  // "Prompt"
+    bool UseFolderNames = true;
 };
 
 struct TDeleteData {

@@ -14,6 +14,8 @@ std::optional<TFieldError<TNewArchiveField>> CheckNewArchive(const TNewArchiveDa
     if (!dir.empty() && !DirectoryExists(dir)) return TFieldError<F>{"Invalid directory (" + dir + ")!", F::FileName};
     if (!IsValidFileName(NamePart(data.FileName))) return TFieldError<F>{"Invalid filename!", F::FileName};
     if (data.Password.empty()) return TFieldError<F>{"Password is mandatory!", F::Password};
+    if (data.PasswordRepeat != data.Password)
+        return TFieldError<F>{"The passwords do not match!", F::PasswordRepeat};
     return std::nullopt;
 }
 

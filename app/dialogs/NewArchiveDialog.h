@@ -14,14 +14,17 @@ struct TNewArchiveData {
     std::string CompressionLevel = "Normal";
     std::string EncryptionAlgorithm = "Rijndael 256";
     std::string Password;
+    // Typed a second time: a lost password cannot be recovered, a mistyped one would lose the archive.
+    std::string PasswordRepeat;
 };
 
-enum class TNewArchiveField { FileName, Password };
+enum class TNewArchiveField { FileName, Password, PasswordRepeat };
 
 // The file name after the focus leaves it and when the dialog closes: ".kvx" appended unless present.
 std::string NewArchiveFileNameOnLeave(const std::string& fileName);
 // The first failing check, or nothing when the dialog may close with OK: an empty name, a directory part
-// that names no existing directory, a name part that is not a valid file name, an empty password.
+// that names no existing directory, a name part that is not a valid file name, an empty password, a
+// repeated password that differs.
 std::optional<TFieldError<TNewArchiveField>> CheckNewArchive(const TNewArchiveData& data);
 
 }  // namespace sorvel

@@ -68,10 +68,11 @@ TListRow MakeListRow(const TArchiveItemInfo& item, const TLocaleFormat& locale) 
     row.Cells[colModified] = ModifiedCell(item.LastModFileDate, item.LastModFileTime, locale);
     row.Cells[colSize] = std::to_string(item.UncompressedSize);
     row.Cells[colPacked] = std::to_string(item.CompressedSize);
-    row.Cells[colRate] = RateCell(item.CompressionRate, locale);
     row.Cells[colPath] = PathCell(item.StoredPath);
     row.IsFolder = IsFolderItem(item);
     row.Encrypted = item.Encrypted;
+    // A folder holds no data of its own: a rate would say nothing.
+    row.Cells[colRate] = row.IsFolder ? std::string() : RateCell(item.CompressionRate, locale);
     return row;
 }
 

@@ -42,10 +42,11 @@ void TFMain::FilesDropped(const std::vector<std::string>& paths) {
         TAddFilesData data = DropModeData(paths);
         if (!m_window.ShowAddFilesDialog(data)) return;
         TEngineSelection s;
-        s.BaseDir = data.BaseDir;
         s.Masks = MaskLines(data.SearchMasks);
         s.Recurse = false;
-        s.StorePath = spFullPath;
+        // The store path the dialog shows; "Relative" is relative to the folder the files came from.
+        s.StorePath = StorePathFromIndex(data.StorePathIndex);
+        s.BaseDir = s.StorePath == spRelativePath ? CommonFolder(s.Masks) : data.BaseDir;
         RunAdd(s);
     } catch (const std::exception& ex) {
         ResetAfterError();

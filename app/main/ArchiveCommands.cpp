@@ -27,7 +27,8 @@ private:
 
 }  // namespace
 
-void TFMain::ShowNotice(const std::string& text) { m_window.ShowInformation(SentenceText(text)); }
+// A damaged directory is said before the password question, as a warning: items may be missing.
+void TFMain::ShowNotice(const std::string& text) { m_window.ShowWarning(SentenceText(text)); }
 
 bool TFMain::AskPassword(const std::string& caption, std::string& password) {
     password.clear();
@@ -36,7 +37,14 @@ bool TFMain::AskPassword(const std::string& caption, std::string& password) {
 
 void TFMain::NewArchiveCommand() {
     TNewArchiveData data;
-    if (!m_window.ShowNewArchiveDialog(data)) return;
+    for (;;) {
+        if (!m_window.ShowNewArchiveDialog(data)) return;
+        // A file of that name would be lost with everything it holds: only on Yes; No goes back to the dialog.
+        if (!FileExists(data.FileName) ||
+            m_window.AskYesNo("Replace " + data.FileName + "?\n\nA file of this name exists; replacing it with a new, "
+                              "empty archive deletes what it holds."))
+            break;
+    }
     NewArchiveSequence(data);
 }
 
@@ -100,15 +108,44 @@ void TFMain::OpenArchiveCommand() {
 }
 
 void TFMain::OpenArchiveFile(const std::string& fileName) {
+    // Opening another archive closes the one shown; should the new one not open, that one comes back.
+    std::optional<TOpenArchiveState> previous;
+    if (m_engine->Active() && m_commands.Enabled(actCloseArchive))
+        previous = TOpenArchiveState{m_engine->FileName(),         m_engine->Password(),
+                                     m_engine->CompressionAlgorithm(), m_engine->CompressionLevel(),
+                                     m_engine->CryptoAlgorithm(),     m_writeRefusal};
     TEngineJob job;
     job.Status = "Opening...";
     job.Call = TEngineCall::Open;
     job.Archive.FileName = fileName;
     try {
         if (RunEngineJob(job) != TJobOutcome::Done) {
-            CloseArchiveCommand();
+            RestoreArchive(previous);
             return;
         }
+        ArchiveOpened();
+    } catch (const std::exception& ex) {
+        ResetAfterError();
+        ShowException(ex);
+        RestoreArchive(previous);
+        return;
+    }
+}
+
+void TFMain::RestoreArchive(const std::optional<TOpenArchiveState>& previous) {
+    CloseArchiveCommand();
+    if (!previous) return;
+    try {
+        IArchiveEngine& e = *m_engine;
+        e.SetFileName(previous->FileName);
+        e.OpenArchive(kOpenModeReadWrite);
+        e.SetPassword(previous->Password);
+        e.SetCompressionAlgorithm(previous->Compression);
+        e.SetCompressionLevel(previous->Level);
+        e.SetCryptoAlgorithm(previous->Crypto);
+        m_archiveFinding = e.DirectoryFinding();
+        m_writeRefusal = previous->WriteRefusal;
+        RefreshList();
         ArchiveOpened();
     } catch (const std::exception& ex) {
         ResetAfterError();
@@ -123,12 +160,14 @@ bool TFMain::OpenWithPassword() {
     if (opened.Outcome == TOpenOutcome::PasswordWrong) m_window.ShowError("Invalid Password!");
     if (!opened.Opened()) return false;
     m_writeRefusal = opened.WriteRefusal;
+    m_archiveFinding = opened.DirectoryFinding;
     return true;
 }
 
 void TFMain::CloseArchiveCommand() {
     m_writeRefusal.clear();
     m_window.AcceptDroppedFiles(false);
+    m_archiveFinding.clear();
     m_engine->SetPassword("");
     m_engine->CloseArchive();
     ClearList();

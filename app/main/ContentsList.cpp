@@ -24,7 +24,7 @@ void TFMain::RefreshList() {
         throw;
     }
     m_window.ListEndReset();
-    m_window.SetPanelText(TPanel::FileCount, FileCountText(m_rows.Files(), m_rows.Folders()));
+    m_window.SetPanelText(TPanel::FileCount, FileCountPanelText(m_rows.Files(), m_rows.Folders()));
     // What the items really use, never the fallback of a missing tag.
     const TUsedAlgorithms used = m_engine->UsedAlgorithms();
     m_window.SetPanelText(TPanel::Compression, used.Compression);
@@ -44,6 +44,11 @@ std::vector<int32_t> TFMain::ItemsOfRows(const std::vector<int>& rows) const {
     for (const int row : rows)
         if (row >= 0 && row < m_rows.RowCount()) items.push_back(m_rows.ItemIndex(row));
     return items;
+}
+
+std::string TFMain::FileCountPanelText(long long files, long long folders) const {
+    const std::string count = FileCountText(files, folders);
+    return m_archiveFinding.empty() ? count : count + " - damaged archive, items may be missing";
 }
 
 int TFMain::GetFileIconIndex(const std::string& name) {

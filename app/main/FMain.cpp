@@ -20,6 +20,11 @@ TFMain::~TFMain() {
     // The engine closes its archive when it goes; the handler must not outlive this object.
     m_engine->OnOverallProgress = nullptr;
     m_engine->OnFileStarted = nullptr;
+    m_engine->StopRequested = nullptr;
+    m_engine->OnConfirmOverwrite = nullptr;
+    m_engine->OnExtractFile = nullptr;
+    m_engine->OnPassword = nullptr;
+    m_engine->OnProcessFileFailure = nullptr;
 }
 
 void TFMain::ConfigureEngine() {
@@ -39,6 +44,16 @@ void TFMain::ConfigureEngine() {
         ProgressHandler(progress, cancel);
     };
     e.OnFileStarted = [this](const std::string& fileName) { FileProgressHandler(fileName); };
+    e.StopRequested = [this] { return m_jobStop || m_window.CancelRequested(); };
+    e.OnConfirmOverwrite = [this](const TArchiveItemInfo& item, std::string& dest, bool& confirm) {
+        ConfirmOverwrite(item, dest, confirm);
+    };
+    e.OnExtractFile = [this](std::string& fileName, bool isDirectory) { NameExtractedItem(fileName, isDirectory); };
+    e.OnPassword = [this](const std::string& fileName, std::string& password, bool& skip) {
+        AskItemPassword(fileName, password, skip);
+    };
+    e.OnProcessFileFailure = [this](const std::string& fileName, int nativeError, const std::string& message,
+                                    TDZVAction& action) { ItemFailed(fileName, nativeError, message, action); };
 }
 
 void TFMain::ApplySelection(const TEngineSelection& selection) {
@@ -82,11 +97,19 @@ TJobOutcome TFMain::RunEngineJob(const TEngineJob& job) {
     TJobScope scope{*this};
     m_jobStatus = job.Status;
     m_jobFile.clear();
+    m_jobSelection = job.Selection;
+    m_tally = TJobTally{};
+    m_jobStop = false;
+    m_retrying = false;
+    m_replaceAll.reset();
+    m_jobNames.clear();
+    m_passwordItem.clear();
     m_shownPosition = -1;
     m_window.SetPanelText(TPanel::Status, job.Status);
     m_window.ProcessEvents();
     ApplySelection(job.Selection);
     if (job.Call == TEngineCall::Create || job.Call == TEngineCall::Open) {
+        m_archiveFinding.clear();
         ClearList();  // its rows are items of the archive that the engine now closes
         ApplyArchiveChoice(job);
     }
@@ -100,6 +123,7 @@ TJobOutcome TFMain::RunEngineJob(const TEngineJob& job) {
             case TEngineCall::Add: m_engine->AddFiles(); break;
             case TEngineCall::Extract: items ? m_engine->ExtractItems(*items) : m_engine->ExtractFiles(); break;
             case TEngineCall::Delete: items ? m_engine->DeleteItems(*items) : m_engine->DeleteFiles(); break;
+            case TEngineCall::Test: job.Run(); break;
         }
     } catch (...) {
         m_window.SetPanelText(TPanel::Status, "");
@@ -107,21 +131,37 @@ TJobOutcome TFMain::RunEngineJob(const TEngineJob& job) {
         throw;
     }
     // Opening has no cancel: it reads nothing but the directory and the check entry's header.
-    const bool cancelled = job.Call != TEngineCall::Open && m_window.CancelRequested();
+    const bool cancelled = job.Call != TEngineCall::Open && (m_window.CancelRequested() || m_jobStop);
     if (cancelled && job.Call == TEngineCall::Create) {
         DiscardNewArchive();
         m_window.SetPanelText(TPanel::Status, "Cancelled: no archive was created");
         return TJobOutcome::Cancelled;
     }
-    if (job.Call != TEngineCall::Extract) RefreshList();
+    if (job.Call != TEngineCall::Extract && job.Call != TEngineCall::Test) RefreshList();
     if (!cancelled) {
         m_window.SetPanelText(TPanel::Status, "");
+        ReportJob(job, false);
         return TJobOutcome::Done;
     }
     m_window.SetPanelText(TPanel::Status, job.Call == TEngineCall::Extract
                                               ? "Cancelled: the files extracted so far stay"
                                               : "Cancelled: the archive was rolled back");
+    ReportJob(job, true);
     return TJobOutcome::Cancelled;
+}
+
+void TFMain::ReportJob(const TEngineJob& job, bool cancelled) {
+    std::string status;
+    if (job.Call == TEngineCall::Extract) status = ExtractSummary(m_tally, job.Selection.BaseDir);
+    if (job.Call == TEngineCall::Add) status = AddSummary(m_tally);
+    if (!cancelled && job.SaysWhatItDid) m_window.SetPanelText(TPanel::Status, status);
+    if (m_tally.Failed.empty() && m_tally.Notes.empty()) return;
+    std::vector<TItemProblem> problems = m_tally.Failed;
+    problems.insert(problems.end(), m_tally.Notes.begin(), m_tally.Notes.end());
+    const std::string headline = cancelled         ? "The command was cancelled."
+                                 : status.empty() ? "Some items could not be processed."
+                                                  : status + ".";
+    m_window.ShowWarning(headline + "\n\n" + ProblemLines(problems));
 }
 
 void TFMain::Run(TAppCommand command) {
@@ -145,6 +185,7 @@ void TFMain::Run(TAppCommand command) {
             case actExecuteTemplate: ExecuteTemplateCommand(); break;
             case actDeleteFiles: DeleteFilesCommand(); break;
             case actExecuteFiles: ExecuteFilesCommand(); break;
+            case actTestArchive: TestArchiveCommand(); break;
             case actEnglish: EnglishCommand(); break;
             case actGerman: GermanCommand(); break;
             case actExit: ExitCommand(); break;
@@ -165,7 +206,8 @@ void TFMain::SetArchiveCommands(bool archiveOpen) {
     Enable(actNewArchive, true);
     Enable(actOpenArchive, true);
     Enable(actExit, true);
-    for (TAppCommand c : {actCloseArchive, actAddSingleFile, actAddMultipleFiles, actExtractFiles, actDeleteFiles})
+    for (TAppCommand c :
+         {actCloseArchive, actAddSingleFile, actAddMultipleFiles, actExtractFiles, actDeleteFiles, actTestArchive})
         Enable(c, archiveOpen);
     m_window.UpdateToolbar();
 }
@@ -182,11 +224,6 @@ void TFMain::ResetAfterError() {
 }
 
 void TFMain::ShowException(const std::exception& e) { m_window.ShowError(PlainMessage(e)); }
-
-void TFMain::FileProgressHandler(const std::string& fileName) {
-    if (m_jobStatus.empty()) return;
-    m_jobFile = IsPasswordCheckEntry(fileName) ? std::string() : fileName;  // Create stores it; it is never shown
-}
 
 void TFMain::ProgressHandler(double progress, bool& cancel) {
     const int position = ProgressPosition(progress);

@@ -2,9 +2,11 @@
 // directories, the sort state and the icon cache, and runs every command against the window layer.
 #pragma once
 #include <chrono>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -12,6 +14,7 @@
 #include "app/ArchiveEngine.h"
 #include "app/ArchiveTag.h"
 #include "app/Commands.h"
+#include "app/JobReport.h"
 #include "app/WindowLayer.h"
 #include "app/WindowState.h"
 #include "app/dialogs/FilesDialogs.h"
@@ -48,7 +51,7 @@ struct TEngineSelection {
     bool CreateDirs = true;
 };
 
-enum class TEngineCall { Create, Open, Add, Extract, Delete };
+enum class TEngineCall { Create, Open, Add, Extract, Delete, Test };
 
 // The archive a Create or Open job works on. Create uses every field; Open takes FileName and starts with
 // an empty password (the password is asked for when the archive has a check entry, the algorithms come
@@ -68,6 +71,11 @@ struct TEngineJob {
     TEngineCall Call = TEngineCall::Add;
     TEngineSelection Selection;
     TArchiveChoice Archive;  // Create and Open
+    // The status tells what the command did when it ends (Extract File(s) and the add commands); what
+    // failed is told whatever this says.
+    bool SaysWhatItDid = false;
+    // The call of a Test job.
+    std::function<void()> Run;
 };
 
 // Refused: an Open whose password was not given or was wrong (the archive is still open).
@@ -169,6 +177,7 @@ private:
     void SaveTemplateAndSelect(const TTemplateData& data);
     void DeleteFilesCommand();
     void ExecuteFilesCommand();
+    void TestArchiveCommand();
     void EnglishCommand();
     void GermanCommand();
     void ExitCommand();
@@ -204,6 +213,27 @@ private:
     void ClearList();
     void ProgressHandler(double progress, bool& cancel);
     void FileProgressHandler(const std::string& fileName);
+    // The engine's questions, answered in this window (app/main/EngineQuestions.cpp).
+    void ConfirmOverwrite(const TArchiveItemInfo& item, std::string& destFileName, bool& confirm);
+    void NameExtractedItem(std::string& fileName, bool isDirectory);
+    std::string FreeExtractName(const std::string& path) const;
+    void AskItemPassword(const std::string& fileName, std::string& password, bool& skip);
+    void ItemFailed(const std::string& fileName, int nativeError, const std::string& message, TDZVAction& action);
+    // The end of a command that ran to its end: the status says what it did, a message lists what failed.
+    void ReportJob(const TEngineJob& job, bool cancelled);
+    // The open archive's file count, with a word when its directory had to be recovered.
+    std::string FileCountPanelText(long long files, long long folders) const;
+    // A failed Open: the archive that was open before is shown again, as if nothing had happened; without
+    // one the window goes back to No archive.
+    struct TOpenArchiveState {
+        std::string FileName;
+        std::string Password;
+        TDZVCompressionAlgorithm Compression = caZLIB;
+        TDZVCompressionLevel Level = clFastest;
+        TDZVCryptoAlgorithm Crypto = caBlowfish;
+        std::string WriteRefusal;
+    };
+    void RestoreArchive(const std::optional<TOpenArchiveState>& previous);
 
     IWindowLayer& m_window;
     std::unique_ptr<IArchiveEngine> m_engine;
@@ -231,6 +261,15 @@ private:
     int m_shownPosition = -1;
     std::chrono::steady_clock::time_point m_shownAt;
     std::map<std::string, int> m_iconCache;  // by lower-case extension with its "."
+    // The running engine job's items and the answers that hold for the rest of it.
+    TEngineSelection m_jobSelection;
+    TJobTally m_tally;
+    bool m_jobStop = false;       // a question was answered with Cancel
+    bool m_retrying = false;      // the item begun next is one being retried
+    std::optional<bool> m_replaceAll;  // Replace all (true) or Skip all (false)
+    std::set<std::string> m_jobNames;  // the files this extraction made, without folder names
+    std::string m_passwordItem;   // the item whose password was asked for last
+    std::string m_archiveFinding;  // what is wrong with the open archive's directory
     // Why the open archive must not be changed (its tag is of a later version or names an unknown
     // algorithm); "" when it may. Add and Delete jobs are refused with it.
     std::string m_writeRefusal;

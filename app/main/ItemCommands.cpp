@@ -2,11 +2,14 @@
 // whole engine selection and runs it. Rows chosen in the list go to the engine as their items' indices;
 // the password check entry stays out through the exclusion masks.
 #include "app/dialogs/FilesDialogs.h"
+#include "app/StatusTexts.h"
 #include "app/main/FMain.h"
 #include "platform/DirSearch.h"
 #include "platform/FileAttributes.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
+
+#include <algorithm>
 
 namespace sorvel {
 
@@ -17,9 +20,14 @@ void TFMain::ChooseFiles(const TFileSelection& files, TEngineSelection& selectio
 
 void TFMain::ExtractFilesCommand() {
     TExtractData data;
+    data.OverwriteModeIndex = m_windowState.ExtractOverwriteMode;
+    data.UseFolderNames = m_windowState.ExtractFolderNames;
     if (m_window.ListSelectedCount() > 0) data.Files.Choice = TFilesChoice::SelectedFiles;
     if (!m_window.ShowExtractDialog(data)) return;
+    m_windowState.ExtractOverwriteMode = data.OverwriteModeIndex;
+    m_windowState.ExtractFolderNames = data.UseFolderNames;
     TEngineJob job;
+    job.SaysWhatItDid = true;
     job.Status = "Extracting...";
     job.Call = TEngineCall::Extract;
     job.Selection.BaseDir = data.ExtractTo;
@@ -32,7 +40,8 @@ void TFMain::ExtractFilesCommand() {
 
 void TFMain::DeleteFilesCommand() {
     TDeleteData data;
-    if (m_window.ListSelectedCount() > 0) data.Files.Choice = TFilesChoice::SelectedFiles;
+    // Without selected rows the user names the files: nothing is chosen for them.
+    data.Files.Choice = m_window.ListSelectedCount() > 0 ? TFilesChoice::SelectedFiles : TFilesChoice::Masks;
     if (!m_window.ShowDeleteDialog(data)) return;
     // "All files" is the dialog's first choice: one slip of Enter must not empty the archive.
     if (data.Files.Choice == TFilesChoice::AllFiles &&
@@ -65,6 +74,32 @@ void TFMain::ExecuteFilesCommand() {
     if (!FileExists(file)) return;  // skipped or refused: the engine has said why
     if (!m_window.OpenDocument(file))
         m_window.ShowError("There is no program to open " + RowMaskName(row) + " with.");
+}
+
+void TFMain::TestArchiveCommand() {
+    TEngineJob job;
+    job.Status = "Testing...";
+    job.Call = TEngineCall::Test;
+    TTestReport report;
+    // The test runs inside the job, so that it has the busy state, progress, Cancel and the questions.
+    job.Run = [this, &report] {
+        report.Failed = m_engine->TestItems();
+        for (TItemProblem& p : report.Failed) p.Message = ItemFailureReason(m_engine->FileName(), p.NativeError, p.Message);
+    };
+    const TJobOutcome outcome = RunEngineJob(job);
+    report.DirectoryFinding = SentenceText(m_archiveFinding);
+    const size_t files = size_t(std::max(0, m_tally.Files));
+    if (outcome == TJobOutcome::Cancelled) {
+        m_window.SetPanelText(TPanel::Status, "Test cancelled");
+        return;
+    }
+    report.Summary = TestSummary(files, report.Failed.size());
+    const bool passed = report.Failed.empty() && m_archiveFinding.empty();
+    m_window.SetPanelText(TPanel::Status, passed ? "Test passed: " + report.Summary
+                                                 : "Test failed: " + (report.Failed.empty()
+                                                                          ? std::string("the archive is damaged or incomplete")
+                                                                          : report.Summary));
+    m_window.ShowTestResult(report);
 }
 
 std::vector<std::string> TFMain::ExtractForDrag(const std::vector<int>& rows) {

@@ -2,6 +2,7 @@
 // holds only the list of names.
 #include "app/ArchiveTag.h"
 #include "app/Names.h"
+#include "app/dialogs/AddFilesDialog.h"
 #include "app/main/FMain.h"
 #include "app/templates/TemplateFile.h"
 #include "platform/Files.h"
@@ -54,7 +55,7 @@ void TFMain::ExecuteTemplateCommand() {
         job.Selection.BaseDir = t.BaseDir;
         job.Selection.Masks = t.SearchMasks;
         job.Selection.Recurse = t.IncludeSubDirs;
-        job.Selection.StorePath = spFullPath;
+        job.Selection.StorePath = StorePathFromIndex(StorePathIndex(t.StorePath));
         job.Selection.OverwriteMode = omAlways;
         RunEngineJob(job);
         ArchiveOpened();

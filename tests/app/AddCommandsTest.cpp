@@ -65,18 +65,30 @@ TEST_F(AddCommandsTest, TheCheckEntryNameIsNeverAdded) {
     EXPECT_EQ(engine->ExclusionMasks, std::vector<std::string>{PasswordCheckEntryName});
 }
 
-TEST_F(AddCommandsTest, DropsOfferTheWholePathsAndAddThemWithFullPathsWithoutRecursion) {
+TEST_F(AddCommandsTest, DropsOfferTheWholePathsAndAddThemWithTheShownStorePathWithoutRecursion) {
     OpenEmpty();
-    const std::string longPath = "/" + std::string(300, 'd') + "/file.txt";
-    window.AddFilesAnswers.push_back([](TAddFilesData& d) {
-        d.StorePathIndex = 0;  // ignored in drop mode
-        return true;
-    });
-    main->FilesDropped({longPath, "/b.txt"});
-    ASSERT_EQ(window.AddFilesShown.size(), 1u);
+    const std::string longPath = "/" + std::string(300, 'd') + "/sub/file.txt";
+    // What the store-path list shows is what is stored; "Relative" is relative to the folder the files
+    // came from.
+    const std::vector<std::pair<int, std::string>> cases{
+        {0, Expected(longPath + "|/b.txt", "", false, spNoPath)},
+        {1, Expected(longPath + "|/b.txt", "", false, spFullPath)},
+        {2, Expected(longPath + "|/b.txt", "/", false, spRelativePath)},
+    };
+    for (const auto& [index, expected] : cases) {
+        window.AddFilesAnswers.push_back([index](TAddFilesData& d) {
+            d.StorePathIndex = index;
+            return true;
+        });
+        main->FilesDropped({longPath, "/b.txt"});
+        EXPECT_EQ(LastCall(), expected);
+    }
+    ASSERT_EQ(window.AddFilesShown.size(), 3u);
     EXPECT_TRUE(window.AddFilesShown[0].DropMode);
+    EXPECT_EQ(window.AddFilesShown[0].StorePathIndex, 0);
     EXPECT_EQ(window.AddFilesShown[0].SearchMasks, longPath + "\n/b.txt");
-    EXPECT_EQ(LastCall(), Expected(longPath + "|/b.txt", "", false, spFullPath));
+    EXPECT_EQ(CommonFolder({"/x/a/b/c.txt", "/x/a/bb/d.txt"}), "/x/a/");
+    EXPECT_EQ(CommonFolder({"/x/a/b/c.txt"}), "/x/a/b/");
 }
 
 TEST_F(AddCommandsTest, DropWithoutPathsOrWithoutArchiveDoesNothing) {

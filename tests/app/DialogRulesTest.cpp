@@ -32,11 +32,13 @@ TEST(NewArchiveDialog, ChecksInOrderWithTheirFocus) {
         {dir / "caf\xC3\xA9.kvx", "", "Password is mandatory!", F::Password},   // letters beyond ASCII are fine
         {dir / "good.kvx", "", "Password is mandatory!", F::Password},
         {"relative.kvx", "", "Password is mandatory!", F::Password},
+        {dir / "good.kvx", "secret", "The passwords do not match!", F::PasswordRepeat},  // repeated as "secreT"
     };
     for (const auto& c : cases) {
         TNewArchiveData d;
         d.FileName = c.fileName;
         d.Password = c.password;
+        d.PasswordRepeat = c.password.empty() ? "" : "secreT";
         const auto error = CheckNewArchive(d);
         ASSERT_TRUE(error) << c.fileName;
         EXPECT_EQ(error->Message, c.message);
@@ -44,7 +46,7 @@ TEST(NewArchiveDialog, ChecksInOrderWithTheirFocus) {
     }
     TNewArchiveData ok;
     ok.FileName = dir / "good.kvx";
-    ok.Password = "secret";
+    ok.Password = ok.PasswordRepeat = "secret";
     EXPECT_FALSE(CheckNewArchive(ok));
     EXPECT_EQ(NewArchiveFileNameOnLeave(dir / "x"), dir / "x.kvx");
 }

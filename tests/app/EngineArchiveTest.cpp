@@ -83,8 +83,11 @@ TEST_F(EngineArchiveTest, NewArchiveHoldsOnlyTheCheckEntryAndTheTag) {
 
 TEST_F(EngineArchiveTest, NewArchiveReplacesAnExistingFile) {
     std::ofstream(dir / "old.kvx") << "not an archive at all";
+    window.AnswerYes = true;  // "Replace ...?"
     const std::string file = NewArchive("old.kvx", "pw", "ZIP", "Blowfish");
     ASSERT_TRUE(window.Errors.empty()) << window.Errors[0];
+    EXPECT_TRUE(window.Logged("ask:Replace " + file + "?\n\nA file of this name exists; replacing it with a new, "
+                              "empty archive deletes what it holds."));
     main->Run(actCloseArchive);
     EXPECT_EQ(Items(file).size(), 1u);
 }

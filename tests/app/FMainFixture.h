@@ -65,6 +65,7 @@ protected:
         TNewArchiveData d;
         d.FileName = dir / name;
         d.Password = password;
+        d.PasswordRepeat = password;
         d.CompressionAlgorithm = compression;
         d.EncryptionAlgorithm = crypto;
         window.NewArchiveAnswers.push_back(d);

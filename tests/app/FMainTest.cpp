@@ -282,6 +282,7 @@ TEST_F(FMainTest, OpenWithTheRightPasswordTakesTheTagsAlgorithms) {
 TEST_F(FMainTest, WrongPasswordOrCancelledPromptLeavesNoArchive) {
     Start();
     const std::string file = NewArchive("a.kvx", "pw");
+    main->Run(actCloseArchive);
     window.OpenAnswers.push_back(file);
     window.PasswordAnswers.push_back("wrong");
     main->Run(actOpenArchive);
@@ -305,10 +306,37 @@ TEST_F(FMainTest, WrongPasswordOrCancelledPromptLeavesNoArchive) {
     EXPECT_FALSE(window.Logged("dialog:Password"));
 }
 
+TEST_F(FMainTest, WrongPasswordOrErrorForASecondArchiveLeavesTheFirstOpen) {
+    Start();
+    const std::string first = NewArchive("first.kvx", "one", "PPM", "Square");
+    const std::string second = NewArchive("second.kvx", "two");
+    window.OpenAnswers.push_back(first);
+    window.PasswordAnswers.push_back("one");
+    main->Run(actOpenArchive);
+    ASSERT_EQ(engine->FileName(), first);
+
+    window.OpenAnswers.push_back(second);
+    window.PasswordAnswers.push_back("wrong");
+    main->Run(actOpenArchive);
+    EXPECT_EQ(window.Errors, std::vector<std::string>{"Invalid Password!"});
+    EXPECT_TRUE(engine->Active());
+    EXPECT_EQ(engine->FileName(), first);
+    EXPECT_EQ(engine->Password(), "one");
+    EXPECT_EQ(engine->CryptoAlgorithm(), caSquare);
+    EXPECT_EQ(window.Caption, "first.kvx - SORVEL Halvana Secure Archive 1.1");
+    ExpectArchiveOpen(true);
+
+    window.OpenAnswers.push_back(dir / "gone.kvx");
+    main->Run(actOpenArchive);
+    EXPECT_EQ(window.Errors.size(), 2u);
+    EXPECT_EQ(engine->FileName(), first);
+    ExpectArchiveOpen(true);
+}
+
 TEST_F(FMainTest, EngineErrorWhileOpeningIsShownAndClosesTheArchive) {
     Start();
     const std::string file = NewArchive("a.kvx", "pw");
-    ExpectArchiveOpen(true);
+    main->Run(actCloseArchive);
     engine->FailOpenWith = 11;
     window.OpenAnswers.push_back(file);
     main->Run(actOpenArchive);

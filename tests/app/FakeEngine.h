@@ -39,6 +39,8 @@ public:
     TDZVSpanningMode Spanning = smSplitting;
     TDZVVolumeSize VolumeSize = vs700MB;
     std::shared_ptr<IDZVPrompt> PromptSet;
+    std::string Finding;                  // DirectoryFinding of every open archive
+    std::vector<TItemProblem> TestProblems;  // what TestItems finds
 
     std::string FileName() const override { return m_fileName; }
     void SetFileName(const std::string& n) override { m_fileName = n; }
@@ -176,6 +178,12 @@ public:
             item.Password = m_password;
             m_disk[m_fileName].Items.push_back(item);
         }
+    }
+    std::string DirectoryFinding() override { return m_active ? Finding : std::string(); }
+    std::vector<TItemProblem> TestItems() override {
+        RequireOpen();
+        Calls.push_back("TestItems");
+        return TestProblems;
     }
     void ExtractFiles() override {
         RequireOpen();

@@ -70,6 +70,40 @@ public:
         Log.push_back("ask:" + text);
         return AnswerYes;
     }
+    void ShowWarning(const std::string& text) override { Log.push_back("warning:" + text); }
+    std::deque<TOverwriteAnswer> OverwriteAnswers;  // a missing answer means Cancel
+    std::vector<TOverwriteQuestion> OverwriteQuestions;
+    TOverwriteAnswer AskOverwrite(const TOverwriteQuestion& q) override {
+        OverwriteQuestions.push_back(q);
+        if (OverwriteAnswers.empty()) return TOverwriteAnswer::Cancel;
+        const TOverwriteAnswer a = OverwriteAnswers.front();
+        OverwriteAnswers.pop_front();
+        return a;
+    }
+    std::deque<TFailureAnswer> FailureAnswers;  // a missing answer means Abort
+    TFailureAnswer AskItemFailure(const std::string& text) override {
+        Log.push_back("failure:" + text);
+        if (FailureAnswers.empty()) return TFailureAnswer::Abort;
+        const TFailureAnswer a = FailureAnswers.front();
+        FailureAnswers.pop_front();
+        return a;
+    }
+    std::deque<std::optional<std::string>> ItemPasswordAnswers;  // a missing answer means Cancel
+    bool AskItemPassword(const std::string& caption, const std::string&, std::string& password) override {
+        Log.push_back("itemPassword:" + caption);
+        if (ItemPasswordAnswers.empty() || !ItemPasswordAnswers.front()) {
+            if (!ItemPasswordAnswers.empty()) ItemPasswordAnswers.pop_front();
+            return false;
+        }
+        password = *ItemPasswordAnswers.front();
+        ItemPasswordAnswers.pop_front();
+        return true;
+    }
+    std::vector<TTestReport> TestReports;
+    void ShowTestResult(const TTestReport& report) override {
+        Log.push_back("testResult:" + report.Summary);
+        TestReports.push_back(report);
+    }
     bool ShowNewArchiveDialog(TNewArchiveData& data) override {
         Log.push_back("dialog:NewArchive");
         if (NewArchiveAnswers.empty() || !NewArchiveAnswers.front()) {

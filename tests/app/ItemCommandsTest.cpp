@@ -35,20 +35,39 @@ protected:
 
 TEST_F(ItemCommandsTest, ExtractAllFilesSetsTheEngineAndKeepsTheCheckEntryExcluded) {
     OpenWithItems();
+    TExtractData shown;
     window.ExtractAnswers.push_back([&](TExtractData& d) {
+        shown = d;
         d.ExtractTo = dir.Path();
         d.OverwriteModeIndex = 3;
+        d.UseFolderNames = false;
         return true;
     });
     main->Run(actExtractFiles);
     EXPECT_EQ(window.ChoicesShown, std::vector<TFilesChoice>{TFilesChoice::AllFiles});
+    // Nothing is lost by default: folder names kept, and a question before a file is replaced.
+    EXPECT_EQ(OverwriteModeFromIndex(shown.OverwriteModeIndex), omPrompt);
+    EXPECT_TRUE(shown.UseFolderNames);
     EXPECT_EQ(LastCall(), "ExtractFiles(masks=*.* base=" + dir.Path() + " overwrite=" +
                               std::to_string(int(omIfOlder)) + " dirs=0 recurse=1)");
     EXPECT_EQ(engine->ExclusionMasks, std::vector<std::string>{PasswordCheckEntryName});
     EXPECT_TRUE(window.Logged("status:Extracting..."));
     EXPECT_FALSE(window.Busy);
-    EXPECT_EQ(window.Panels[TPanel::Status], "");
+    EXPECT_EQ(window.Panels[TPanel::Status], "0 files extracted to " + dir.Path());  // the stand-in extracts nothing
     EXPECT_FALSE(window.Logged("refill"));  // the list is not refreshed
+
+    // The dialog comes back with the choices made last, also in the next run of the program.
+    window.ExtractAnswers.push_back([&](TExtractData& d) {
+        shown = d;
+        return false;
+    });
+    main->Run(actExtractFiles);
+    EXPECT_EQ(shown.OverwriteModeIndex, 3);
+    EXPECT_FALSE(shown.UseFolderNames);
+    main->Shutdown();
+    const TWindowState saved = ReadWindowState(main->SettingsFileName());
+    EXPECT_EQ(saved.ExtractOverwriteMode, 3);
+    EXPECT_FALSE(saved.ExtractFolderNames);
 }
 
 TEST_F(ItemCommandsTest, SelectedRowsGoAsTheirItemsInListOrderAndTheChoiceIsPreselected) {
@@ -57,6 +76,7 @@ TEST_F(ItemCommandsTest, SelectedRowsGoAsTheirItemsInListOrderAndTheChoiceIsPres
     window.ExtractAnswers.push_back([&](TExtractData& d) {
         d.ExtractTo = dir.Path();
         d.UseFolderNames = true;
+        d.OverwriteModeIndex = 0;
         return true;
     });
     main->Run(actExtractFiles);
@@ -94,7 +114,10 @@ TEST_F(ItemCommandsTest, EachCommandSetsItsOwnEngineOptions) {
 TEST_F(ItemCommandsTest, DeleteAllFilesLeavesAnEmptyArchiveThatOpensWithItsPassword) {
     OpenWithItems();
     const std::string name = engine->FileName();
-    window.DeleteAnswers.push_back([](TDeleteData&) { return true; });
+    window.DeleteAnswers.push_back([](TDeleteData& d) {
+        d.Files.Choice = TFilesChoice::AllFiles;
+        return true;
+    });
     window.AnswerYes = true;
     main->Run(actDeleteFiles);
     EXPECT_TRUE(window.Logged("ask:Do you really want to delete all files from the archive?"));
@@ -112,7 +135,11 @@ TEST_F(ItemCommandsTest, DeleteAllFilesLeavesAnEmptyArchiveThatOpensWithItsPassw
 TEST_F(ItemCommandsTest, DeleteAllFilesAsksOnceAndNoKeepsEverything) {
     OpenWithItems();
     const size_t before = window.Rows.size();
-    window.DeleteAnswers.push_back([](TDeleteData&) { return true; });
+    window.DeleteAnswers.push_back([](TDeleteData& d) {
+        EXPECT_EQ(d.Files.Choice, TFilesChoice::Masks);  // nothing selected: nothing chosen for the user
+        d.Files.Choice = TFilesChoice::AllFiles;
+        return true;
+    });
     window.AnswerYes = false;
     main->Run(actDeleteFiles);
     EXPECT_EQ(std::count(window.Log.begin(), window.Log.end(),

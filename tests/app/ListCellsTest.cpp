@@ -97,6 +97,9 @@ TEST(ListCells, RowFromAnItem) {
     EXPECT_EQ(row.Cells[colPacked], "1234");
     EXPECT_EQ(row.Cells[colRate], "100.00");
     EXPECT_EQ(row.Cells[colPath], "home/user/docs/");
+
+    item.ExternalFileAttributes = 0x10;  // a folder: no rate
+    EXPECT_EQ(MakeListRow(item, f).Cells[colRate], "");
 }
 
 TEST(ListCells, Columns) {

@@ -87,14 +87,14 @@ TEST_F(TemplatesTest, RenamingLeavesBothAndDeletingTheLastDisablesTheCommands) {
     }
 }
 
-TEST_F(TemplatesTest, WithoutEncryptionKeyRunsWithRijndael128AndStoresFullPaths) {
+TEST_F(TemplatesTest, WithoutEncryptionKeyRunsWithRijndael128AndStoresWhatStorePathSays) {
     Start();
     TIniFile ini(TemplateFileName(main->TemplateDir(), "Plain"));
     ini.WriteString(kTemplateSection, "ArchivFile", dir / "p.kvx");
     ini.WriteString(kTemplateSection, "BaseDir", dir.Path());
     ini.WriteString(kTemplateSection, "SearchMasks", "/data/a.txt");
     ini.WriteString(kTemplateSection, "Password", "tpw");
-    ini.WriteString(kTemplateSection, "StorePath", "None");
+    ini.WriteString(kTemplateSection, "StorePath", "absolute");  // read without regard to case
     ini.Save();
     main->LoadTemplateList();
     EXPECT_EQ(LoadTemplate(main->TemplateDir(), "Plain").EncryptionAlgorithm, "None");

@@ -62,6 +62,7 @@ TEST_P(ArchiveFlowTest, NewCloseAndOpenWithThePassword) {
         dialog->cbxCompressionAlgorithm->setCurrentText("BZIP");
         dialog->cbxEncryptionAlgorithm->setCurrentText("Square");
         dialog->edtPassword->setText("pw");
+        dialog->edtPasswordRepeat->setText("pw");
         dialog->findChild<QPushButton*>("btnOK")->click();
     });
     window->Action(actNewArchive)->trigger();

@@ -1,7 +1,10 @@
 // The dialogs driven through their real widgets.
 #include <gtest/gtest.h>
 
+#include <QTest>
+
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFocusEvent>
 #include <QLineEdit>
@@ -60,6 +63,19 @@ TEST(NewArchiveDialogUi, ChecksThroughTheWidgets) {
     dialog.edtFileName->setText(QString::fromStdString(dir / "a.zip"));
     dialog.edtPassword->setText("secret");
     dialog.cbxEncryptionAlgorithm->setCurrentText("Square");
+    // The password is typed twice; a differing repeat keeps the dialog open with the focus on it.
+    QTest::keyClicks(dialog.edtPasswordRepeat, "secreT");
+    Button(&dialog, "btnOK")->click();
+    EXPECT_EQ(messages.back(), "The passwords do not match!");
+    EXPECT_EQ(dialog.focusWidget(), dialog.edtPasswordRepeat);
+    EXPECT_TRUE(dialog.isVisible());
+    // "Show passwords" lets both be read back.
+    EXPECT_EQ(dialog.edtPasswordRepeat->echoMode(), QLineEdit::Password);
+    QTest::mouseClick(dialog.chbShowPassword, Qt::LeftButton, Qt::NoModifier, QPoint(8, dialog.chbShowPassword->height() / 2));
+    EXPECT_EQ(dialog.edtPassword->echoMode(), QLineEdit::Normal);
+    EXPECT_EQ(dialog.edtPasswordRepeat->echoMode(), QLineEdit::Normal);
+    QTest::keyClick(dialog.edtPasswordRepeat, Qt::Key_Backspace);
+    QTest::keyClick(dialog.edtPasswordRepeat, Qt::Key_T);
     Button(&dialog, "btnOK")->click();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_FALSE(dialog.isVisible());
@@ -67,7 +83,7 @@ TEST(NewArchiveDialogUi, ChecksThroughTheWidgets) {
     EXPECT_EQ(d.FileName, dir / "a.zip.kvx");
     EXPECT_EQ(d.Password, "secret");
     EXPECT_EQ(d.EncryptionAlgorithm, "Square");
-    EXPECT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages.size(), 3u);
 }
 
 TEST(SettingsDialogUi, BothMessagesAndNoLanguageForGerman) {

@@ -82,6 +82,7 @@ TEST(EndToEnd, CreateAddSortExtractDeleteReopen) {
         d->edtFileName->setText(QString::fromStdString(archive));
         d->cbxEncryptionAlgorithm->setCurrentText("Twofish 256");
         d->edtPassword->setText("secret");
+        d->edtPasswordRepeat->setText("secret");
         ClickOk(d);
     });
     window.Action(actNewArchive)->trigger();
@@ -151,6 +152,7 @@ TEST(EndToEnd, DroppedFilesAreAddedWithTheirFullLongPaths) {
     WhenModal<ui::TFNewArchive>([&](ui::TFNewArchive* d) {
         d->edtFileName->setText(QString::fromStdString(dir / "drop.kvx"));
         d->edtPassword->setText("pw");
+        d->edtPasswordRepeat->setText("pw");
         ClickOk(d);
     });
     window.Action(actNewArchive)->trigger();
@@ -169,6 +171,8 @@ TEST(EndToEnd, DroppedFilesAreAddedWithTheirFullLongPaths) {
         shown = true;
         EXPECT_FALSE(d->edtBaseDir->isEnabled());
         EXPECT_EQ(d->memSearchMasks->toPlainText().toStdString(), (deep / "dropped.txt").string() + "\n" + (dir / "b.txt"));
+        EXPECT_EQ(d->cbxStorePath->currentText().toStdString(), "None");
+        d->cbxStorePath->setCurrentText("Absolute");  // the store path shown is the one used
         ClickOk(d);
     });
     QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);

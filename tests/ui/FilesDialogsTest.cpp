@@ -27,10 +27,11 @@ TEST(ExtractDialogUi, InitialFieldsChecksAndHelp) {
     dialog.show();
     EXPECT_EQ(dialog.windowTitle().toStdString(), "Extract File(s)");
     EXPECT_TRUE(dialog.grpFiles->rdbAllFiles->isChecked());
-    EXPECT_EQ(dialog.cbxOverwriteMode->currentText().toStdString(), "Always");
+    // Nothing is lost by default: a question before a file is replaced, and every item in its folder.
+    EXPECT_EQ(dialog.cbxOverwriteMode->currentText().toStdString(), "Prompt");
     EXPECT_EQ(dialog.cbxOverwriteMode->count(), 5);
-    EXPECT_FALSE(dialog.chbUserFolderNames->isChecked());
-    EXPECT_EQ(dialog.chbUserFolderNames->text().toStdString(), "Use folder names");
+    EXPECT_TRUE(dialog.chbUserFolderNames->isChecked());
+    EXPECT_EQ(dialog.chbUserFolderNames->text().toStdString(), "Use &folder names");
 
     Button(&dialog, "btnHelp")->click();
     EXPECT_EQ(help, std::vector<int>{1060});

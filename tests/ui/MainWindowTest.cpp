@@ -70,9 +70,10 @@ TEST_F(MainWindowTest, CaptionSizeAndMenus) {
           {"Add With &Wildcards", "Ctrl+W"},
           {"&Delete File(s)", "Del"},
           {"&Extract File(s)", "Ctrl+E"},
-          {"Select &All", "Ctrl+Shift+A"},
+          {"&Test Archive", "Ctrl+T"},
+          {"Select A&ll", "Ctrl+Shift+A"},
           {"-", "-"},
-          {"&Exit", "Alt+F4"}}},
+          {"E&xit", "Ctrl+Q"}}},
         {"&Template",
          {{"&New Template", "Ctrl+Shift+N"},
           {"&Edit Template", "Ctrl+Shift+E"},
@@ -107,7 +108,7 @@ TEST_F(MainWindowTest, ToolbarOrderWithSeparatorsAndTheTemplateList) {
     }
     const std::vector<std::string> expected{"New Archive", "Open Archive", "Close Archive", "|",
                                             "Add File(s)", "Add With Wildcards", "Delete File(s)", "Extract File(s)",
-                                            "|", "Exit", "|", "cbxTemplates", "|", "New Template", "Edit Template",
+                                            "Test Archive", "|", "Exit", "|", "cbxTemplates", "|", "New Template", "Edit Template",
                                             "", "|", "Execute Template"};
     EXPECT_EQ(items, expected);
     EXPECT_EQ(window.TemplateList()->width(), 160);

@@ -102,6 +102,7 @@ protected:
             TypeText(focused, QString::fromStdString(dir / "fotos-\xc3\xbc" "ber"));
             const std::string typed = dialog->edtFileName->text().toStdString();
             dialog->edtPassword->setText("pw");
+            dialog->edtPasswordRepeat->setText("pw");
             QTest::keyClick(dialog->edtPassword, Qt::Key_Return);
             if (dialog->isVisible()) {
                 ADD_FAILURE() << "still open: " << focused->objectName().toStdString() << " typed=" << typed << " now="
@@ -171,7 +172,8 @@ TEST_F(RealInputTest, KeysTypedAtOnceLandInTheFirstFieldAndTabFollowsTheLayout) 
     std::vector<TCase> cases{
         {[&] { return new ui::TFNewArchive(nullptr, TNewArchiveData{}, noError, noHelp); }, "edtFileName",
          {"edtFileName", "edtFileNameBrowse", "cbxCompressionAlgorithm", "cbxCompressionLevel",
-          "cbxEncryptionAlgorithm", "edtPassword", "btnOK", "btnCancel", "btnHelp", "edtFileName"}},
+          "cbxEncryptionAlgorithm", "edtPassword", "edtPasswordRepeat", "chbShowPassword", "btnOK", "btnCancel",
+          "btnHelp", "edtFileName"}},
         {[&] { return new ui::TFPassword(nullptr, "Open Archive"); }, "edtPassword",
          {"edtPassword", "btnOK", "btnCancel", "edtPassword"}},
         {[&] { return new ui::TFAddFiles(nullptr, TAddFilesData{}, noError, noHelp); }, "edtBaseDir", {}},
@@ -399,7 +401,7 @@ TEST_F(RealInputTest, EnterRunsTheDoubleClickActionAndSelectAllHasItsOwnShortcut
     QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, r.center(), window->List()->viewport()->mapToGlobal(r.center()));
     QApplication::sendEvent(window->List()->viewport(), &menuEvent);
     EXPECT_EQ(entries, (std::vector<std::string>{"E&xecute", "&Extract File(s)", "&Delete File(s)", "&Copy Name",
-                                                 "Select &All"}));
+                                                 "Select A&ll"}));
 }
 
 TEST_F(RealInputTest, EscCancelsARunningCommand) {
@@ -439,14 +441,14 @@ TEST_F(RealInputTest, ExtractOffersToCreateAMissingTargetFolder) {
 }
 
 TEST_F(RealInputTest, WindowStateIsRestoredAfterARestart) {
-    window->resize(900, 560);
+    window->resize(700, 460);
     window->List()->header()->resizeSection(colType, 77);
     ClickHeader(colModified);
     ClickHeader(colModified);  // descending
     window->close();
     window.reset();
     StartWindow();
-    EXPECT_EQ(window->size(), QSize(900, 560));
+    EXPECT_EQ(window->size(), QSize(700, 460));
     EXPECT_EQ(window->List()->header()->sectionSize(colType), 77);
     EXPECT_EQ(window->List()->header()->sortIndicatorSection(), int(colModified));
     EXPECT_EQ(window->List()->header()->sortIndicatorOrder(), Qt::DescendingOrder);

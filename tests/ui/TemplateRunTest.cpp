@@ -33,7 +33,7 @@ std::string Read(const fs::path& file) {
     return s.str();
 }
 
-TEST(TemplateRun, CreatesTheArchiveWithFullPathsAndItsPasswordThenExecuteOpensAnItem) {
+TEST(TemplateRun, CreatesTheArchiveWithItsStorePathAndPasswordThenExecuteOpensAnItem) {
     test::TTestDir dir;
     Write(dir / "src/one.txt", "one");
     Write(dir / "src/sub/two.txt", "two");
@@ -56,7 +56,7 @@ TEST(TemplateRun, CreatesTheArchiveWithFullPathsAndItsPasswordThenExecuteOpensAn
     t.IncludeSubDirs = true;
     t.EncryptionAlgorithm = "Blowfish";
     t.Password = "tpw";
-    t.StorePath = "None";
+    t.StorePath = "Absolute";  // what the template shows is what it stores
     SaveTemplate(window.Main().TemplateDir(), t);
     window.Main().LoadTemplateList();
     EXPECT_EQ(window.TemplateList()->currentText().toStdString(), "Job");

@@ -23,9 +23,11 @@
 #include "ui/HelpViewer.h"
 #include "ui/MainWindow.h"
 #include "ui/NewArchiveDialog.h"
+#include "ui/OverwriteDialog.h"
 #include "ui/PasswordDialog.h"
 #include "ui/SettingsDialog.h"
 #include "ui/TemplateDialog.h"
+#include "ui/TestResultDialog.h"
 
 namespace fs = std::filesystem;
 using namespace sorvel;
@@ -93,6 +95,7 @@ int DialogShots(const fs::path& out, const std::string& helpFile) {
     const ui::THelpSink noHelp;
     TNewArchiveData newArchive;
     newArchive.FileName = "/home/user/Holiday.kvx";
+    newArchive.Password = newArchive.PasswordRepeat = "holiday";
     { ui::TFNewArchive d(nullptr, newArchive, noErrors, noHelp); ok &= Shot(d, out / "new-archive.png"); }
     { ui::TfrmSettings d(nullptr, TSettingsData{0, 1, "/home/user/.local/share/sorvel/templates", "/tmp"}, noErrors, noHelp);
       ok &= Shot(d, out / "settings.png"); }
@@ -101,6 +104,13 @@ int DialogShots(const fs::path& out, const std::string& helpFile) {
     extract.ExtractTo = "/home/user/restore";
     extract.Files.Choice = TFilesChoice::SelectedFiles;
     { ui::TFExtract d(nullptr, extract, noErrors, noHelp); ok &= Shot(d, out / "extract.png"); }
+    TOverwriteQuestion overwrite{"/home/user/restore/itinerary.txt", 17920, "02/08/2024 18:41:07", 18400,
+                                 "14/08/2024 09:12:55", "/home/user/restore/itinerary (2).txt"};
+    { ui::TFOverwrite d(nullptr, overwrite); ok &= Shot(d, out / "overwrite.png"); }
+    TTestReport test;
+    test.Summary = "1 of 7 files failed the test.";
+    test.Failed = {{"photos/harbour.jpg", 8, "the item's data is damaged (its checksum does not match)"}};
+    { ui::TFTestResult d(nullptr, test); ok &= Shot(d, out / "test-result.png"); }
     { ui::TFDelete d(nullptr, TDeleteData{{TFilesChoice::Masks, "*.tmp\nphotos/*.bak"}}, noErrors, noHelp);
       ok &= Shot(d, out / "delete.png"); }
     TAddFilesData add;

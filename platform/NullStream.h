@@ -2,7 +2,7 @@
 #pragma once
 #include "platform/Stream.h"
 
-namespace sorvel::cli {
+namespace sorvel {
 
 class TNullStream final : public TStream {
 public:
@@ -31,4 +31,4 @@ private:
     int64_t m_size = 0;
 };
 
-}  // namespace sorvel::cli
+}  // namespace sorvel
