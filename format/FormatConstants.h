@@ -36,8 +36,6 @@ constexpr uint16_t kMethodZLIB = 254;
 constexpr uint16_t kMethodStored = 255;
 constexpr uint16_t kZipMethodStored = 0;
 constexpr uint16_t kZipMethodDeflated = 8;
-// WinZip AES: the real method is in the item's 0x9901 field.
-constexpr uint16_t kMethodAes = 99;
 constexpr bool IsTraditionalZipMethod(uint16_t method) { return method == kZipMethodStored || method == kZipMethodDeflated; }
 
 // Zip64 markers in 16- and 32-bit fields, and the header ID of the Zip64 extra field.
