@@ -1,6 +1,5 @@
 #include "cli/CliArchiver.h"
 
-#include "cli/PlainMessages.h"
 #include "platform/Interruption.h"
 
 namespace sorvel::cli {
@@ -85,7 +84,7 @@ void TCliArchiver::DoProcessFileFailure(const std::string& FileName, TDZVProcess
     }
     // A retried item is not a failure yet: it reports again if it fails again.
     if (Action == fxaRetry) return;
-    m_failures.push_back({FileName, PlainMessage(ErrorCode, ErrorMessage)});
+    m_failures.push_back({FileName, ErrorMessage});
     if (Action == fxaAbort) m_aborted = true;
 }
 

@@ -12,10 +12,10 @@
 #include "cli/CliArchiver.h"
 #include "cli/Commands.h"
 #include "cli/OptionValues.h"
-#include "cli/PlainMessages.h"
 #include "cli/Session.h"
 #include "cli/StdoutStream.h"
 #include "engine/VisibleName.h"
+#include "format/Errors.h"
 #include "platform/Files.h"
 
 namespace sorvel::cli {

@@ -10,10 +10,10 @@
 #include "cli/Commands.h"
 #include "cli/JsonOutput.h"
 #include "cli/NullStream.h"
-#include "cli/PlainMessages.h"
 #include "cli/Session.h"
 #include "cli/ItemText.h"
 #include "engine/VisibleName.h"
+#include "format/Errors.h"
 
 namespace sorvel::cli {
 
@@ -21,21 +21,23 @@ namespace {
 
 constexpr const char* kOk = "ok";
 
-std::string TestOneItem(TSession& session, TCliArchiver& engine, int32_t index) {
+void TestOneItem(TSession& session, TCliArchiver& engine, int32_t index, TTestResult& result) {
+    result.Result = kOk;
     const TDirItem item = engine.DirManager()->Directory().ItemPtr(index);
-    if (item.IsDirectory()) return kOk;
+    if (item.IsDirectory()) return;
     session.Progress().File(item.FileName, 0, ppStart);
     const size_t skipsBefore = engine.PasswordSkips().size();
-    std::string result = kOk;
     try {
         TNullStream sink;
         engine.ExtractItemToStream(index, sink);
-        if (engine.PasswordSkips().size() != skipsBefore) result = "skipped: no valid password";
+        if (engine.PasswordSkips().size() != skipsBefore) result.Result = "skipped: no valid password";
+    } catch (const EDZVException& e) {
+        result.Result = e.PlainMessage();
+        result.NativeError = e.NativeError();
     } catch (const std::exception& e) {
-        result = PlainMessage(e);
+        result.Result = e.what();
     }
     session.Progress().File(item.FileName, 100, ppEnd);
-    return result;
 }
 
 }  // namespace
@@ -64,8 +66,8 @@ TExitCode RunTest(TSession& Session) {
     for (int32_t index : selected) {
         const TDirItem& entry = engine.DirManager()->Directory().ItemPtr(index);
         TTestResult result{ListedName(entry.FileName, entry.IsDirectory()),
-                           ListedType(entry.IsDirectory(), entry.IsSymbolicLink()), ""};
-        result.Result = TestOneItem(Session, engine, index);
+                           ListedType(entry.IsDirectory(), entry.IsSymbolicLink()), "", {}};
+        TestOneItem(Session, engine, index, result);
         results.push_back(std::move(result));
     }
     Session.Progress().Clear();

@@ -7,8 +7,8 @@
 
 #include "cli/CommandLine.h"
 #include "cli/Commands.h"
-#include "cli/PlainMessages.h"
 #include "cli/Session.h"
+#include "format/Errors.h"
 #include "platform/Interruption.h"
 
 using namespace sorvel::cli;
@@ -33,7 +33,7 @@ int main(int argc, char** argv) {
         }
         code = e.Code();
     } catch (const std::exception& e) {
-        if (!interruption.Signal()) session.Message(PlainMessage(e));
+        if (!interruption.Signal()) session.Message(sorvel::PlainMessage(e));
     }
     // Whatever the command made of the cancellation, the run did not do what was asked.
     if (const int signal = interruption.Signal()) {

@@ -14,6 +14,7 @@
 #include "engine/ItemIO.h"
 #include "engine/VolumeWriter.h"
 #include "format/Errors.h"
+#include "format/FormatConstants.h"
 #include "platform/Paths.h"
 
 namespace sorvel {
@@ -23,7 +24,6 @@ namespace {
 constexpr size_t kChunk = 0x100000;
 constexpr size_t kEncryptionHeaderSize = 12;
 constexpr uint16_t kFlagDataDescriptor = 0x0008;
-constexpr uint16_t kMethodAes = 99;
 
 // The check byte of the decrypted encryption header: with a data descriptor the CRC was not known when
 // the header was made, so the high byte of the file time stands in for it.
