@@ -3,6 +3,7 @@
 #include <ctime>
 
 #include "app/list/DateTimeText.h"
+#include "platform/DosDateTime.h"
 #include "platform/Files.h"
 
 #ifndef SORVEL_VERSION
@@ -23,12 +24,8 @@ namespace sorvel {
 std::string BuildDateText(const std::string& programPath, const TLocaleFormat& locale) {
     std::time_t modified = 0;
     if (!FileModificationTime(programPath, modified)) return "";
-    std::tm local{};
-    if (!::localtime_r(&modified, &local)) return "";
     TLocalDateTime dt;
-    dt.Year = local.tm_year + 1900;
-    dt.Month = local.tm_mon + 1;
-    dt.Day = local.tm_mday;
+    if (!LocalDate(modified, dt.Year, dt.Month, dt.Day)) return "";
     return FormatDateTime(dt, locale.ShortDateFormat, locale);
 }
 

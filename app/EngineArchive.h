@@ -48,7 +48,7 @@ public:
     void DeleteItems(const std::vector<int32_t>& indices) override { m_engine.DeleteItems(indices); }
     int32_t ItemCount() override;
     bool ItemAt(int32_t index, TArchiveItemInfo& item) override;
-    void CreateTaggedArchive() override { CreateNewArchive(m_engine); }
+    void CreateTaggedArchive() override { sorvel::CreateTaggedArchive(m_engine); }
     TOpenedArchive OpenExisting(uint16_t mode, IArchivePasswordSource& passwords) override {
         // The window shows first; an encrypted item asks for its password when it is read.
         return sorvel::OpenArchive(m_engine, mode, TOpenPurpose::Reading, passwords);

@@ -106,7 +106,7 @@ TExitCode RunCreate(TSession& Session) {
         if (zip)
             CreateZipArchive(engine, fill);
         else
-            CreateNewArchive(engine, fill);
+            CreateTaggedArchive(engine, fill);
     } catch (const std::exception& e) {
         // Only a file this run made is removed; one that could not even be created is not touched.
         if (!engine.Active()) throw ECliError(ecCannotOpen, PlainMessage(e));

@@ -1,6 +1,5 @@
 // sorvel-cli: the archive engine on the command line. The commands live in their own files; this only
 // parses, dispatches and turns what escapes into a message and an exit code.
-#include <cstring>
 #include <exception>
 #include <iostream>
 #include <map>
@@ -37,7 +36,7 @@ int main(int argc, char** argv) {
     }
     // Whatever the command made of the cancellation, the run did not do what was asked.
     if (const int signal = interruption.Signal()) {
-        session.Message(std::string("cancelled by ") + strsignal(signal) + "; nothing of the unfinished work is kept");
+        session.Message("cancelled by " + sorvel::SignalName(signal) + "; nothing of the unfinished work is kept");
         return 128 + signal;
     }
     return code;

@@ -17,11 +17,31 @@ if(SORVEL_FUZZ)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
-# sorvel_library(<target> <folder> <link deps...>)
+# Every folder's headers are reachable through an include root of its own, which holds nothing but a link
+# named after the folder: "engine/Foo.h" is found where the engine's root is on the include path, and only
+# there. A library carries its own root and gets those of the libraries it links, so an include of a layer
+# above or beside it does not compile (tests/layers proves it).
+# sorvel_layer_root(<folder> <variable>): the root of <folder>, made on first use.
+function(sorvel_layer_root dir out)
+  set(root ${PROJECT_BINARY_DIR}/layer-roots/${dir})
+  if(NOT IS_SYMLINK ${root}/${dir})
+    file(MAKE_DIRECTORY ${root})
+    file(CREATE_LINK ${PROJECT_SOURCE_DIR}/${dir} ${root}/${dir} SYMBOLIC)
+  endif()
+  set(${out} ${root} PARENT_SCOPE)
+endfunction()
+
+# sorvel_library(<target> <folder> [PUBLIC] <layers below...> [PRIVATE <libraries only this folder uses...>])
 function(sorvel_library name dir)
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${dir}/*.cpp)
   add_library(${name} STATIC ${srcs})
-  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
-  target_link_libraries(${name} PUBLIC ${ARGN})
+  sorvel_layer_root(${dir} root)
+  target_include_directories(${name} PUBLIC ${root})
+  set(deps ${ARGN})
+  list(GET deps 0 first)
+  if(NOT first STREQUAL "PUBLIC" AND NOT first STREQUAL "PRIVATE")
+    list(PREPEND deps PUBLIC)
+  endif()
+  target_link_libraries(${name} ${deps})
   target_compile_options(${name} PRIVATE ${SORVEL_WARNINGS})
 endfunction()

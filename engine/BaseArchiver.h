@@ -258,7 +258,7 @@ private:
     enum class TItemStep { Next, Again /* it left the array: the next item has its index */, Stop };
     // Run: the extraction run (deletion without one).
     TItemStep ProcessItem(int32_t Index, TDZVProcessOperation Op, TExtractionRun* Run, TRunCounts& Counts);
-    // The engine as the host of its units, each beside the engine's use of the unit (Extracting.cpp,
+    // The engine as the host of its units, each beside the engine's use of the unit (ProcessItems.cpp,
     // Adding.cpp, UpdateTransaction.cpp): the units see an interface, never the engine's fields.
     class TExtractionHost;
     class TAddingHost;

@@ -56,7 +56,7 @@ public:
     // At open: when archiveName has a journal and nobody else writes the archive, a journal that passes
     // every check puts the old bytes back, and one of this archive whose writing was cut short (the archive
     // was not touched yet) is discarded. Anything else at the journal's name is left as it is and raises
-    // EDZVException (native error 55) saying why in plain words.
+    // EDZVException (TNativeError::JournalRefused) saying why in plain words.
     static void Recover(const std::string& archiveName);
 
     // The kHeaderSize bytes of a header (with its own check sum).

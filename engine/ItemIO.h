@@ -37,8 +37,8 @@ enum class TExtractResult {
 bool IsNativeItem(const TDirItem& Item);
 // False for the WinZip AE-2 items, which carry no CRC (their authentication code stands in for it).
 bool ZipItemHasCrc(const TDirItem& Item);
-// Raises native error 59 ("unsupported compression method 9 (Deflate64)", ArchiveName in the message) for a
-// ZIP item whose method this program does not read.
+// Raises TNativeError::UnsupportedMethod ("unsupported compression method 9 (Deflate64)", ArchiveName in
+// the message) for a ZIP item whose method this program does not read.
 void CheckReadableMethod(const TDirItem& Item, const std::string& ArchiveName);
 
 // The engine's settings that the item data depend on, as they are when a call is made.
@@ -79,7 +79,8 @@ public:
     TItemWriter& operator=(const TItemWriter&) = delete;
 
     // Source's bytes as native item data. Prepared: the item coded ahead (written as it is when Source
-    // still has its size), or nullptr. False when cancelled; raises native errors 34 and 41.
+    // still has its size), or nullptr. False when cancelled; raises TNativeError::IncompleteSource and
+    // TNativeError::ItemNeedsZip64.
     bool WriteNative(TStream& Source, TStream& Dest, TDirItem& Item, const TItemDataSettings& Settings,
                      const TPreparedItem* Prepared = nullptr);
     // Source as the data of a ZIP item prepared by PrepareZipItem; as WriteNative.

@@ -65,7 +65,7 @@ void ExcludePasswordCheckEntry(TDidoZovuvora& engine) {
         masks.push_back(PasswordCheckEntryName);
 }
 
-void CreateNewArchive(TDidoZovuvora& engine, const std::function<void()>& fill) {
+void CreateTaggedArchive(TDidoZovuvora& engine, const std::function<void()>& fill) {
     engine.OpenArchive(0xFFFF);
     TUpdateScope update(engine);
     WriteArchiveTag(engine);

@@ -18,9 +18,9 @@ bool IsPasswordCheckEntry(const std::string& storedName);
 bool IsPasswordCheckEntry(const std::string& storedPath, const std::string& fileName);
 
 // The index of the check entry in the working directory, -1 when there is none. Whatever the engine's
-// options (Recurse, masks) were left at. Raises native error 13 when no archive is open.
+// options (Recurse, masks) were left at. Raises TNativeError::NotOpen when no archive is open.
 int32_t FindPasswordCheckEntry(TDidoZovuvora& engine);
-// Whether the open archive holds the check entry. Raises native error 13 when no archive is open.
+// Whether the open archive holds the check entry. Raises TNativeError::NotOpen when no archive is open.
 bool HasPasswordCheckEntry(TDidoZovuvora& engine);
 
 enum class TPasswordCheck { NoCheckEntry, Accepted, Refused };
@@ -43,11 +43,11 @@ void ExcludePasswordCheckEntry(TDidoZovuvora& engine);
 // entry (encrypted when Password is not empty). Fill, when given, runs inside the same update, so the
 // archive is written once (a new split archive must be written in one go). On an exception the update
 // is cancelled and the exception raised again; the archive stays open.
-void CreateNewArchive(TDidoZovuvora& engine, const std::function<void()>& fill = {});
+void CreateTaggedArchive(TDidoZovuvora& engine, const std::function<void()>& fill = {});
 
 // A standard ZIP archive on the engine's current FileName, level and Password: no tag, no check entry;
 // its items are standard ZIP items (deflated at the level or stored, WinZip AES-256 when Password is not
-// empty). Fill runs inside the one update, as with CreateNewArchive.
+// empty). Fill runs inside the one update, as with CreateTaggedArchive.
 void CreateZipArchive(TDidoZovuvora& engine, const std::function<void()>& fill = {});
 
 }  // namespace sorvel

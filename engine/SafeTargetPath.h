@@ -13,8 +13,8 @@
 
 namespace sorvel {
 
-// The segments of a stored (or handler-given) name: "\" and "/" both separate, empty and "." segments
-// are dropped. Nothing when the name would leave the target: a ".." segment, a leading separator (an
+// The segments of a stored (or handler-given) name: the platform's separator ("/" on POSIX, where a "\"
+// is an ordinary character of a name) separates, empty and "." segments are dropped. Nothing when the name would leave the target: a ".." segment, a leading separator (an
 // absolute or network name) or a NUL character. A colon is an ordinary character: there are no drives.
 std::optional<std::vector<std::string>> SafeNameSegments(std::string_view name);
 

@@ -22,14 +22,14 @@ public:
     // max(capacity + step, N); 0 releases all storage. Items that become valid are always empty.
     void SetCount(int32_t N);
 
-    // Copies item Index out; raises native error 2 when Index is outside 0..Count-1.
+    // Copies item Index out; raises TNativeError::DirectoryGetItem when Index is outside 0..Count-1.
     void GetItem(int32_t Index, TDirItem& Item) const;
-    // Copies Item in (the copy owns its extra-field data); raises native error 1 outside 0..Count-1.
+    // Copies Item in (the copy owns its extra-field data); raises TNativeError::DirectorySetItem outside 0..Count-1.
     void SetItem(int32_t Index, const TDirItem& Item);
-    // Direct access for changes in place; raises native error 3 outside 0..Count-1.
+    // Direct access for changes in place; raises TNativeError::DirectoryItemPtr outside 0..Count-1.
     TDirItem& ItemPtr(int32_t Index);
     const TDirItem& ItemPtr(int32_t Index) const;
-    // Removes item Index, moving the later items down; raises native error 4 outside 0..Count-1.
+    // Removes item Index, moving the later items down; raises TNativeError::DirectoryDelete outside 0..Count-1.
     void Delete(int32_t Index);
     // Appends Item (SetCount(Count + 1)) and returns its index.
     int32_t Add(TDirItem Item);

@@ -41,7 +41,7 @@ public:
         return ArchiveStream();
     }
     // Writes Count bytes, moving to the next volume where they (and KeepTogether further bytes; -1:
-    // the write may be split) do not fit; Stream follows the volume. Raises native error 46 when fewer
+    // the write may be split) do not fit; Stream follows the volume. Raises TNativeError::ShortWrite when fewer
     // bytes were written.
     virtual void WriteOrFail(TStream*& Stream, const void* Buffer, size_t Count, int64_t KeepTogether,
                              TDZVVolumeNumberInfo& Volume);

@@ -65,9 +65,10 @@ public:
     // host accepts a missing one.
     bool IsEndRecordPresent();
     // Reads the directory (rebuilding it from the local headers when there is no end record). Raises
-    // native errors 35, 40, 44 and the stream's read error for a damaged directory.
+    // TNativeError::InvalidArchive, TNativeError::NoZip64EndRecord, TNativeError::NoEndRecordMultiVolume and
+    // the stream's read error for a damaged directory.
     void LoadDirectory();
-    // Refuses (native error 57, naming two of them) a directory in which two items claim the same bytes of
+    // Refuses (TNativeError::SharedItemData, naming two of them) a directory in which two items claim the same bytes of
     // a volume (local header, name and data): such an archive makes every reader, tester and rewriter do its
     // work once per claim. The engine asks this of every directory it reads from an archive; a rebuilt one
     // places every next header behind the data of the item before it wherever that data lies in the file.
@@ -80,7 +81,7 @@ public:
     void DetectStubOffset(int64_t EndRecordPosition);
     // Adds the stub offset to every item's local header offset.
     void ShiftOffsets();
-    // Copies the host's SFX stub into the emptied stream (native error 47 when it exceeds the first
+    // Copies the host's SFX stub into the emptied stream (TNativeError::StubTooLarge when it exceeds the first
     // volume's limit).
     void WriteStub();
     // Writes the central directory, the Zip64 end records when needed, the end record and the comment,

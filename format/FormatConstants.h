@@ -28,7 +28,7 @@ constexpr uint16_t kZipHostUnix = 3;
 constexpr uint16_t kZipItemVersionZip64 = 45;
 
 // Compression method codes of native items; 0 and 8 are traditional ZIP items.
-// WinZip AES (its extra field names the method the data is compressed with).
+// WinZip AES: the real method is in the item's 0x9901 field.
 constexpr uint16_t kMethodAes = 99;
 constexpr uint16_t kMethodPPM = 252;
 constexpr uint16_t kMethodBZIP = 253;

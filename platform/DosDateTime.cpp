@@ -65,6 +65,15 @@ std::time_t DosToDateTime(uint32_t dos) {
 
 uint32_t NowDos() { return DateTimeToDos(std::time(nullptr)); }
 
+bool LocalDate(std::time_t t, int& year, int& month, int& day) {
+    std::tm tm{};
+    if (::localtime_r(&t, &tm) == nullptr) return false;
+    year = tm.tm_year + 1900;
+    month = tm.tm_mon + 1;
+    day = tm.tm_mday;
+    return true;
+}
+
 bool DosDateHolds(std::time_t t) {
     std::tm tm {};
     if (::localtime_r(&t, &tm) == nullptr) return false;

@@ -18,6 +18,8 @@ uint32_t DateTimeToDos(std::time_t t);
 // empty field holds) are clamped into range first, so every value gives a time.
 std::time_t DosToDateTime(uint32_t dos);
 uint32_t NowDos();
+// The local calendar date of t; false when the system cannot convert it.
+bool LocalDate(std::time_t t, int& year, int& month, int& day);
 // Whether the form holds t's local date (1980 to 2107); outside, DateTimeToDos gives the nearest end.
 bool DosDateHolds(std::time_t t);
 

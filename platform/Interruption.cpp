@@ -1,4 +1,5 @@
 #include "platform/Interruption.h"
+#include "platform/TerminalRestore.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -6,6 +7,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <iterator>
 
 namespace sorvel {
@@ -78,5 +80,10 @@ void RememberTerminal(const termios& Saved) {
 }
 
 void ForgetTerminal() { g_terminalSaved = 0; }
+
+std::string SignalName(int Signal) {
+    const char* name = strsignal(Signal);
+    return name ? std::string(name) : "signal " + std::to_string(Signal);
+}
 
 }  // namespace sorvel

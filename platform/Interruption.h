@@ -2,7 +2,7 @@
 // Cancel does (rollback, pending files removed); a second signal ends the process at once. A signal is
 // one per process by nature, so its state lives here, in the one place that needs it.
 #pragma once
-#include <termios.h>
+#include <string>
 
 namespace sorvel {
 
@@ -24,9 +24,7 @@ public:
 // signal between a check and a blocking read cannot leave the prompt waiting for ever.
 bool WaitForInput(int Fd);
 
-// While a prompt has the terminal's echo off, the settings to put back: the handler restores them before
-// anything else, so that no signal leaves the terminal silent.
-void RememberTerminal(const termios& Saved);
-void ForgetTerminal();
+// "Interrupt", "Terminated": the signal's name as the system words it, for messages.
+std::string SignalName(int Signal);
 
 }  // namespace sorvel

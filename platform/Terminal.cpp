@@ -8,6 +8,7 @@
 #include <iostream>
 
 #include "platform/Interruption.h"
+#include "platform/TerminalRestore.h"
 
 namespace sorvel {
 

@@ -1,5 +1,7 @@
 # Checks every include of the sources against the layer order: platform, coding, format, engine, app, and
-# cli and ui side by side on top; headers of the operating system only in platform/, Qt only in ui/.
+# cli and ui side by side on top; headers of the operating system only in platform/, Qt only in ui/, and the
+# window binds the application logic, never the engine below it. The include roots of the build refuse
+# an include upward or sideways already (tests/layers); this also catches the system's headers.
 # cmake -DSOURCE_DIR=<project> -P LayerIncludes.cmake
 cmake_minimum_required(VERSION 3.20)
 set(allowed_platform platform)
@@ -8,8 +10,10 @@ set(allowed_format platform coding format)
 set(allowed_engine platform coding format engine)
 set(allowed_app platform coding format engine app)
 set(allowed_cli platform coding format engine app cli)
-set(allowed_ui platform coding format engine app ui)
-set(os_headers "(fcntl|dirent|unistd|termios|pwd|grp|poll|dlfcn)\\.h|sys/[a-z_]+\\.h|linux/[a-z_]+\\.h")
+set(allowed_ui platform app ui)
+set(os_headers "(fcntl|dirent|unistd|termios|pwd|grp|poll|dlfcn|signal|pthread)\\.h|sys/[a-z_]+\\.h|linux/[a-z_]+\\.h")
+# The codec libraries' own headers belong to the files of coding/ that wrap them.
+set(codec_headers "(zlib|bzlib|libdeflate|lzma)\\.h|nettle/[a-z0-9_-]+\\.h")
 
 set(failures "")
 foreach(layer platform coding format engine app cli ui)
@@ -26,6 +30,10 @@ foreach(layer platform coding format engine app cli ui)
       elseif(line MATCHES "include[ \t]*<(${os_headers})>")
         if(NOT layer STREQUAL "platform")
           list(APPEND failures "${name}: ${line} (operating-system calls live in platform/)")
+        endif()
+      elseif(line MATCHES "include[ \t]*<(${codec_headers})>")
+        if(NOT layer STREQUAL "coding")
+          list(APPEND failures "${name}: ${line} (the codec libraries are wrapped in coding/)")
         endif()
       elseif(line MATCHES "include[ \t]*<Q")
         if(NOT layer STREQUAL "ui")

@@ -1,6 +1,6 @@
 // The engine's default questions as message boxes with the engine's button sets, and its input box.
 #pragma once
-#include "engine/Prompt.h"
+#include "app/ArchiveEngine.h"
 
 class QWidget;
 

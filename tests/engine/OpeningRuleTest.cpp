@@ -39,7 +39,7 @@ protected:
         engine.SetCompressionAlgorithm(caBZIP);
         engine.SetCryptoAlgorithm(caTwofish_256);
         engine.SetPassword(password);
-        CreateNewArchive(engine, [&engine] { engine.AddFromString("note.txt", "some text"); });
+        CreateTaggedArchive(engine, [&engine] { engine.AddFromString("note.txt", "some text"); });
         engine.CloseArchive();
         return file;
     }

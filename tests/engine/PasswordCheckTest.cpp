@@ -16,7 +16,7 @@ void CreateWith(TDidoZovuvora& engine, const std::string& file, const std::strin
     engine.SetCryptoAlgorithm(caTwofish_256);
     engine.SetCompressionLevel(clNormal);
     engine.SetPassword(password);
-    CreateNewArchive(engine);
+    CreateTaggedArchive(engine);
 }
 
 TEST(PasswordCheckTest, ANewArchiveHoldsOnlyTheTagAndTheCheckEntry) {
@@ -127,7 +127,7 @@ TEST(PasswordCheckTest, AFailingFillLeavesNothingPending) {
     TDidoZovuvora engine;
     engine.SetFileName(dir / "a.kvx");
     engine.SetPassword("pw");
-    EXPECT_THROW(CreateNewArchive(engine, [] { throw std::runtime_error("stop"); }), std::runtime_error);
+    EXPECT_THROW(CreateTaggedArchive(engine, [] { throw std::runtime_error("stop"); }), std::runtime_error);
     EXPECT_EQ(engine.UpdateCount(), 0);
     EXPECT_EQ(engine.DirManager()->Directory().Count(), 0);
 }

@@ -271,13 +271,13 @@ TEST_F(RealInputTest, OpeningShowsTheAlgorithmsTheItemsUseAndAsksOnlyForAnEncryp
             engine.SetCryptoAlgorithm(caTwofish_256);
             const auto fill = [&engine] { engine.AddFromString("notes.txt", std::string(4000, 'n')); };
             if (c.Zip) CreateZipArchive(engine, fill);
-            else CreateNewArchive(engine, fill);
+            else CreateTaggedArchive(engine, fill);
         }
         bool asked = false;
         OpenWithKeys(*window, file, asked);
         EXPECT_FALSE(asked) << c.Name;  // no archive password: a ZIP's items ask for theirs when read
         EXPECT_TRUE(errors.empty()) << c.Name << ": " << (errors.empty() ? "" : errors[0]);
-        EXPECT_EQ(window->List()->topLevelItemCount(), 1) << c.Name;
+        EXPECT_EQ(window->List()->RowCount(), 1) << c.Name;
         EXPECT_EQ(window->Panel(TPanel::Compression)->text().toStdString(), c.Compression) << c.Name;
         EXPECT_EQ(window->Panel(TPanel::Encryption)->text().toStdString(), c.Encryption) << c.Name;
         window->Action(actCloseArchive)->trigger();

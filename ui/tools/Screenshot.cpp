@@ -12,9 +12,9 @@
 #include <fstream>
 #include <iostream>
 
-#include "app/ArchiveTag.h"
-#include "engine/DidoZovuvora.h"
 #include "app/AboutInfo.h"
+#include "app/ArchiveTag.h"
+#include "app/EngineArchive.h"
 #include "ui/AboutDialog.h"
 #include "ui/AddFilesDialog.h"
 #include "ui/ContentsList.h"
@@ -54,7 +54,8 @@ std::string MakeArchive(const fs::path& work) {
     WriteSample(sample / "tickets" / "boarding-pass.pdf", 30551, false);
     WriteSample(sample / "tickets" / "hotel.html", 9120, true);
 
-    TDidoZovuvora engine;
+    TEngineArchive archiveEngine;  // the engine object the program drives, here for a sample archive
+    TDidoZovuvora& engine = archiveEngine.Engine();
     const std::string archive = (work / "Holiday.kvx").string();
     engine.SetFileName(archive);
     engine.SetPassword(kPassword);
