@@ -155,11 +155,13 @@ TEST(VolumeNames, SplittingNamesWithAndWithoutAdvancedNaming) {
     EXPECT_EQ(engine.BuildVolumeName(name, 1), name);
     EXPECT_EQ(engine.BuildVolumeName(name, -1), name);
 
-    // An engine without a native method code names ZIP volumes.
+    // An engine without a native method code names ZIP volumes; a ZIP archive's volumes take the names ZIP
+    // tools look for, in lower case, whatever the engine.
     TBaseArchiver base;
     base.SetSpanningMode(smSplitting);
     base.SpanningOptions().SetAdvancedNaming(false);
-    EXPECT_EQ(base.BuildVolumeName("/b/arc.zip", 0), "/b/arc.Z01");
+    EXPECT_EQ(base.BuildVolumeName("/b/arc.arc", 0), "/b/arc.Z01");
+    EXPECT_EQ(base.BuildVolumeName("/b/arc.zip", 0), "/b/arc.z01");
     EXPECT_EQ(base.BuildVolumeName("/b/arc.exe", -1), "/b/arc.ZIP");
 }
 
