@@ -32,9 +32,10 @@ void TBaseArchiver::AddFiles() {
         if (!m_fileName.empty()) {
             const std::string archivePath = ExpandFileName(std::string_view(), m_fileName);
             search.Exclusions.push_back(archivePath);
-            // A multi-volume archive being created is written to its first volume, not to FileName.
-            const std::string& volumeName = m_volumes->CurrentFileName();
-            if (m_spanningMode != smNone && !volumeName.empty() && volumeName != m_fileName)
+            // A new archive is written to a temporary file (and a multi-volume one to its first volume), not
+            // to FileName.
+            const std::string& volumeName = m_volumes->CurrentPath();
+            if (!volumeName.empty() && volumeName != m_fileName)
                 search.Exclusions.push_back(ExpandFileName(std::string_view(), volumeName));
             if (std::optional<TSearchEntry> archive = LookUpEntry(archivePath)) {
                 search.HasArchiveIdentity = true;
@@ -159,7 +160,10 @@ void TItemAdder::InitNewItem(int Index, const std::string& FileName, bool IsDisk
     item.IsNew = true;
     item.Work().Password = m_engine.m_password;
     item.Work().SourceFileName = FileName;
-    if (Found && !isDir) item.Work().SourceSizeSeen = Found->Size;
+    if (Found && !isDir) {
+        item.Work().SourceSizeSeen = Found->Size;
+        item.Work().SourceSeen = {true, Found->IsLink, Found->Device, Found->Inode};
+    }
     item.ItemCompressionMode = isDir ? 0 : m_engine.m_compressionMode;
 
     const bool native = m_engine.m_dirManager->IsNativeArchive();

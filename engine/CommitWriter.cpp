@@ -121,7 +121,8 @@ void TCommitWriter::Run() {
     // failure can put it back whatever the archive's flavour or origin; beside a file archive it is a
     // durable journal, so that even a killed process or a power loss leaves a way back.
     const int64_t oldSize = archive.Size();
-    if (!e.m_inMemory && e.m_spanningMode == smNone) {
+    // A new archive not yet in place needs none: a crash leaves it without a name.
+    if (!e.m_inMemory && e.m_spanningMode == smNone && !e.m_volumes->WritingNew()) {
         m_tail->Journal = TCommitJournal::Write(e.m_fileName, archive, m_tail->Truncation);
         m_tail->TailBase = TCommitJournal::kHeaderSize;
     } else if (m_tail->Truncation < oldSize) {
@@ -174,6 +175,8 @@ void TCommitWriter::Run() {
         return;
     }
     m_tail->Discard();
+    // A new archive gets its name (its volumes theirs) only now that it is complete.
+    e.m_volumes->PublishNew();
     // The archive is written: a cancel answered now changes nothing.
     e.ReportOverall(100, op, ppEnd);
 }
@@ -225,6 +228,7 @@ TCommitOutcome TCommitWriter::WriteItems(int32_t First) {
 
 void TCommitWriter::RollBack() {
     m_engine.m_dirManager->RestoreSnapshot();
+    m_engine.m_volumes->AbandonNew();
     // A multi-volume archive being created loses the volumes this commit added.
     if (m_engine.m_spanningMode != smNone) m_engine.m_volumes->ReturnToFirstVolume();
     RestoreSavedTail();
@@ -245,7 +249,7 @@ void TCommitWriter::RestoreSavedTail() {
 void TCommitWriter::RewriteDirectory() {
     TBaseArchiver& e = m_engine;
     TDZVDirManager& dir = *e.m_dirManager;
-    if (e.m_inMemory) {
+    if (e.m_inMemory || e.m_volumes->WritingNew()) {
         dir.SaveDirectory(TDirectoryPlace::OverOld);
         return;
     }

@@ -15,6 +15,7 @@
 #include "platform/FileAttributes.h"
 #include "platform/FlushBatch.h"
 #include "platform/Files.h"
+#include "platform/LinkResolver.h"
 #include "platform/Links.h"
 #include "format/ItemTimes.h"
 #include "platform/Paths.h"
@@ -122,6 +123,14 @@ TExtractResult TBaseArchiver::ExtractOneItem(int Index, const std::string& Targe
     const size_t dirCount = isDirectory ? segments->size() : segments->size() - 1;
     TFileTarget target;
     target.Dir = &dirs.Below(*segments, dirCount, createDirs);
+    // An item that is not made leaves none of the directories made for it.
+    struct TMadeDirectories {
+        TTargetDirCache& Dirs;
+        bool Keep = false;
+        ~TMadeDirectories() {
+            if (!Keep) Dirs.RemoveMadeDirectories();
+        }
+    } made{dirs};
     if (!target.Dir->Valid())
         throw EDZVException(TNativeError::CannotCreateDirectory, m_fileName, {prefix + JoinSegments(*segments, dirCount)});
     if (isDirectory) {
@@ -130,6 +139,7 @@ TExtractResult TBaseArchiver::ExtractOneItem(int Index, const std::string& Targe
         std::optional<uint32_t> stamped;
         if (m_options.SetAttributes()) stamped = attributes;
         dirs.RememberDirectory(*segments, modTime, stamped);
+        made.Keep = true;
         return TExtractResult::Done;
     }
 
@@ -192,12 +202,16 @@ TExtractResult TBaseArchiver::ExtractOneItem(int Index, const std::string& Targe
         const TExtractResult read = DecodeItem(Index, text);
         if (read == TExtractResult::Skipped || read == TExtractResult::Cancelled) return read;
         const std::string linkText(text.Data().begin(), text.Data().end());
-        if (!LinkStaysInside(*segments, linkText)) {
+        // Judged against what lies below the target now, chains of links included (a link of this run, of
+        // an earlier run or planted by someone else): a link is made only when following it stays inside.
+        const std::vector<std::string> linkDir(segments->begin(), segments->end() - 1);
+        if (!LinkStaysBeneath(*root, linkDir, linkText)) {
             ReportSourceProblem(name, LinkRefusal(target.Path, linkText), poExtract);
             return TExtractResult::Skipped;
         }
         if (PlaceSymbolicLink(target.Dir->Fd(), target.Leaf, linkText, modTime) != 0)
             throw EDZVException(TNativeError::CannotCreateFile, m_fileName, {target.Path});
+        made.Keep = true;
         return read;
     }
 
@@ -240,10 +254,14 @@ TExtractResult TBaseArchiver::ExtractOneItem(int Index, const std::string& Targe
     if (m_flushBatch) {
         pending->Prepare(modTime, applied, dirs.Umask());
         const int64_t size = pending->Stream().Position();
-        if (m_flushBatch->Add(pending, uint64_t(std::max<int64_t>(size, 0)), target.Path)) return result;
+        if (m_flushBatch->Add(pending, uint64_t(std::max<int64_t>(size, 0)), target.Path)) {
+            made.Keep = true;  // the batch has the file now
+            return result;
+        }
     }
     if (!pending->Finish(modTime, applied, dirs.Umask(), m_options.FlushBuffers()))
         throw EDZVException(TNativeError::CannotCreateFile, m_fileName, {target.Path});
+    made.Keep = true;
     return result;
 }
 
