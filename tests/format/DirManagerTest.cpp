@@ -37,6 +37,28 @@ std::vector<TItemSpec> ThreeItems() {
 
 uint32_t Signature32At(const std::vector<uint8_t>& bytes, uint64_t pos) { return LoadLE32(bytes.data() + pos); }
 
+// Writes one central record of item (name "x.txt", then extra and comment as given) and the end record
+// behind the local item already in stream.
+void AppendOneEntryDirectory(TMemoryStream& stream, TDirItem item, const std::vector<uint8_t>& extra,
+                             const std::string& comment) {
+    const int64_t dirStart = stream.Size();
+    item.ExtraFieldLength = uint16_t(extra.size());
+    item.CommentLength = uint16_t(comment.size());
+    std::vector<uint8_t> dir;
+    TLEWriter w(dir);
+    static_cast<const TCentralHeader&>(item).Write(w);
+    w.Bytes("x.txt", 5);
+    w.Bytes(extra.data(), extra.size());
+    w.Bytes(comment.data(), comment.size());
+    stream.WriteBuffer(dir.data(), dir.size());
+    TEndRecord end;
+    end.Signature = kNativeEndSignature;
+    end.EntriesOnDisk = end.TotalEntries = 1;
+    end.CentralDirSize = uint32_t(dir.size());
+    end.CentralDirOffset = uint32_t(dirStart);
+    WriteStreamRecord(stream, end);
+}
+
 }  // namespace
 
 TEST(DirManager, EmptyArchiveIsExactlyTheNativeEndRecordAndItsComment) {
@@ -164,25 +186,14 @@ TEST(DirManager, ArchiveWrittenAfterItsStubNeedsNoShift) {
 
 TEST(DirManager, ExtraFieldWithOversizedDataSizeIsCutToTheBytesLeft) {
     TMemoryStream stream;
-    TDirItem item = AppendLocalItem(stream, {"x.txt", "data"}, true);
-    int64_t dirStart = stream.Size();
-    item.ExtraFieldLength = 10;  // 4-byte field header + 6 data bytes, though the field claims 300
-    item.CommentLength = 3;
-    std::vector<uint8_t> dir;
-    TLEWriter w(dir);
-    static_cast<const TCentralHeader&>(item).Write(w);
-    w.Bytes("x.txt", 5);
-    w.U16(kExtendedTimeExtraID);
-    w.U16(300);
-    w.Bytes("123456", 6);
-    w.Bytes("rem", 3);
-    stream.WriteBuffer(dir.data(), dir.size());
-    TEndRecord end;
-    end.Signature = kNativeEndSignature;
-    end.EntriesOnDisk = end.TotalEntries = 1;
-    end.CentralDirSize = uint32_t(dir.size());
-    end.CentralDirOffset = uint32_t(dirStart);
-    WriteStreamRecord(stream, end);
+    const TDirItem item = AppendLocalItem(stream, {"x.txt", "data"}, true);
+    // A 4-byte field header and 6 data bytes, though the field claims 300.
+    std::vector<uint8_t> extra;
+    TLEWriter x(extra);
+    x.U16(kExtendedTimeExtraID);
+    x.U16(300);
+    x.Bytes("123456", 6);
+    AppendOneEntryDirectory(stream, item, extra, "rem");
 
     TOpened opened(stream.Data());
     TDZVDirManager& m = opened.Load();
@@ -200,8 +211,7 @@ TEST(DirManager, ExtraFieldWithOversizedDataSizeIsCutToTheBytesLeft) {
 // stays within about its own size.
 TEST(DirManager, ExtraFieldsThatAreNotReadAreNotKept) {
     TMemoryStream stream;
-    TDirItem item = AppendLocalItem(stream, {"x.txt", "data"}, true);
-    int64_t dirStart = stream.Size();
+    const TDirItem item = AppendLocalItem(stream, {"x.txt", "data"}, true);
     std::vector<uint8_t> extra;
     TLEWriter x(extra);
     for (int k = 0; k < 16000; ++k) {
@@ -214,19 +224,7 @@ TEST(DirManager, ExtraFieldsThatAreNotReadAreNotKept) {
     x.U16(kExtendedTimeExtraID);  // a second one with data: only the first is read
     x.U16(1);
     x.Bytes("\x09", 1);
-    item.ExtraFieldLength = uint16_t(extra.size());
-    std::vector<uint8_t> dir;
-    TLEWriter w(dir);
-    static_cast<const TCentralHeader&>(item).Write(w);
-    w.Bytes("x.txt", 5);
-    w.Bytes(extra.data(), extra.size());
-    stream.WriteBuffer(dir.data(), dir.size());
-    TEndRecord end;
-    end.Signature = kNativeEndSignature;
-    end.EntriesOnDisk = end.TotalEntries = 1;
-    end.CentralDirSize = uint32_t(dir.size());
-    end.CentralDirOffset = uint32_t(dirStart);
-    WriteStreamRecord(stream, end);
+    AppendOneEntryDirectory(stream, item, extra, "");
 
     TOpened opened(stream.Data());
     const TDirItem& loaded = opened.Load().Directory().ItemPtr(0);
