@@ -1,11 +1,14 @@
 // add: files and directories into an existing archive, with the archive's own algorithms (its tag)
 // unless --method or --encryption choose others.
 #include <exception>
+#include <optional>
+#include <string>
 
 #include "cli/AddingFiles.h"
 #include "cli/ArchiveOpening.h"
 #include "cli/CliArchiver.h"
 #include "cli/Commands.h"
+#include "cli/PasswordSource.h"
 #include "cli/PlainMessages.h"
 #include "cli/Session.h"
 
@@ -15,6 +18,10 @@ TExitCode RunAdd(TSession& Session) {
     const TCliOptions& options = Session.Options();
     const TAddSettings settings = ReadAddSettings(options);
     if (options.Paths.empty()) throw UsageError("add needs the paths or masks of the files to add");
+    // New items would be stored in the clear: an empty password is a mistake, never a choice.
+    if (const std::optional<std::string> given = GivenPassword(options); given && given->empty())
+        throw UsageError("the password is empty: give the archive's password with -p, --password-file or "
+                         "SORVEL_PASSWORD, or leave it out");
 
     TCliArchiver engine;
     Session.Prepare(engine);

@@ -104,6 +104,14 @@ int AddPaths(TSession& Session, TCliArchiver& Engine, const TAddSettings& Settin
         return size < 0 ? 0 : uint64_t(size);
     });
     Engine.AddFiles();
+    // Said once per command: the files are stored all the same, only their times moved.
+    if (const int32_t moved = Engine.TimesOutOfRange(); moved > 0) {
+        const bool native = Engine.DirManager() && Engine.DirManager()->IsNativeArchive();
+        Session.Message(std::to_string(moved) + (moved == 1 ? " file has a last-write time" : " files have last-write times") +
+                        (native ? " outside 1980 to 2107, which a .kvx archive cannot hold"
+                                : " outside 1970 to 2106, which a ZIP archive cannot hold") +
+                        ": stored with the nearest time it can");
+    }
     return counter.Found;
 }
 

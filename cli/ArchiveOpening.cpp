@@ -1,6 +1,7 @@
 #include "cli/ArchiveOpening.h"
 
 #include <exception>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,20 +27,26 @@ constexpr int kPasswordAttempts = 3;
 
 ECliError CannotOpen(const std::string& message) { return ECliError(ecCannotOpen, message); }
 
-// The password that opens the archive, or an ECliError. With no check entry any given password is taken
-// as it is: the engine then tries it first on each encrypted item and asks (or skips) when it fails.
-std::string AcceptedPassword(TSession& Session, TCliArchiver& Engine) {
+// The password that opens the archive, or an ECliError. Without a check entry a given password must open
+// at least one encrypted item; read without one, each encrypted item is asked about on a terminal (or
+// skipped without one), while adding to such an archive needs its password, so that a new item is never
+// stored in the clear or under a typo beside encrypted ones.
+std::string AcceptedPassword(TSession& Session, TCliArchiver& Engine, TOpenFor Purpose) {
     const std::optional<std::string> given = GivenPassword(Session.Options());
-    if (!HasPasswordCheckEntry(Engine)) return given.value_or(std::string());
-    auto accepted = [&](const std::string& password) {
+    std::function<bool(const std::string&)> accepted = [&](const std::string& password) {
         return CheckArchivePassword(Engine, password) == TPasswordCheck::Accepted;
     };
+    const bool checkEntry = HasPasswordCheckEntry(Engine);
+    if (!checkEntry) {
+        if (!HasEncryptedItems(Engine) || (!given && Purpose == TOpenFor::Reading)) return given.value_or(std::string());
+        accepted = [&](const std::string& password) { return PasswordOpensAnyItem(Engine, password); };
+    }
     if (given) {
         if (!accepted(*given)) throw CannotOpen(kInvalidPassword);
         return *given;
     }
     // An entry stored without encryption accepts every password: nothing to ask.
-    if (accepted(std::string())) return std::string();
+    if (checkEntry && accepted(std::string())) return std::string();
     if (!Session.Interactive())
         throw CannotOpen(std::string(kInvalidPassword) +
                          "\nthe archive needs a password: use -p, --password-file or SORVEL_PASSWORD");
@@ -80,7 +87,7 @@ void OpenExistingArchive(TSession& Session, TCliArchiver& Engine, TOpenFor Purpo
                                                         : uint16_t(fm::OpenReadWrite));
         // Said before the password is asked for: a cut-off check entry is a damaged archive too.
         if (const std::string damage = RecoveredDirectoryText(Engine); !damage.empty()) Session.Message(damage);
-        Engine.SetPassword(AcceptedPassword(Session, Engine));
+        Engine.SetPassword(AcceptedPassword(Session, Engine, Purpose));
         ApplyArchiveTag(Engine, ReadArchiveTag(Engine));
     } catch (const ECliError&) {
         Engine.CloseArchive();

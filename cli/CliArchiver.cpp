@@ -8,6 +8,7 @@ namespace sorvel::cli {
 void TCliArchiver::ClearProblems() {
     m_failures.clear();
     m_passwordSkips.clear();
+    m_keptFiles.clear();
     m_aborted = false;
 }
 
@@ -36,6 +37,13 @@ void TCliArchiver::DoFileProgress(const std::string& FileName, double Progress, 
 void TCliArchiver::DoPassword(const std::string& FileName, std::string& NewPassword, bool& SkipFile) {
     TDidoZovuvora::DoPassword(FileName, NewPassword, SkipFile);
     if (SkipFile) m_passwordSkips.push_back(FileName);
+}
+
+void TCliArchiver::DoConfirmOverwrite(const std::string& SourceFileName, std::string& DestFileName,
+                                      bool& Confirm) {
+    TDidoZovuvora::DoConfirmOverwrite(SourceFileName, DestFileName, Confirm);
+    // A "no" typed on the terminal is the user's choice; a file kept for want of a terminal is reported.
+    if (!Confirm && !Prompt() && !OnConfirmOverwrite) m_keptFiles.push_back(SourceFileName);
 }
 
 void TCliArchiver::DoProcessFileFailure(const std::string& FileName, TDZVProcessOperation Operation,

@@ -20,6 +20,8 @@ public:
     // Items whose processing failed (the engine's message), and items skipped at the password question.
     const std::vector<TItemProblem>& Failures() const { return m_failures; }
     const std::vector<std::string>& PasswordSkips() const { return m_passwordSkips; }
+    // Existing files kept because nobody could be asked whether to replace them (no terminal).
+    const std::vector<std::string>& KeptFiles() const { return m_keptFiles; }
     // A failure was answered with Abort: the operation was undone or stopped.
     bool Aborted() const { return m_aborted; }
     void ClearProblems();
@@ -50,12 +52,14 @@ protected:
     void DoFileProgress(const std::string& FileName, double Progress, TDZVProcessOperation Operation,
                         TDZVProgressPhase Phase, bool& Cancel) override;
     void DoPassword(const std::string& FileName, std::string& NewPassword, bool& SkipFile) override;
+    void DoConfirmOverwrite(const std::string& SourceFileName, std::string& DestFileName, bool& Confirm) override;
     void DoProcessFileFailure(const std::string& FileName, TDZVProcessOperation Operation, int NativeError,
                               int ErrorCode, const std::string& ErrorMessage, TDZVAction& Action) override;
 
 private:
     std::vector<TItemProblem> m_failures;
     std::vector<std::string> m_passwordSkips;
+    std::vector<std::string> m_keptFiles;
     bool m_aborted = false;
     bool m_stopOnError = false;
     bool m_cancelled = false;

@@ -1,6 +1,7 @@
 // extract: the selected items (all without masks) into the output directory; the password check entry
-// is never written. Existing files are asked about on a terminal and kept otherwise, unless --overwrite
-// says what to do.
+// is never written. Existing files are asked about on a terminal, unless --overwrite says what to do;
+// without a terminal they are kept, and each kept file is named and fails the run, since a restore that
+// left old files in place has not done what was asked (only --overwrite never keeps them quietly).
 #include <exception>
 #include <map>
 #include <memory>
@@ -12,15 +13,14 @@
 #include "cli/OptionValues.h"
 #include "cli/PlainMessages.h"
 #include "cli/Session.h"
+#include "engine/VisibleName.h"
 #include "platform/Files.h"
 
 namespace sorvel::cli {
 
 TExitCode RunExtract(TSession& Session) {
     const TCliOptions& options = Session.Options();
-    const TDZVOverwriteMode overwrite = options.Overwrite ? ParseOverwrite(*options.Overwrite)
-                                        : Session.Interactive() ? omPrompt
-                                                                : omNever;
+    const TDZVOverwriteMode overwrite = options.Overwrite ? ParseOverwrite(*options.Overwrite) : omPrompt;
     TCliArchiver engine;
     Session.Prepare(engine);
     // Nobody to ask: one failing item must not cost the items after it.
@@ -66,8 +66,11 @@ TExitCode RunExtract(TSession& Session) {
         Session.ReportProblems(engine);
         throw ECliError(ecItemsFailed, PlainMessage(e));
     }
-    const TExitCode code = Session.ReportProblems(engine) == ecSuccess ? damaged : ecItemsFailed;
-    const size_t failed = engine.Failures().size() + engine.PasswordSkips().size();
+    TExitCode code = Session.ReportProblems(engine) == ecSuccess ? damaged : ecItemsFailed;
+    for (const std::string& kept : engine.KeptFiles())
+        Session.Message("kept existing " + VisibleName(kept) + " (use --overwrite always to replace)");
+    if (!engine.KeptFiles().empty()) code = ecItemsFailed;
+    const size_t failed = engine.Failures().size() + engine.PasswordSkips().size() + engine.KeptFiles().size();
     if (engine.Aborted())
         Session.Message("extraction stopped at the failing item; the items after it were not extracted");
     else if (failed > 0)

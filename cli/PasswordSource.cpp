@@ -75,7 +75,8 @@ std::string NewArchivePassword(const TCliOptions& Options, bool Interactive) {
     std::optional<std::string> password = GivenPassword(Options);
     if (!password && Interactive && NewArchiveNeedsPassword(Options)) password = AskNewArchivePassword();
     if (password && !password->empty()) return *password;
-    if (!NewArchiveNeedsPassword(Options)) return std::string();
+    // Only leaving the password out makes a plain ZIP: an empty one is a mistake, never a choice.
+    if (!password && !NewArchiveNeedsPassword(Options)) return std::string();
     throw UsageError(std::string(password ? "the password is empty" : "no password given") +
                      ": the new archive would not be encrypted. Give a password with -p, --password-file or "
                      "the environment variable SORVEL_PASSWORD, or choose an unencrypted archive with "

@@ -28,9 +28,9 @@ bool IsZipFormat(const TCliOptions& Options);
 bool NewArchiveNeedsPassword(const TCliOptions& Options);
 
 // The password of a new archive: the given one, else asked on a terminal. "" only with --no-password
-// (or where NewArchiveNeedsPassword says no and none was given). A missing or empty password where one
-// is needed, or a password together with --no-password, is a usage error that names every way to give
-// one.
+// (or where NewArchiveNeedsPassword says no and none was given). A given but empty password, a missing
+// one where one is needed, or a password together with --no-password, is a usage error that names every
+// way to give one.
 std::string NewArchivePassword(const TCliOptions& Options, bool Interactive);
 
 }  // namespace sorvel::cli

@@ -7,6 +7,7 @@
 #include "engine/ItemAdder.h"
 #include "engine/VolumeWriter.h"
 #include "engine/UpdateScope.h"
+#include "format/ItemTimes.h"
 #include "format/StoredNames.h"
 #include "platform/DirSearch.h"
 #include "platform/DosDateTime.h"
@@ -163,6 +164,10 @@ void TItemAdder::InitNewItem(int Index, const std::string& FileName, bool IsDisk
     if (Found && !isDir) {
         item.Work().SourceSizeSeen = Found->Size;
         item.Work().SourceSeen = {true, Found->IsLink, Found->Device, Found->Inode};
+    }
+    if (Found && Found->Time) {
+        item.Work().SourceTime = Found->ModTime;
+        if (!ItemTimeHolds(m_engine.m_dirManager->IsNativeArchive(), Found->ModTime)) ++m_engine.m_timesOutOfRange;
     }
     item.ItemCompressionMode = isDir ? 0 : m_engine.m_compressionMode;
 

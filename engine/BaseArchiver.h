@@ -8,8 +8,10 @@
 #include <vector>
 
 #include "engine/Events.h"
+#include "engine/ExtractionHost.h"
 #include "engine/ItemIO.h"
 #include "engine/Prompt.h"
+#include "engine/RunCounts.h"
 #include "engine/VolumeWriter.h"
 #include "format/ArchiveItem.h"
 #include "format/DirManager.h"
@@ -23,13 +25,10 @@ namespace sorvel {
 
 class TCommitWriter;
 class TEngineDirHost;
-class TTargetDirCache;
-class TFlushBatch;
-class TExtractPrefetch;
-struct TDecodedItem;
+class TExtractionRun;
 enum class TLinkHandling;
 
-class TBaseArchiver {
+class TBaseArchiver : private IExtractionHost {
 public:
     TBaseArchiver();
     // Closes the archive (never raises).
@@ -67,6 +66,11 @@ public:
     void ExtractFiles();
     // Deletes the items selected by FileMasks and ExclusionMasks. Raises 13 and 52.
     void DeleteFiles();
+    // The same for the working items of the given indices (a selection made by position, as a list shows
+    // them); ExclusionMasks still leave their items out. Raises 16 for an index outside the directory
+    // before anything is done, else as ExtractFiles and DeleteFiles.
+    void ExtractItems(const std::vector<int32_t>& Indices);
+    void DeleteItems(const std::vector<int32_t>& Indices);
     // Decodes item Index into Output. Raises native error 16 for a bad index, 8 for damaged data
     // (unless cancelled, skipped or ExtractCorruptedFiles).
     void ExtractItemToStream(int Index, TStream& Output);
@@ -144,6 +148,10 @@ public:
     // Worker threads for the blocks of one item: 0 = one per core (the default), 1 = none. The archive
     // bytes do not depend on it.
     uint32_t Threads() const { return m_threads; }
+    // Files added since this engine was made whose last-write time the archive cannot hold to the second
+    // (a native archive keeps local dates of 1980 to 2107, a ZIP archive 1970 to 2106): they were stored
+    // with the nearest time it holds.
+    int32_t TimesOutOfRange() const { return m_timesOutOfRange; }
     void SetThreads(uint32_t Value) { m_threads = Value; }
     bool InMemory() const { return m_inMemory; }
     // While open, switching writes the memory archive to FileName (True -> False) or starts an empty
@@ -204,9 +212,9 @@ protected:
     // Brings the archive file in line with the working directory (through TCommitWriter); run by the
     // outermost EndUpdate and by CloseArchive. Nothing happens when UpdateCount <= 0.
     virtual void CommitUpdate();
-    // The items counted by the running commit or item loop, and those done so far.
-    int32_t ProcessedCount() const { return m_run.Processed; }
-    int32_t TotalCount() const { return m_run.Total; }
+    // The items counted by the last commit or item loop, and those it did.
+    int32_t ProcessedCount() const { return m_lastRunCounts.Processed; }
+    int32_t TotalCount() const { return m_lastRunCounts.Total; }
 
     // ---- items left out ----
     // How the search takes symbolic links (the FollowLinks option).
@@ -217,31 +225,21 @@ protected:
     void ReportUnreadableDirectory(const std::string& Dir, int OsError);
     // Reports a disk name that the archive cannot give back unchanged (the item is stored all the same).
     void WarnAboutStoredName(const std::string& DiskName, int Index);
-    void ReportNameChange(int Index, const std::string& Name);
 
     // ---- selection and the item loop ----
     static bool AttributesMatch(uint32_t Attributes, uint32_t SearchAttr);
     void MarkItemsByMasks();
+    void MarkItemsByIndices(const std::vector<int32_t>& Indices);
+    // The deletion of the marked items as one update.
+    void DeleteMarkedItems();
     // The search step of FindFirst/FindNext: the first item from Item.Handle.Index on that passes.
     bool SearchStep(TDZVArchiveItem& Item);
     // Runs Op (poExtract or poDelete) over the marked items under the engine lock, with the events and
     // failure actions.
     void ProcessItems(TDZVProcessOperation Op);
-    // Extracts working item Index below TargetDir (one item of ProcessItems).
-    TExtractResult ExtractOneItem(int Index, const std::string& TargetDir);
     // ExtractItemToStream with its result; raises native error 8 for damaged data unless
     // ExtractCorruptedFiles.
     TExtractResult DecodeItem(int Index, TStream& Output);
-    // Puts the files of the flush batch in place once their data are on disk; each file that failed is
-    // reported as a failure of its item (and no longer counts as processed). False when a handler answered
-    // a failure with Abort.
-    bool CompleteFlushBatch();
-    // Reports the files the flush batch lost in the background so far, as CompleteFlushBatch does.
-    bool ReportFlushFailures(const std::vector<std::string>& Paths);
-    // Queues the next marked items from From on for decoding ahead, while the extraction run's window has room.
-    void PrefetchExtraction(int32_t From);
-    // The item decoded ahead for Index (ExtractPrefetch::Take), or nullptr.
-    TDecodedItem* DecodedAhead(int Index);
     // The password check of ZIP item Index at the archive's current password, asking for another (the
     // password event) until one passes; false when the item is to be skipped. Nothing is read but the
     // item's encryption header.
@@ -273,7 +271,19 @@ private:
 
     // One item of ProcessItems: asked, run (again on Retry), counted when the operation ran.
     enum class TItemStep { Next, Again /* it left the array: the next item has its index */, Stop };
-    TItemStep ProcessItem(int32_t Index, TDZVProcessOperation Op, const std::string& TargetDir);
+    // Run: the extraction run (deletion without one).
+    TItemStep ProcessItem(int32_t Index, TDZVProcessOperation Op, TExtractionRun* Run, TRunCounts& Counts);
+    // The extraction run's host (Extracting.cpp).
+    const TDZVDirArray& RunItems() const override;
+    const TDZVOptions& RunOptions() const override;
+    const std::string& RunPassword() const override;
+    void AskExtractFile(std::string& Name, uint32_t& Attributes, const std::string& Comment) override;
+    bool AskOverwrite(const std::string& Relative, std::string& Dest) override;
+    bool AskItemPassword(int32_t Index) override;
+    bool PasswordOpensItem(int32_t Index) override;
+    void TellProblem(const std::string& Name, const std::string& Message) override;
+    bool TellFileLost(const std::string& Path) override;
+    TExtractResult DecodeInto(int32_t Index, TStream& Output) override;
 
     void CreateNewArchive();
     void OpenExistingArchive();
@@ -312,20 +322,10 @@ private:
     std::shared_ptr<IDZVPrompt> m_prompt;
     TDZVZip64Mode m_zip64Mode = zmAuto;
     uint32_t m_threads = 0;
-    std::unique_ptr<TTargetDirCache> m_targetDirs;  // open target directories during an extraction run
-    std::unique_ptr<TFlushBatch> m_flushBatch;       // extracted files waiting to be flushed together
-    std::unique_ptr<TExtractPrefetch> m_extractPrefetch;  // items decoded ahead during an extraction run
-    // An extraction run of encrypted ZIP items whose password was not yet accepted: nothing is created on
-    // disk until it is; directory items wait meanwhile. Set afresh by each item loop.
-    struct TPasswordWait {
-        bool Awaiting = false;
-        std::vector<int32_t> Directories;
-    } m_passwordWait;
-    // The items of the running commit or item loop, for the overall progress.
-    struct TRunCount {
-        int32_t Processed = 0;
-        int32_t Total = 0;
-    } m_run;
+    // The counts of the running commit or item loop (the block progress's share), and of the last one.
+    TRunCounts* m_runCounts = nullptr;
+    TRunCounts m_lastRunCounts;
+    int32_t m_timesOutOfRange = 0;  // times of the last add that the format could not hold
 };
 
 }  // namespace sorvel

@@ -66,7 +66,7 @@ TFileFacts Identify(const std::string& archiveName, TStream& archive) {
     throw EDZVException(kNativeJournalRefused, archive, {journal, reason});
 }
 
-// name itself when it has at most limit bytes, else its start, "~" and the CRC-32 of the whole in hexadecimal.
+// The name itself when it has at most limit bytes, else its start, "~" and the CRC-32 of the whole in hexadecimal.
 std::string Shortened(const std::string& name, size_t limit) {
     if (name.size() <= limit) return name;
     static constexpr char kHex[] = "0123456789abcdef";

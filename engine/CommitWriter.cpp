@@ -64,7 +64,8 @@ TStream& TCommitWriter::Archive() { return *m_engine.ArchiveStream(); }
 
 void TCommitWriter::Run() {
     TBaseArchiver& e = m_engine;
-    e.m_run = {};
+    TCountedRun counted(e.m_runCounts, e.m_lastRunCounts);
+    m_counts = &counted.Counts();
     TDZVDirManager& dir = *e.m_dirManager;
     TDZVDirArray& work = dir.Directory();
     const TDZVDirArray& snap = dir.Snapshot();
@@ -72,8 +73,8 @@ void TCommitWriter::Run() {
     TDZVProcessOperation op = poDelete;
     for (int32_t i = 0; i < work.Count(); ++i) {
         if (!work.ItemPtr(i).IsNew) continue;
-        if (e.m_run.Total == 0) op = TDZVProcessOperation(work.ItemPtr(i).Operation);
-        ++e.m_run.Total;
+        if (m_counts->Total == 0) op = TDZVProcessOperation(work.ItemPtr(i).Operation);
+        ++m_counts->Total;
     }
 
     // The first changed position: a different name, or an item to be written.
@@ -198,7 +199,7 @@ TCommitOutcome TCommitWriter::WriteItems(int32_t First) {
         }
         switch (outcome) {
             case TCommitOutcome::Written:
-                if (isNew) ++e.m_run.Processed;
+                if (isNew) ++m_counts->Processed;
                 ++i;
                 break;
             case TCommitOutcome::Retry: break;

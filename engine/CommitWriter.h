@@ -10,6 +10,7 @@ namespace sorvel {
 class TBaseArchiver;
 class TItemPrefetch;
 class TStream;
+struct TRunCounts;
 
 // What became of one item of a commit.
 enum class TCommitOutcome {
@@ -57,6 +58,7 @@ private:
     std::unique_ptr<TSavedTail> m_tail;
     std::unique_ptr<TItemPrefetch> m_prefetch;  // files coded ahead, when there are threads
     int32_t m_prefetchNext = 0;                 // the first item the prefetch has not looked at
+    TRunCounts* m_counts = nullptr;             // the running commit's items, for the overall progress
 };
 
 }  // namespace sorvel

@@ -11,8 +11,7 @@ TItemEventSink TBaseArchiver::ItemEvents() {
     sink.Progress = [this](const std::string& ItemName, TDZVProcessOperation Op, double Done, double Total) {
         const double fraction = Total > 0 ? Done / Total : 0;
         if (!ReportFile(ItemName, fraction * 100, Op, ppProcess)) return false;
-        const double overall = m_run.Total > 0 ? (fraction + m_run.Processed) / m_run.Total * 100 : 0;
-        return ReportOverall(overall, Op, ppProcess);
+        return ReportOverall(m_runCounts ? m_runCounts->Overall(fraction) : 0, Op, ppProcess);
     };
     sink.AskPassword = [this](const std::string& ShownName, std::string& Password) {
         bool skip = false;

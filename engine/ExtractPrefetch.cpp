@@ -5,13 +5,10 @@
 #include <cstring>
 #include <utility>
 
-#include "engine/BaseArchiver.h"
 #include "engine/ItemIO.h"
 #include "format/FormatConstants.h"
-#include "format/ItemTimes.h"
 #include "format/LocalHeader.h"
 #include "platform/DirectoryHandle.h"
-#include "platform/FlushBatch.h"
 #include "platform/OpenFileLimit.h"
 #include "platform/UnnamedFile.h"
 
@@ -319,65 +316,6 @@ TDecodedItem* TExtractPrefetch::Take(uint64_t key, uint64_t storedSize, uint64_t
         m_takenSlot = slot;
         return usable(job);
     }
-}
-
-TDecodedItem* TBaseArchiver::DecodedAhead(int Index) {
-    TExtractPrefetch* prefetch = m_itemReader->Prefetch();
-    if (!prefetch) return nullptr;
-    const TDirItem& item = std::as_const(*m_dirManager).Directory().ItemPtr(Index);
-    if (!IsNativeItem(item)) return nullptr;
-    return prefetch->Take(item.LocalHeaderOffset64(), item.CompressedSize64(), item.UncompressedSize64(),
-                          item.IsEncrypted() ? m_password : std::string());
-}
-
-void TBaseArchiver::PrefetchExtraction(int32_t From) {
-    if (!m_extractPrefetch || m_spanningMode != smNone) return;
-    TExtractPrefetch& prefetch = *m_extractPrefetch;
-    if (!prefetch.WantsMore()) return;
-    const TDZVDirArray& items = std::as_const(*m_dirManager).Directory();
-    TStream& archive = *ArchiveStream();
-    // Every item is looked at once: the search goes on where the last one stopped.
-    int32_t j = std::max(From, prefetch.NextIndex);
-    for (; j < items.Count(); ++j) {
-        const TDirItem& item = items.ItemPtr(j);
-        if (!item.Marked || item.IsDirectory() || !IsNativeItem(item)) continue;
-        const uint64_t stored = item.CompressedSize64(), plain = item.UncompressedSize64();
-        if (stored <= kItemDataHeaderSize || stored + plain > TExtractPrefetch::kLargestItem) continue;
-        // Without a password an encrypted item asks for one in its turn; the search waits for that turn, as the
-        // answer most often opens the items after it too.
-        if (item.IsEncrypted() && m_password.empty()) break;
-        if (!prefetch.HasRoom(stored + plain)) break;
-        // The worker writes the file too (a link's text is no file's content), and sets its time; its mode
-        // only when the file need not stay private until a flush batch is complete.
-        std::optional<TFileAhead> file;
-        if (m_targetDirs && !item.IsSymbolicLink() && prefetch.WritesFiles()) {
-            std::optional<uint32_t> attributes;
-            if (m_options.SetAttributes()) attributes = item.ExternalAttributes;
-            file = TFileAhead{TFileStamp{ItemModificationTime(item), attributes, m_targetDirs->Umask()}, !m_flushBatch};
-        }
-        const std::string password = item.IsEncrypted() ? m_password : std::string();
-        if (prefetch.ReadsArchive()) {
-            // The worker reads the item itself.
-            prefetch.SubmitAt(item.LocalHeaderOffset64(), item.LocalHeaderOffset64(), size_t(stored), plain, password,
-                              file);
-            continue;
-        }
-        const uint8_t* bytes = nullptr;
-        try {
-            const uint64_t offset = item.LocalHeaderOffset64();
-            const uint8_t* raw = prefetch.Archive.Get(archive, offset, TLocalHeader::Size);
-            if (!raw) continue;
-            TLEReader r(raw, TLocalHeader::Size);
-            const TLocalHeader local = TLocalHeader::Read(r);
-            bytes = prefetch.Archive.Get(archive, offset + TLocalHeader::Size + local.FileNameLength +
-                                                      local.ExtraFieldLength, size_t(stored));
-        } catch (const std::exception&) {
-            continue;  // read in its turn, where the failure is reported
-        }
-        if (!bytes) continue;
-        prefetch.Submit(item.LocalHeaderOffset64(), bytes, size_t(stored), plain, password, file);
-    }
-    prefetch.NextIndex = j;
 }
 
 }  // namespace sorvel

@@ -11,6 +11,7 @@
 #include "engine/ItemSizes.h"
 #include "engine/ZipItemWriter.h"
 #include "format/Errors.h"
+#include "format/ItemTimes.h"
 #include "format/LocalHeader.h"
 #include "platform/ByteOrder.h"
 #include "platform/DosDateTime.h"
@@ -51,8 +52,9 @@ std::vector<uint8_t> PrepareZipItem(TDirItem& Item, bool HasData, TLocalHeader& 
     Item.ExtraFields.clear();
     TExtraField time{kExtendedTimeExtraID, 5, std::vector<uint8_t>(5)};
     time.Data[0] = kTimeHasModification;
+    // The file's own seconds where known; the DOS field keeps its two-second steps and its range.
     const uint32_t dos = (uint32_t(Item.LastModDate) << 16) | Item.LastModTime;
-    StoreLE32(time.Data.data() + 1, uint32_t(DosToDateTime(dos)));
+    StoreLE32(time.Data.data() + 1, ExtendedTimestampValue(Item.Work().SourceTime.value_or(DosToDateTime(dos))));
     Item.ExtraFields.push_back(std::move(time));
     if (aes) {
         TZipAesField field;

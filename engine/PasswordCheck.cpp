@@ -1,6 +1,7 @@
 #include "engine/PasswordCheck.h"
 
 #include <algorithm>
+#include <exception>
 
 #include "engine/ArchiveTag.h"
 #include "engine/DidoZovuvora.h"
@@ -9,6 +10,13 @@
 
 namespace sorvel {
 
+namespace {
+const TDZVDirArray& OpenDirectory(TDidoZovuvora& engine) {
+    if (!engine.Active() || !engine.DirManager()) throw EDZVException(TNativeError::NotOpen, engine.FileName());
+    return engine.DirManager()->Directory();
+}
+}  // namespace
+
 bool IsPasswordCheckEntry(const std::string& storedName) { return storedName == PasswordCheckEntryName; }
 
 bool IsPasswordCheckEntry(const std::string& storedPath, const std::string& fileName) {
@@ -16,9 +24,8 @@ bool IsPasswordCheckEntry(const std::string& storedPath, const std::string& file
 }
 
 int32_t FindPasswordCheckEntry(TDidoZovuvora& engine) {
-    if (!engine.Active() || !engine.DirManager()) throw EDZVException(TNativeError::NotOpen, engine.FileName());
     // The working directory itself, not the search: that follows Recurse and the name part.
-    const TDZVDirArray& items = engine.DirManager()->Directory();
+    const TDZVDirArray& items = OpenDirectory(engine);
     for (int32_t i = 0; i < items.Count(); ++i)
         if (IsPasswordCheckEntry(items.ItemPtr(i).FileName)) return i;
     return -1;
@@ -30,6 +37,26 @@ TPasswordCheck CheckArchivePassword(TDidoZovuvora& engine, const std::string& pa
     const int32_t entry = FindPasswordCheckEntry(engine);
     if (entry < 0) return TPasswordCheck::NoCheckEntry;
     return engine.CheckItemPassword(entry, password) ? TPasswordCheck::Accepted : TPasswordCheck::Refused;
+}
+
+bool HasEncryptedItems(TDidoZovuvora& engine) {
+    const TDZVDirArray& items = OpenDirectory(engine);
+    for (int32_t i = 0; i < items.Count(); ++i)
+        if (items.ItemPtr(i).IsEncrypted()) return true;
+    return false;
+}
+
+bool PasswordOpensAnyItem(TDidoZovuvora& engine, const std::string& password) {
+    const TDZVDirArray& items = OpenDirectory(engine);
+    for (int32_t i = 0; i < items.Count(); ++i) {
+        if (!items.ItemPtr(i).IsEncrypted()) continue;
+        try {
+            if (engine.CheckItemPassword(i, password)) return true;
+        } catch (const std::exception&) {
+            // a damaged item reports itself when it is read
+        }
+    }
+    return false;
 }
 
 void ExcludePasswordCheckEntry(TDidoZovuvora& engine) {

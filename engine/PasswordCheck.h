@@ -28,6 +28,12 @@ enum class TPasswordCheck { NoCheckEntry, Accepted, Refused };
 // stored without encryption accepts every password.
 TPasswordCheck CheckArchivePassword(TDidoZovuvora& engine, const std::string& password);
 
+// For an archive without a check entry (a ZIP archive of another tool): whether any item is encrypted,
+// and whether password opens at least one of them (their passwords may differ). An item whose header
+// cannot be read counts as not opened.
+bool HasEncryptedItems(TDidoZovuvora& engine);
+bool PasswordOpensAnyItem(TDidoZovuvora& engine, const std::string& password);
+
 // Puts the entry's name into the engine's ExclusionMasks (once), so that adding never takes a file of
 // that name and extracting and deleting never select the entry.
 void ExcludePasswordCheckEntry(TDidoZovuvora& engine);

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "engine/BaseArchiver.h"
+#include "format/Errors.h"
 #include "format/ItemSelection.h"
 #include "platform/FileAttributes.h"
 
@@ -100,6 +101,19 @@ void TBaseArchiver::MarkItemsByMasks() {
     found.Handle.Index = 0;
     for (bool more = SearchStep(found); more; more = FindNext(found))
         directory.ItemPtr(found.Handle.Index).Marked = true;
+}
+
+void TBaseArchiver::MarkItemsByIndices(const std::vector<int32_t>& Indices) {
+    CheckActive();
+    TDZVDirArray& directory = m_dirManager->Directory();
+    for (const int32_t index : Indices)
+        if (index < 0 || index >= directory.Count()) throw EDZVException(TNativeError::IndexOutOfBounds, m_fileName);
+    directory.ClearMarks();
+    const std::vector<std::string> exclusionMasks = WithBackslashes(m_exclusionMasks);
+    for (const int32_t index : Indices) {
+        TDirItem& item = directory.ItemPtr(index);
+        if (!ItemExcluded(item.FileName, exclusionMasks)) item.Marked = true;
+    }
 }
 
 }  // namespace sorvel

@@ -84,6 +84,8 @@ private:
         const std::string& Path() const { return Temp.empty() ? Name : Temp; }
     };
     std::vector<const TCreatedVolume*> PendingNew() const;
+    // Throws EStreamError (EEXIST) when name is taken (by anything, a link included) and may not be replaced.
+    void CheckNameFree(const std::string& name) const;
     void RemovePending(TCreatedVolume& volume) noexcept;
 
     TBaseArchiver& m_engine;

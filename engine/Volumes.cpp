@@ -88,8 +88,7 @@ void TVolumeWriter::TakeVolume(const std::string& name, uint16_t mode) {
     if (mode == fm::Create) {
         // A new archive's file is written under a temporary name beside its own (never through a link planted
         // at that name); a name that is taken stops the creation here unless it is to be replaced.
-        if (!m_replaceExisting && FileFactsOf(name, false).Exists)
-            throw EStreamError("Cannot create file \"" + name + "\". It exists already", EEXIST);
+        CheckNameFree(name);
         auto stream = std::make_unique<TFileStream>(TFileStream::CreateBeside(name));
         const auto same = std::find_if(m_created.begin(), m_created.end(),
                                        [&](const TCreatedVolume& v) { return v.Name == name && !v.Temp.empty(); });
@@ -105,6 +104,11 @@ void TVolumeWriter::TakeVolume(const std::string& name, uint16_t mode) {
     }
     m_currentFileName = name;
     if (m_engine.m_dirManager) m_engine.m_dirManager->RebindStream(*m_stream);
+}
+
+void TVolumeWriter::CheckNameFree(const std::string& name) const {
+    if (!m_replaceExisting && FileFactsOf(name, false).Exists)
+        throw EStreamError("Cannot create file \"" + name + "\". It exists already", EEXIST);
 }
 
 const std::string& TVolumeWriter::CurrentPath() const {
@@ -129,10 +133,7 @@ void TVolumeWriter::PublishNew() {
     if (PendingNew().empty()) return;
     try {
         // Every name is looked at before any file is put in place.
-        if (!m_replaceExisting)
-            for (const TCreatedVolume* v : PendingNew())
-                if (FileFactsOf(v->Name, false).Exists)
-                    throw EStreamError("Cannot create file \"" + v->Name + "\". It exists already", EEXIST);
+        for (const TCreatedVolume* v : PendingNew()) CheckNameFree(v->Name);
         // In the order they were written: the last volume, through which a set is found, comes last.
         for (TCreatedVolume& v : m_created) {
             if (v.Temp.empty()) continue;
@@ -286,8 +287,7 @@ void TVolumeWriter::FinishVolumes() {
     });
     if (pending != m_created.end()) {
         // Still under its temporary name: it only changes the name it will get.
-        if (finalName != pending->Name && !m_replaceExisting && FileFactsOf(finalName, false).Exists)
-            throw EStreamError("Cannot create file \"" + finalName + "\". It exists already", EEXIST);
+        if (finalName != pending->Name) CheckNameFree(finalName);
         pending->Name = finalName;
         m_currentFileName = finalName;
         m_stream.reset();

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,7 @@ struct TDirItemWork {
     std::string SourceFileName;             // the external file the item comes from or goes to
     int64_t SourceSizeSeen = -1;            // its size when the directory search met it (-1: not known)
     TSourceIdentity SourceSeen;             // the file the search met, which is the one to be read
+    std::optional<int64_t> SourceTime;      // its last write in whole seconds since 1970, when known
 };
 
 // Holds an item's TDirItemWork when it has one; copies are deep, as the fields' own copies were.

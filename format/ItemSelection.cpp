@@ -17,6 +17,13 @@ bool IsSeparator(char c) { return c == '/' || c == '\\'; }
 
 }  // namespace
 
+bool ItemExcluded(std::string_view StoredName, std::span<const std::string> ExclusionMasks) {
+    if (ExclusionMasks.empty()) return false;
+    std::string name(StoredName);
+    std::replace(name.begin(), name.end(), '/', '\\');
+    return AnyMatches(name, ExclusionMasks);
+}
+
 bool ItemMatchesMasks(std::string_view StoredName, const TMaskSelection& Selection) {
     if (Selection.UseEngineMasks) {
         std::string name(StoredName);

@@ -20,5 +20,7 @@ struct TMaskSelection {
 // search mask the whole name (less a trailing separator) or else its last part must match. Empty masks
 // select nothing. Never throws.
 bool ItemMatchesMasks(std::string_view StoredName, const TMaskSelection& Selection);
+// Whether the name, with backslashes for "/", matches a mask of ExclusionMasks (the rule above).
+bool ItemExcluded(std::string_view StoredName, std::span<const std::string> ExclusionMasks);
 
 }  // namespace sorvel

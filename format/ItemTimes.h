@@ -16,4 +16,11 @@ std::optional<std::time_t> ExtendedModificationTime(const TDirItem& Item);
 // The time an extracted file or directory gets.
 std::time_t ItemModificationTime(const TDirItem& Item);
 
+// Whether an archive of the flavour keeps a last-write time t (seconds since 1970) to the second: a native
+// item holds a local DOS date-time (1980 to 2107, two-second steps, kept to the second only in its
+// range), a ZIP item the extended timestamp's unsigned seconds (1970 to 2106).
+bool ItemTimeHolds(bool Native, int64_t t);
+// The extended timestamp's value for t: t itself, or the nearest end of its range.
+uint32_t ExtendedTimestampValue(int64_t t);
+
 }  // namespace sorvel

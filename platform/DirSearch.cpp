@@ -26,6 +26,7 @@ bool FillEntry(const struct stat& st, TSearchEntry& entry) {
     entry.Attr = AttributesFromMode(st.st_mode, entry.Name);
     entry.Size = S_ISDIR(st.st_mode) ? 0 : int64_t(st.st_size);
     entry.Time = DateTimeToDos(st.st_mtime);
+    entry.ModTime = int64_t(st.st_mtime);
     entry.Device = uint64_t(st.st_dev);
     entry.Inode = uint64_t(st.st_ino);
     return true;
@@ -50,6 +51,7 @@ bool FillLinkEntry(int dirFd, const char* name, const struct stat& lst, TSearchE
     entry.Attr |= faArchive;  // archive, like a file
     entry.Size = int64_t(entry.LinkTarget.size());
     entry.Time = DateTimeToDos(lst.st_mtime);
+    entry.ModTime = int64_t(lst.st_mtime);
     entry.Device = uint64_t(lst.st_dev);
     entry.Inode = uint64_t(lst.st_ino);
     return true;

@@ -13,6 +13,7 @@ struct TSearchEntry {
     uint32_t Attr = 0;    // external attributes: Windows form in the low 16 bits, POSIX mode in the high
     int64_t Size = 0;     // bytes (0 for directories)
     uint32_t Time = 0;    // last write, DOS date-time
+    int64_t ModTime = 0;  // last write, whole seconds since 1970 (UTC)
     bool IsLink = false;  // reached through a symbolic link (a recursive search may loop through one)
     uint64_t Device = 0;  // the file's identity: two entries with equal Device and Inode are one file
     uint64_t Inode = 0;

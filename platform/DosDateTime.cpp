@@ -65,6 +65,12 @@ std::time_t DosToDateTime(uint32_t dos) {
 
 uint32_t NowDos() { return DateTimeToDos(std::time(nullptr)); }
 
+bool DosDateHolds(std::time_t t) {
+    std::tm tm {};
+    if (::localtime_r(&t, &tm) == nullptr) return false;
+    return tm.tm_year + 1900 >= 1980 && tm.tm_year + 1900 <= 2107;
+}
+
 std::optional<uint32_t> FileAge(const std::string& path) {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) return std::nullopt;

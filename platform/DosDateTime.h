@@ -18,6 +18,8 @@ uint32_t DateTimeToDos(std::time_t t);
 // empty field holds) are clamped into range first, so every value gives a time.
 std::time_t DosToDateTime(uint32_t dos);
 uint32_t NowDos();
+// Whether the form holds t's local date (1980 to 2107); outside, DateTimeToDos gives the nearest end.
+bool DosDateHolds(std::time_t t);
 
 // The file's last-write time as a DOS date-time, or nothing when it cannot be read.
 std::optional<uint32_t> FileAge(const std::string& path);

@@ -18,16 +18,18 @@ protected:
 };
 
 // Every --overwrite mode of extract against an existing file older and one newer than the item. Without a
-// terminal, "prompt" (and no option at all) takes the answer that loses nothing.
+// terminal, "prompt" (and no option at all) takes the answer that loses nothing, names the kept file and
+// fails the run; the rules the user chose (never, newer, older) keep files quietly.
 struct TOverwriteCase {
     const char* Mode;  // nullptr: no --overwrite option
     bool ReplacesOlderFile;
     bool ReplacesNewerFile;
+    bool KeptIsReported;
 };
 
 const TOverwriteCase kOverwriteCases[] = {
-    {"always", true, true},  {"never", false, false},  {"newer", true, false},
-    {"older", false, true},  {"prompt", false, false}, {nullptr, false, false},
+    {"always", true, true, false}, {"never", false, false, false},  {"newer", true, false, false},
+    {"older", false, true, false}, {"prompt", false, false, true}, {nullptr, false, false, true},
 };
 
 TEST_F(OverwriteTest, EveryModeAgainstAnOlderAndANewerFile) {
@@ -43,12 +45,34 @@ TEST_F(OverwriteTest, EveryModeAgainstAnOlderAndANewerFile) {
             std::vector<std::string> args = {"extract", "arc.kvx", "-p", "pw", "-o", "out", "a.txt"};
             if (c.Mode) args.insert(args.end(), {"--overwrite", c.Mode});
             const TCliResult r = Cli(args);
-            EXPECT_EQ(r.Code, 0) << mode << "\n" << Explain(r);
             const bool replaces = fileIsNewer ? c.ReplacesNewerFile : c.ReplacesOlderFile;
+            const bool reported = !replaces && c.KeptIsReported;
+            EXPECT_EQ(r.Code, reported ? 1 : 0) << mode << "\n" << Explain(r);
+            EXPECT_EQ(r.Err.find("kept existing a.txt (use --overwrite always to replace)") != std::string::npos,
+                      reported)
+                << mode << "\n" << r.Err;
             EXPECT_EQ(ReadFile(Path("out/a.txt")), replaces ? original : "changed by the user")
                 << "--overwrite " << mode << " on a " << (fileIsNewer ? "newer" : "older") << " file";
         }
     }
+}
+
+// A restore script without a terminal: every kept file is named and counted, and the run fails.
+TEST_F(OverwriteTest, KeptFilesAreNamedAndCountedWithoutATerminal) {
+    WriteFile(Path("out/docs/c.txt"), "also the user's");
+    fs::remove(Path("out/b.log"));
+    const TCliResult r = Cli({"extract", "arc.kvx", "-p", "pw", "-o", "out"});
+    EXPECT_EQ(r.Code, 1) << Explain(r);
+    EXPECT_EQ(ReadFile(Path("out/a.txt")), "changed by the user");
+    EXPECT_EQ(ReadFile(Path("out/b.log")), ReadFile(Path("src/b.log")));
+    for (const char* kept : {"a.txt", "docs/c.txt", "docs/sub/d.bin"})
+        EXPECT_NE(r.Err.find(std::string("kept existing ") + kept + " (use --overwrite always to replace)"),
+                  std::string::npos)
+            << kept << "\n" << r.Err;
+    EXPECT_NE(r.Err.find("3 of 6 items not extracted"), std::string::npos) << r.Err;
+    const TCliResult quiet = Cli({"extract", "arc.kvx", "-p", "pw", "-o", "out", "--overwrite", "never"});
+    EXPECT_EQ(quiet.Code, 0) << Explain(quiet);
+    EXPECT_EQ(quiet.Err.find("kept existing"), std::string::npos) << quiet.Err;
 }
 
 TEST_F(OverwriteTest, AddingReplacesAnItemUnlessToldNever) {

@@ -44,10 +44,17 @@ TEST_F(ZipInteropTest, ExtractsAndTestsWithThePassword) {
 }
 
 TEST_F(ZipInteropTest, WithoutTheRightPasswordItemsAreSkipped) {
+    // A password that opens no item is refused before anything is made. The traditional cipher checks a
+    // password by one byte, though: about one item in 256 passes it with a wrong password, and then each
+    // item is refused on its own (by the password or by its CRC). Either way nothing is written.
     TCliResult r = Cli({"extract", "t.zip", "-p", "wrong", "-o", "out"});
+    if (r.Code == 3) {
+        EXPECT_NE(r.Err.find("Invalid Password!"), std::string::npos) << r.Err;
+        EXPECT_FALSE(fs::exists(Path("out")));
+        // Without any password and without a terminal, each encrypted item is skipped and named.
+        r = Cli({"extract", "t.zip", "-o", "out"});
+    }
     EXPECT_EQ(r.Code, 1) << Explain(r);
-    // The traditional cipher checks a password by one byte: about one item in 256 passes it with a wrong
-    // password and is refused by its CRC instead. Either way nothing is written.
     std::istringstream lines(r.Err);
     int refused = 0;
     for (std::string line; std::getline(lines, line);) {

@@ -8,20 +8,14 @@
 #include <set>
 
 #include "CliRunner.h"
+#include "SystemTools.h"
 
 namespace sorvel::clitest {
 namespace {
 
-const char* const kZip = "/usr/bin/zip";
-const char* const kUnzip = "/usr/bin/unzip";
-const char* const k7zz = "/usr/bin/7zz";
-const char* const kBsdtar = "/usr/bin/bsdtar";
-const char* const kPython = "/usr/bin/python3";
 
 const std::string kCafe = "caf\xC3\xA9.txt";  // "café.txt": a name beyond ASCII
 const std::vector<std::string> kFiles = {"a.txt", "b.log", "docs/c.txt", "docs/sub/d.bin", kCafe};
-
-TCliResult Shell(const std::string& command, const fs::path& dir) { return RunProgram("/bin/sh", {"-c", command}, dir); }
 
 uint16_t Le16(const std::string& b, size_t at) { return uint16_t(uint8_t(b[at]) | (uint8_t(b[at + 1]) << 8)); }
 uint32_t Le32(const std::string& b, size_t at) { return uint32_t(Le16(b, at)) | (uint32_t(Le16(b, at + 2)) << 16); }
@@ -255,8 +249,8 @@ TEST_F(ZipMethodsTest, AnAesItemWithAWrongCodeWritesNothing) {
     EXPECT_EQ(r.Code, 1) << Explain(r);
     EXPECT_FALSE(fs::exists(Path("out/big.txt")));
     r = Cli({"extract", "t.zip", "-p", "wrong", "-o", "out"});
-    EXPECT_EQ(r.Code, 1) << Explain(r);
-    EXPECT_NE(r.Err.find("no valid password"), std::string::npos) << r.Err;
+    EXPECT_EQ(r.Code, 3) << Explain(r);
+    EXPECT_NE(r.Err.find("Invalid Password!"), std::string::npos) << r.Err;
 }
 
 // A wrong password for a ZIP archive's encrypted items leaves nothing behind, not even their directories;
@@ -268,6 +262,14 @@ TEST_F(ZipMethodsTest, AWrongPasswordCreatesNoDirectories) {
     TCliResult r = Shell("cd src && zip -q -r -P secret ../t.zip .", Dir());
     ASSERT_EQ(r.Code, 0) << Explain(r);
     r = Cli({"extract", "t.zip", "-p", "wrong", "-o", "out"});
+    // Refused before anything is made (3), unless the one-byte check of the traditional cipher let the
+    // wrong password pass on some item (about one in 256), which then fails on its own (1).
+    EXPECT_TRUE(r.Code == 3 || r.Code == 1) << Explain(r);
+    if (r.Code == 3) {
+        EXPECT_FALSE(fs::exists(Path("out"))) << Explain(r);
+    }
+    // Without a password nobody is asked: each item is skipped, and no folder is made for them.
+    r = Cli({"extract", "t.zip", "-o", "out"});
     EXPECT_EQ(r.Code, 1) << Explain(r);
     EXPECT_TRUE(fs::is_empty(Path("out"))) << Explain(r);
     r = Cli({"extract", "t.zip", "-p", "secret", "-o", "out"});

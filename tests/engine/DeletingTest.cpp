@@ -55,6 +55,20 @@ TEST(Deleting, DeclinedItemsStayAndTheOthersLeaveTheArchive) {
     EXPECT_EQ(reader.DirManager()->Directory().ItemPtr(1).FileName, "d/");
 }
 
+TEST(Deleting, ItemsChosenByIndexLeaveTheArchiveButNotThoseExcluded) {
+    TArchiveWithDirectories a;
+    a.engine.SetFileMasks({});
+    a.engine.SetExclusionMasks({"d\\"});
+    a.engine.DeleteItems({4, 0, 2});
+    EXPECT_EQ(a.Names(), (List{"b/", "c/", "d/"}));
+    EXPECT_EQ(a.engine.UpdateCount(), 0);
+    a.engine.CloseArchive();
+    TDidoZovuvora reader;
+    reader.SetFileName(a.name);
+    reader.OpenArchive();
+    EXPECT_EQ(reader.DirManager()->Directory().Count(), 3);
+}
+
 TEST(Deleting, InsideAnOuterUpdateTheCommitWaitsAndCancelRestores) {
     TArchiveWithDirectories a;
     const std::string before = ReadAll(a.name);

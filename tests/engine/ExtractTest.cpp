@@ -153,6 +153,23 @@ TEST_F(ExtractionTest, ExtractItemToStreamDecodesByIndex) {
     EXPECT_EQ(NativeErrorOf([&] { engine.ExtractItemToStream(-1, memory); }), 16);
 }
 
+TEST_F(ExtractionTest, ItemsChosenByIndexAreExtractedAndTheExclusionMasksStillHold) {
+    Open({FileItem("a/readme.txt", "first"), FileItem("b/readme.txt", "second"), FileItem("b/other.txt", "no"),
+          FileItem("secret.key", "kept back")});
+    engine.SetFileMasks({"nothing.matches"});  // the masks play no part in a choice by index
+    engine.SetExclusionMasks({"*.key"});
+    engine.ExtractItems({1, 0, 3});
+    EXPECT_EQ(Tree(out), (std::vector<std::string>{"a/", "a/readme.txt", "b/", "b/readme.txt"}));
+    EXPECT_EQ(ReadAll(out + "/b/readme.txt"), "second");
+    EXPECT_TRUE(failures.empty());
+
+    // A position outside the directory refuses the whole choice before anything is written.
+    std::filesystem::remove_all(out);
+    EXPECT_EQ(NativeErrorOf([&] { engine.ExtractItems({0, 4}); }), 16);
+    EXPECT_EQ(NativeErrorOf([&] { engine.ExtractItems({-1}); }), 16);
+    EXPECT_FALSE(DirectoryExists(out));
+}
+
 TEST_F(ExtractionTest, ExtractFileHandlerRenamesAndChangesAttributes) {
     Open({FileItem("a.txt", "alpha")});
     std::vector<std::string> seen;
