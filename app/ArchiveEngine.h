@@ -9,10 +9,13 @@
 
 #include "coding/Compression.h"
 #include "coding/Encryption.h"
+#include "engine/OpeningRule.h"
 #include "engine/PasswordCheck.h"
+#include "engine/UsedAlgorithms.h"
 #include "engine/Prompt.h"
 #include "format/Options.h"
 #include "format/Types.h"
+#include "platform/Stream.h"
 
 namespace sorvel {
 
@@ -32,7 +35,9 @@ struct TArchiveItemInfo {
 };
 
 inline constexpr uint16_t kOpenModeCreate = 0xFFFF;
-inline constexpr uint16_t kOpenModeReadWrite = 2;
+// Reading and writing, denying others only the writing: a program that only reads the archive meanwhile
+// (the command-line tool listing, testing or extracting it) is never locked out, while a second writer is.
+inline constexpr uint16_t kOpenModeReadWrite = fm::OpenReadWrite | fm::ShareDenyWrite;
 
 class IArchiveEngine {
 public:
@@ -76,13 +81,21 @@ public:
     virtual void AddFiles() = 0;
     virtual void ExtractFiles() = 0;
     virtual void DeleteFiles() = 0;
+    // The working items of the given indices, whatever the masks say (the exclusion masks still hold).
+    virtual void ExtractItems(const std::vector<int32_t>& indices) = 0;
+    virtual void DeleteItems(const std::vector<int32_t>& indices) = 0;
+    // The working directory by position: its number of items (0 with no archive open) and item index as
+    // FindFirst reports it (false outside the directory).
+    virtual int32_t ItemCount() = 0;
+    virtual bool ItemAt(int32_t index, TArchiveItemInfo& item) = 0;
 
-    // The archive rules (engine/PasswordCheck.h): a new archive on the current FileName, algorithms, level
-    // and Password with its tag and check entry; whether the open archive holds the check entry; and
-    // the test of a password against it. None depends on the options the previous command left.
+    // The archive rules of the engine, shared with the command-line tool: a new archive on the current
+    // FileName, algorithms, level and Password with its tag and check entry (engine/PasswordCheck.h); the
+    // opening of an existing archive on FileName (engine/OpeningRule.h); the algorithms the open
+    // archive's items use (engine/UsedAlgorithms.h). None depends on the options the previous command left.
     virtual void CreateTaggedArchive() = 0;
-    virtual bool HasPasswordCheckEntry() = 0;
-    virtual TPasswordCheck CheckArchivePassword(const std::string& password) = 0;
+    virtual TOpenedArchive OpenExisting(uint16_t mode, IArchivePasswordSource& passwords) = 0;
+    virtual TUsedAlgorithms UsedAlgorithms() = 0;
 
     // The only event the application handles: overall progress in percent; setting Cancel stops the
     // running operation (which then restores the archive).

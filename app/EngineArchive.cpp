@@ -1,5 +1,7 @@
 #include "app/EngineArchive.h"
 
+#include <utility>
+
 namespace sorvel {
 namespace {
 
@@ -48,6 +50,18 @@ bool TEngineArchive::FindFirst(const std::string& mask, TArchiveItemInfo& item, 
 bool TEngineArchive::FindNext(TArchiveItemInfo& item) {
     if (!m_engine.FindNext(m_search)) return false;
     CopyItem(m_search, item);
+    return true;
+}
+
+int32_t TEngineArchive::ItemCount() {
+    TDZVDirManager* directory = m_engine.DirManager();
+    return directory ? directory->Directory().Count() : 0;
+}
+
+bool TEngineArchive::ItemAt(int32_t index, TArchiveItemInfo& item) {
+    if (index < 0 || index >= ItemCount()) return false;
+    FillArchiveItem(std::as_const(*m_engine.DirManager()).Directory().ItemPtr(index), m_item);
+    CopyItem(m_item, item);
     return true;
 }
 

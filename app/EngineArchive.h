@@ -44,15 +44,21 @@ public:
     void AddFiles() override { m_engine.AddFiles(); }
     void ExtractFiles() override { m_engine.ExtractFiles(); }
     void DeleteFiles() override { m_engine.DeleteFiles(); }
+    void ExtractItems(const std::vector<int32_t>& indices) override { m_engine.ExtractItems(indices); }
+    void DeleteItems(const std::vector<int32_t>& indices) override { m_engine.DeleteItems(indices); }
+    int32_t ItemCount() override;
+    bool ItemAt(int32_t index, TArchiveItemInfo& item) override;
     void CreateTaggedArchive() override { CreateNewArchive(m_engine); }
-    bool HasPasswordCheckEntry() override { return sorvel::HasPasswordCheckEntry(m_engine); }
-    TPasswordCheck CheckArchivePassword(const std::string& password) override {
-        return sorvel::CheckArchivePassword(m_engine, password);
+    TOpenedArchive OpenExisting(uint16_t mode, IArchivePasswordSource& passwords) override {
+        // The window shows first; an encrypted item asks for its password when it is read.
+        return sorvel::OpenArchive(m_engine, mode, TOpenPurpose::Reading, passwords);
     }
+    TUsedAlgorithms UsedAlgorithms() override { return sorvel::UsedAlgorithms(m_engine); }
 
 private:
     TDidoZovuvora m_engine;
     TDZVArchiveItem m_search;  // the engine's search record between FindFirst and FindNext
+    TDZVArchiveItem m_item;    // ItemAt's, kept so that its strings keep their room from call to call
 };
 
 }  // namespace sorvel

@@ -29,6 +29,19 @@ std::string ProgressStatusText(const std::string& status, const std::string& cur
     return text + " " + std::to_string(percent) + "%";
 }
 
+std::string Capitalized(const std::string& text) {
+    std::string capitalized = text;
+    if (!capitalized.empty() && capitalized[0] >= 'a' && capitalized[0] <= 'z')
+        capitalized[0] = char(capitalized[0] - 'a' + 'A');
+    return capitalized;
+}
+
+std::string SentenceText(const std::string& text) {
+    std::string sentence = Capitalized(text);
+    if (!sentence.empty() && sentence.back() != '.' && sentence.back() != '!' && sentence.back() != '?') sentence += '.';
+    return sentence;
+}
+
 int ProgressPosition(double progress) {
     if (!(progress > 0)) return 0;  // also NaN
     if (progress >= 100) return 100;

@@ -15,6 +15,7 @@
 #include "app/dialogs/FilesDialogs.h"
 #include "app/dialogs/NewArchiveDialog.h"
 #include "app/dialogs/SettingsDialog.h"
+#include "app/list/ContentsRows.h"
 #include "app/list/ListCells.h"
 #include "app/templates/TemplateFile.h"
 #include "app/list/LocaleFormat.h"
@@ -23,8 +24,6 @@
 namespace sorvel {
 
 enum class TPanel { FileCount, Compression, Encryption, Status };
-
-using TRowComparer = std::function<int(const TListRow& Row1, const TListRow& Row2)>;
 
 class IWindowLayer {
 public:
@@ -75,19 +74,23 @@ public:
     virtual void SetProgress(int position) = 0;
     virtual void AcceptDroppedFiles(bool accept) = 0;
 
-    // The contents list. Rows are added between ListBeginUpdate and ListEndUpdate (one repaint).
-    virtual void ListBeginUpdate() = 0;
-    virtual void ListClear() = 0;
-    virtual void ListAddRow(const TListRow& row) = 0;
-    virtual void ListEndUpdate() = 0;
-    // Sorts the rows with the comparer (stable: rows with equal keys keep their order).
-    virtual void ListSort(const TRowComparer& compare) = 0;
-    virtual int ListRowCount() = 0;
+    // The contents list shows the logic's rows (ListBind, once, before any other list call); it asks for a
+    // row's cells only when it shows that row. Changes come in brackets: rows refilled between
+    // ListBeginReset and ListEndReset (no selection after), rows put in a new order between ListBeginReorder
+    // and ListEndReorder (the selection and the current row stay with their items; the header then shows
+    // the sort).
+    virtual void ListBind(TContentsRows& rows) = 0;
+    virtual void ListBeginReset() = 0;
+    virtual void ListEndReset() = 0;
+    virtual void ListBeginReorder() = 0;
+    virtual void ListEndReorder(const TSortState& sort) = 0;
     virtual int ListSelectedCount() = 0;
-    // The selected rows in list order.
-    virtual std::vector<TListRow> ListSelectedRows() = 0;
+    // The selected rows, top to bottom.
+    virtual std::vector<int> ListSelectedRows() = 0;
     // The Path column's width becomes the list's client width minus the other columns' widths.
     virtual void ListFillPathColumn() = 0;
+    // The order of texts in the user's locale, for sorting the list.
+    virtual ITextCollation& TextCollation() = 0;
 
     // The toolbar's template list: the names in order, the first selected ("" shown when empty).
     virtual void SetTemplateNames(const std::vector<std::string>& names) = 0;

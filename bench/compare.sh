@@ -166,19 +166,22 @@ row "sorvel zip -l 1 rijndael-128"
                                 x_13() { S extract "$OUT/z1e.kvx" -p bench -t $T -o "$OUT/x" --overwrite always --no-flush; }
 row "7zz zip AES-256 -mx=1";    c_14() { 7zz a -bd -bso0 -tzip -mem=AES256 -pbench -mx=1 -mmt=$T "$OUT/e.zip" "$FILES/."; }
                                 x_14() { 7zz x -bd -bso0 -y -pbench -o"$OUT/x" "$OUT/e.zip"; }
-row "sorvel store -l 0";        c_15() { S create "$OUT/s.kvx" --force --no-password -m zip -l 0 -t $T -C "$FILES" '*'; }
-                                x_15() { S extract "$OUT/s.kvx" -p '' -t $T -o "$OUT/x" --overwrite always --no-flush; }
-row "cat (files into one)";     c_16() { bash -c 'cd "$1" && find . -type f -print0 | sort -z | xargs -0 cat > "$2"' _ "$FILES" "$OUT/cat.out"; }
-                                x_16() { :; }
-row "cat + fsync";              c_17() { bash -c 'cd "$1" && find . -type f -print0 | sort -z | xargs -0 cat > "$2" && sync "$2"' _ "$FILES" "$OUT/cat.out"; }
+row "sorvel zip AES-256 -l 1 (.zip)"
+                                c_15() { S create "$OUT/e-sorvel.zip" --force -p bench -l 1 -t $T -C "$FILES" '*'; }
+                                x_15() { S extract "$OUT/e-sorvel.zip" -p bench -t $T -o "$OUT/x" --overwrite always --no-flush; }
+row "sorvel store -l 0";        c_16() { S create "$OUT/s.kvx" --force --no-password -m zip -l 0 -t $T -C "$FILES" '*'; }
+                                x_16() { S extract "$OUT/s.kvx" -p '' -t $T -o "$OUT/x" --overwrite always --no-flush; }
+row "cat (files into one)";     c_17() { bash -c 'cd "$1" && find . -type f -print0 | sort -z | xargs -0 cat > "$2"' _ "$FILES" "$OUT/cat.out"; }
                                 x_17() { :; }
+row "cat + fsync";              c_18() { bash -c 'cd "$1" && find . -type f -print0 | sort -z | xargs -0 cat > "$2" && sync "$2"' _ "$FILES" "$OUT/cat.out"; }
+                                x_18() { :; }
 # The rows run under /usr/bin/time, so they are exported to the shell it starts.
 export CLI OUT FILES TAR T
 export -f S $(compgen -A function | grep -E '^[cx]_[0-9]+$')
 
 OUTPUT_OF=("" "$OUT/z6.kvx" "$OUT/z9.kvx" "$OUT/t.gz" "$OUT/p.gz" "$OUT/z.zip" "$OUT/b9.kvx" "$OUT/t.bz2" "$OUT/pb.bz2"
-           "$OUT/lb.bz2" "$OUT/p6.kvx" "$OUT/p.7z" "$OUT/z1.kvx" "$OUT/z1e.kvx" "$OUT/e.zip" "$OUT/s.kvx" "$OUT/cat.out"
-           "$OUT/cat.out")
+           "$OUT/lb.bz2" "$OUT/p6.kvx" "$OUT/p.7z" "$OUT/z1.kvx" "$OUT/z1e.kvx" "$OUT/e.zip" "$OUT/e-sorvel.zip"
+           "$OUT/s.kvx" "$OUT/cat.out" "$OUT/cat.out")
 
 # Warm-up: every compressor once, so that the first round does not pay for cold code.
 for i in $(seq 1 ${#ROWS[@]}); do rm -f "${OUTPUT_OF[$i]}"; "c_$i" > /dev/null 2>&1 < /dev/null || true; done
@@ -189,7 +192,7 @@ for round in $(seq 1 "$RUNS"); do
     # Outputs of the previous round are removed first, outside the timing.
     rm -f "${OUTPUT_OF[$i]}"
     measure "$i" c "${OUTPUT_OF[$i]}" bash -c "c_$i" || exit 1
-    [ "$i" -ge 16 ] && continue  # the cat rows only write
+    [ "$i" -ge 17 ] && continue  # the cat rows only write
     fresh "$OUT/x"; rm -f "$OUT/t.tar"
     measure "$i" x "" bash -c "x_$i" || exit 1
   done
@@ -333,6 +336,9 @@ p6, p7 = find("sorvel ppm"), find("7zz PPMd")
 goal("PPM 6: compress time / 7zz PPMd", ratio(best(p6, "c"), best(p7, "c")), 1.0)
 goal("PPM 6: size / 7zz PPMd", ratio(data[(p6, "c")]["size"], data[(p7, "c")]["size"]), 1.05)
 goal("deflate 1 + Rijndael 128: time / no password", ratio(best(find("sorvel zip -l 1 rij"), "c"), best(find("sorvel zip -l 1"), "c")), 1.05)
+ea, e7 = find("sorvel zip AES-256"), find("7zz zip AES-256")
+goal("AES-256 ZIP: create time / 7zz a -tzip -mem=AES256", ratio(best(ea, "c"), best(e7, "c")), 1.0)
+goal("AES-256 ZIP: extract time / 7zz x", ratio(best(ea, "x"), best(e7, "x")), 1.0)
 goal("store with CRC: throughput / cat", ratio(best(find("cat (files"), "c"), best(find("sorvel store"), "c")), 0.5, "{:.0%}", False)
 goal("  the same / cat + fsync (both on disk)", ratio(best(find("cat + fsync"), "c"), best(find("sorvel store"), "c")), 0.5, "{:.0%}", False)
 if ("append-sorvel", "c") in data:

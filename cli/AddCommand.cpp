@@ -9,8 +9,8 @@
 #include "cli/CliArchiver.h"
 #include "cli/Commands.h"
 #include "cli/PasswordSource.h"
-#include "cli/PlainMessages.h"
 #include "cli/Session.h"
+#include "format/Errors.h"
 
 namespace sorvel::cli {
 

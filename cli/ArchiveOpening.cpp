@@ -1,7 +1,6 @@
 #include "cli/ArchiveOpening.h"
 
 #include <exception>
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -10,11 +9,10 @@
 #include "cli/CliArchiver.h"
 #include "cli/ExitCodes.h"
 #include "cli/PasswordSource.h"
-#include "cli/PlainMessages.h"
 #include "cli/Session.h"
-#include "engine/ArchiveTag.h"
-#include "engine/PasswordCheck.h"
+#include "engine/OpeningRule.h"
 #include "engine/SplitVolumes.h"
+#include "format/Errors.h"
 #include "platform/Files.h"
 #include "platform/Stream.h"
 
@@ -27,38 +25,22 @@ constexpr int kPasswordAttempts = 3;
 
 ECliError CannotOpen(const std::string& message) { return ECliError(ecCannotOpen, message); }
 
-// The password that opens the archive, or an ECliError. Without a check entry a given password must open
-// at least one encrypted item; read without one, each encrypted item is asked about on a terminal (or
-// skipped without one), while adding to such an archive needs its password, so that a new item is never
-// stored in the clear or under a typo beside encrypted ones.
-std::string AcceptedPassword(TSession& Session, TCliArchiver& Engine, TOpenFor Purpose) {
-    const std::optional<std::string> given = GivenPassword(Session.Options());
-    std::function<bool(const std::string&)> accepted = [&](const std::string& password) {
-        return CheckArchivePassword(Engine, password) == TPasswordCheck::Accepted;
-    };
-    const bool checkEntry = HasPasswordCheckEntry(Engine);
-    if (!checkEntry) {
-        if (!HasEncryptedItems(Engine) || (!given && Purpose == TOpenFor::Reading)) return given.value_or(std::string());
-        accepted = [&](const std::string& password) { return PasswordOpensAnyItem(Engine, password); };
+// The options, the environment, then (on a terminal) up to three questions.
+class TCliPasswordSource final : public IArchivePasswordSource {
+public:
+    explicit TCliPasswordSource(TSession& session) : m_session(session) {}
+    std::optional<std::string> GivenPassword() override { return cli::GivenPassword(m_session.Options()); }
+    std::optional<std::string> AskPassword(int attempt) override {
+        if (!m_session.Interactive() || attempt > kPasswordAttempts) return std::nullopt;
+        if (attempt > 1) m_session.Message(kInvalidPassword);
+        m_session.Progress().Clear();
+        return AskArchivePassword();
     }
-    if (given) {
-        if (!accepted(*given)) throw CannotOpen(kInvalidPassword);
-        return *given;
-    }
-    // An entry stored without encryption accepts every password: nothing to ask.
-    if (checkEntry && accepted(std::string())) return std::string();
-    if (!Session.Interactive())
-        throw CannotOpen(std::string(kInvalidPassword) +
-                         "\nthe archive needs a password: use -p, --password-file or SORVEL_PASSWORD");
-    for (int attempt = 1;; ++attempt) {
-        Session.Progress().Clear();
-        const std::optional<std::string> typed = AskArchivePassword();
-        if (!typed) throw CannotOpen(kInvalidPassword);
-        if (accepted(*typed)) return *typed;
-        if (attempt == kPasswordAttempts) throw CannotOpen(kInvalidPassword);
-        Session.Message(kInvalidPassword);
-    }
-}
+    void Notice(const std::string& text) override { m_session.Message(text); }
+
+private:
+    TSession& m_session;
+};
 
 // "vol_003.kvx is volume 3 of the split archive vol.kvx".
 std::string VolumeText(const std::string& file, const TSplitVolume& volume) {
@@ -81,19 +63,16 @@ void OpenExistingArchive(TSession& Session, TCliArchiver& Engine, TOpenFor Purpo
         Session.Message(VolumeText(options.Archive, volume) + "; give " + volume.SetName +
                         " to read the whole archive");
     Engine.SetFileName(options.Archive);
+    TOpenedArchive opened;
     try {
         // Mode 2 (read and write) as the application opens archives; never the create mode.
-        Engine.OpenArchive(Purpose == TOpenFor::Reading ? uint16_t(fm::OpenRead | fm::ShareDenyNone)
-                                                        : uint16_t(fm::OpenReadWrite));
-        // Said before the password is asked for: a cut-off check entry is a damaged archive too.
-        if (const std::string damage = RecoveredDirectoryText(Engine); !damage.empty()) Session.Message(damage);
-        Engine.SetPassword(AcceptedPassword(Session, Engine, Purpose));
-        ApplyArchiveTag(Engine, ReadArchiveTag(Engine));
+        TCliPasswordSource passwords(Session);
+        const bool reading = Purpose == TOpenFor::Reading;
+        opened = OpenArchive(Engine, reading ? uint16_t(fm::OpenRead | fm::ShareDenyNone) : uint16_t(fm::OpenReadWrite),
+                             reading ? TOpenPurpose::Reading : TOpenPurpose::Writing, passwords);
     } catch (const ECliError&) {
-        Engine.CloseArchive();
         throw;
     } catch (const std::exception& e) {
-        Engine.CloseArchive();
         // A set that cannot be opened for want of a volume says which one.
         if (volume.IsVolume && volume.SetName == options.Archive) {
             const std::vector<std::string> missing = MissingVolumes(volume);
@@ -101,6 +80,14 @@ void OpenExistingArchive(TSession& Session, TCliArchiver& Engine, TOpenFor Purpo
             if (!missing.empty()) throw CannotOpen("the split archive cannot be opened");
         }
         throw CannotOpen(PlainMessage(e));
+    }
+    if (opened.Outcome == TOpenOutcome::PasswordMissing && !Session.Interactive())
+        throw CannotOpen(std::string(kInvalidPassword) +
+                         "\nthe archive needs a password: use -p, --password-file or SORVEL_PASSWORD");
+    if (!opened.Opened()) throw CannotOpen(kInvalidPassword);
+    if (Purpose == TOpenFor::Writing && !opened.WriteRefusal.empty()) {
+        Engine.CloseArchive();
+        throw CannotOpen(options.Archive + ": " + opened.WriteRefusal);
     }
 }
 

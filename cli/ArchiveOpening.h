@@ -9,10 +9,11 @@ class TSession;
 
 enum class TOpenFor { Reading, Writing };
 
-// Opens the session's archive. Throws ECliError with ecCannotOpen when the file is missing or cannot be
-// opened ("sorvel-cli: " + the engine's message) or the password is wrong ("Invalid Password!"). Afterwards
-// the engine's Password is the accepted one, and CompressionAlgorithm and CryptoAlgorithm follow the tag
-// (with the fallbacks of the name conversions when there is none), as in the desktop program.
+// Opens the session's archive by the engine's opening rule (engine/OpeningRule.h), as the desktop program
+// does. Throws ECliError with ecCannotOpen when the file is missing or cannot be opened (the failure in
+// plain words), the password is wrong ("Invalid Password!"), or, for Writing, the tag forbids changing
+// the archive (the reason why). Afterwards the engine's Password is the accepted one, and
+// CompressionAlgorithm and CryptoAlgorithm follow the tag.
 // A volume of a split archive is never opened for Writing: ECliError ecCannotOpen naming the volume and
 // its set. Opened for Reading, a volume other than the set's last file is opened as it is, after a note
 // that names the file to open instead.

@@ -64,30 +64,14 @@ std::string FlavourText(TCliArchiver& Engine) {
     return Engine.DirManager() && !Engine.DirManager()->IsNativeArchive() ? "zip" : "native";
 }
 
-bool DirectoryRecovered(TCliArchiver& Engine) {
-    return Engine.DirManager() && Engine.DirManager()->DirectoryState() != TDirectoryState::Intact;
-}
-
-std::string RecoveredDirectoryText(TCliArchiver& Engine) {
-    if (!DirectoryRecovered(Engine)) return std::string();
-    const TDZVDirArray& directory = Engine.DirManager()->Directory();
-    int64_t items = 0;
-    for (int32_t i = 0; i < directory.Count(); ++i) items += !IsPasswordCheckEntry(directory.ItemPtr(i).FileName);
-    const std::string count = std::to_string(items) + " item" + (items == 1 ? "" : "s");
-    if (Engine.DirManager()->DirectoryState() == TDirectoryState::Rebuilt)
-        return "the archive's directory is missing: " + count +
-               " recovered by scanning; the archive is damaged or incomplete";
-    return "the archive's directory does not match its data: it lists " + count +
-           ", but more item data follow; the archive is damaged or incomplete";
-}
-
 TArchiveSummary Summarize(TCliArchiver& Engine, const std::string& Archive) {
     TArchiveSummary s;
     s.Archive = Archive;
     s.Flavour = FlavourText(Engine);
     s.Comment = Engine.ArchiveComment();
     s.Tag = ParseArchiveTag(s.Comment);
-    s.Tagged = s.Tag.Product == "SORVEL";
+    s.Tagged = IsArchiveTag(s.Tag);
+    s.Algorithms = UsedAlgorithms(Engine);
 
     const TDZVDirManager& manager = *Engine.DirManager();
     const TDZVDirArray& directory = manager.Directory();

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "engine/ArchiveTag.h"
+#include "engine/OpeningRule.h"
+#include "engine/UsedAlgorithms.h"
 #include "format/ArchiveItem.h"
 
 namespace sorvel::cli {
@@ -41,16 +43,11 @@ TListedItem ListedItemAt(TCliArchiver& Engine, int32_t Index, bool WithLinkTarge
 // "native" or "zip".
 std::string FlavourText(TCliArchiver& Engine);
 
-// The open archive's directory was rebuilt by scanning, or its end record contradicts the data: items may
-// be missing, whatever the items found say.
-bool DirectoryRecovered(TCliArchiver& Engine);
-// What to tell the user about such a directory; "" when it is intact.
-std::string RecoveredDirectoryText(TCliArchiver& Engine);
-
 struct TTestResult {
     std::string Name;    // ListedName
     std::string Type;    // ListedType
-    std::string Result;  // "ok", or the engine's message
+    std::string Result;  // "ok", or the failure in plain words
+    std::optional<int> NativeError;  // of a failure the engine raised
 };
 
 struct TArchiveSummary {
@@ -75,6 +72,7 @@ struct TArchiveSummary {
     bool Recovered = false;   // DirectoryRecovered
     int64_t EncryptedItems = 0;  // of Items, directories left out
     int64_t Files = 0;           // Items that are not directories
+    TUsedAlgorithms Algorithms;  // what the items really use
 };
 
 TArchiveSummary Summarize(TCliArchiver& Engine, const std::string& Archive);

@@ -1,6 +1,5 @@
 #include "cli/CliArchiver.h"
 
-#include "cli/PlainMessages.h"
 #include "platform/Interruption.h"
 
 namespace sorvel::cli {
@@ -20,6 +19,25 @@ std::vector<int32_t> TCliArchiver::SelectedItems() {
     for (int32_t i = 0; i < directory.Count(); ++i)
         if (directory.ItemPtr(i).Marked) selected.push_back(i);
     return selected;
+}
+
+std::vector<int32_t> TCliArchiver::SelectByPaths(const std::vector<std::string>& Paths,
+                                                 std::vector<std::string>& Unmatched) {
+    std::vector<std::string> masks;
+    for (const std::string& path : Paths) {
+        std::vector<std::string> own = {path};
+        // "docs" or "docs/" takes docs/ and all below it, as other archivers do; a mask stays as it is.
+        if (path.find_first_of("*?") == std::string::npos) {
+            std::string bare = path;
+            while (bare.size() > 1 && (bare.back() == '/' || bare.back() == '\\')) bare.pop_back();
+            own = {bare, bare + "/*"};
+        }
+        SetFileMasks(own);
+        if (SelectedItems().empty()) Unmatched.push_back(path);
+        masks.insert(masks.end(), own.begin(), own.end());
+    }
+    SetFileMasks(masks.empty() ? std::vector<std::string>{"*.*"} : masks);
+    return SelectedItems();
 }
 
 void TCliArchiver::DoOverallProgress(double Progress, TDZVProcessOperation Operation, TDZVProgressPhase Phase,
@@ -66,7 +84,7 @@ void TCliArchiver::DoProcessFileFailure(const std::string& FileName, TDZVProcess
     }
     // A retried item is not a failure yet: it reports again if it fails again.
     if (Action == fxaRetry) return;
-    m_failures.push_back({FileName, PlainMessage(ErrorCode, ErrorMessage)});
+    m_failures.push_back({FileName, ErrorMessage});
     if (Action == fxaAbort) m_aborted = true;
 }
 

@@ -40,6 +40,9 @@ public:
 
     // Indices of the working items that FileMasks and ExclusionMasks select, as extraction selects them.
     std::vector<int32_t> SelectedItems();
+    // Sets FileMasks from the names or masks a user gave (every item without any): the name of a directory
+    // stands for everything below it as well. Each one that selects no item goes to Unmatched.
+    std::vector<int32_t> SelectByPaths(const std::vector<std::string>& Paths, std::vector<std::string>& Unmatched);
 
     // A cancelling signal was passed on to the engine as a cancelled progress event.
     bool Cancelled() const { return m_cancelled; }

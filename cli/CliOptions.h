@@ -33,6 +33,7 @@ struct TCliOptions {
 
     // New archives.
     bool Force = false;
+    bool Empty = false;                     // create: an archive without items on purpose
     std::optional<std::string> Split;
     std::optional<std::string> FirstVolume;
     std::string Naming = "advanced";
@@ -41,8 +42,10 @@ struct TCliOptions {
 
     // Extraction.
     std::string Output;
+    bool ToStdout = false;                  // the items' bytes to standard output, nothing on disk
     std::optional<std::string> Overwrite;
     bool Flat = false;
+    bool KeepAbsoluteLinks = false;         // links to absolute paths are made as stored
     bool StopOnError = false;               // a failing item stops the extraction (default: skip, go on)
 
     // Output.

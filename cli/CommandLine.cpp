@@ -75,6 +75,7 @@ void DefineCommands(CLI::App& app, TCliOptions& o) {
     AddThreads(create, o);
     AddNoFlush(create, o);
     create->add_flag("--force", o.Force, "Replace an existing file");
+    create->add_flag("--empty", o.Empty, "Create the archive without items when no paths are given");
     create->add_flag("--no-password", o.NoPassword,
                      "Store the items without encryption (a password is required otherwise)");
     create->add_option("--split", o.Split, "Split into volumes of SIZE bytes (k, m, g suffixes; at least 64k)");
@@ -98,10 +99,16 @@ void DefineCommands(CLI::App& app, TCliOptions& o) {
 
     CLI::App* extract = AddCommand(app, o, "extract", "Extract items", "Names or masks of the items (default all)");
     extract->add_option("-o,--output", o.Output, "Target directory (default the current directory)");
+    extract->add_flag("-O,--to-stdout", o.ToStdout,
+                      "Write the items' bytes to standard output, one after the other in archive order; nothing "
+                      "is written to disk");
     extract->add_option("--overwrite", o.Overwrite,
                         "An existing file: always, never, newer, older or prompt (default prompt on a terminal, "
                         "never otherwise)");
     extract->add_flag("--flat", o.Flat, "Put every item directly into the target directory");
+    extract->add_flag("--keep-absolute-links", o.KeepAbsoluteLinks,
+                      "Make links to absolute paths as stored (refused by default). Unsafe for archives of unknown "
+                      "origin: such a link may point at any file of the system");
     extract->add_flag("--stop-on-error", o.StopOnError,
                       "Stop at the first item that fails (default: report it, go on with the others, exit 1)");
     AddThreads(extract, o);

@@ -8,9 +8,9 @@
 #include "cli/CliArchiver.h"
 #include "cli/Commands.h"
 #include "cli/ItemText.h"
-#include "cli/PlainMessages.h"
 #include "cli/Session.h"
 #include "engine/ArchiveTag.h"
+#include "format/Errors.h"
 
 namespace sorvel::cli {
 
@@ -25,8 +25,8 @@ TExitCode RunComment(TSession& Session) {
         return ecSuccess;
     }
     OpenExistingArchive(Session, engine, TOpenFor::Writing);
-    const bool tagged = ReadArchiveTag(engine).Product == "SORVEL";
-    const bool keepsTag = ParseArchiveTag(*options.SetComment).Product == "SORVEL";
+    const bool tagged = IsArchiveTag(ReadArchiveTag(engine));
+    const bool keepsTag = IsArchiveTag(ParseArchiveTag(*options.SetComment));
     if (tagged && !keepsTag && !options.Force)
         throw UsageError("the comment of this archive is its tag (" + TerminalText(engine.ArchiveComment()) +
                          "), which records the algorithms that items added later are stored with; "

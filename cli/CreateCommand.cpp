@@ -9,9 +9,9 @@
 #include "cli/Commands.h"
 #include "cli/OptionValues.h"
 #include "cli/PasswordSource.h"
-#include "cli/PlainMessages.h"
 #include "cli/Session.h"
 #include "engine/PasswordCheck.h"
+#include "format/Errors.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
 #include "platform/TextCase.h"
@@ -50,6 +50,11 @@ TExitCode RunCreate(TSession& Session) {
     const TCliOptions& options = Session.Options();
     const TAddSettings settings = ReadAddSettings(options);
     const TSplitSettings split = ReadSplitSettings(options);
+    // As other archivers do: a forgotten path is a mistake, not a wish for an empty archive.
+    if (options.Paths.empty() && !options.Empty)
+        throw UsageError("create needs the paths or masks of the files to add (--empty makes an archive without "
+                         "items)");
+    if (!options.Paths.empty() && options.Empty) throw UsageError("--empty takes no paths");
     if (options.Sfx && !FileExists(*options.Sfx)) throw UsageError("--sfx: no file \"" + *options.Sfx + "\"");
     // A split self-extractor is found again only through its first volume, whose name must end in .exe:
     // the middle volumes are named after it.

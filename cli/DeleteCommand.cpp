@@ -4,8 +4,8 @@
 #include "cli/ArchiveOpening.h"
 #include "cli/CliArchiver.h"
 #include "cli/Commands.h"
-#include "cli/PlainMessages.h"
 #include "cli/Session.h"
+#include "format/Errors.h"
 
 namespace sorvel::cli {
 

@@ -3,6 +3,7 @@
 // without a terminal they are kept, and each kept file is named and fails the run, since a restore that
 // left old files in place has not done what was asked (only --overwrite never keeps them quietly).
 #include <exception>
+#include <iostream>
 #include <map>
 #include <memory>
 
@@ -11,15 +12,55 @@
 #include "cli/CliArchiver.h"
 #include "cli/Commands.h"
 #include "cli/OptionValues.h"
-#include "cli/PlainMessages.h"
 #include "cli/Session.h"
+#include "cli/StdoutStream.h"
 #include "engine/VisibleName.h"
+#include "format/Errors.h"
 #include "platform/Files.h"
 
 namespace sorvel::cli {
 
+namespace {
+
+// --to-stdout: the selected files' bytes one after the other, in archive order; folders and links have none.
+TExitCode ExtractToStdout(TSession& Session, TCliArchiver& Engine, const std::vector<int32_t>& Selected,
+                          TExitCode Code) {
+    TStdoutStream out;
+    size_t failed = 0;
+    for (int32_t index : Selected) {
+        const TDirItem item = Engine.DirManager()->Directory().ItemPtr(index);
+        if (item.IsDirectory() || item.IsSymbolicLink()) continue;
+        const size_t skipsBefore = Engine.PasswordSkips().size();
+        Session.Progress().File(item.FileName, 0, ppStart);
+        try {
+            Engine.ExtractItemToStream(index, out);
+        } catch (const std::exception& e) {
+            Session.Message(VisibleName(item.FileName) + ": " + PlainMessage(e));
+            ++failed;
+        }
+        Session.Progress().File(item.FileName, 100, ppEnd);
+        if (Engine.PasswordSkips().size() != skipsBefore) ++failed;
+        if (Engine.Cancelled()) break;
+    }
+    out.Flush();
+    Session.Progress().Clear();
+    for (const std::string& name : Engine.PasswordSkips())
+        Session.Message("skipped \"" + VisibleName(name) + "\": no valid password");
+    if (!std::cout) throw ECliError(ecItemsFailed, "cannot write to standard output");
+    if (failed > 0) {
+        Session.Message(std::to_string(failed) + " of " + std::to_string(Selected.size()) + " item" +
+                        (Selected.size() == 1 ? "" : "s") + " not written");
+        return ecItemsFailed;
+    }
+    return Code;
+}
+
+}  // namespace
+
 TExitCode RunExtract(TSession& Session) {
     const TCliOptions& options = Session.Options();
+    if (options.ToStdout && (!options.Output.empty() || options.Flat))
+        throw UsageError("--to-stdout writes nothing to disk: it takes neither -o nor --flat");
     const TDZVOverwriteMode overwrite = options.Overwrite ? ParseOverwrite(*options.Overwrite) : omPrompt;
     TCliArchiver engine;
     Session.Prepare(engine);
@@ -29,19 +70,23 @@ TExitCode RunExtract(TSession& Session) {
     OpenExistingArchive(Session, engine, TOpenFor::Reading);
     RequireAllVolumes(Session, engine);
     engine.SetBaseDir(options.Output);
-    engine.SetFileMasks(options.Paths.empty() ? std::vector<std::string>{"*.*"} : options.Paths);
     for (const std::string& mask : options.Exclude) engine.ExclusionMasks().push_back(mask);
     engine.Options().SetRecurse(true);
     engine.Options().SetOverwriteMode(overwrite);
     engine.Options().SetCreateDirs(!options.Flat);
+    engine.Options().SetKeepAbsoluteLinks(options.KeepAbsoluteLinks);
 
-    const std::vector<int32_t> selected = engine.SelectedItems();
-    // Items a damaged directory no longer lists are lost: the extraction cannot succeed.
-    const TExitCode damaged = DirectoryRecovered(engine) ? ecItemsFailed : ecSuccess;
+    std::vector<std::string> unmatched;
+    const std::vector<int32_t> selected = engine.SelectByPaths(options.Paths, unmatched);
+    for (const std::string& name : unmatched) Session.Message(VisibleName(name) + ": no such item");
+    // Items a damaged directory no longer lists are lost, and a name that finds nothing is not extracted:
+    // the extraction cannot succeed.
+    const TExitCode damaged = DirectoryRecovered(engine) || !unmatched.empty() ? ecItemsFailed : ecSuccess;
     if (selected.empty()) {
-        Session.Message(options.Paths.empty() ? "the archive holds no items" : "no items match");
+        if (options.Paths.empty()) Session.Message("the archive holds no items");
         return options.Paths.empty() ? damaged : ecItemsFailed;
     }
+    if (options.ToStdout) return ExtractToStdout(Session, engine, selected, damaged);
     // Progress counts stored bytes, which is what reading consumes.
     auto sizes = std::make_shared<std::map<std::string, uint64_t>>();
     uint64_t total = 0;

@@ -33,8 +33,9 @@ void PrintSummary(const TArchiveSummary& s) {
                   : s.EncryptedItems == s.Files ? "all items are encrypted"
                                                 : std::to_string(s.EncryptedItems) + " of " + std::to_string(s.Files) +
                                                       " items are encrypted")
-              << "\n"
-              << "Items:          " << s.Items << " (" << s.Directories << " director"
+              << "\n";
+    if (!s.Algorithms.Text().empty()) std::cout << "Algorithms:     " << TerminalText(s.Algorithms.Text()) << "\n";
+    std::cout << "Items:          " << s.Items << " (" << s.Directories << " director"
               << (s.Directories == 1 ? "y" : "ies") << ")\n"
               << "Size:           " << s.Size << " bytes (" << SizeText(s.Size) << ")\n"
               << "Packed:         " << s.Packed << " bytes (" << SizeText(s.Packed) << ")\n"

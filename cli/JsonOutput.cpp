@@ -121,6 +121,7 @@ json InfoJson(const TArchiveSummary& s) {
                 {"directories", s.Directories},
                 {"encryption", EncryptionText(s.EncryptedItems, s.Files)},
                 {"encrypted_items", s.EncryptedItems},
+                {"algorithms", json{{"compression", s.Algorithms.Compression}, {"encryption", s.Algorithms.Encryption}}},
                 {"size", s.Size},
                 {"packed", s.Packed},
                 {"volumes", s.Volumes},
@@ -136,7 +137,10 @@ json TestJson(const std::string& Archive, const std::vector<TTestResult>& Result
     json items = json::array();
     int64_t failed = 0;
     for (const TTestResult& r : Results) {
-        items.push_back(json{{"name", r.Name}, {"type", r.Type}, {"result", r.Result}});
+        json item{{"name", r.Name}, {"type", r.Type}, {"result", r.Result}};
+        // The engine's number of the failure, for scripts that tell failures apart.
+        if (r.NativeError) item["error"] = *r.NativeError;
+        items.push_back(std::move(item));
         if (r.Result != "ok") ++failed;
     }
     return json{{"archive", Archive},

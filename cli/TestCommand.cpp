@@ -10,10 +10,10 @@
 #include "cli/Commands.h"
 #include "cli/JsonOutput.h"
 #include "cli/NullStream.h"
-#include "cli/PlainMessages.h"
 #include "cli/Session.h"
 #include "cli/ItemText.h"
 #include "engine/VisibleName.h"
+#include "format/Errors.h"
 
 namespace sorvel::cli {
 
@@ -21,21 +21,23 @@ namespace {
 
 constexpr const char* kOk = "ok";
 
-std::string TestOneItem(TSession& session, TCliArchiver& engine, int32_t index) {
+void TestOneItem(TSession& session, TCliArchiver& engine, int32_t index, TTestResult& result) {
+    result.Result = kOk;
     const TDirItem item = engine.DirManager()->Directory().ItemPtr(index);
-    if (item.IsDirectory()) return kOk;
+    if (item.IsDirectory()) return;
     session.Progress().File(item.FileName, 0, ppStart);
     const size_t skipsBefore = engine.PasswordSkips().size();
-    std::string result = kOk;
     try {
         TNullStream sink;
         engine.ExtractItemToStream(index, sink);
-        if (engine.PasswordSkips().size() != skipsBefore) result = "skipped: no valid password";
+        if (engine.PasswordSkips().size() != skipsBefore) result.Result = "skipped: no valid password";
+    } catch (const EDZVException& e) {
+        result.Result = e.PlainMessage();
+        result.NativeError = e.NativeError();
     } catch (const std::exception& e) {
-        result = PlainMessage(e);
+        result.Result = e.what();
     }
     session.Progress().File(item.FileName, 100, ppEnd);
-    return result;
 }
 
 }  // namespace
@@ -46,11 +48,11 @@ TExitCode RunTest(TSession& Session) {
     Session.Prepare(engine);
     OpenExistingArchive(Session, engine, TOpenFor::Reading);
     RequireAllVolumes(Session, engine);
-    engine.SetFileMasks(options.Paths.empty() ? std::vector<std::string>{"*.*"} : options.Paths);
     for (const std::string& mask : options.Exclude) engine.ExclusionMasks().push_back(mask);
     engine.Options().SetRecurse(true);
 
-    const std::vector<int32_t> selected = engine.SelectedItems();
+    std::vector<std::string> unmatched;
+    const std::vector<int32_t> selected = engine.SelectByPaths(options.Paths, unmatched);
     uint64_t total = 0;
     for (int32_t index : selected) total += engine.DirManager()->Directory().ItemPtr(index).CompressedSize64();
     Session.Progress().SetTotalBytes(total);
@@ -64,8 +66,8 @@ TExitCode RunTest(TSession& Session) {
     for (int32_t index : selected) {
         const TDirItem& entry = engine.DirManager()->Directory().ItemPtr(index);
         TTestResult result{ListedName(entry.FileName, entry.IsDirectory()),
-                           ListedType(entry.IsDirectory(), entry.IsSymbolicLink()), ""};
-        result.Result = TestOneItem(Session, engine, index);
+                           ListedType(entry.IsDirectory(), entry.IsSymbolicLink()), "", {}};
+        TestOneItem(Session, engine, index, result);
         results.push_back(std::move(result));
     }
     Session.Progress().Clear();
@@ -86,10 +88,8 @@ TExitCode RunTest(TSession& Session) {
                       << " failed\n";
         std::cout << std::flush;
     }
-    if (!options.Paths.empty() && selected.empty()) {
-        Session.Message("no items match");
-        return ecItemsFailed;
-    }
+    for (const std::string& name : unmatched) Session.Message(VisibleName(name) + ": no such item");
+    if (!unmatched.empty()) return ecItemsFailed;
     // Items the damaged directory no longer lists cannot be tested: the archive does not pass.
     if (DirectoryRecovered(engine)) {
         Session.Message("the archive is damaged or incomplete: items may be missing");

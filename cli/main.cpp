@@ -9,9 +9,9 @@
 
 #include "cli/CommandLine.h"
 #include "cli/Commands.h"
-#include "cli/PlainMessages.h"
 #include "cli/Session.h"
 #include "coding/SecureWipe.h"
+#include "format/Errors.h"
 #include "platform/CoreDumps.h"
 #include "platform/Interruption.h"
 
@@ -47,7 +47,7 @@ int main(int argc, char** argv) {
         }
         code = e.Code();
     } catch (const std::exception& e) {
-        if (!interruption.Signal()) session.Message(PlainMessage(e));
+        if (!interruption.Signal()) session.Message(sorvel::PlainMessage(e));
     }
     // Whatever the command made of the cancellation, the run did not do what was asked.
     if (const int signal = interruption.Signal()) {

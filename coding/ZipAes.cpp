@@ -7,6 +7,7 @@
 #include <nettle/hmac.h>
 #include <nettle/pbkdf2.h>
 
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 
@@ -40,20 +41,27 @@ struct TZipAes::TState {
     } Aes;
     uint8_t Strength = 3;
     hmac_sha1_ctx Mac;
+    hmac_sha1_ctx MacStart;  // Mac as keyed, before any data
     uint8_t Counter[kBlock] = {};
     uint8_t Stream[kBlock] = {};
     size_t Used = kBlock;  // bytes of Stream already used
 
     ~TState() { SecureZero(this, sizeof *this); }
-    void NextBlock() {
+    void Increment() {
         // The counter is a 128-bit little-endian number; the first block uses 1.
         for (size_t i = 0; i < kBlock && ++Counter[i] == 0; ++i) {
         }
+    }
+    void EncryptBlocks(size_t Size, uint8_t* Out, const uint8_t* In) {
         switch (Strength) {
-            case 1: aes128_encrypt(&Aes.A128, kBlock, Stream, Counter); break;
-            case 2: aes192_encrypt(&Aes.A192, kBlock, Stream, Counter); break;
-            default: aes256_encrypt(&Aes.A256, kBlock, Stream, Counter); break;
+            case 1: aes128_encrypt(&Aes.A128, Size, Out, In); break;
+            case 2: aes192_encrypt(&Aes.A192, Size, Out, In); break;
+            default: aes256_encrypt(&Aes.A256, Size, Out, In); break;
         }
+    }
+    void NextBlock() {
+        Increment();
+        EncryptBlocks(kBlock, Stream, Counter);
         Used = 0;
     }
 };
@@ -76,6 +84,7 @@ void TZipAes::Init(const std::string& Password, uint8_t Strength, const uint8_t*
         default: aes256_set_encrypt_key(&s.Aes.A256, derived); break;
     }
     hmac_sha1_set_key(&s.Mac, keySize, derived + keySize);
+    s.MacStart = s.Mac;
     std::memcpy(Verifier, derived + 2 * keySize, kZipAesVerifierSize);
     SecureZero(derived, sizeof derived);
     std::memset(s.Counter, 0, sizeof s.Counter);
@@ -86,7 +95,31 @@ void TZipAes::Authenticate(const uint8_t* Data, size_t Size) { hmac_sha1_update(
 
 void TZipAes::Crypt(uint8_t* Data, size_t Size) {
     TState& s = *m_state;
-    for (size_t i = 0; i < Size; ++i) {
+    size_t i = 0;
+    while (i < Size && s.Used < kBlock) Data[i++] ^= s.Stream[s.Used++];
+    // Whole blocks a batch at a time: one cipher call for many counters, and the XOR a word at a time.
+    constexpr size_t kBatch = 64;
+    uint8_t counters[kBatch * kBlock];
+    uint8_t stream[kBatch * kBlock];
+    const bool batched = Size - i >= kBlock;
+    while (Size - i >= kBlock) {
+        const size_t blocks = std::min(kBatch, (Size - i) / kBlock);
+        for (size_t b = 0; b < blocks; ++b) {
+            s.Increment();
+            std::memcpy(counters + b * kBlock, s.Counter, kBlock);
+        }
+        s.EncryptBlocks(blocks * kBlock, stream, counters);
+        for (size_t k = 0; k < blocks * kBlock; k += sizeof(uint64_t)) {
+            uint64_t data, key;
+            std::memcpy(&data, Data + i + k, sizeof data);
+            std::memcpy(&key, stream + k, sizeof key);
+            data ^= key;
+            std::memcpy(Data + i + k, &data, sizeof data);
+        }
+        i += blocks * kBlock;
+    }
+    if (batched) SecureZero(stream, sizeof stream);
+    for (; i < Size; ++i) {
         if (s.Used == kBlock) s.NextBlock();
         Data[i] ^= s.Stream[s.Used++];
     }
@@ -101,6 +134,15 @@ void TZipAes::Encrypt(uint8_t* Data, size_t Size) {
     Crypt(Data, Size);
     Authenticate(Data, Size);
 }
+
+void TZipAes::Rewind() {
+    TState& s = *m_state;
+    s.Mac = s.MacStart;
+    std::memset(s.Counter, 0, sizeof s.Counter);
+    s.Used = kBlock;
+}
+
+void TZipAes::DecryptChecked(uint8_t* Data, size_t Size) { Crypt(Data, Size); }
 
 void TZipAes::Code(uint8_t* Out) {
     uint8_t digest[SHA1_DIGEST_SIZE];

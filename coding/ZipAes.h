@@ -42,8 +42,13 @@ public:
     void Decrypt(uint8_t* Data, size_t Size);
     // Encrypts Size bytes in place and authenticates the result.
     void Encrypt(uint8_t* Data, size_t Size);
-    // The 10-byte code of everything authenticated so far (the MAC ends: Init starts anew).
+    // The 10-byte code of everything authenticated so far (the MAC ends: Init or Rewind starts anew).
     void Code(uint8_t* Out);
+    // Back to the entry's first byte with the same keys: the counter and the code start anew, without
+    // deriving the keys again (which is what costs).
+    void Rewind();
+    // Decrypts Size bytes in place without authenticating them: for data whose code was checked already.
+    void DecryptChecked(uint8_t* Data, size_t Size);
 
 private:
     void Crypt(uint8_t* Data, size_t Size);

@@ -17,7 +17,7 @@ struct TMethodName {
 // The method codes of PKWARE's application note.
 constexpr TMethodName kMethodNames[] = {
     {0, "Stored"},        {1, "Shrunk"},     {2, "Reduced"},    {3, "Reduced"},        {4, "Reduced"},
-    {5, "Reduced"},       {6, "Imploded"},   {7, "Tokenized"},  {8, "Deflated"},       {9, "Deflate64"},
+    {5, "Reduced"},       {6, "Imploded"},   {7, "Tokenized"},  {8, "Deflate"},         {9, "Deflate64"},
     {10, "DCL Imploded"}, {12, "BZIP2"},     {14, "LZMA"},      {16, "CMPSC"},         {18, "TERSE"},
     {19, "LZ77"},         {20, "Zstandard"}, {93, "Zstandard"}, {94, "MP3"},           {95, "XZ"},
     {96, "JPEG"},         {97, "WavPack"},   {98, "PPMd"},      {99, "AES encrypted"},
@@ -46,11 +46,22 @@ bool IsReadableZipMethod(uint16_t Method) {
     return Method == kStored || Method == kDeflated || Method == kBzip2 || Method == kLzma;
 }
 
-std::string ZipMethodDescription(uint16_t Method) {
-    std::string text = std::to_string(Method);
+namespace {
+const char* KnownName(uint16_t Method) {
     for (const TMethodName& m : kMethodNames)
-        if (m.Method == Method) return text + " (" + m.Name + ")";
-    return text;
+        if (m.Method == Method) return m.Name;
+    return nullptr;
+}
+}  // namespace
+
+std::string ZipMethodDescription(uint16_t Method) {
+    const char* name = KnownName(Method);
+    return std::to_string(Method) + (name ? std::string(" (") + name + ")" : std::string());
+}
+
+std::string ZipMethodName(uint16_t Method) {
+    const char* name = KnownName(Method);
+    return name ? std::string(name) : "method " + std::to_string(Method);
 }
 
 }  // namespace sorvel

@@ -1,5 +1,6 @@
 // Decoders of the compression methods that ZIP entries of other tools use: stored (0), deflated (8),
-// bzip2 (12) and LZMA (14); and the names of the methods that are not read, for messages.
+// bzip2 (12) and LZMA (14); the encoder of the one method written (8); and the names of the methods that
+// are not read, for messages.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -21,12 +22,25 @@ public:
     virtual bool Decode(const uint8_t* Data, size_t Size, const TZipEmit& Emit) = 0;
 };
 
+class TZipEncoder {
+public:
+    virtual ~TZipEncoder() = default;
+    // Compresses Size bytes (Finish: the last of them) and hands every produced piece to Emit. False for a
+    // codec failure or when Emit refuses.
+    virtual bool Encode(const uint8_t* Data, size_t Size, bool Finish, const TZipEmit& Emit) = 0;
+};
+
+// Method 8 at Level (1..9), raw deflate through zlib (ZipDeflate.cpp); nullptr when it cannot be set up.
+std::unique_ptr<TZipEncoder> MakeZipDeflater(int Level);
+
 // The decoder of Method, nullptr when this program does not read it. PlainSize, the size the directory
 // announces, bounds what a decoder sets aside (an LZMA dictionary larger than the data is never needed).
 std::unique_ptr<TZipDecoder> MakeZipDecoder(uint16_t Method, uint64_t PlainSize);
 bool IsReadableZipMethod(uint16_t Method);
 // "9 (Deflate64)", or the bare number for a method without a known name.
 std::string ZipMethodDescription(uint16_t Method);
+// "Deflate", "LZMA"; "method 77" for a method without a known name.
+std::string ZipMethodName(uint16_t Method);
 
 // The codec files' factories (ZipInflate.cpp, ZipBzip2.cpp, ZipLzma.cpp).
 std::unique_ptr<TZipDecoder> MakeZipInflater(uint64_t PlainSize);

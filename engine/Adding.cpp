@@ -23,6 +23,45 @@ uint32_t DosTimeOf(const TDirItem& item) { return (uint32_t(item.LastModDate) <<
 
 }  // namespace
 
+class TBaseArchiver::TAddingHost final : public IAddingHost {
+public:
+    explicit TAddingHost(TBaseArchiver& Engine) : E(Engine) {}
+
+    // The adder's settings as they are now.
+    TAddSettings Settings() const {
+        TAddSettings s;
+        s.Options = &E.m_options;
+        s.BaseDir = E.m_baseDir;
+        s.NoCompressionMasks = E.m_noCompressionMasks;
+        return s;
+    }
+    TNewItemCoding NewItemCoding() const override { return {E.m_password, E.m_compressionMode, E.m_methodCode}; }
+    void AskStoreFile(std::string& Stored, uint32_t& Attributes, std::string& Comment) override {
+        E.DoStoreFile(Stored, Attributes, Comment);
+    }
+    bool AskReplaceItem(const std::string& FileName, std::string& Stored) override {
+        bool replace = false;
+        E.DoConfirmOverwrite(FileName, Stored, replace);
+        return replace;
+    }
+    bool AskAddFile(const std::string& FileName) override {
+        bool confirm = false;
+        E.DoConfirmProcessFile(FileName, poAdd, confirm);
+        return confirm;
+    }
+    void TellStoredName(const std::string& DiskName, int Index) override { E.WarnAboutStoredName(DiskName, Index); }
+    void TellUnreadableDirectory(const std::string& Dir, int OsError) override {
+        E.ReportUnreadableDirectory(Dir, OsError);
+    }
+    void TellTimeOutOfRange() override { ++E.m_timesOutOfRange; }
+    void TellLeftOut(const std::string& FileName, const std::string& Message) override {
+        E.ReportSourceProblem(FileName, Message);
+    }
+
+private:
+    TBaseArchiver& E;
+};
+
 void TBaseArchiver::AddFiles() {
     CheckActive();
     CheckMultiVolumeModification();
@@ -30,13 +69,13 @@ void TBaseArchiver::AddFiles() {
     {
         TAddSearch search;
         search.Exclusions = m_exclusionMasks;
-        if (!m_fileName.empty()) {
-            const std::string archivePath = ExpandFileName(std::string_view(), m_fileName);
+        if (!m_file.FileName.empty()) {
+            const std::string archivePath = ExpandFileName(std::string_view(), m_file.FileName);
             search.Exclusions.push_back(archivePath);
             // A new archive is written to a temporary file (and a multi-volume one to its first volume), not
             // to FileName.
             const std::string& volumeName = m_volumes->CurrentPath();
-            if (!volumeName.empty() && volumeName != m_fileName)
+            if (!volumeName.empty() && volumeName != m_file.FileName)
                 search.Exclusions.push_back(ExpandFileName(std::string_view(), volumeName));
             if (std::optional<TSearchEntry> archive = LookUpEntry(archivePath)) {
                 search.HasArchiveIdentity = true;
@@ -47,7 +86,8 @@ void TBaseArchiver::AddFiles() {
         {
             std::lock_guard<std::recursive_mutex> lock(EngineLock());
             search.Base = AbsoluteDirectory(m_baseDir);
-            TItemAdder adder(*this, &search);
+            TAddingHost host(*this);
+            TItemAdder adder(host, *m_dirManager, host.Settings(), &search);
             // A handler may change the list while the search runs; the search keeps the list it began with.
             const std::vector<std::string> masks = m_fileMasks;
             for (const std::string& mask : masks) adder.SearchFiles(search.Base, search.Base, mask, m_options.Recurse());
@@ -61,8 +101,9 @@ void TBaseArchiver::AddFromString(const std::string& FileName, const std::string
     TUpdateScope update(*this);
     {
         // A name a caller gives may separate with "\\" as well (names found on disk keep theirs).
-        const int index =
-            TItemAdder(*this).AddOrReplaceItem(ToPlatformSeparators(FileName), AbsoluteDirectory(m_baseDir), false);
+        TAddingHost host(*this);
+        const int index = TItemAdder(host, *m_dirManager, host.Settings())
+                              .AddOrReplaceItem(ToPlatformSeparators(FileName), AbsoluteDirectory(m_baseDir), false);
         if (index >= 0) {
             auto stream = std::make_shared<TMemoryStream>();
             stream->Data().assign(Text.begin(), Text.end());
@@ -75,36 +116,39 @@ void TBaseArchiver::AddFromString(const std::string& FileName, const std::string
     update.End();
 }
 
+TLinkHandling TItemAdder::Links() const {
+    return m_settings.Options->FollowLinks() ? TLinkHandling::FollowToFiles : TLinkHandling::KeepLinks;
+}
+
 int TItemAdder::AddOrReplaceItem(const std::string& FileName, const std::string& BaseDir, bool IsDiskFile,
                                  const TSearchEntry* Found) {
     // An item made from memory takes nothing from the disk: a file or directory that happens to have its
     // name must not turn it into a directory item without data, nor lend it its attributes.
     std::optional<TSearchEntry> lookedUp;
     if (IsDiskFile && !Found) {
-        lookedUp = LookUpEntry(FileName, m_engine.SearchLinkHandling());
+        lookedUp = LookUpEntry(FileName, Links());
         if (lookedUp) Found = &*lookedUp;
     }
     if (!IsDiskFile) Found = nullptr;
 
-    std::string stored = MakeStoredName(FileName, BaseDir, m_engine.m_options.StorePath());
+    std::string stored = MakeStoredName(FileName, BaseDir, m_settings.Options->StorePath());
     const bool isDir = Found && (Found->Attr & faDirectory);
     if (isDir && !stored.empty() && stored.back() != '/') stored += '/';
     uint32_t attributes = Found ? Found->Attr : faArchive;
     std::string comment;
-    m_engine.DoStoreFile(stored, attributes, comment);
+    m_host.AskStoreFile(stored, attributes, comment);
     if (stored.empty()) return -1;  // nothing left to name the item by
 
-    TDZVDirArray& directory = m_engine.m_dirManager->Directory();
+    TDZVDirArray& directory = m_directory.Directory();
     int32_t index = -1;
     // The exact name is the item's identity: names that differ only in case are different files here.
     if (directory.FindByExactName(stored, index)) {
         const uint32_t fileTime = Found ? Found->Time : NowDos();
         const uint32_t itemTime = DosTimeOf(directory.ItemPtr(index));
         bool replace = false;
-        switch (m_engine.m_options.OverwriteMode()) {
+        switch (m_settings.Options->OverwriteMode()) {
             case omPrompt:
-                m_engine.DoConfirmOverwrite(FileName, stored, replace);
-                replace = replace && !stored.empty();
+                replace = m_host.AskReplaceItem(FileName, stored) && !stored.empty();
                 break;
             case omAlways: replace = true; break;
             case omNever: replace = false; break;
@@ -139,11 +183,11 @@ int TItemAdder::AddOrReplaceItem(const std::string& FileName, const std::string&
 
 void TItemAdder::InitNewItem(int Index, const std::string& FileName, bool IsDiskFile, const TSearchEntry* Found) {
     // The search made the base absolute once; without one it is made so here (a look at the current directory).
-    std::string stored = MakeStoredName(FileName, m_search ? m_search->Base : m_engine.m_baseDir, m_engine.m_options.StorePath());
+    std::string stored = MakeStoredName(FileName, m_search ? m_search->Base : m_settings.BaseDir, m_settings.Options->StorePath());
     if (stored.empty()) return;
     std::optional<TSearchEntry> lookedUp;
     if (IsDiskFile && !Found) {
-        lookedUp = LookUpEntry(FileName, m_engine.SearchLinkHandling());
+        lookedUp = LookUpEntry(FileName, Links());
         if (lookedUp) Found = &*lookedUp;
     }
     if (!IsDiskFile) Found = nullptr;
@@ -152,14 +196,15 @@ void TItemAdder::InitNewItem(int Index, const std::string& FileName, bool IsDisk
     const bool isDir = (attributes & faDirectory) != 0;
     if (isDir && stored.back() != '/') stored += '/';
 
-    TDirItem& item = m_engine.m_dirManager->Directory().ItemPtr(Index);
+    TDirItem& item = m_directory.Directory().ItemPtr(Index);
     // A replaced item starts afresh but stays the stand-in of its snapshot item.
     const int32_t snapshotIndex = item.SnapshotIndex;
     item = TDirItem();
     item.SnapshotIndex = snapshotIndex;
     item.FileName = stored;
     item.IsNew = true;
-    item.Work().Password = m_engine.m_password;
+    const TNewItemCoding coding = m_host.NewItemCoding();
+    item.Work().Password = coding.Password;
     item.Work().SourceFileName = FileName;
     if (Found && !isDir) {
         item.Work().SourceSizeSeen = Found->Size;
@@ -167,16 +212,16 @@ void TItemAdder::InitNewItem(int Index, const std::string& FileName, bool IsDisk
     }
     if (Found && Found->Time) {
         item.Work().SourceTime = Found->ModTime;
-        if (!ItemTimeHolds(m_engine.m_dirManager->IsNativeArchive(), Found->ModTime)) ++m_engine.m_timesOutOfRange;
+        if (!ItemTimeHolds(m_directory.IsNativeArchive(), Found->ModTime)) m_host.TellTimeOutOfRange();
     }
-    item.ItemCompressionMode = isDir ? 0 : m_engine.m_compressionMode;
+    item.ItemCompressionMode = isDir ? 0 : coding.CompressionMode;
 
-    const bool native = m_engine.m_dirManager->IsNativeArchive();
-    item.Signature = m_engine.m_dirManager->CentralSignature();
+    const bool native = m_directory.IsNativeArchive();
+    item.Signature = m_directory.CentralSignature();
     item.VersionMadeBy = 20;
     item.VersionNeeded = native ? kNativeItemVersion : kZipItemVersion;
-    item.Flags = m_engine.m_password.empty() ? 0 : kFlagEncrypted;
-    item.Method = m_engine.m_methodCode;
+    item.Flags = coding.Password.empty() ? 0 : kFlagEncrypted;
+    item.Method = coding.MethodCode;
     item.LastModTime = uint16_t(time & 0xFFFF);
     item.LastModDate = uint16_t(time >> 16);
     item.Crc32 = 0xFFFFFFFF;

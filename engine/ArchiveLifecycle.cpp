@@ -44,13 +44,13 @@ private:
 }  // namespace
 
 void TBaseArchiver::OpenArchive() {
-    if (!m_inMemory && !HasFileNamePart(m_fileName)) throw EDZVException(TNativeError::BlankNameAutoOpen, m_fileName);
+    if (!m_inMemory && !HasFileNamePart(m_file.FileName)) throw EDZVException(TNativeError::BlankNameAutoOpen, m_file.FileName);
     // Our own handle on the file would make the probe fail, so a reopen closes first.
     CloseArchive();
     uint16_t mode = fm::Create;
-    if (!m_inMemory && FileExists(m_fileName)) {
+    if (!m_inMemory && FileExists(m_file.FileName)) {
         try {
-            TFileStream probe(m_fileName, kProbeMode);
+            TFileStream probe(m_file.FileName, kProbeMode);
             mode = kProbeMode;
         } catch (const EStreamError&) {
             mode = kReadOnlyMode;
@@ -67,14 +67,14 @@ void TBaseArchiver::OpenArchive() {
 }
 
 void TBaseArchiver::OpenArchive(uint16_t Mode) {
-    if (!m_inMemory && !HasFileNamePart(m_fileName)) throw EDZVException(TNativeError::BlankName, m_fileName);
-    if (Mode != fm::Create && !FileExists(m_fileName) && m_spanningMode != smSpanning)
-        throw EDZVException(TNativeError::FileNotFound, m_fileName, {m_fileName});
-    if (Mode != fm::Create && m_inMemory) throw EDZVException(TNativeError::InMemoryCreateOnly, m_fileName);
+    if (!m_inMemory && !HasFileNamePart(m_file.FileName)) throw EDZVException(TNativeError::BlankName, m_file.FileName);
+    if (Mode != fm::Create && !FileExists(m_file.FileName) && m_file.SpanningMode != smSpanning)
+        throw EDZVException(TNativeError::FileNotFound, m_file.FileName, {m_file.FileName});
+    if (Mode != fm::Create && m_inMemory) throw EDZVException(TNativeError::InMemoryCreateOnly, m_file.FileName);
     CloseArchive();
     // A commit that a killed process left half done is undone before anything reads the archive.
-    if (!m_inMemory) TCommitJournal::Recover(m_fileName);
-    m_openMode = Mode;
+    if (!m_inMemory) TCommitJournal::Recover(m_file.FileName);
+    m_file.OpenMode = Mode;
     try {
         if (Mode == fm::Create || m_inMemory)
             CreateNewArchive();
@@ -109,11 +109,11 @@ void TBaseArchiver::CreateNewArchive() {
 }
 
 void TBaseArchiver::OpenExistingArchive() {
-    m_spanningMode = smNone;
+    m_file.SpanningMode = smNone;
     m_volumes->Current().Reset();
-    TMissingEndRecordScope scope(m_acceptMissingEndRecord);
+    TMissingEndRecordScope scope(m_file.AcceptMissingEndRecord);
     bool recognised = false;
-    if (IsSelfExtractorName(m_fileName)) {
+    if (IsSelfExtractorName(m_file.FileName)) {
         TDZVVolumeNumberInfo last;
         last.SetLast(true);
         m_volumes->OpenVolume(last);
@@ -125,14 +125,14 @@ void TBaseArchiver::OpenExistingArchive() {
             // The first volume of a split self-extractor: its end record lies in the ".DZV" volume,
             // which is made current before the recognition below.
             m_dirManager.reset();
-            m_spanningMode = smSplitting;
-            if (FileExists(BuildVolumeName(m_fileName, -1))) {
+            m_file.SpanningMode = smSplitting;
+            if (FileExists(BuildVolumeName(m_file.FileName, -1))) {
                 m_volumes->Current().Reset();
                 TDZVVolumeNumberInfo lastVolume;
                 lastVolume.SetLast(true);
                 m_volumes->OpenVolume(lastVolume);
             }
-            m_spanningMode = smNone;
+            m_file.SpanningMode = smNone;
         }
     }
     if (!recognised) {
@@ -146,9 +146,9 @@ void TBaseArchiver::OpenExistingArchive() {
             m_dirManager = ExistingArchiveDirManager();
             found = m_dirManager->IsEndRecordPresent();
             DetectSpanningMode();
-        } while (!found && m_spanningMode != smNone);
+        } while (!found && m_file.SpanningMode != smNone);
     }
-    m_acceptMissingEndRecord = true;
+    m_file.AcceptMissingEndRecord = true;
     m_dirManager->LoadDirectory();
     if (m_dirManager->DirectoryState() != TDirectoryState::Rebuilt) m_dirManager->CheckItemRanges();
 }
@@ -190,13 +190,13 @@ void TBaseArchiver::SetInMemory(bool Value) {
         return;
     }
     if (!Value) {
-        if (m_fileName.empty()) throw EDZVException(TNativeError::InMemoryBlankName, m_fileName);
+        if (m_file.FileName.empty()) throw EDZVException(TNativeError::InMemoryBlankName, m_file.FileName);
         // Pending changes and the directory of a still empty archive are put into memory first, so
         // that the file written is a complete archive.
         CommitUpdate();
         if (ArchiveStream()->Size() <= m_dirManager->StubOffset()) m_dirManager->SaveDirectory(TDirectoryPlace::OverOld);
         {
-            TFileStream file(m_fileName, fm::Create);
+            TFileStream file(m_file.FileName, fm::Create);
             ArchiveStream()->SetPosition(0);
             file.CopyFrom(*ArchiveStream(), -1);
         }

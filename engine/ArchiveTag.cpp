@@ -7,8 +7,45 @@
 
 namespace sorvel {
 
+namespace {
+
+// "1.1" as (1, 1); false for anything that is not two decimal numbers with a dot between.
+bool ParseVersion(const std::string& text, unsigned& major, unsigned& minor) {
+    const auto dot = text.find('.');
+    if (dot == std::string::npos || dot == 0 || dot + 1 == text.size() || text.size() > 12) return false;
+    for (size_t i = 0; i < text.size(); ++i)
+        if (i != dot && (text[i] < '0' || text[i] > '9')) return false;
+    major = unsigned(std::stoul(text.substr(0, dot)));
+    minor = unsigned(std::stoul(text.substr(dot + 1)));
+    return true;
+}
+
+bool IsLaterVersion(const std::string& version) {
+    unsigned major = 0, minor = 0, ourMajor = 0, ourMinor = 0;
+    ParseVersion(kArchiveTagVersion, ourMajor, ourMinor);
+    if (!ParseVersion(version, major, minor)) return true;  // a form this release does not know
+    return major > ourMajor || (major == ourMajor && minor > ourMinor);
+}
+
+}  // namespace
+
 std::string MakeArchiveTag(TDZVCompressionAlgorithm compression, TDZVCryptoAlgorithm crypto) {
-    return "SORVEL;1.1;" + CompressionAlgorithmToText(compression) + ";" + CryptoAlgorithmToText(crypto);
+    return std::string(kArchiveTagProduct) + ";" + kArchiveTagVersion + ";" + CompressionAlgorithmToText(compression) +
+           ";" + CryptoAlgorithmToText(crypto);
+}
+
+bool IsArchiveTag(const TArchiveTag& tag) { return tag.Product == kArchiveTagProduct; }
+
+std::string TagWriteRefusal(const TArchiveTag& tag) {
+    if (!IsArchiveTag(tag)) return std::string();
+    const std::string why = "; it can be read, but not changed by this version";
+    if (IsLaterVersion(tag.Version))
+        return "the archive was made by a later version of the program (tag version \"" + tag.Version + "\")" + why;
+    if (!IsCompressionAlgorithmName(tag.CompressionName))
+        return "the archive's tag names an unknown compression algorithm \"" + tag.CompressionName + "\"" + why;
+    if (!IsCryptoAlgorithmName(tag.EncryptionName))
+        return "the archive's tag names an unknown encryption algorithm \"" + tag.EncryptionName + "\"" + why;
+    return std::string();
 }
 
 TArchiveTag ParseArchiveTag(const std::string& comment) {

@@ -18,14 +18,25 @@ struct TArchiveTag {
     std::string EncryptionName;
 };
 
+// The product and version this release writes; a tag of a later version may hold what it cannot keep.
+inline constexpr const char* kArchiveTagProduct = "SORVEL";
+inline constexpr const char* kArchiveTagVersion = "1.1";
+
 // "SORVEL;1.1;" + compression name + ";" + encryption name.
 std::string MakeArchiveTag(TDZVCompressionAlgorithm compression, TDZVCryptoAlgorithm crypto);
 // Cuts three fields at the first ";" each (a missing ";" gives an empty field and cuts nothing); the
 // rest is the encryption name. Never fails: any comment gives some tag.
 TArchiveTag ParseArchiveTag(const std::string& comment);
 
+// Whether the comment was a tag at all (its product is ours); other programs' comments are not.
+bool IsArchiveTag(const TArchiveTag& tag);
+// Why this release must not change an archive with this tag, in plain words: the tag is of a later
+// version, or names an algorithm this release does not know (new items would fall back to another one,
+// weaker than the archive's). "" when it may, and for a comment that is no tag. Reading is never refused.
+std::string TagWriteRefusal(const TArchiveTag& tag);
+
 // The engine's ArchiveComment := the tag of its CompressionAlgorithm and CryptoAlgorithm. Raises what
-// setting the comment raises (native errors 13 and 52).
+// setting the comment raises (TNativeError::NotOpen, TNativeError::MultiVolumeModification).
 void WriteArchiveTag(TDidoZovuvora& engine);
 // The tag of the engine's ArchiveComment.
 TArchiveTag ReadArchiveTag(const TDidoZovuvora& engine);

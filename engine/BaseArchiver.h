@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "engine/Events.h"
-#include "engine/ExtractionHost.h"
 #include "engine/ItemIO.h"
 #include "engine/Prompt.h"
 #include "engine/RunCounts.h"
@@ -23,12 +22,10 @@
 
 namespace sorvel {
 
-class TCommitWriter;
 class TEngineDirHost;
 class TExtractionRun;
-enum class TLinkHandling;
 
-class TBaseArchiver : private IExtractionHost {
+class TBaseArchiver {
 public:
     TBaseArchiver();
     // Closes the archive (never raises).
@@ -102,7 +99,7 @@ public:
     TDZVZip64Mode Zip64Mode() const { return m_zip64Mode; }
     void SetZip64Mode(TDZVZip64Mode Value) { m_zip64Mode = Value; }
     int32_t UpdateCount() const { return m_updateCount; }
-    uint16_t OpenMode() const { return m_openMode; }
+    uint16_t OpenMode() const { return m_file.OpenMode; }
     // The compression method code new items get (UpdateMethodCode).
     uint16_t MethodCode() const { return m_methodCode; }
     // The directory manager and the archive stream of the open archive (null when closed).
@@ -122,20 +119,20 @@ public:
     void SetCurrentVersion(const std::string& Value) { (void)Value; }
     const std::string& Password() const { return m_password; }
     void SetPassword(const std::string& Value) { m_password = Value; }
-    const std::string& FileName() const { return m_fileName; }
-    void SetFileName(const std::string& Value) { m_fileName = Value; }
+    const std::string& FileName() const { return m_file.FileName; }
+    void SetFileName(const std::string& Value) { m_file.FileName = Value; }
     const std::string& BaseDir() const { return m_baseDir; }
     void SetBaseDir(const std::string& Value) { m_baseDir = Value; }
     const std::string& TempDir() const { return m_tempDir; }
     void SetTempDir(const std::string& Value) { m_tempDir = Value; }
-    TDZVSpanningMode SpanningMode() const { return m_spanningMode; }
+    TDZVSpanningMode SpanningMode() const { return m_file.SpanningMode; }
     // Raises the plain exception "Cannot set spanning mode on open archive" while Active.
     void SetSpanningMode(TDZVSpanningMode Value);
-    TDZVSpanningOptions& SpanningOptions() { return m_spanningOptions; }
-    const TDZVSpanningOptions& SpanningOptions() const { return m_spanningOptions; }
-    void SetSpanningOptions(const TDZVSpanningOptions& Value) { m_spanningOptions.Assign(Value); }
-    const std::string& SFXStub() const { return m_sfxStub; }
-    void SetSFXStub(const std::string& Value) { m_sfxStub = Value; }
+    TDZVSpanningOptions& SpanningOptions() { return m_file.SpanningOptions; }
+    const TDZVSpanningOptions& SpanningOptions() const { return m_file.SpanningOptions; }
+    void SetSpanningOptions(const TDZVSpanningOptions& Value) { m_file.SpanningOptions.Assign(Value); }
+    const std::string& SFXStub() const { return m_file.SFXStub; }
+    void SetSFXStub(const std::string& Value) { m_file.SFXStub = Value; }
     TDZVOptions& Options() { return m_options; }
     const TDZVOptions& Options() const { return m_options; }
     void SetOptions(const TDZVOptions& Value) { m_options.Assign(Value); }
@@ -217,8 +214,6 @@ protected:
     int32_t TotalCount() const { return m_lastRunCounts.Total; }
 
     // ---- items left out ----
-    // How the search takes symbolic links (the FollowLinks option).
-    TLinkHandling SearchLinkHandling() const;
     // Reports a file or directory left out (native error ItemLeftOut) through the failure event: no
     // question is asked; the handler may answer Abort, which ends the operation. Message carries the reason.
     void ReportSourceProblem(const std::string& FileName, const std::string& Message, TDZVProcessOperation Op = poAdd);
@@ -240,10 +235,6 @@ protected:
     // ExtractItemToStream with its result; raises native error 8 for damaged data unless
     // ExtractCorruptedFiles.
     TExtractResult DecodeItem(int Index, TStream& Output);
-    // The password check of ZIP item Index at the archive's current password, asking for another (the
-    // password event) until one passes; false when the item is to be skipped. Nothing is read but the
-    // item's encryption header.
-    bool AcceptItemPassword(int Index);
 
     // A new, empty, unique temporary file with prefix "DZ" in TempDir (or the system's temporary
     // directory); returns its name.
@@ -259,31 +250,19 @@ protected:
     const TVolumeWriter& Volumes() const { return *m_volumes; }
     // Sets SpanningMode of an archive being opened from its end record.
     void DetectSpanningMode();
-    bool AcceptMissingEndRecord() const { return m_acceptMissingEndRecord; }
 
     void SetMethodCode(uint16_t Value) { m_methodCode = Value; }
 
 private:
-    friend class TEngineDirHost;
-    friend class TCommitWriter;
-    friend class TVolumeWriter;
-    friend class TItemAdder;
-
     // One item of ProcessItems: asked, run (again on Retry), counted when the operation ran.
     enum class TItemStep { Next, Again /* it left the array: the next item has its index */, Stop };
     // Run: the extraction run (deletion without one).
     TItemStep ProcessItem(int32_t Index, TDZVProcessOperation Op, TExtractionRun* Run, TRunCounts& Counts);
-    // The extraction run's host (Extracting.cpp).
-    const TDZVDirArray& RunItems() const override;
-    const TDZVOptions& RunOptions() const override;
-    const std::string& RunPassword() const override;
-    void AskExtractFile(std::string& Name, uint32_t& Attributes, const std::string& Comment) override;
-    bool AskOverwrite(const std::string& Relative, std::string& Dest) override;
-    bool AskItemPassword(int32_t Index) override;
-    bool PasswordOpensItem(int32_t Index) override;
-    void TellProblem(const std::string& Name, const std::string& Message) override;
-    bool TellFileLost(const std::string& Path) override;
-    TExtractResult DecodeInto(int32_t Index, TStream& Output) override;
+    // The engine as the host of its units, each beside the engine's use of the unit (Extracting.cpp,
+    // Adding.cpp, UpdateTransaction.cpp): the units see an interface, never the engine's fields.
+    class TExtractionHost;
+    class TAddingHost;
+    class TCommitHost;
 
     void CreateNewArchive();
     void OpenExistingArchive();
@@ -293,30 +272,27 @@ private:
     void ReleaseArchive() noexcept;
     // The item units' events: block progress and the password question, through the dispatchers.
     TItemEventSink ItemEvents();
+    // The volume writer's events: the volume questions through the dispatchers, the directory rebound.
+    TVolumeEventSink VolumeEvents();
 
     int32_t m_updateCount = 0;
     bool m_active = false;
-    std::string m_fileName;
-    uint16_t m_openMode = 0;
+    TArchiveFile m_file;
+    std::unique_ptr<TVolumeWriter> m_volumes;  // owns the archive stream
+    std::unique_ptr<TEngineDirHost> m_dirHost;
+    std::unique_ptr<TDZVDirManager> m_dirManager;
     std::string m_tempDir;
     std::string m_baseDir;
     std::string m_password;
-    std::string m_sfxStub;
     TDZVOptions m_options;
     std::vector<std::string> m_fileMasks;
     std::vector<std::string> m_exclusionMasks;
     std::vector<std::string> m_noCompressionMasks;
     bool m_inMemory = false;
-    TDZVSpanningMode m_spanningMode = smNone;
-    TDZVSpanningOptions m_spanningOptions;
     bool m_extractCorruptedFiles = false;
-    bool m_acceptMissingEndRecord = true;
-    std::unique_ptr<TEngineDirHost> m_dirHost;
-    std::unique_ptr<TDZVDirManager> m_dirManager;
     uint16_t m_methodCode = 0xFFFF;
     TDZVCompressionLevel m_compressionLevel = clFastest;
     uint8_t m_compressionMode = 1;
-    std::unique_ptr<TVolumeWriter> m_volumes;  // owns the archive stream
     std::unique_ptr<TItemWriter> m_itemWriter;
     std::unique_ptr<TItemReader> m_itemReader;
     std::shared_ptr<IDZVPrompt> m_prompt;

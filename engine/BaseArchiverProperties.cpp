@@ -38,8 +38,8 @@ uint8_t ModeOfLevel(TDZVCompressionLevel level) {
 }  // namespace
 
 TBaseArchiver::TBaseArchiver()
-    : m_dirHost(std::make_unique<TEngineDirHost>(*this)),
-      m_volumes(std::make_unique<TVolumeWriter>(*this)),
+    : m_volumes(std::make_unique<TVolumeWriter>(m_file, VolumeEvents())),
+      m_dirHost(std::make_unique<TEngineDirHost>(m_file, m_options, *m_volumes)),
       m_itemWriter(std::make_unique<TItemWriter>(ItemEvents())),
       m_itemReader(std::make_unique<TItemReader>(*m_volumes, ItemEvents())) {
     SetCompressionLevel(clFastest);
@@ -56,7 +56,7 @@ void TBaseArchiver::SetCompressionLevel(TDZVCompressionLevel Value) {
 }
 
 void TBaseArchiver::SetCompressionMode(uint8_t Value) {
-    if (Value > kMaxCompressionMode) throw EDZVException(TNativeError::InvalidCompressionMode, m_fileName);
+    if (Value > kMaxCompressionMode) throw EDZVException(TNativeError::InvalidCompressionMode, m_file.FileName);
     m_compressionMode = Value;
     m_compressionLevel = LevelOfMode(Value);
     UpdateMethodCode();
@@ -66,7 +66,7 @@ std::string TBaseArchiver::CurrentVersion() const { return EngineVersionText(); 
 
 void TBaseArchiver::SetSpanningMode(TDZVSpanningMode Value) {
     if (m_active) throw EDZVPlainError(kSpanningModeWhileOpen);
-    m_spanningMode = Value;
+    m_file.SpanningMode = Value;
 }
 
 }  // namespace sorvel

@@ -56,17 +56,16 @@ struct TCommitWriter::TSavedTail {
     }
 };
 
-TCommitWriter::TCommitWriter(TBaseArchiver& Engine) : m_engine(Engine) {}
+TCommitWriter::TCommitWriter(ICommitHost& Host, const TCommitParts& Parts) : m_host(Host), m_parts(Parts) {}
 
 TCommitWriter::~TCommitWriter() = default;
 
-TStream& TCommitWriter::Archive() { return *m_engine.ArchiveStream(); }
+TStream& TCommitWriter::Archive() { return *m_parts.Volumes.Stream(); }
 
 void TCommitWriter::Run() {
-    TBaseArchiver& e = m_engine;
-    TCountedRun counted(e.m_runCounts, e.m_lastRunCounts);
+    TCountedRun counted(m_parts.RunningCounts, m_parts.LastCounts);
     m_counts = &counted.Counts();
-    TDZVDirManager& dir = *e.m_dirManager;
+    TDZVDirManager& dir = m_parts.Directory;
     TDZVDirArray& work = dir.Directory();
     const TDZVDirArray& snap = dir.Snapshot();
 
@@ -90,14 +89,14 @@ void TCommitWriter::Run() {
 
     // A multi-volume archive that holds items is never rewritten: its unchanged items could only be
     // copied to the current volume. Whatever entered them, the changes are dropped and refused.
-    if (e.m_spanningMode != smNone && snap.Count() > 0) {
+    if (m_parts.File.SpanningMode != smNone && snap.Count() > 0) {
         const bool unchanged = first == work.Count() && first == snap.Count();
         dir.RestoreSnapshot();
         if (unchanged) return;
-        throw EDZVException(TNativeError::MultiVolumeModification, e.m_fileName);
+        throw EDZVException(TNativeError::MultiVolumeModification, m_parts.File.FileName);
     }
 
-    if (!e.ReportOverall(0, op, ppStart)) {
+    if (!m_host.CommitOverall(0, op, ppStart)) {
         // Nothing was touched; the collected changes are dropped so that no later commit writes them.
         dir.RestoreSnapshot();
         return;
@@ -109,13 +108,13 @@ void TCommitWriter::Run() {
     m_tail->Truncation = TruncationPoint(snap, first, directoryStart, std::min(dir.StubOffset(), archive.Size()));
     // Offsets beyond the file belong to a damaged directory: nothing is touched for it, neither for an item
     // that would have to be copied from there.
-    if (m_tail->Truncation > archive.Size()) throw EDZVException(TNativeError::InvalidArchive, e.m_fileName);
+    if (m_tail->Truncation > archive.Size()) throw EDZVException(TNativeError::InvalidArchive, m_parts.File.FileName);
     for (int32_t i = first; i < work.Count(); ++i) {
         const TDirItem& w = work.ItemPtr(i);
         if (w.IsNew || w.SnapshotIndex < 0 || w.SnapshotIndex >= snap.Count()) continue;
         const uint64_t offset = snap.ItemPtr(w.SnapshotIndex).LocalHeaderOffset64();
         if (offset > uint64_t(archive.Size()) || archive.Size() - int64_t(offset) < int64_t(kLocalHeaderSize))
-            throw EDZVException(TNativeError::InvalidArchive, e.m_fileName);
+            throw EDZVException(TNativeError::InvalidArchive, m_parts.File.FileName);
     }
 
     // The old tail (at least the old directory) is saved before the archive is truncated, so that a
@@ -123,11 +122,11 @@ void TCommitWriter::Run() {
     // durable journal, so that even a killed process or a power loss leaves a way back.
     const int64_t oldSize = archive.Size();
     // A new archive not yet in place needs none: a crash leaves it without a name.
-    if (!e.m_inMemory && e.m_spanningMode == smNone && !e.m_volumes->WritingNew()) {
-        m_tail->Journal = TCommitJournal::Write(e.m_fileName, archive, m_tail->Truncation);
+    if (!m_parts.InMemory && m_parts.File.SpanningMode == smNone && !m_parts.Volumes.WritingNew()) {
+        m_tail->Journal = TCommitJournal::Write(m_parts.File.FileName, archive, m_tail->Truncation);
         m_tail->TailBase = TCommitJournal::kHeaderSize;
     } else if (m_tail->Truncation < oldSize) {
-        m_tail->TailName = e.MakeTempFileName();
+        m_tail->TailName = m_host.CommitTempFileName();
         m_tail->Tail = std::make_unique<TFileStream>(m_tail->TailName, kTempFileMode);
         archive.SetPosition(m_tail->Truncation);
         m_tail->Tail->CopyFrom(archive, oldSize - m_tail->Truncation);
@@ -141,13 +140,13 @@ void TCommitWriter::Run() {
             if (File) File->WriteBehind(0);
         }
     } writeBehind;
-    if (m_tail->Journal || e.m_options.FlushBuffers()) {
+    if (m_tail->Journal || m_parts.Options.FlushBuffers()) {
         writeBehind.File = dynamic_cast<THandleStream*>(&archive);
         if (writeBehind.File) writeBehind.File->WriteBehind(kWriteBehindBytes);
     }
 
     // Files of up to a few blocks are coded ahead on the worker threads while earlier items are written.
-    if (const unsigned threads = ResolveThreads(e.m_threads); threads > 1 && e.m_spanningMode == smNone) {
+    if (const unsigned threads = ResolveThreads(m_parts.Threads); threads > 1 && m_parts.File.SpanningMode == smNone) {
         try {
             m_prefetch = std::make_unique<TItemPrefetch>(threads);
         } catch (const std::system_error&) {
@@ -177,17 +176,16 @@ void TCommitWriter::Run() {
     }
     m_tail->Discard();
     // A new archive gets its name (its volumes theirs) only now that it is complete.
-    e.m_volumes->PublishNew();
+    m_parts.Volumes.PublishNew();
     // The archive is written: a cancel answered now changes nothing.
-    e.ReportOverall(100, op, ppEnd);
+    m_host.CommitOverall(100, op, ppEnd);
 }
 
 TCommitOutcome TCommitWriter::WriteItems(int32_t First) {
-    TBaseArchiver& e = m_engine;
-    TDZVDirArray& work = e.m_dirManager->Directory();
+    TDZVDirArray& work = m_parts.Directory.Directory();
     Archive().SetSize(m_tail->Truncation);
     Archive().SetPosition(m_tail->Truncation);
-    e.m_volumes->Current().SetFirst(true);
+    m_parts.Volumes.Current().SetFirst(true);
     for (int32_t i = First; i < work.Count();) {
         const bool isNew = work.ItemPtr(i).IsNew;
         TCommitOutcome outcome = TCommitOutcome::Written;
@@ -220,18 +218,18 @@ TCommitOutcome TCommitWriter::WriteItems(int32_t First) {
     // Items written into volumes may have replaced the archive stream, and so may the directory (the last
     // volume gets its final name): it is asked afresh each time.
     Archive().SetPosition(Archive().Size());
-    e.m_dirManager->SaveDirectory(TDirectoryPlace::AtEnd, &Archive());
+    m_parts.Directory.SaveDirectory(TDirectoryPlace::AtEnd, &Archive());
     // The new directory (in the last volume, when there are several) reaches the disk before the journal
     // goes: that deletion is the commit point. A failing flush rolls back like any failure.
-    if (m_tail->Journal || e.m_options.FlushBuffers()) Archive().Flush();
+    if (m_tail->Journal || m_parts.Options.FlushBuffers()) Archive().Flush();
     return TCommitOutcome::Written;
 }
 
 void TCommitWriter::RollBack() {
-    m_engine.m_dirManager->RestoreSnapshot();
-    m_engine.m_volumes->AbandonNew();
+    m_parts.Directory.RestoreSnapshot();
+    m_parts.Volumes.AbandonNew();
     // A multi-volume archive being created loses the volumes this commit added.
-    if (m_engine.m_spanningMode != smNone) m_engine.m_volumes->ReturnToFirstVolume();
+    if (m_parts.File.SpanningMode != smNone) m_parts.Volumes.ReturnToFirstVolume();
     RestoreSavedTail();
 }
 
@@ -243,14 +241,13 @@ void TCommitWriter::RestoreSavedTail() {
         saved->SetPosition(m_tail->TailBase);
         archive.CopyFrom(*saved, saved->Size() - m_tail->TailBase);
     }
-    if (m_tail->Journal || m_engine.m_options.FlushBuffers()) archive.Flush();
+    if (m_tail->Journal || m_parts.Options.FlushBuffers()) archive.Flush();
     m_tail->Discard();
 }
 
 void TCommitWriter::RewriteDirectory() {
-    TBaseArchiver& e = m_engine;
-    TDZVDirManager& dir = *e.m_dirManager;
-    if (e.m_inMemory || e.m_volumes->WritingNew()) {
+    TDZVDirManager& dir = m_parts.Directory;
+    if (m_parts.InMemory || m_parts.Volumes.WritingNew()) {
         dir.SaveDirectory(TDirectoryPlace::OverOld);
         return;
     }
@@ -258,7 +255,7 @@ void TCommitWriter::RewriteDirectory() {
     // leaves the way back.
     m_tail = std::make_unique<TSavedTail>();
     m_tail->Truncation = dir.ExistingDirectoryStart();
-    m_tail->Journal = TCommitJournal::Write(e.m_fileName, Archive(), m_tail->Truncation);
+    m_tail->Journal = TCommitJournal::Write(m_parts.File.FileName, Archive(), m_tail->Truncation);
     m_tail->TailBase = TCommitJournal::kHeaderSize;
     try {
         Archive().SetSize(m_tail->Truncation);
@@ -281,15 +278,13 @@ void TCommitWriter::Abandon() noexcept {
     // nothing writes to it before the next open puts the old bytes back.
     if (m_tail->Journal) m_tail->Journal->Keep();
     m_tail->Discard();
-    m_engine.m_active = false;
-    m_engine.ReleaseArchive();
+    m_host.CloseAbandoned();
 }
 
 void TCommitWriter::CopyItem(int32_t Index) {
-    TBaseArchiver& e = m_engine;
-    if (!m_tail || !m_tail->Saved()) throw EDZVException(TNativeError::NoSavedTail, e.m_fileName);
-    TDZVDirArray& work = e.m_dirManager->Directory();
-    const TDZVDirArray& snap = e.m_dirManager->Snapshot();
+    if (!m_tail || !m_tail->Saved()) throw EDZVException(TNativeError::NoSavedTail, m_parts.File.FileName);
+    TDZVDirArray& work = m_parts.Directory.Directory();
+    const TDZVDirArray& snap = m_parts.Directory.Snapshot();
     TDirItem& w = work.ItemPtr(Index);
     // The old bytes are found by the item's identity, not its name: two items may share a name.
     if (w.SnapshotIndex < 0 || w.SnapshotIndex >= snap.Count()) throw EDZVException(TNativeError::NoSnapshotItem);
@@ -312,7 +307,7 @@ void TCommitWriter::CopyItem(int32_t Index) {
     TLEReader r(raw, sizeof raw);
     const TLocalHeader local = TLocalHeader::Read(r);
     // A size from a damaged directory never copies beyond the saved tail.
-    if (s.CompressedSize64() > uint64_t(INT64_MAX / 2)) throw EDZVException(TNativeError::InvalidArchive, e.m_fileName);
+    if (s.CompressedSize64() > uint64_t(INT64_MAX / 2)) throw EDZVException(TNativeError::InvalidArchive, m_parts.File.FileName);
     int64_t length = int64_t(sizeof raw) + local.FileNameLength + local.ExtraFieldLength;
     length += int64_t(s.CompressedSize64());
     // Items that other tools wrote with a trailing data descriptor keep it.
@@ -322,7 +317,7 @@ void TCommitWriter::CopyItem(int32_t Index) {
         const bool signed_ = tail.Read(sig, 4) == 4 && LoadLE32(sig) == kDataDescriptorSignature;
         length += (signed_ ? 4 : 0) + (s.HasZip64 ? 20 : 12);
     }
-    if (at + length > tail.Size()) throw EDZVException(TNativeError::InvalidArchive, e.m_fileName);
+    if (at + length > tail.Size()) throw EDZVException(TNativeError::InvalidArchive, m_parts.File.FileName);
     item.SetLocalHeaderOffset64(uint64_t(archive.Position()), item.LocalHeaderOffset == kZip64Marker32);
     tail.SetPosition(at);
     archive.CopyFrom(tail, length);

@@ -4,13 +4,56 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <string>
+
+#include "engine/ArchiveFile.h"
+#include "engine/ItemIO.h"
+#include "engine/RunCounts.h"
+#include "format/Options.h"
+#include "format/Types.h"
 
 namespace sorvel {
 
-class TBaseArchiver;
+class TDZVDirManager;
 class TItemPrefetch;
 class TStream;
-struct TRunCounts;
+class TVolumeWriter;
+
+// What a commit asks of the engine: its events, and the settings that are read item by item.
+class ICommitHost {
+public:
+    // The overall and the file progress events; false: the user cancelled.
+    virtual bool CommitOverall(double Progress, TDZVProcessOperation Op, TDZVProgressPhase Phase) = 0;
+    virtual bool CommitFile(const std::string& Name, double Progress, TDZVProcessOperation Op,
+                            TDZVProgressPhase Phase) = 0;
+    // The failure event of the item shown as Name: the handler's answer.
+    virtual TDZVAction CommitFailure(const std::string& Name, TDZVProcessOperation Op, int NativeError,
+                                     int ErrorCode, const std::string& Message) = 0;
+    // A new temporary file for the saved tail of an archive that gets no journal.
+    virtual std::string CommitTempFileName() const = 0;
+    // The item data settings as they are now, and the method code new items get made current.
+    virtual TItemDataSettings CommitItemSettings() const = 0;
+    virtual void CommitMethodCode() = 0;
+    // After a failed rollback: the archive is closed, so that nothing writes to it before the next open.
+    virtual void CloseAbandoned() noexcept = 0;
+
+protected:
+    ~ICommitHost() = default;
+};
+
+// The engine's parts a commit works on; File and Options are read as they are at each use.
+struct TCommitParts {
+    TDZVDirManager& Directory;
+    TVolumeWriter& Volumes;
+    TItemWriter& Writer;
+    const TArchiveFile& File;
+    const TDZVOptions& Options;
+    bool InMemory;
+    uint32_t Threads;
+    // The counts of the running run (the commit's while it lasts) and of the last one.
+    TRunCounts*& RunningCounts;
+    TRunCounts& LastCounts;
+};
 
 // What became of one item of a commit.
 enum class TCommitOutcome {
@@ -23,7 +66,7 @@ enum class TCommitOutcome {
 
 class TCommitWriter {
 public:
-    explicit TCommitWriter(TBaseArchiver& Engine);
+    TCommitWriter(ICommitHost& Host, const TCommitParts& Parts);
     ~TCommitWriter();
     TCommitWriter(const TCommitWriter&) = delete;
     TCommitWriter& operator=(const TCommitWriter&) = delete;
@@ -54,7 +97,8 @@ private:
     // The engine's archive stream as it is now: writing into volumes may have replaced it.
     TStream& Archive();
 
-    TBaseArchiver& m_engine;
+    ICommitHost& m_host;
+    TCommitParts m_parts;
     std::unique_ptr<TSavedTail> m_tail;
     std::unique_ptr<TItemPrefetch> m_prefetch;  // files coded ahead, when there are threads
     int32_t m_prefetchNext = 0;                 // the first item the prefetch has not looked at

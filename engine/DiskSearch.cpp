@@ -50,16 +50,16 @@ void TItemAdder::SearchFiles(const std::string& Dir, const std::string& BaseDir,
     // A mask that names one existing entry by its own path: that entry exactly (a directory with its
     // tree), never a namesake that differs in case.
     if (resolved.AsGiven && !wild) {
-        std::optional<TSearchEntry> entry = LookUpEntry(r, m_engine.SearchLinkHandling());
+        std::optional<TSearchEntry> entry = LookUpEntry(r, Links());
         const bool isDir = entry && (entry->Attr & faDirectory) && !entry->IsLink;
-        if (entry && (!isDir || (m_engine.m_options.SearchAttr() & faDirectory))) {
+        if (entry && (!isDir || (m_settings.Options->SearchAttr() & faDirectory))) {
             const std::string parent = IncludeTrailingPathDelimiter(AbsoluteDirectory(ExtractFilePath(r)));
             if (AddFoundEntry(parent, *entry) && isDir) SearchFiles(parent + entry->Name, BaseDir, "*.*", true);
             return;
         }
     }
 
-    const uint16_t searchAttr = m_engine.m_options.SearchAttr();
+    const uint16_t searchAttr = m_settings.Options->SearchAttr();
     const bool wantDirs = (searchAttr & faDirectory) != 0;
     const uint32_t fileAttr = searchAttr & ~faDirectory;
     const std::string listed = ExtractFilePath(r);
@@ -67,14 +67,22 @@ void TItemAdder::SearchFiles(const std::string& Dir, const std::string& BaseDir,
 
     // One listing serves the files and, when they live in the same directory, the subdirectories.
     int listError = 0;
-    std::vector<TSearchEntry> entries = ListDirectory(listed, faSpecialFiles, m_engine.SearchLinkHandling(), &listError);
-    if (listError != 0) m_engine.ReportUnreadableDirectory(listed, listError);
+    std::vector<TSearchEntry> specials;
+    std::vector<TSearchEntry> entries = ListDirectory(listed, faSpecialFiles, Links(), &listError, &specials);
+    if (listError != 0) m_host.TellUnreadableDirectory(listed, listError);
     const std::string listedDir = IncludeTrailingPathDelimiter(AbsoluteDirectory(listed));
     if (!namePart.empty()) {
         const TMask pattern(namePart);
         for (const TSearchEntry& e : entries) {
             if ((e.Attr & faDirectory) || !PassesFilter(e.Attr, fileAttr) || !(e.Attr & 0xFFFF & fileAttr)) continue;
             if (NameMatches(pattern, e.Name)) AddFoundEntry(listedDir, e);
+        }
+        // A pipe, socket or device the mask takes cannot be stored: named, never dropped in silence.
+        for (const TSearchEntry& e : specials) {
+            const std::string path = listedDir + e.Name;
+            if (NameMatches(pattern, e.Name) && !MatchesAnyMask(path, false, m_search->Exclusions, m_search->Base))
+                m_host.TellLeftOut(path, "\"" + VisibleName(path) + "\" is " + e.Special +
+                                             ", which cannot be archived: left out");
         }
     }
 
@@ -83,8 +91,8 @@ void TItemAdder::SearchFiles(const std::string& Dir, const std::string& BaseDir,
     if (resolved.Plain && AbsoluteDirectory(p).find(Dir) == std::string::npos)
         p = IncludeTrailingPathDelimiter(Dir);
     if (p != listed) {
-        entries = ListDirectory(p, faSpecialFiles, m_engine.SearchLinkHandling(), &listError);
-        if (listError != 0) m_engine.ReportUnreadableDirectory(p, listError);
+        entries = ListDirectory(p, faSpecialFiles, Links(), &listError);
+        if (listError != 0) m_host.TellUnreadableDirectory(p, listError);
     }
     const std::string pDir = IncludeTrailingPathDelimiter(AbsoluteDirectory(p));
     const TMask whole(r);
@@ -117,10 +125,6 @@ void TBaseArchiver::WarnAboutStoredName(const std::string& DiskName, int Index) 
                                    "\" but will come back as \"" + VisibleName(back) + "\"");
 }
 
-TLinkHandling TBaseArchiver::SearchLinkHandling() const {
-    return m_options.FollowLinks() ? TLinkHandling::FollowToFiles : TLinkHandling::KeepLinks;
-}
-
 void TBaseArchiver::ReportUnreadableDirectory(const std::string& Dir, int OsError) {
     // A directory that does not exist is no loss (a mask naming nothing); one that cannot be read is.
     if (OsError == ENOENT || OsError == ENOTDIR) return;
@@ -133,7 +137,7 @@ void TBaseArchiver::ReportSourceProblem(const std::string& FileName, const std::
     TDZVAction action = fxaIgnore;
     DoProcessFileFailure(FileName, Op, int(TNativeError::ItemLeftOut), EDZVException::ErrorCodeFor(int(TNativeError::ItemLeftOut)),
                          Message, action);
-    if (action == fxaAbort) throw EDZVException(TNativeError::ItemLeftOut, m_fileName, {FileName});
+    if (action == fxaAbort) throw EDZVException(TNativeError::ItemLeftOut, m_file.FileName, {FileName});
 }
 
 bool TItemAdder::AddFoundEntry(const std::string& Dir, const TSearchEntry& Entry) {
@@ -143,13 +147,11 @@ bool TItemAdder::AddFoundEntry(const std::string& Dir, const TSearchEntry& Entry
     if (search.HasArchiveIdentity && Entry.Device == search.ArchiveDevice && Entry.Inode == search.ArchiveInode)
         return false;
     if (MatchesAnyMask(full, isDir, search.Exclusions, search.Base)) return false;
-    bool confirm = false;
-    m_engine.DoConfirmProcessFile(full, poAdd, confirm);
-    if (!confirm) return true;
+    if (!m_host.AskAddFile(full)) return true;
     const int index = AddOrReplaceItem(full, search.Base, true, &Entry);
-    if (index >= 0) m_engine.WarnAboutStoredName(Entry.Name, index);
-    if (index >= 0 && MatchesAnyMask(full, isDir, m_engine.m_noCompressionMasks, search.Base)) {
-        TDirItem& item = m_engine.m_dirManager->Directory().ItemPtr(index);
+    if (index >= 0) m_host.TellStoredName(Entry.Name, index);
+    if (index >= 0 && MatchesAnyMask(full, isDir, m_settings.NoCompressionMasks, search.Base)) {
+        TDirItem& item = m_directory.Directory().ItemPtr(index);
         item.ItemCompressionMode = 0;
         item.Method = kMethodStored;
     }

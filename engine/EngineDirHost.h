@@ -1,14 +1,18 @@
-// The engine as the directory manager's host: its settings and its volume services.
+// The directory manager's host: the archive file's settings and the volume services.
 #pragma once
+#include "engine/ArchiveFile.h"
 #include "format/DirHost.h"
+#include "format/Options.h"
 
 namespace sorvel {
 
-class TBaseArchiver;
+class TVolumeWriter;
 
 class TEngineDirHost final : public IDZVDirHost {
 public:
-    explicit TEngineDirHost(TBaseArchiver& engine) : m_engine(engine) {}
+    // All three are the engine's, read as they are at each call.
+    TEngineDirHost(const TArchiveFile& File, const TDZVOptions& Options, TVolumeWriter& Volumes)
+        : m_file(File), m_options(Options), m_volumes(Volumes) {}
 
     std::string ArchiveFileName() const override;
     bool OEMFileNames() const override;
@@ -25,7 +29,9 @@ public:
     void FinishVolumes(TStream*& Stream) override;
 
 private:
-    TBaseArchiver& m_engine;
+    const TArchiveFile& m_file;
+    const TDZVOptions& m_options;
+    TVolumeWriter& m_volumes;
 };
 
 }  // namespace sorvel

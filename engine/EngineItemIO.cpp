@@ -23,12 +23,12 @@ TItemEventSink TBaseArchiver::ItemEvents() {
 
 TItemDataSettings TBaseArchiver::ItemDataSettings() const {
     TItemDataSettings s;
-    s.ArchiveName = m_fileName;
+    s.ArchiveName = m_file.FileName;
     s.Compression = ItemCompressionAlgorithm();
     s.Crypto = ItemCryptoAlgorithm();
     s.Threads = m_threads;
     s.Zip64Mode = m_zip64Mode;
-    s.Spanned = m_spanningMode != smNone;
+    s.Spanned = m_file.SpanningMode != smNone;
     return s;
 }
 

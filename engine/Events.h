@@ -22,6 +22,8 @@ using TDZVConfirmProcessFileEvent = std::function<void(TBaseArchiver& Sender, co
                                                        TDZVProcessOperation Operation, bool& Confirm)>;
 using TDZVOnPasswordEvent = std::function<void(TBaseArchiver& Sender, const std::string& FileName,
                                                std::string& NewPassword, bool& SkipFile)>;
+// ErrorMessage is the failure in plain words (EDZVException::PlainMessage), for a person to read; the two
+// numbers are there for programs.
 using TDZVProcessFileFailureEvent =
     std::function<void(TBaseArchiver& Sender, const std::string& FileName, TDZVProcessOperation Operation,
                        int NativeError, int ErrorCode, const std::string& ErrorMessage, TDZVAction& Action)>;

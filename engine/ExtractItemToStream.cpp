@@ -15,7 +15,7 @@ void TBaseArchiver::ExtractItemToStream(int Index, TStream& Output) { (void)Deco
 TExtractResult TBaseArchiver::DecodeItem(int Index, TStream& Output) {
     CheckActive();
     TDZVDirArray& items = m_dirManager->Directory();
-    if (Index < 0 || Index >= items.Count()) throw EDZVException(TNativeError::IndexOutOfBounds, m_fileName);
+    if (Index < 0 || Index >= items.Count()) throw EDZVException(TNativeError::IndexOutOfBounds, m_file.FileName);
     TDirItem& item = items.ItemPtr(Index);
 
     TDZVVolumeNumberInfo volume = VolumeOfItem(item);
@@ -26,10 +26,10 @@ TExtractResult TBaseArchiver::DecodeItem(int Index, TStream& Output) {
         // user needs ("No space left on device"), also where damaged items are otherwise accepted.
         if (const int err = Output.LastWriteError(); err != 0) {
             const auto* file = dynamic_cast<const THandleStream*>(&Output);
-            throw EDZVException(TNativeError::WriteFailed, m_fileName,
+            throw EDZVException(TNativeError::WriteFailed, m_file.FileName,
                                 {file ? file->DisplayName() : std::string("the output"), std::strerror(err)});
         }
-        if (!m_extractCorruptedFiles) throw EDZVException(TNativeError::BadData, m_fileName);
+        if (!m_extractCorruptedFiles) throw EDZVException(TNativeError::BadData, m_file.FileName);
     }
     return result;
 }

@@ -200,7 +200,7 @@ TExtractionRun::TItemFacts TExtractionRun::Facts(int32_t Index) {
     CheckReadableMethod(item, m_settings.ArchiveName);
     m_host.AskExtractFile(facts.Name, facts.Attributes, comment);
     // A name ending in a separator can only be a directory, whatever its attributes say.
-    facts.IsDirectory = (facts.Attributes & faDirectory) != 0 || (!facts.Name.empty() && IsPathDelimiter(facts.Name.back()));
+    facts.IsDirectory = AttributesMarkDirectory(facts.Attributes) || (!facts.Name.empty() && IsPathDelimiter(facts.Name.back()));
     facts.IsLink = !facts.IsDirectory && ((facts.Attributes >> 16) & kPosixTypeMask) == kPosixTypeSymbolicLink;
     return facts;
 }
@@ -320,10 +320,11 @@ TExtractResult TExtractionRun::RestoreLink(int32_t Index, const TItemFacts& Item
     const TExtractResult read = m_host.DecodeInto(Index, text);
     if (read == TExtractResult::Skipped || read == TExtractResult::Cancelled) return read;
     const std::string linkText(text.Data().begin(), text.Data().end());
+    const bool keptAbsolute = m_host.RunOptions().KeepAbsoluteLinks() && IsAbsoluteLinkText(linkText);
     // Judged against what lies below the target now, chains of links included (a link of this run, of an
     // earlier run or planted by someone else): a link is made only when following it stays inside.
     const std::vector<std::string> linkDir(Target.Segments.begin(), Target.Segments.end() - 1);
-    if (!LinkStaysBeneath(*Target.Root, linkDir, linkText)) {
+    if (!keptAbsolute && !LinkStaysBeneath(*Target.Root, linkDir, linkText)) {
         m_host.TellProblem(Item.Name, LinkRefusal(Target.Path, linkText));
         return TExtractResult::Skipped;
     }

@@ -3,12 +3,53 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace sorvel {
 
-class TBaseArchiver;
+class TDZVDirManager;
+class TDZVOptions;
 struct TSearchEntry;
+enum class TLinkHandling;
+
+// How a new item is coded: the engine's settings at the moment the item is entered (a handler may change
+// them between items).
+struct TNewItemCoding {
+    std::string Password;
+    uint8_t CompressionMode = 0;
+    uint16_t MethodCode = 0;
+};
+
+// What an adder asks of the engine (through its event dispatchers).
+class IAddingHost {
+public:
+    virtual TNewItemCoding NewItemCoding() const = 0;
+    // The store-file event: the handler may change the stored name, the attributes and the comment.
+    virtual void AskStoreFile(std::string& Stored, uint32_t& Attributes, std::string& Comment) = 0;
+    // Whether FileName replaces the item stored as Stored (OverwriteMode omPrompt); Stored may be changed.
+    virtual bool AskReplaceItem(const std::string& FileName, std::string& Stored) = 0;
+    // Whether the file found at FileName is added.
+    virtual bool AskAddFile(const std::string& FileName) = 0;
+    // A disk name that item Index cannot give back unchanged; a directory that cannot be read.
+    virtual void TellStoredName(const std::string& DiskName, int Index) = 0;
+    virtual void TellUnreadableDirectory(const std::string& Dir, int OsError) = 0;
+    // A file whose last-write time the archive cannot hold (it is stored with the nearest one it holds).
+    virtual void TellTimeOutOfRange() = 0;
+    // A found entry that cannot be stored (a pipe, socket or device): named, not dropped in silence.
+    virtual void TellLeftOut(const std::string& FileName, const std::string& Message) = 0;
+
+protected:
+    ~IAddingHost() = default;
+};
+
+// The settings items are entered under: Options as it is at each item (a prompt's answer may change it),
+// the rest as it was when the adder was made.
+struct TAddSettings {
+    const TDZVOptions* Options = nullptr;
+    std::string BaseDir;  // for an item without a search
+    std::vector<std::string> NoCompressionMasks;
+};
 
 // The state one AddFiles search carries through its recursion.
 struct TAddSearch {
@@ -23,8 +64,8 @@ struct TAddSearch {
 class TItemAdder {
 public:
     // Search: the running AddFiles search (it must outlive the adder); none for a memory item.
-    explicit TItemAdder(TBaseArchiver& Engine, const TAddSearch* Search = nullptr)
-        : m_engine(Engine), m_search(Search) {}
+    TItemAdder(IAddingHost& Host, TDZVDirManager& Directory, TAddSettings Settings, const TAddSearch* Search = nullptr)
+        : m_host(Host), m_directory(Directory), m_settings(std::move(Settings)), m_search(Search) {}
 
     // Enters the files that Mask finds in Dir (and below it, with Recurse) that the search does not exclude.
     void SearchFiles(const std::string& Dir, const std::string& BaseDir, const std::string& Mask, bool Recurse);
@@ -39,7 +80,12 @@ private:
     // Enters one entry found in directory Dir (absolute, with its separator); false when it was excluded.
     bool AddFoundEntry(const std::string& Dir, const TSearchEntry& Entry);
 
-    TBaseArchiver& m_engine;
+    // How the search takes symbolic links (the FollowLinks option).
+    TLinkHandling Links() const;
+
+    IAddingHost& m_host;
+    TDZVDirManager& m_directory;
+    TAddSettings m_settings;
     const TAddSearch* m_search;
 };
 

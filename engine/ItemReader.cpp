@@ -1,5 +1,5 @@
 // The reading of item data: the local header, then native blocks (ItemData) or a ZIP item
-// (TraditionalItem.cpp), across the volumes of a spanned archive; and the password check of one item.
+// (ZipItemReader.cpp), across the volumes of a spanned archive; and the password check of one item.
 #include "engine/ItemIO.h"
 
 #include <string>

@@ -11,6 +11,7 @@
 #include "engine/ItemSizes.h"
 #include "engine/ZipItemWriter.h"
 #include "format/Errors.h"
+#include "format/FormatConstants.h"
 #include "format/ItemTimes.h"
 #include "format/LocalHeader.h"
 #include "platform/ByteOrder.h"
@@ -20,7 +21,6 @@ namespace sorvel {
 
 namespace {
 
-constexpr uint16_t kMethodAes = 99;
 constexpr uint16_t kAesVersionNeeded = 51;
 constexpr uint16_t kMadeByUnix = 3 << 8 | 63;
 constexpr uint32_t kDefaultFileMode = 0100644;

@@ -15,6 +15,49 @@
 
 namespace sorvel {
 
+// The engine as an extraction run's host: its items, options and password, the events and questions of
+// one item.
+class TBaseArchiver::TExtractionHost final : public IExtractionHost {
+public:
+    explicit TExtractionHost(TBaseArchiver& Engine) : E(Engine) {}
+
+    const TDZVDirArray& RunItems() const override { return E.m_dirManager->Directory(); }
+    const TDZVOptions& RunOptions() const override { return E.m_options; }
+    const std::string& RunPassword() const override { return E.m_password; }
+    void AskExtractFile(std::string& Name, uint32_t& Attributes, const std::string& Comment) override {
+        E.DoExtractFile(Name, Attributes, Comment);
+    }
+    bool AskOverwrite(const std::string& Relative, std::string& Dest) override {
+        bool confirm = false;
+        E.DoConfirmOverwrite(Relative, Dest, confirm);
+        return confirm;
+    }
+    // Nothing is read but the item's encryption header.
+    bool AskItemPassword(int32_t Index) override {
+        for (;;) {
+            if (E.CheckItemPassword(Index, E.m_password)) return true;
+            const std::string name = E.m_dirManager->Directory().ItemPtr(Index).FileName;
+            bool skip = false;
+            E.DoPassword(ToPlatformSeparators(name), E.m_password, skip);
+            if (skip) return false;
+        }
+    }
+    bool PasswordOpensItem(int32_t Index) override { return E.CheckItemPassword(Index, E.m_password); }
+    void TellProblem(const std::string& Name, const std::string& Message) override {
+        E.ReportSourceProblem(Name, Message, poExtract);
+    }
+    bool TellFileLost(const std::string& Path) override {
+        const EDZVException e(TNativeError::CannotCreateFile, E.m_file.FileName, {Path});
+        TDZVAction answer = fxaIgnore;
+        E.DoProcessFileFailure(Path, poExtract, e.NativeError(), e.ErrorCode(), e.PlainMessage(), answer);
+        return answer != fxaAbort;
+    }
+    TExtractResult DecodeInto(int32_t Index, TStream& Output) override { return E.DecodeItem(Index, Output); }
+
+private:
+    TBaseArchiver& E;
+};
+
 void TBaseArchiver::ProcessItems(TDZVProcessOperation Op) {
     std::lock_guard<std::recursive_mutex> lock(EngineLock());
     CheckActive();
@@ -24,14 +67,15 @@ void TBaseArchiver::ProcessItems(TDZVProcessOperation Op) {
     for (int32_t i = 0; i < directory.Count(); ++i)
         if (std::as_const(directory).ItemPtr(i).Marked) ++counts.Total;
 
+    TExtractionHost host(*this);
     std::optional<TExtractionRun> run;
     if (Op == poExtract) {
         TExtractionSettings settings;
-        settings.ArchiveName = m_fileName;
+        settings.ArchiveName = m_file.FileName;
         settings.TargetDir = IncludeTrailingPathDelimiter(AbsoluteDirectory(m_baseDir));
         settings.Threads = ResolveThreads(m_threads);
-        settings.SingleFile = m_spanningMode == smNone;
-        run.emplace(static_cast<IExtractionHost&>(*this), settings, *m_itemReader, *ArchiveStream(), counts);
+        settings.SingleFile = m_file.SpanningMode == smNone;
+        run.emplace(host, settings, *m_itemReader, *ArchiveStream(), counts);
     }
 
     // A Cancel answered in any progress event, or an Abort, ends the run and cancels the update.
@@ -81,7 +125,7 @@ TBaseArchiver::TItemStep TBaseArchiver::ProcessItem(int32_t Index, TDZVProcessOp
             return goOn && result != TExtractResult::Cancelled ? TItemStep::Next : TItemStep::Stop;
         } catch (const EDZVException& e) {
             TDZVAction action = fxaIgnore;
-            DoProcessFileFailure(name, Op, e.NativeError(), e.ErrorCode(), e.what(), action);
+            DoProcessFileFailure(name, Op, e.NativeError(), e.ErrorCode(), e.PlainMessage(), action);
             if (action == fxaRetry) continue;
             return action == fxaAbort ? TItemStep::Stop : TItemStep::Next;
         }

@@ -23,6 +23,10 @@ std::optional<std::vector<std::string>> SafeNameSegments(std::string_view name) 
     return segments;
 }
 
+bool IsAbsoluteLinkText(std::string_view Text) {
+    return !Text.empty() && Text.front() == '/' && Text.find('\0') == std::string_view::npos;
+}
+
 std::string JoinSegments(const std::vector<std::string>& segments, size_t count) {
     std::string path;
     for (size_t i = 0; i < count && i < segments.size(); ++i) {

@@ -23,6 +23,9 @@ constexpr size_t kMostNameLevels = 256;
 // character: there are no drives.
 std::optional<std::vector<std::string>> SafeNameSegments(std::string_view name);
 
+// Whether a link's text is an absolute path (and a usable one: no zero byte).
+bool IsAbsoluteLinkText(std::string_view Text);
+
 // The first count segments joined with "/".
 std::string JoinSegments(const std::vector<std::string>& segments, size_t count);
 

@@ -107,7 +107,7 @@ void TBaseArchiver::MarkItemsByIndices(const std::vector<int32_t>& Indices) {
     CheckActive();
     TDZVDirArray& directory = m_dirManager->Directory();
     for (const int32_t index : Indices)
-        if (index < 0 || index >= directory.Count()) throw EDZVException(TNativeError::IndexOutOfBounds, m_fileName);
+        if (index < 0 || index >= directory.Count()) throw EDZVException(TNativeError::IndexOutOfBounds, m_file.FileName);
     directory.ClearMarks();
     const std::vector<std::string> exclusionMasks = WithBackslashes(m_exclusionMasks);
     for (const int32_t index : Indices) {

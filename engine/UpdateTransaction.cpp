@@ -6,27 +6,60 @@
 
 namespace sorvel {
 
+class TBaseArchiver::TCommitHost final : public ICommitHost {
+public:
+    explicit TCommitHost(TBaseArchiver& Engine) : E(Engine) {}
+
+    TCommitParts Parts() {
+        return {*E.m_dirManager, *E.m_volumes, *E.m_itemWriter, E.m_file,          E.m_options,
+                E.m_inMemory,    E.m_threads,  E.m_runCounts,   E.m_lastRunCounts};
+    }
+    bool CommitOverall(double Progress, TDZVProcessOperation Op, TDZVProgressPhase Phase) override {
+        return E.ReportOverall(Progress, Op, Phase);
+    }
+    bool CommitFile(const std::string& Name, double Progress, TDZVProcessOperation Op,
+                    TDZVProgressPhase Phase) override {
+        return E.ReportFile(Name, Progress, Op, Phase);
+    }
+    TDZVAction CommitFailure(const std::string& Name, TDZVProcessOperation Op, int NativeError, int ErrorCode,
+                             const std::string& Message) override {
+        TDZVAction action = fxaIgnore;
+        E.DoProcessFileFailure(Name, Op, NativeError, ErrorCode, Message, action);
+        return action;
+    }
+    std::string CommitTempFileName() const override { return E.MakeTempFileName(); }
+    TItemDataSettings CommitItemSettings() const override { return E.ItemDataSettings(); }
+    void CommitMethodCode() override { E.UpdateMethodCode(); }
+    void CloseAbandoned() noexcept override {
+        E.m_active = false;
+        E.ReleaseArchive();
+    }
+
+private:
+    TBaseArchiver& E;
+};
+
 
 void TBaseArchiver::CheckActive() const {
-    if (!m_active) throw EDZVException(TNativeError::NotOpen, m_fileName);
+    if (!m_active) throw EDZVException(TNativeError::NotOpen, m_file.FileName);
 }
 
 void TBaseArchiver::CheckNoUpdate() const {
-    if (m_updateCount > 0) throw EDZVException(TNativeError::UpdateRunning, m_fileName);
+    if (m_updateCount > 0) throw EDZVException(TNativeError::UpdateRunning, m_file.FileName);
 }
 
 void TBaseArchiver::CheckMultiVolumeModification() const {
-    if (m_spanningMode == smNone || !m_dirManager) return;
+    if (m_file.SpanningMode == smNone || !m_dirManager) return;
     // A commit could only copy unchanged items to the current volume, so a multi-volume archive is
     // written in one update: what it held when the update began must be nothing.
     const TDZVDirArray& held = m_updateCount > 0 ? m_dirManager->Snapshot() : m_dirManager->Directory();
-    if (held.Count() > 0) throw EDZVException(TNativeError::MultiVolumeModification, m_fileName);
+    if (held.Count() > 0) throw EDZVException(TNativeError::MultiVolumeModification, m_file.FileName);
 }
 
 void TBaseArchiver::BeginUpdate() {
     if (m_updateCount == 0) {
         if (!m_active) OpenArchive();
-        if ((m_openMode & 3) == 0) throw EDZVException(TNativeError::ReadOnly, m_fileName);
+        if ((m_file.OpenMode & 3) == 0) throw EDZVException(TNativeError::ReadOnly, m_file.FileName);
         m_dirManager->TakeSnapshot();
     }
     ++m_updateCount;
@@ -43,7 +76,8 @@ void TBaseArchiver::EndUpdate() {
 void TBaseArchiver::CommitUpdate() {
     if (m_updateCount <= 0) return;
     m_updateCount = 0;
-    TCommitWriter(*this).Run();
+    TCommitHost host(*this);
+    TCommitWriter(host, host.Parts()).Run();
 }
 
 void TBaseArchiver::CancelUpdate() {
@@ -60,15 +94,16 @@ std::string TBaseArchiver::ArchiveComment() const {
 void TBaseArchiver::SetArchiveComment(const std::string& Value) {
     CheckActive();
     CheckMultiVolumeModification();
-    if (m_updateCount > 0 || m_spanningMode != smNone) {
+    if (m_updateCount > 0 || m_file.SpanningMode != smNone) {
         m_dirManager->SetArchiveComment(Value);
         return;
     }
-    if ((m_openMode & 3) == 0 && !m_inMemory) throw EDZVException(TNativeError::ReadOnly, m_fileName);
+    if ((m_file.OpenMode & 3) == 0 && !m_inMemory) throw EDZVException(TNativeError::ReadOnly, m_file.FileName);
     const std::string old = m_dirManager->ArchiveComment();
     m_dirManager->SetArchiveComment(Value);
     try {
-        TCommitWriter(*this).RewriteDirectory();
+        TCommitHost host(*this);
+        TCommitWriter(host, host.Parts()).RewriteDirectory();
     } catch (...) {
         if (m_dirManager) m_dirManager->SetArchiveComment(old);
         throw;

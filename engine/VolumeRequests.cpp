@@ -41,13 +41,33 @@ bool AskOk(IDZVPrompt* prompt, const std::string& text) {
 
 }  // namespace
 
+TVolumeEventSink TBaseArchiver::VolumeEvents() {
+    TVolumeEventSink sink;
+    sink.AskVolume = [this](TVolumeQuestion Question, int32_t Number, std::string& Name) {
+        bool cancel = false;
+        switch (Question) {
+            case TVolumeQuestion::Blank: DoRequestBlankVolume(Number, Name, cancel); break;
+            case TVolumeQuestion::DiskFull: DoDiskFull(Number, Name, cancel); break;
+            case TVolumeQuestion::First: DoRequestFirstVolume(Name, cancel); break;
+            case TVolumeQuestion::Last: DoRequestLastVolume(Name, cancel); break;
+            case TVolumeQuestion::Middle: DoRequestMiddleVolume(Number, Name, cancel); break;
+        }
+        return !cancel;
+    };
+    sink.LastVolumeName = [this] { return BuildVolumeName(m_file.FileName, -1); };
+    sink.StreamReplaced = [this](TStream& Stream) {
+        if (m_dirManager) m_dirManager->RebindStream(Stream);
+    };
+    return sink;
+}
+
 void TBaseArchiver::DoRequestBlankVolume(int VolumeNumber, std::string& VolumeFileName, bool& Cancel) {
     int index = VolumeNumber < 0 ? 0 : VolumeNumber;
     VolumeFileName = BuildVolumeName(VolumeFileName, index);
     Cancel = false;
     if (OnRequestBlankVolume)
         OnRequestBlankVolume(*this, index + 1, VolumeFileName, Cancel);
-    else if (m_spanningMode == smSpanning)
+    else if (m_file.SpanningMode == smSpanning)
         Cancel = !AskOk(Prompt(), Format(kInsertBlankDisk, index + 1));
 }
 
@@ -56,10 +76,10 @@ void TBaseArchiver::DoRequestFirstVolume(std::string& VolumeFileName, bool& Canc
     Cancel = false;
     if (OnRequestFirstVolume)
         OnRequestFirstVolume(*this, VolumeFileName, Cancel);
-    else if (m_spanningMode == smSpanning)
+    else if (m_file.SpanningMode == smSpanning)
         Cancel = !AskOk(Prompt(), kInsertFirstDisk);
     else
-        Cancel = m_openMode != fm::Create && !FileExists(VolumeFileName);
+        Cancel = m_file.OpenMode != fm::Create && !FileExists(VolumeFileName);
 }
 
 void TBaseArchiver::DoRequestLastVolume(std::string& VolumeFileName, bool& Cancel) {
@@ -67,7 +87,7 @@ void TBaseArchiver::DoRequestLastVolume(std::string& VolumeFileName, bool& Cance
     Cancel = false;
     if (OnRequestLastVolume) {
         OnRequestLastVolume(*this, VolumeFileName, Cancel);
-    } else if (m_spanningMode == smSpanning) {
+    } else if (m_file.SpanningMode == smSpanning) {
         Cancel = !AskOk(Prompt(), kInsertLastDisk);
         while (!Cancel && !FileExists(VolumeFileName))
             Cancel = !AskOk(Prompt(), Format(kLastDiskFileMissing, ToPlatformSeparators(VolumeFileName).c_str()));
@@ -82,7 +102,7 @@ void TBaseArchiver::DoRequestMiddleVolume(int VolumeNumber, std::string& VolumeF
     Cancel = false;
     if (OnRequestMiddleVolume)
         OnRequestMiddleVolume(*this, index + 1, VolumeFileName, Cancel);
-    else if (m_spanningMode == smSpanning)
+    else if (m_file.SpanningMode == smSpanning)
         Cancel = !AskOk(Prompt(), Format(kInsertDisk, index + 1));
     else
         Cancel = !FileExists(VolumeFileName);
@@ -94,10 +114,10 @@ void TBaseArchiver::DoDiskFull(int VolumeNumber, std::string& VolumeFileName, bo
     Cancel = false;
     if (OnDiskFull) {
         OnDiskFull(*this, index + 1, VolumeFileName, Cancel);
-    } else if (m_spanningMode == smSpanning) {
+    } else if (m_file.SpanningMode == smSpanning) {
         TDZVVolumeNumberInfo volume;
         volume.SetNumber(index);
-        int64_t required = m_spanningOptions.VolumeSizeLimit(volume);
+        int64_t required = m_file.SpanningOptions.VolumeSizeLimit(volume);
         if (required <= 0) required = kMinVolumeFree + 1;
         std::string dir = ExtractFilePath(VolumeFileName);
         int64_t free = DiskFree(dir.empty() ? std::string(".") : dir);

@@ -4,20 +4,42 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "engine/ArchiveFile.h"
 #include "format/VolumeNumberInfo.h"
 #include "platform/Stream.h"
 
 namespace sorvel {
 
-class TBaseArchiver;
+// Which volume a question asks for.
+enum class TVolumeQuestion {
+    Blank,     // a new volume to write (Number: its number)
+    DiskFull,  // another place for the new volume: the one given has too little room
+    First,     // an existing volume to read: the first, the last (holding the directory) or another
+    Last,
+    Middle,
+};
+
+// The engine's side of the volumes. An unset question refuses the volume.
+struct TVolumeEventSink {
+    // The file of the volume asked for; Name comes as the archive's file name and may be changed. False:
+    // cancelled.
+    std::function<bool(TVolumeQuestion Question, int32_t Number, std::string& Name)> AskVolume;
+    // The name the last volume gets once the archive is complete (unset: the archive's file name).
+    std::function<std::string()> LastVolumeName;
+    // The archive stream was replaced: whoever reads through it rebinds.
+    std::function<void(TStream& Stream)> StreamReplaced;
+};
 
 class TVolumeWriter {
 public:
-    explicit TVolumeWriter(TBaseArchiver& Engine) : m_engine(Engine) {}
+    // File: the engine's archive file, read as it is at each call (finishing the volumes sets its OpenMode).
+    TVolumeWriter(TArchiveFile& File, TVolumeEventSink Events) : m_file(File), m_events(std::move(Events)) {}
     TVolumeWriter(const TVolumeWriter&) = delete;
     TVolumeWriter& operator=(const TVolumeWriter&) = delete;
 
@@ -88,7 +110,10 @@ private:
     void CheckNameFree(const std::string& name) const;
     void RemovePending(TCreatedVolume& volume) noexcept;
 
-    TBaseArchiver& m_engine;
+    bool AskVolume(TVolumeQuestion Question, int32_t Number, std::string& Name);
+
+    TArchiveFile& m_file;
+    TVolumeEventSink m_events;
     std::unique_ptr<TStream> m_stream;
     TDZVVolumeNumberInfo m_current;
     std::string m_currentFileName;

@@ -9,7 +9,7 @@
 
 #include "engine/VolumeWriter.h"
 
-#include "engine/BaseArchiver.h"
+#include "engine/BaseArchiver.h"  // BuildVolumeName, DetectSpanningMode
 #include "format/Errors.h"
 #include "platform/DiskSpace.h"
 #include "platform/FileStream.h"
@@ -62,12 +62,12 @@ int64_t LaterVolumeLimit(const TDZVSpanningOptions& options) {
 }  // namespace
 
 std::string TBaseArchiver::BuildVolumeName(const std::string& Name, int Index) const {
-    if (m_spanningMode == smNone) return Name;
+    if (m_file.SpanningMode == smNone) return Name;
     std::string path = ExtractFilePath(Name);
     std::string ext = ExtractFileExt(Name);
     std::string file = ExtractFileName(Name);
     std::string base = file.substr(0, file.size() - ext.size());
-    bool hasSfx = (m_dirManager && m_dirManager->StubOffset() != 0) || !m_sfxStub.empty() || Lower(ext) == ".exe";
+    bool hasSfx = (m_dirManager && m_dirManager->StubOffset() != 0) || !m_file.SFXStub.empty() || Lower(ext) == ".exe";
     bool native = IsNativeMethod(m_methodCode);
     if (Index < 0) {
         // The last volume holds the end record; a split self-extractor keeps ".exe" for its first volume.
@@ -76,13 +76,17 @@ std::string TBaseArchiver::BuildVolumeName(const std::string& Name, int Index) c
     }
     if (Index == 0 && hasSfx) return path + base + ".exe";
     int n = Index + 1;
-    if (m_spanningOptions.AdvancedNaming()) return path + base + "_" + Numbered(n, 3) + ext;
+    if (m_file.SpanningOptions.AdvancedNaming()) return path + base + "_" + Numbered(n, 3) + ext;
     return path + base + (native ? ".F" : ".Z") + Numbered(n, 2);
 }
 
 // The new volume is opened before the current one is let go, so that a refused or failed volume leaves
 // the engine on the volume it had. Only the same file is closed first (its share lock would refuse the
 // second opening).
+bool TVolumeWriter::AskVolume(TVolumeQuestion Question, int32_t Number, std::string& Name) {
+    return m_events.AskVolume && m_events.AskVolume(Question, Number, Name);
+}
+
 void TVolumeWriter::TakeVolume(const std::string& name, uint16_t mode) {
     if (name == m_currentFileName) m_stream.reset();
     if (mode == fm::Create) {
@@ -103,7 +107,7 @@ void TVolumeWriter::TakeVolume(const std::string& name, uint16_t mode) {
         m_stream = std::make_unique<TFileStream>(name, mode);
     }
     m_currentFileName = name;
-    if (m_engine.m_dirManager) m_engine.m_dirManager->RebindStream(*m_stream);
+    if (m_events.StreamReplaced) m_events.StreamReplaced(*m_stream);
 }
 
 void TVolumeWriter::CheckNameFree(const std::string& name) const {
@@ -162,17 +166,17 @@ void TVolumeWriter::OpenVolume(TDZVVolumeNumberInfo& Volume) {
         m_current.SetKind(Volume.Kind());
         if (Volume.LastVolumeNumber() >= 0) m_current.SetLastVolumeNumber(Volume.LastVolumeNumber());
     };
-    if (m_engine.m_spanningMode == smNone) {
-        if (!m_stream) TakeVolume(m_engine.m_fileName, m_engine.m_openMode);
+    if (m_file.SpanningMode == smNone) {
+        if (!m_stream) TakeVolume(m_file.FileName, m_file.OpenMode);
         makeCurrent();
         return;
     }
 
     bool cancel = false;
     std::string name;
-    if (m_engine.m_openMode == fm::Create) {
-        int64_t limit = m_engine.m_spanningOptions.VolumeSizeLimit(Volume);
-        if (limit == 0 || (Volume.IsFirst() && LaterVolumeLimit(m_engine.m_spanningOptions) == 0))
+    if (m_file.OpenMode == fm::Create) {
+        int64_t limit = m_file.SpanningOptions.VolumeSizeLimit(Volume);
+        if (limit == 0 || (Volume.IsFirst() && LaterVolumeLimit(m_file.SpanningOptions) == 0))
             throw EDZVPlainError(kZeroVolumeLimit);
         if (Volume.IsFirst()) {
             for (TCreatedVolume& v : m_created) RemovePending(v);
@@ -180,12 +184,12 @@ void TVolumeWriter::OpenVolume(TDZVVolumeNumberInfo& Volume) {
         }
         for (;;) {
             try {
-                name = m_engine.m_fileName;
-                m_engine.DoRequestBlankVolume(Volume.VolumeNumber(), name, cancel);
+                name = m_file.FileName;
+                cancel = !AskVolume(TVolumeQuestion::Blank, Volume.VolumeNumber(), name);
                 if (cancel) break;
                 int64_t free = FreeBytesFor(name);
                 if (free > kMinVolumeFree && (limit <= 0 || free >= limit)) break;
-                m_engine.DoDiskFull(Volume.VolumeNumber(), name, cancel);
+                cancel = !AskVolume(TVolumeQuestion::DiskFull, Volume.VolumeNumber(), name);
                 if (cancel) break;
             } catch (...) {
                 cancel = true;
@@ -199,33 +203,33 @@ void TVolumeWriter::OpenVolume(TDZVVolumeNumberInfo& Volume) {
     } else {
         if (Volume.Same(m_current) && m_stream) return;
         for (;;) {
-            name = m_engine.m_fileName;
+            name = m_file.FileName;
             if (Volume.IsFirst())
-                m_engine.DoRequestFirstVolume(name, cancel);
+                cancel = !AskVolume(TVolumeQuestion::First, Volume.VolumeNumber(), name);
             else if (Volume.IsLast())
-                m_engine.DoRequestLastVolume(name, cancel);
+                cancel = !AskVolume(TVolumeQuestion::Last, Volume.VolumeNumber(), name);
             else
-                m_engine.DoRequestMiddleVolume(Volume.VolumeNumber(), name, cancel);
+                cancel = !AskVolume(TVolumeQuestion::Middle, Volume.VolumeNumber(), name);
             if (cancel) break;
             if (FileExists(name)) {
-                if (name != m_currentFileName || !m_stream) TakeVolume(name, m_engine.m_openMode);
+                if (name != m_currentFileName || !m_stream) TakeVolume(name, m_file.OpenMode);
                 makeCurrent();
                 break;
             }
         }
     }
-    if (cancel) throw EDZVException(TNativeError::VolumeRefused, m_engine.m_fileName);
+    if (cancel) throw EDZVException(TNativeError::VolumeRefused, m_file.FileName);
 }
 
 size_t TVolumeWriter::WriteSpanned(const void* Buffer, size_t Count, int64_t KeepTogether,
                                    TDZVVolumeNumberInfo& Volume, TStream*& Stream) {
     // A stream other than the engine's own (a caller's) is never split into volumes.
-    if (m_engine.m_spanningMode == smNone || Stream != m_stream.get())
+    if (m_file.SpanningMode == smNone || Stream != m_stream.get())
         return Count == 0 ? 0 : Stream->Write(Buffer, Count);
     const uint8_t* p = static_cast<const uint8_t*>(Buffer);
     size_t written = 0;
     while (written < Count) {
-        int64_t limit = m_engine.m_spanningOptions.VolumeSizeLimit(Volume);
+        int64_t limit = m_file.SpanningOptions.VolumeSizeLimit(Volume);
         if (limit == 0) throw EDZVPlainError(kZeroVolumeLimit);
         int64_t free = FreeBytesFor(m_currentFileName);
         int64_t size = Stream->Size();
@@ -240,7 +244,7 @@ size_t TVolumeWriter::WriteSpanned(const void* Buffer, size_t Count, int64_t Kee
             if (n > 0) {
                 size_t done = Stream->Write(p + written, n);
                 written += done;
-                if (m_engine.m_spanningMode == smSpanning) {
+                if (m_file.SpanningMode == smSpanning) {
                     try {
                         Stream->Flush();
                     } catch (...) {
@@ -262,7 +266,7 @@ size_t TVolumeWriter::WriteSpanned(const void* Buffer, size_t Count, int64_t Kee
 void TVolumeWriter::WriteOrFail(const void* Buffer, size_t Count, int64_t KeepTogether, TDZVVolumeNumberInfo& Volume,
                                 TStream*& Stream) {
     if (WriteSpanned(Buffer, Count, KeepTogether, Volume, Stream) < Count)
-        throw EDZVException(TNativeError::ShortWrite, m_engine.m_fileName);
+        throw EDZVException(TNativeError::ShortWrite, m_file.FileName);
 }
 
 void TVolumeWriter::CopyToVolumes(TStream& Source, int64_t Count, int64_t KeepTogether) {
@@ -278,10 +282,10 @@ void TVolumeWriter::CopyToVolumes(TStream& Source, int64_t Count, int64_t KeepTo
 }
 
 void TVolumeWriter::FinishVolumes() {
-    if (m_engine.m_spanningMode == smNone) return;
-    std::string finalName = m_engine.BuildVolumeName(m_engine.m_fileName, -1);
+    if (m_file.SpanningMode == smNone) return;
+    std::string finalName = m_events.LastVolumeName ? m_events.LastVolumeName() : m_file.FileName;
     // A volume already named FileName (a one-volume self-extractor) keeps its name.
-    if (m_currentFileName == m_engine.m_fileName) finalName = m_engine.m_fileName;
+    if (m_currentFileName == m_file.FileName) finalName = m_file.FileName;
     const auto pending = std::find_if(m_created.begin(), m_created.end(), [&](const TCreatedVolume& v) {
         return v.Name == m_currentFileName && !v.Temp.empty();
     });
@@ -294,8 +298,8 @@ void TVolumeWriter::FinishVolumes() {
         auto reopened = std::make_unique<TFileStream>(pending->Temp, kFinishedVolumeMode);
         reopened->SetDisplayName(finalName);
         m_stream = std::move(reopened);
-        if (m_engine.m_dirManager) m_engine.m_dirManager->RebindStream(*m_stream);
-        m_engine.m_openMode = kFinishedVolumeMode;
+        if (m_events.StreamReplaced) m_events.StreamReplaced(*m_stream);
+        m_file.OpenMode = kFinishedVolumeMode;
         return;
     }
     m_stream.reset();
@@ -310,14 +314,14 @@ void TVolumeWriter::FinishVolumes() {
         m_currentFileName = finalName;
     }
     m_stream = std::make_unique<TFileStream>(m_currentFileName, kFinishedVolumeMode);
-    if (m_engine.m_dirManager) m_engine.m_dirManager->RebindStream(*m_stream);
-    if (!renamed) throw EDZVException(TNativeError::ShortWrite, m_engine.m_fileName);
+    if (m_events.StreamReplaced) m_events.StreamReplaced(*m_stream);
+    if (!renamed) throw EDZVException(TNativeError::ShortWrite, m_file.FileName);
     // The archive is complete: later volume requests look for existing volumes instead of making new ones.
-    m_engine.m_openMode = kFinishedVolumeMode;
+    m_file.OpenMode = kFinishedVolumeMode;
 }
 
 void TVolumeWriter::ReturnToFirstVolume() {
-    if (m_engine.m_spanningMode == smNone || m_created.empty()) return;
+    if (m_file.SpanningMode == smNone || m_created.empty()) return;
     m_stream.reset();
     for (size_t i = 1; i < m_created.size(); ++i) {
         if (m_created[i].Temp.empty())
@@ -331,7 +335,7 @@ void TVolumeWriter::ReturnToFirstVolume() {
     m_stream = std::move(first);
     m_currentFileName = m_created[0].Name;
     m_current.SetFirst(true);
-    if (m_engine.m_dirManager) m_engine.m_dirManager->RebindStream(*m_stream);
+    if (m_events.StreamReplaced) m_events.StreamReplaced(*m_stream);
 }
 
 void TBaseArchiver::DetectSpanningMode() {
@@ -339,20 +343,20 @@ void TBaseArchiver::DetectSpanningMode() {
     if (end.Signature == 0) {
         // Without an end record only an archive on a removable disk can be a spanned one; this platform
         // treats no disk as removable.
-        m_spanningMode = smNone;
+        m_file.SpanningMode = smNone;
         return;
     }
     if (end.DiskNumber == 0) {
-        m_spanningMode = smNone;
+        m_file.SpanningMode = smNone;
         return;
     }
-    m_spanningMode = smSplitting;
+    m_file.SpanningMode = smSplitting;
     int previous = int(end.DiskNumber) - 1;
-    if (FileExists(BuildVolumeName(m_fileName, previous))) return;
-    m_spanningOptions.SetAdvancedNaming(!m_spanningOptions.AdvancedNaming());
-    if (FileExists(BuildVolumeName(m_fileName, previous))) return;
-    m_spanningOptions.SetAdvancedNaming(!m_spanningOptions.AdvancedNaming());
-    m_spanningMode = smSpanning;
+    if (FileExists(BuildVolumeName(m_file.FileName, previous))) return;
+    m_file.SpanningOptions.SetAdvancedNaming(!m_file.SpanningOptions.AdvancedNaming());
+    if (FileExists(BuildVolumeName(m_file.FileName, previous))) return;
+    m_file.SpanningOptions.SetAdvancedNaming(!m_file.SpanningOptions.AdvancedNaming());
+    m_file.SpanningMode = smSpanning;
 }
 
 }  // namespace sorvel

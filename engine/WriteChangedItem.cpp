@@ -55,17 +55,16 @@ struct TScopedTempFile {
 }  // namespace
 
 TCommitOutcome TCommitWriter::WriteChangedItem(int32_t Index) {
-    TBaseArchiver& e = m_engine;
-    e.UpdateMethodCode();
-    TDirItem& w = e.m_dirManager->Directory().ItemPtr(Index);
+    m_host.CommitMethodCode();
+    TDirItem& w = m_parts.Directory.Directory().ItemPtr(Index);
     const auto op = TDZVProcessOperation(w.Operation);
     const std::string progressName = op == poAdd ? w.Work().SourceFileName : w.FileName;
-    if (!e.ReportFile(progressName, 0, op, ppStart)) return TCommitOutcome::Cancelled;
+    if (!m_host.CommitFile(progressName, 0, op, ppStart)) return TCommitOutcome::Cancelled;
 
     // The item's file may be out with a worker: taken back (and closed there) before it is opened here.
     std::optional<TPreparedItem> prepared;
     if (m_prefetch && !w.Work().SourceStream && !w.IsDirectory())
-        prepared = m_prefetch->Take(w.Work().SourceFileName, ItemCodingOf(w, e.ItemDataSettings()));
+        prepared = m_prefetch->Take(w.Work().SourceFileName, ItemCodingOf(w, m_host.CommitItemSettings()));
 
     TStream& archive = Archive();
     const int64_t itemStart = archive.Position();
@@ -79,7 +78,8 @@ TCommitOutcome TCommitWriter::WriteChangedItem(int32_t Index) {
         } else if (!w.IsDirectory()) {
             try {
                 file = OpenSourceFile(w.Work().SourceFileName,
-                                      uint16_t(fm::OpenRead | ShareModeBits(e.m_options.ShareMode())), w.Work().SourceSeen);
+                                      uint16_t(fm::OpenRead | ShareModeBits(m_parts.Options.ShareMode())),
+                                      w.Work().SourceSeen);
             } catch (const EStreamError& error) {
                 // Said with the system's reason ("Permission denied"); the item is left out, the rest goes on.
                 // A file found by the search and gone now changed under us, like one that shrank; one replaced
@@ -91,19 +91,20 @@ TCommitOutcome TCommitWriter::WriteChangedItem(int32_t Index) {
                     sourceProblem = (error.OsError() == ENOENT ? "File \"" + source + "\" changed while being read"
                                                                : "Cannot open file \"" + source + "\"") +
                                     (error.OsError() ? std::string(": ") + std::strerror(error.OsError()) : std::string());
-                throw EDZVException(TNativeError::ItemLeftOut, e.m_fileName, {w.Work().SourceFileName});
+                throw EDZVException(TNativeError::ItemLeftOut, m_parts.File.FileName, {w.Work().SourceFileName});
             }
         }
         TStream* src = source ? source.get() : file.get();
         const uint64_t sourceSize = src ? uint64_t(src->Size()) : 0;
-        const bool always = e.m_zip64Mode == zmAlways;
-        const bool native = e.m_dirManager->IsNativeArchive();
+        const TDZVZip64Mode zip64Mode = m_host.CommitItemSettings().Zip64Mode;
+        const bool always = zip64Mode == zmAlways;
+        const bool native = m_parts.Directory.IsNativeArchive();
 
         w.HasZip64 = false;
         w.SetLocalHeaderOffset64(uint64_t(itemStart), always);
 
         TLocalHeader local;
-        local.Signature = e.m_dirManager->LocalSignature();
+        local.Signature = m_parts.Directory.LocalSignature();
         const bool zip64Version = w.HasZip64 || sourceSize >= kZip64Marker32;
         local.VersionNeeded = native ? (zip64Version ? kNativeItemVersionZip64 : kNativeItemVersion)
                                      : (zip64Version ? kZipItemVersionZip64 : kZipItemVersion);
@@ -127,12 +128,12 @@ TCommitOutcome TCommitWriter::WriteChangedItem(int32_t Index) {
         } else {
             local.UncompressedSize = src ? uint32_t(sourceSize) : 0;
         }
-        if (w.HasZip64 && e.m_zip64Mode == zmDisabled)
-            throw EDZVException(TNativeError::OffsetNeedsZip64, e.m_fileName, {w.Work().SourceFileName});
+        if (w.HasZip64 && zip64Mode == zmDisabled)
+            throw EDZVException(TNativeError::OffsetNeedsZip64, m_parts.File.FileName, {w.Work().SourceFileName});
 
         const TEncodedName name =
-            native ? EncodeItemName(w.FileName, NameCodePage(e.m_options.OEMFileNames()),
-                                    NameCipher(NameIsEnciphered(native, local.VersionNeeded, local.Flags)), e.m_fileName)
+            native ? EncodeItemName(w.FileName, NameCodePage(m_parts.Options.OEMFileNames()),
+                                    NameCipher(NameIsEnciphered(native, local.VersionNeeded, local.Flags)), m_parts.File.FileName)
                    : EncodeZipItemName(w.FileName);
         if (name.Bytes.size() > 0xFFFF) throw std::length_error("stored name longer than 65535 bytes");
         if (name.Utf8) local.Flags |= kFlagUtf8Name;
@@ -148,8 +149,8 @@ TCommitOutcome TCommitWriter::WriteChangedItem(int32_t Index) {
         TScopedTempFile staged;
         TMemoryStream assembled;
         TStream* dest = &archive;
-        if (e.m_spanningMode != smNone) {
-            staged.Name = e.MakeTempFileName();
+        if (m_parts.File.SpanningMode != smNone) {
+            staged.Name = m_host.CommitTempFileName();
             staged.Stream = std::make_unique<TFileStream>(staged.Name, kTempFileMode);
             dest = staged.Stream.get();
         } else if (sourceSize <= CompressionBlockSize(w.ItemCompressionMode)) {
@@ -168,10 +169,10 @@ TCommitOutcome TCommitWriter::WriteChangedItem(int32_t Index) {
 
         if (src) {
             try {
-                const TItemDataSettings settings = e.ItemDataSettings();
-                const bool stored = native ? e.m_itemWriter->WriteNative(*src, *dest, w, settings,
+                const TItemDataSettings settings = m_host.CommitItemSettings();
+                const bool stored = native ? m_parts.Writer.WriteNative(*src, *dest, w, settings,
                                                                          prepared ? &*prepared : nullptr)
-                                           : e.m_itemWriter->WriteZip(*src, *dest, w, settings);
+                                           : m_parts.Writer.WriteZip(*src, *dest, w, settings);
                 if (!stored) return TCommitOutcome::Cancelled;
             } catch (const EDZVException& failure) {
                 // A file that shrank or vanished under the reader is the file's fault, not the archive's.
@@ -180,7 +181,9 @@ TCommitOutcome TCommitWriter::WriteChangedItem(int32_t Index) {
                 throw;
             }
             local.Crc32 = w.Crc32;
-            local.CompressedSize = (w.CompressedSize == kZip64Marker32 || always) ? kZip64Marker32 : w.CompressedSize;
+            // Beside a Zip64 field both sizes live in it, and both 32-bit fields hold the marker.
+            local.CompressedSize =
+                (localZip64 || w.CompressedSize == kZip64Marker32 || always) ? kZip64Marker32 : w.CompressedSize;
             dest->SetPosition(headerAt);
             WriteRecord(*dest, local);
             dest->Seek(int64_t(name.Bytes.size()), TSeekOrigin::soCurrent);
@@ -201,49 +204,48 @@ TCommitOutcome TCommitWriter::WriteChangedItem(int32_t Index) {
 
         if (staged.Stream) {
             staged.Stream->SetPosition(0);
-            e.m_volumes->CopyToVolumes(*staged.Stream, pieceLength, 0);
-            w.DiskNumberStart = uint16_t(e.m_volumes->Current().VolumeNumber());
+            m_parts.Volumes.CopyToVolumes(*staged.Stream, pieceLength, 0);
+            w.DiskNumberStart = uint16_t(m_parts.Volumes.Current().VolumeNumber());
             // The copy may have moved on to a new volume: the archive stream is asked afresh.
-            w.SetLocalHeaderOffset64(uint64_t(e.ArchiveStream()->Position() - pieceLength), always);
-            e.m_volumes->CopyToVolumes(*staged.Stream, staged.Stream->Size() - pieceLength, -1);
+            w.SetLocalHeaderOffset64(uint64_t(m_parts.Volumes.Stream()->Position() - pieceLength), always);
+            m_parts.Volumes.CopyToVolumes(*staged.Stream, staged.Stream->Size() - pieceLength, -1);
         }
 
         if (w.Work().OwnsSourceStream) {
             w.Work().SourceStream.reset();
             w.Work().OwnsSourceStream = false;
         }
-        return e.ReportFile(progressName, 100, op, ppEnd) ? TCommitOutcome::Written : TCommitOutcome::Cancelled;
+        return m_host.CommitFile(progressName, 100, op, ppEnd) ? TCommitOutcome::Written : TCommitOutcome::Cancelled;
     } catch (const EDZVException& failure) {
         // What was written of the failed item is cut off again, so the next item follows the last good one.
-        if (e.ArchiveStream() && e.m_spanningMode == smNone) {
+        if (m_parts.Volumes.Stream() && m_parts.File.SpanningMode == smNone) {
             archive.SetSize(itemStart);
             archive.SetPosition(itemStart);
         }
-        if (!e.ArchiveStream()) return TCommitOutcome::Abort;
+        if (!m_parts.Volumes.Stream()) return TCommitOutcome::Abort;
         const std::string failName = op == poUpdate ? w.FileName : w.Work().SourceFileName;
-        TDZVAction action = fxaIgnore;
+        TDZVAction action;
         if (!sourceProblem.empty())
-            e.DoProcessFileFailure(failName, op, int(TNativeError::ItemLeftOut),
-                                   EDZVException::ErrorCodeFor(int(TNativeError::ItemLeftOut)), sourceProblem, action);
+            action = m_host.CommitFailure(failName, op, int(TNativeError::ItemLeftOut),
+                                   EDZVException::ErrorCodeFor(int(TNativeError::ItemLeftOut)), sourceProblem);
         else
-            e.DoProcessFileFailure(failName, op, failure.NativeError(), failure.ErrorCode(), failure.what(), action);
+            action = m_host.CommitFailure(failName, op, failure.NativeError(), failure.ErrorCode(), failure.PlainMessage());
         if (action == fxaRetry) return TCommitOutcome::Retry;
         return action == fxaAbort ? TCommitOutcome::Abort : TCommitOutcome::Failed;
     }
 }
 
 void TCommitWriter::PrefetchFrom(int32_t Index) {
-    TBaseArchiver& e = m_engine;
-    if (!m_prefetch || !e.m_dirManager->IsNativeArchive()) return;  // ZIP items are coded in turn
-    const TDZVDirArray& work = e.m_dirManager->Directory();
-    const uint16_t shareBits = ShareModeBits(e.m_options.ShareMode());
-    const TItemDataSettings settings = e.ItemDataSettings();
+    if (!m_prefetch || !m_parts.Directory.IsNativeArchive()) return;  // ZIP items are coded in turn
+    const TDZVDirArray& work = m_parts.Directory.Directory();
+    const uint16_t shareBits = ShareModeBits(m_parts.Options.ShareMode());
+    const TItemDataSettings settings = m_host.CommitItemSettings();
     // Every item is looked at once: the scan goes on where the last one stopped.
     int32_t j = std::max(Index, m_prefetchNext);
     for (; j < work.Count() && m_prefetch->HasRoom(); ++j) {
         const TDirItem& item = work.ItemPtr(j);
         if (!item.IsNew || item.Work().SourceStream || item.IsDirectory() || item.Work().SourceFileName.empty() ||
-            item.Work().SourceFileName == e.m_fileName)
+            item.Work().SourceFileName == m_parts.File.FileName)
             continue;
         const TItemCoding coding = ItemCodingOf(item, settings);
         if (coding.Mode == 0 && coding.Password.empty()) continue;  // only copied: nothing to gain

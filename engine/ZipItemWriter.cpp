@@ -1,13 +1,12 @@
 // Standard ZIP item data: stored or raw deflate through zlib, under WinZip AES-256 with a password.
 #include "engine/ZipItemWriter.h"
 
-#include <zlib.h>
-
 #include <algorithm>
 #include <memory>
 #include <vector>
 
 #include "coding/Crc32.h"
+#include "coding/ZipMethods.h"
 #include "coding/ZipAes.h"
 #include "platform/SecureRandom.h"
 
@@ -18,39 +17,6 @@ namespace {
 constexpr size_t kChunk = 1 << 20;
 constexpr uint8_t kAes256 = 3;
 constexpr size_t kSaltSize = 16;
-
-class TDeflater {
-public:
-    explicit TDeflater(int level) {
-        m_ok = deflateInit2(&m_stream, level, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) == Z_OK;
-    }
-    ~TDeflater() {
-        if (m_ok) deflateEnd(&m_stream);
-    }
-    TDeflater(const TDeflater&) = delete;
-    TDeflater& operator=(const TDeflater&) = delete;
-    bool Ok() const { return m_ok; }
-    // Compresses n bytes (finish: the last of them) and hands every produced piece to out.
-    template <typename F>
-    bool Run(const uint8_t* data, size_t n, bool finish, F&& out) {
-        m_stream.next_in = const_cast<uint8_t*>(data);
-        m_stream.avail_in = uInt(n);
-        for (;;) {
-            m_stream.next_out = m_buffer;
-            m_stream.avail_out = sizeof m_buffer;
-            const int ret = deflate(&m_stream, finish ? Z_FINISH : Z_NO_FLUSH);
-            if (ret == Z_STREAM_ERROR) return false;
-            const size_t produced = sizeof m_buffer - m_stream.avail_out;
-            if (produced) out(m_buffer, produced);
-            if (finish ? ret == Z_STREAM_END : (m_stream.avail_in == 0 && m_stream.avail_out != 0)) return true;
-        }
-    }
-
-private:
-    z_stream m_stream{};
-    bool m_ok = false;
-    uint8_t m_buffer[1 << 16];
-};
 
 }  // namespace
 
@@ -77,11 +43,12 @@ TZipWriteResult WriteZipItemData(TStream& source, TStream& dest, int level, cons
         }
         dest.WriteBuffer(data, n);
         r.BytesWritten += n;
+        return true;
     };
-    std::unique_ptr<TDeflater> deflater;
+    std::unique_ptr<TZipEncoder> deflater;
     if (level > 0) {
-        deflater = std::make_unique<TDeflater>(std::clamp(level, 1, 9));
-        if (!deflater->Ok()) return r;
+        deflater = MakeZipDeflater(std::clamp(level, 1, 9));
+        if (!deflater) return r;
     }
     std::vector<uint8_t> input(size_t(std::min<uint64_t>(kChunk, std::max<uint64_t>(r.SourceSize, 1))));
     uint32_t crc = 0xFFFFFFFFu;
@@ -96,12 +63,12 @@ TZipWriteResult WriteZipItemData(TStream& source, TStream& dest, int level, cons
         UpdateCRC32(input.data(), int64_t(got), crc);
         r.BytesRead += got;
         if (deflater) {
-            if (!deflater->Run(input.data(), got, false, out)) return r;
+            if (!deflater->Encode(input.data(), got, false, out)) return r;
         } else {
             out(input.data(), got);
         }
     }
-    if (deflater && !deflater->Run(nullptr, 0, true, out)) {
+    if (deflater && !deflater->Encode(nullptr, 0, true, out)) {
         r.BytesRead = 0;
         return r;
     }

@@ -123,7 +123,8 @@ struct TDirItem : TCentralHeader {
             LocalHeaderOffset = uint32_t(offset);
         }
     }
-    bool IsDirectory() const { return (ExternalAttributes & kAttrDirectory) != 0; }
+    // The directory attribute, or (from Unix tools that set only that) the POSIX directory type.
+    bool IsDirectory() const { return AttributesMarkDirectory(ExternalAttributes); }
     // The POSIX st_mode of the high 16 bits, 0 when the item carries none.
     uint32_t PosixMode() const { return ExternalAttributes >> 16; }
     bool IsSymbolicLink() const { return (PosixMode() & kPosixTypeMask) == kPosixTypeSymbolicLink; }

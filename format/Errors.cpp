@@ -57,6 +57,55 @@ const std::pair<int, int> kNativeToCode[] = {
     {55, 32}, {56, 33}, {57, 34}, {58, 35}, {59, 36},
 };
 
+// The words a person reads, by native error. The message table above keeps the engine's own texts (the
+// exception's what()); these say the same without the engine's method and property names.
+struct TPlainText {
+    TNativeError Error;
+    const char* Text;
+};
+
+const TPlainText kPlainTexts[] = {
+    {TNativeError::NameCipherFailed, "an item's name could not be encrypted"},
+    {TNativeError::DirectorySetItem, "the item asked for is not in the archive"},
+    {TNativeError::DirectoryGetItem, "the item asked for is not in the archive"},
+    {TNativeError::DirectoryItemPtr, "the item asked for is not in the archive"},
+    {TNativeError::DirectoryDelete, "the item asked for is not in the archive"},
+    {TNativeError::InvalidCompressionMode, "the compression mode must be between 0 and 9"},
+    {TNativeError::NoSavedTail, "an internal step failed: the saved end of the archive is missing"},
+    {TNativeError::NoSnapshotItem, "an internal step failed: an unchanged item has no earlier entry"},
+    {TNativeError::BadData, "the data are damaged: size or check sum do not match"},
+    {TNativeError::BlankNameAutoOpen, "no archive file name was given"},
+    {TNativeError::BlankName, "no archive file name was given"},
+    {TNativeError::FileNotFound, "file not found"},
+    {TNativeError::NotOpen, "no archive is open"},
+    {TNativeError::IndexOutOfBounds, "the item asked for is not in the archive"},
+    {TNativeError::CannotCreateFile, "cannot create the file \"%s\""},
+    {TNativeError::CannotCreateDirectory, "cannot create the folder \"%s\""},
+    {TNativeError::UpdateRunning, "another change of the archive is still in progress"},
+    {TNativeError::InMemoryCreateOnly, "an archive in memory can only be created"},
+    {TNativeError::InMemoryBlankName, "no archive file name was given"},
+    {TNativeError::ReadOnly, "the archive is open for reading only"},
+    {TNativeError::ItemLeftOut, "\"%s\" was left out"},
+    {TNativeError::IncompleteSource, "the file changed while it was read: %s bytes expected, %s read"},
+    {TNativeError::InvalidArchive, "not an archive, or a damaged one"},
+    {TNativeError::NoZip64EndRecord, "the archive is damaged: its Zip64 end record is missing"},
+    {TNativeError::ItemNeedsZip64, "\"%s\" is too large for an archive without Zip64 extensions"},
+    {TNativeError::NoSuchItem, "no item named \"%s\""},
+    {TNativeError::OffsetNeedsZip64, "\"%s\" lies too far into an archive without Zip64 extensions"},
+    {TNativeError::NoEndRecordMultiVolume, "the last volume of the archive is missing or incomplete"},
+    {TNativeError::VolumeRefused, "a volume of the archive was not given or could not be opened"},
+    {TNativeError::ShortWrite, "the archive could not be written completely"},
+    {TNativeError::StubTooLarge, "the self-extractor does not fit on the first volume"},
+    {TNativeError::MultiVolumeModification, "split archives cannot be changed"},
+    {TNativeError::JournalRefused,
+     "the rollback journal \"%s\" was not applied: %s. The archive was left as it is; if no change of this "
+     "archive was interrupted, remove that file"},
+    {TNativeError::WriteFailed, "cannot write \"%s\": %s"},
+    {TNativeError::SharedItemData, "not a valid archive: the items \"%s\" and \"%s\" share their data"},
+    {TNativeError::TooManyRebuiltItems, "too many items without a directory: rebuilding stops at %s items"},
+    {TNativeError::UnsupportedMethod, "unsupported compression method %s"},
+};
+
 // Fills "%s" and "%d" in order; placeholders without an argument stay as they stand.
 std::string FormatArgs(const std::string& text, const std::vector<std::string>& args) {
     std::string out;
@@ -72,10 +121,14 @@ std::string FormatArgs(const std::string& text, const std::vector<std::string>& 
     return out;
 }
 
+std::string WithArchive(const std::string& fileName, const std::string& text) {
+    return fileName.empty() ? text : fileName + ": " + text;
+}
+
 std::string Compose(int nativeError, const std::string& fileName, const std::vector<std::string>* args) {
     std::string text = EDZVException::MessageText(EDZVException::ErrorCodeFor(nativeError));
     if (args) text = FormatArgs(text, *args);
-    if (!fileName.empty()) text = fileName + ": " + text;
+    text = WithArchive(fileName, text);
     char number[32];
     std::snprintf(number, sizeof number, "%05d", nativeError);
     return text + " - Native error: " + number;
@@ -94,15 +147,28 @@ const char* EDZVException::MessageText(int errorCode) {
     return kMessages[errorCode];
 }
 
+const char* PlainErrorText(int nativeError) {
+    for (const TPlainText& plain : kPlainTexts)
+        if (int(plain.Error) == nativeError) return plain.Text;
+    return EDZVException::MessageText(EDZVException::ErrorCodeFor(nativeError));
+}
+
+std::string PlainMessage(const std::exception& error) {
+    if (const auto* engine = dynamic_cast<const EDZVException*>(&error)) return engine->PlainMessage();
+    return error.what();
+}
+
 EDZVException::EDZVException(int nativeError, const std::string& archiveFileName)
     : std::runtime_error(Compose(nativeError, archiveFileName, nullptr)),
       m_errorCode(ErrorCodeFor(nativeError)),
-      m_nativeError(nativeError) {}
+      m_nativeError(nativeError),
+      m_plainMessage(WithArchive(archiveFileName, PlainErrorText(nativeError))) {}
 
 EDZVException::EDZVException(int nativeError, const std::string& archiveFileName, const std::vector<std::string>& args)
     : std::runtime_error(Compose(nativeError, archiveFileName, &args)),
       m_errorCode(ErrorCodeFor(nativeError)),
-      m_nativeError(nativeError) {}
+      m_nativeError(nativeError),
+      m_plainMessage(WithArchive(archiveFileName, FormatArgs(PlainErrorText(nativeError), args))) {}
 
 EDZVException::EDZVException(TNativeError nativeError, const std::string& archiveFileName)
     : EDZVException(int(nativeError), archiveFileName) {}

@@ -1,5 +1,7 @@
-// The engine's exception: an error code (index of its message), the native error (the raise place) and
-// the composed message "<archive>: <text> - Native error: 00013".
+// The engine's exception: an error code (index of its message), the native error (the raise place), the
+// composed message "<archive>: <text> - Native error: 00013" and the same failure in plain words for the
+// people who read it ("<archive>: no archive is open"). Both front ends show only the plain words; the
+// numbers stay for scripts.
 #pragma once
 #include <cstdint>
 #include <stdexcept>
@@ -64,6 +66,8 @@ public:
     int ErrorCode() const { return m_errorCode; }
     int NativeError() const { return m_nativeError; }
     bool Is(TNativeError nativeError) const { return m_nativeError == int(nativeError); }
+    // "<archive>: " and the plain text of PlainErrorText with the same arguments; no number.
+    const std::string& PlainMessage() const { return m_plainMessage; }
 
     // The message table and the native-error mapping, exposed for tests and the application.
     static int ErrorCodeFor(int nativeError);
@@ -72,7 +76,16 @@ public:
 private:
     int m_errorCode;
     int m_nativeError;
+    std::string m_plainMessage;
 };
+
+// The plain text of a native error ("%s" placeholders for its arguments, in the order the engine gives
+// them). A number without a text of its own gives the message table's text.
+const char* PlainErrorText(int nativeError);
+inline const char* PlainErrorText(TNativeError nativeError) { return PlainErrorText(int(nativeError)); }
+
+// What a person reads of any exception: the plain message of an engine exception, what() of any other.
+std::string PlainMessage(const std::exception& error);
 
 // The plain exception of invalid masks, of the spanning-mode setter and of ciphers.
 class EDZVPlainError : public std::runtime_error {

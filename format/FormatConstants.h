@@ -26,6 +26,8 @@ constexpr uint16_t kZipHostUnix = 3;
 constexpr uint16_t kZipItemVersionZip64 = 45;
 
 // Compression method codes of native items; 0 and 8 are traditional ZIP items.
+// WinZip AES (its extra field names the method the data is compressed with).
+constexpr uint16_t kMethodAes = 99;
 constexpr uint16_t kMethodPPM = 252;
 constexpr uint16_t kMethodBZIP = 253;
 constexpr uint16_t kMethodZLIB = 254;
@@ -65,6 +67,12 @@ constexpr uint32_t kPosixTypeMask = 0170000;
 constexpr uint32_t kPosixTypeRegular = 0100000;
 constexpr uint32_t kPosixTypeDirectory = 0040000;
 constexpr uint32_t kPosixTypeSymbolicLink = 0120000;
+
+// External attributes of a directory entry: the attribute bit, or the POSIX type alone as some Unix tools
+// write it.
+constexpr bool AttributesMarkDirectory(uint32_t Attributes) {
+    return (Attributes & kAttrDirectory) != 0 || ((Attributes >> 16) & kPosixTypeMask) == kPosixTypeDirectory;
+}
 
 // Record sizes in bytes.
 constexpr size_t kLocalHeaderSize = 30;

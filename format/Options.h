@@ -36,6 +36,11 @@ public:
     // file's content; links to directories, dangling and looping links stay links.
     bool FollowLinks() const { return m_followLinks; }
     void SetFollowLinks(bool v) { m_followLinks = v; }
+    // Off (the default): extraction refuses a link whose text is an absolute path. On: such a link is made
+    // as stored, wherever it points (unsafe for archives of unknown origin); links that climb out of the
+    // target by "..", and writing through any link, stay refused.
+    bool KeepAbsoluteLinks() const { return m_keepAbsoluteLinks; }
+    void SetKeepAbsoluteLinks(bool v) { m_keepAbsoluteLinks = v; }
 
     // Copies every field.
     void Assign(const TDZVOptions& Source) { *this = Source; }
@@ -52,6 +57,7 @@ private:
     bool m_flushBuffers = true;
     bool m_oEMFileNames = true;
     bool m_followLinks = false;
+    bool m_keepAbsoluteLinks = false;
 };
 
 }  // namespace sorvel

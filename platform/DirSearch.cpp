@@ -22,7 +22,14 @@ struct DirCloser {
 
 // Fills entry from st (followed) and lst's link flag; false for what cannot be archived.
 bool FillEntry(const struct stat& st, TSearchEntry& entry) {
-    if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) return false;
+    if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
+        entry.Special = S_ISFIFO(st.st_mode)   ? "a FIFO"
+                        : S_ISSOCK(st.st_mode) ? "a socket"
+                        : S_ISCHR(st.st_mode)  ? "a character device"
+                        : S_ISBLK(st.st_mode)  ? "a block device"
+                                               : "no regular file";
+        return false;
+    }
     entry.Attr = AttributesFromMode(st.st_mode, entry.Name);
     entry.Size = S_ISDIR(st.st_mode) ? 0 : int64_t(st.st_size);
     entry.Time = DateTimeToDos(st.st_mtime);
@@ -76,7 +83,7 @@ bool MakeEntry(int dirFd, const char* name, TLinkHandling links, TSearchEntry& e
 }  // namespace
 
 std::vector<TSearchEntry> ListDirectory(const std::string& dir, uint32_t attrFilter, TLinkHandling links,
-                                        int* error) {
+                                        int* error, std::vector<TSearchEntry>* specials) {
     std::vector<TSearchEntry> out;
     if (error) *error = 0;
     const std::string path = dir.empty() ? std::string(".") : dir;
@@ -98,7 +105,11 @@ std::vector<TSearchEntry> ListDirectory(const std::string& dir, uint32_t attrFil
         if (name == "." || name == "..") continue;
         TSearchEntry entry;
         entry.Name = std::move(name);
-        if (!MakeEntry(dfd, e->d_name, links, entry) || (entry.Attr & excluded)) continue;
+        if (!MakeEntry(dfd, e->d_name, links, entry)) {
+            if (specials && !entry.Special.empty()) specials->push_back(std::move(entry));
+            continue;
+        }
+        if (entry.Attr & excluded) continue;
         out.push_back(std::move(entry));
     }
     std::sort(out.begin(), out.end(), [](const TSearchEntry& a, const TSearchEntry& b) { return a.Name < b.Name; });

@@ -20,6 +20,9 @@ struct TSearchEntry {
     // A symbolic link taken as itself: Attr holds the link's type and mode, Size the length of its text.
     bool IsSymbolicLink = false;
     std::string LinkTarget;  // the link's text, byte for byte
+    // What a file that cannot be archived is ("a FIFO", "a socket", "a character device", "a block device");
+    // empty for every entry that can.
+    std::string Special;
 };
 
 // How a search treats symbolic links.
@@ -32,9 +35,12 @@ enum class TLinkHandling {
 // The entries of dir, sorted by name. An entry is left out when its attributes have a bit among hidden,
 // system, volume label and directory that attrFilter lacks; "." and ".." are never listed; nor are
 // devices, pipes and sockets, which cannot be archived (nor, when links are followed, dangling links). A
-// directory that cannot be read gives an empty list, and its errno in *error when error is given.
+// directory that cannot be read gives an empty list, and its errno in *error when error is given. The
+// devices, pipes and sockets go to *specials when it is given (Name and Special set), so that they can be
+// named.
 std::vector<TSearchEntry> ListDirectory(const std::string& dir, uint32_t attrFilter,
-                                        TLinkHandling links = TLinkHandling::Follow, int* error = nullptr);
+                                        TLinkHandling links = TLinkHandling::Follow, int* error = nullptr,
+                                        std::vector<TSearchEntry>* specials = nullptr);
 // The entry of one path as ListDirectory would give it (Name: the last part of path), without any
 // attribute filter; nothing when it does not exist or is no regular file, directory or kept link.
 std::optional<TSearchEntry> LookUpEntry(const std::string& path, TLinkHandling links = TLinkHandling::Follow);

@@ -10,9 +10,10 @@
 #   MUTATE_JOBS  build jobs (default 2)
 #
 # Each mutation names a distinctive expression, found by text and not by line, anywhere in the engine's
-# source folders: files and lines may move, and a pattern that no longer matches exactly once is reported
-# "not applicable" rather than guessed at. Exit status: 0 when every applicable mutation was killed, 1 otherwise, 2 when
-# the unmutated tree fails.
+# source folders: files and lines may move. A pattern that no longer matches exactly once is a failure of
+# the run ("pattern lost"), never skipped: a refactoring must renew the mutation, not retire it silently.
+# Exit status: 0 when every mutation was applied and killed, 1 otherwise, 2 when the unmutated tree fails.
+# The compiler cache is used when there is one (ccache on PATH); a fresh machine builds without.
 set -uo pipefail
 
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -28,11 +29,11 @@ log=$scratch/logs
 mutations=(
   "name-key-seed|kNameKeySeed = 0x1C9A7E35\b|kNameKeySeed = 0x1C9A7E35 + 1|sorvel_test_format sorvel_test_engine"
   "ppm-half-reserve|i < kReserveBlocks; \+\+i\) Push\(|i < kReserveBlocks / 2; ++i) Push(|sorvel_test_coding"
-  "journal-content-check-true|valid = ~crc == header\.ContentCrc;|valid = true;|sorvel_test_engine"
+  "journal-content-check-true|if \(~crc != header\.ContentCrc\) Refuse\(|if (false) Refuse(|sorvel_test_engine"
   "zipcrypt-multiplier|\* 134775813u \+ 1;|* 134775817u + 1;|sorvel_test_coding sorvel_test_engine"
-  "commit-without-journal|const bool journaled = !m_inMemory && m_spanningMode == smNone;|const bool journaled = false;|sorvel_test_engine"
-  "rollback-drops-saved-tail|archive\.CopyFrom\(\*saved, saved->Size\(\) - State\.TailBase\);|(void)saved;|sorvel_test_engine"
-  "journal-header-crc-unchecked|if \(LoadLE32\(b \+ 36\) != ~CalcCRC32\(0xFFFFFFFFu, b, 36\)\) return false;|;|sorvel_test_engine"
+  "commit-without-journal|if \([^\n{]*\)(?= \{\n\s*m_tail->Journal = TCommitJournal::Write\()|if (false)|sorvel_test_engine"
+  "rollback-drops-saved-tail|archive\.CopyFrom\(\*saved, saved->Size\(\) - m_tail->TailBase\);|(void)saved;|sorvel_test_engine"
+  "journal-header-crc-unchecked|if \(LoadLE32\(b \+ kHeaderCrcAt\) != ~CalcCRC32\(0xFFFFFFFFu, b, int64_t\(kHeaderCrcAt\)\)\) return false;|;|sorvel_test_engine"
   "password-check-block-ignored|return Crc16\(copy\) == header\.CheckCrc;|return true;|sorvel_test_engine"
   "password-entry-accepts-all|\? TPasswordCheck::Accepted\s*: TPasswordCheck::Refused;|? TPasswordCheck::Accepted : TPasswordCheck::Accepted;|sorvel_test_engine"
   "name-safety-dotdot|if \(segment == \"\.\.\"\) return std::nullopt;|if (segment == \"...\") return std::nullopt;|sorvel_test_engine"
@@ -85,8 +86,11 @@ echo "mutate.sh: copying the tree to $tree" >&2
 rm -rf "$tree"
 mkdir -p "$tree" "$log"
 (cd "$here" && tar --exclude='./build*' --exclude='./.git' --exclude='./fuzz/corpus*' -cf - .) | (cd "$tree" && tar -xf -)
-cmake -S "$tree" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-      -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache > "$log/configure.txt" 2>&1 || {
+launchers=()
+if command -v ccache > /dev/null; then
+  launchers=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+fi
+cmake -S "$tree" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release "${launchers[@]}" > "$log/configure.txt" 2>&1 || {
   echo "mutate.sh: cmake failed, see $log/configure.txt" >&2
   exit 2
 }
@@ -107,13 +111,14 @@ for t in $all_targets; do
 done
 
 results=()
-survivors=0  # mutations not killed (survived or not built)
+survivors=0  # mutations not killed (survived, not built, or their pattern lost)
 for entry in "${mutations[@]}"; do
   IFS='|' read -r name pattern replacement targets <<< "$entry"
   wanted "$name" || continue
   file=$(locate "$pattern")
   if [ -z "$file" ]; then
-    results+=("$name|not applicable (pattern not found exactly once)|-|")
+    results+=("$name|FAILED: pattern lost (not found exactly once; renew the mutation)|-|")
+    survivors=$((survivors + 1))
     continue
   fi
   rel=${file#"$tree"/}

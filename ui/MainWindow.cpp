@@ -83,14 +83,15 @@ TQtMainWindow::TQtMainWindow(TAppEnvironment environment, TMainWindowOptions opt
     CreateMenus();
     CreateToolBar();
     m_list = new TContentsList(this);
+    m_list->Model()->IconOf = [this](const TListRow& row) { return RowIcon(row); };
     m_list->viewport()->installEventFilter(this);
     setCentralWidget(m_list);
     CreateStatusArea();
 
     connect(m_list->header(), &QHeaderView::sectionClicked, this, [this](int column) { m_main->HeaderClicked(column); });
-    connect(m_list, &QTreeWidget::itemDoubleClicked, this, [this] { m_main->DoubleClicked(); });
+    connect(m_list, &QAbstractItemView::doubleClicked, this, [this] { m_main->DoubleClicked(); });
     m_list->OnEnter = [this] { m_main->DoubleClicked(); };
-    m_list->FilesForDrag = [this](const std::vector<TListRow>& rows) { return m_main->ExtractForDrag(rows); };
+    m_list->FilesForDrag = [this](const std::vector<int>& rows) { return m_main->ExtractForDrag(rows); };
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_list, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) { ShowListMenu(p); });
     // Esc stops a running command, as its Cancel button does.
@@ -106,7 +107,10 @@ TQtMainWindow::TQtMainWindow(TAppEnvironment environment, TMainWindowOptions opt
     m_main->StartUp();
 }
 
-TQtMainWindow::~TQtMainWindow() = default;  // the help viewer goes with the window
+TQtMainWindow::~TQtMainWindow() {
+    // The list's rows are the logic's, which goes before the widgets: the list shows nothing from here on.
+    m_list->Model()->Unbind();
+}  // the help viewer goes with the window
 
 void TQtMainWindow::CreateActions() {
     for (int i = 0; i < kAppCommandCount; ++i) {
@@ -351,29 +355,22 @@ void TQtMainWindow::SetProgress(int position) { m_progress->setValue(position); 
 
 void TQtMainWindow::AcceptDroppedFiles(bool accept) { m_list->setAcceptDrops(accept); }
 
-void TQtMainWindow::ListBeginUpdate() { m_list->setUpdatesEnabled(false); }
+void TQtMainWindow::ListBind(TContentsRows& rows) { m_list->Model()->Bind(rows); }
 
-void TQtMainWindow::ListClear() { m_list->clear(); }
+void TQtMainWindow::ListBeginReset() { m_list->Model()->BeginReset(); }
 
-void TQtMainWindow::ListAddRow(const TListRow& row) {
-    const QIcon icon = row.IconIndex >= 0 && size_t(row.IconIndex) < m_icons.size() ? m_icons[size_t(row.IconIndex)]
-                                                                                     : QIcon();
-    m_list->AddRow(row, icon);
-}
+void TQtMainWindow::ListEndReset() { m_list->Model()->EndReset(); }
 
-void TQtMainWindow::ListEndUpdate() { m_list->setUpdatesEnabled(true); }
+void TQtMainWindow::ListBeginReorder() { m_list->Model()->BeginReorder(); }
 
-void TQtMainWindow::ListSort(const TRowComparer& compare) {
-    m_list->SortRows(compare);
-    const TSortState& sort = m_main->Sort();
+void TQtMainWindow::ListEndReorder(const TSortState& sort) {
+    m_list->Model()->EndReorder();
     m_list->header()->setSortIndicator(sort.Column, sort.Ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
 }
 
-int TQtMainWindow::ListRowCount() { return m_list->topLevelItemCount(); }
-
 int TQtMainWindow::ListSelectedCount() { return m_list->SelectedCount(); }
 
-std::vector<TListRow> TQtMainWindow::ListSelectedRows() { return m_list->SelectedRows(); }
+std::vector<int> TQtMainWindow::ListSelectedRows() { return m_list->SelectedRows(); }
 
 void TQtMainWindow::ListFillPathColumn() { m_list->FillPathColumn(); }
 
@@ -396,6 +393,15 @@ TLocaleFormat TQtMainWindow::LocaleFormat() { return SystemLocaleFormat(); }
 int TQtMainWindow::IconIndexForFile(const std::string& fileName) {
     m_icons.push_back(FileTypeIcon(fileName));
     return int(m_icons.size()) - 1;
+}
+
+QIcon TQtMainWindow::RowIcon(const TListRow& row) {
+    if (row.IconIndex < 0 || size_t(row.IconIndex) >= m_icons.size()) return {};
+    const size_t index = size_t(row.IconIndex);
+    if (!row.Encrypted) return m_icons[index];
+    if (m_lockedIcons.size() < m_icons.size()) m_lockedIcons.resize(m_icons.size());
+    if (m_lockedIcons[index].isNull()) m_lockedIcons[index] = LockedIcon(m_icons[index]);
+    return m_lockedIcons[index];
 }
 
 int TQtMainWindow::IconIndexForFolder() {
@@ -474,7 +480,7 @@ void TQtMainWindow::FileAssociationsChanged(const std::string& dataHome) {
 void TQtMainWindow::CloseMainWindow() { close(); }
 
 void TQtMainWindow::ShowListMenu(const QPoint& position) {
-    if (!m_list->itemAt(position)) return;
+    if (!m_list->indexAt(position).isValid()) return;
     QMenu menu(this);
     menu.setObjectName("ListMenu");
     QAction* execute = menu.addAction("E&xecute");
@@ -486,7 +492,10 @@ void TQtMainWindow::ShowListMenu(const QPoint& position) {
     QAction* copy = menu.addAction("&Copy Name");
     connect(copy, &QAction::triggered, this, [this] {
         QStringList names;
-        for (const TListRow& row : m_list->SelectedRows()) names << QPath(row.Cells[colPath] + row.Cells[colName]);
+        for (const int row : m_list->SelectedRows()) {
+            const TListRow& cells = m_list->RowAt(row);
+            names << QPath(cells.Cells[colPath] + cells.Cells[colName]);
+        }
         QGuiApplication::clipboard()->setText(names.join('\n'));
     });
     menu.addAction(m_selectAll);

@@ -10,6 +10,7 @@
 #include "app/WindowLayer.h"
 #include "app/main/FMain.h"
 #include "ui/HelpViewer.h"
+#include "ui/TextCollation.h"
 
 class QAction;
 class QComboBox;
@@ -79,15 +80,15 @@ public:
     void SetPanelText(TPanel panel, const std::string& text) override;
     void SetProgress(int position) override;
     void AcceptDroppedFiles(bool accept) override;
-    void ListBeginUpdate() override;
-    void ListClear() override;
-    void ListAddRow(const TListRow& row) override;
-    void ListEndUpdate() override;
-    void ListSort(const TRowComparer& compare) override;
-    int ListRowCount() override;
+    void ListBind(TContentsRows& rows) override;
+    void ListBeginReset() override;
+    void ListEndReset() override;
+    void ListBeginReorder() override;
+    void ListEndReorder(const TSortState& sort) override;
     int ListSelectedCount() override;
-    std::vector<TListRow> ListSelectedRows() override;
+    std::vector<int> ListSelectedRows() override;
     void ListFillPathColumn() override;
+    ITextCollation& TextCollation() override { return m_collation; }
     void SetTemplateNames(const std::vector<std::string>& names) override;
     std::string CurrentTemplateName() override;
     void SelectTemplateName(const std::string& name) override;
@@ -116,6 +117,7 @@ private:
     void CreateToolBar();
     void CreateStatusArea();
     void ShowListMenu(const QPoint& position);
+    QIcon RowIcon(const TListRow& row);
     // A modal dialog of the logic's fields: shown with the arrow cursor, its fields copied back on OK.
     template <class TDialog, class TData, class... TArgs>
     bool RunDialog(TData& data, TArgs&&... args);
@@ -131,6 +133,8 @@ private:
     QProgressBar* m_progress = nullptr;
     QPushButton* m_cancel = nullptr;
     std::vector<QIcon> m_icons;
+    std::vector<QIcon> m_lockedIcons;  // the same with the mark of an encrypted item, made when first shown
+    TQtTextCollation m_collation;
     bool m_busy = false;
     bool m_cancelRequested = false;
     bool m_shown = false;

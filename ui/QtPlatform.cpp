@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QLocale>
 #include <QMimeDatabase>
+#include <QPainter>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QStyle>
@@ -45,6 +46,24 @@ QIcon FileTypeIcon(const std::string& fileName) {
 QIcon FolderIcon() {
     InitProgramResources();
     return QIcon::fromTheme("folder", QIcon(":/sorvel/icons/folder.svg"));
+}
+
+QIcon LockedIcon(const QIcon& icon) {
+    InitProgramResources();
+    const QIcon lock(":/sorvel/icons/password.svg");
+    QIcon locked;
+    for (const int size : {16, 24, 32, 48}) {
+        QPixmap pixmap = icon.pixmap(size, size);
+        if (pixmap.isNull()) {
+            pixmap = QPixmap(size, size);
+            pixmap.fill(Qt::transparent);
+        }
+        QPainter painter(&pixmap);
+        const int mark = size * 5 / 8;
+        painter.drawPixmap(size - mark, size - mark, lock.pixmap(mark, mark));
+        locked.addPixmap(pixmap);
+    }
+    return locked;
 }
 
 QIcon ProgramIcon() {

@@ -16,6 +16,8 @@ QIcon FileTypeIcon(const std::string& fileName);
 QIcon ProgramIcon();
 // The folder icon of the theme, or the program's own.
 QIcon FolderIcon();
+// The icon with a small padlock in its lower right corner: the mark of an encrypted item.
+QIcon LockedIcon(const QIcon& icon);
 // Runs update-mime-database and update-desktop-database on the user's data directory, where present.
 void RefreshAssociationCaches(const std::string& dataHome);
 

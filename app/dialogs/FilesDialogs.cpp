@@ -27,13 +27,6 @@ TDZVOverwriteMode OverwriteModeFromIndex(int index) {
     return index >= 0 && index < 5 ? modes[index] : omAlways;
 }
 
-std::string RowMask(const TListRow& row) {
-    std::string path = row.Cells[colPath];
-    // The list shows "/" between directories; a cell ending in either separator needs no other.
-    if (!path.empty() && path.back() != '/' && path.back() != '\\') path += '/';
-    return path + row.Cells[colName];
-}
-
 std::string RowMaskName(const TListRow& row) { return row.Cells[colName]; }
 
 std::vector<std::string> MaskLines(const std::string& text) {
@@ -50,14 +43,10 @@ std::vector<std::string> MaskLines(const std::string& text) {
     return lines;
 }
 
-std::vector<std::string> SelectionMasks(const TFileSelection& files, const std::vector<TListRow>& selectedRows) {
+std::vector<std::string> SelectionMasks(const TFileSelection& files) {
     switch (files.Choice) {
         case TFilesChoice::AllFiles: return {"*.*"};
-        case TFilesChoice::SelectedFiles: {
-            std::vector<std::string> masks;
-            for (const auto& row : selectedRows) masks.push_back(RowMask(row));
-            return masks;
-        }
+        case TFilesChoice::SelectedFiles: return {};
         case TFilesChoice::Masks: return MaskLines(files.MasksText);
     }
     return {};

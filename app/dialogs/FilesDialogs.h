@@ -35,15 +35,14 @@ enum class TFilesField { ExtractTo, Masks };
 const std::vector<std::string>& OverwriteModeNames();
 TDZVOverwriteMode OverwriteModeFromIndex(int index);
 
-// The Path cell, a separator unless the cell is empty or already ends with one, and the Name cell.
-std::string RowMask(const TListRow& row);
-// The name part of a row mask: what the desktop opens after Execute File.
+// The Name cell of a row: what the desktop opens after Execute File.
 std::string RowMaskName(const TListRow& row);
 
 // The lines of the masks text as typed (a final line break gives no extra empty line).
 std::vector<std::string> MaskLines(const std::string& text);
-// FileMasks for a selection: "*.*" for all files, the selected rows' masks in list order, or the lines.
-std::vector<std::string> SelectionMasks(const TFileSelection& files, const std::vector<TListRow>& selectedRows);
+// FileMasks for a selection: "*.*" for all files or the lines; none for the selected files, which go to
+// the engine as their items.
+std::vector<std::string> SelectionMasks(const TFileSelection& files);
 
 // The first failing check, or nothing when the dialog may close with OK.
 std::optional<TFieldError<TFilesField>> CheckExtract(const TExtractData& data);

@@ -1,4 +1,4 @@
-// Cells are plain texts; sorting reads them back (CompareRows), so a row needs nothing else.
+// Cells are plain texts, made when the list shows a row; sorting takes its keys from the items.
 #include "app/list/ListCells.h"
 
 #include <charconv>
@@ -59,6 +59,8 @@ std::string PathCell(const std::string& storedPath) {
     return path;
 }
 
+bool IsFolderItem(const TArchiveItemInfo& item) { return (item.ExternalFileAttributes & kListFolderAttribute) != 0; }
+
 TListRow MakeListRow(const TArchiveItemInfo& item, const TLocaleFormat& locale) {
     TListRow row;
     row.Cells[colName] = item.FileName;
@@ -68,7 +70,8 @@ TListRow MakeListRow(const TArchiveItemInfo& item, const TLocaleFormat& locale) 
     row.Cells[colPacked] = std::to_string(item.CompressedSize);
     row.Cells[colRate] = RateCell(item.CompressionRate, locale);
     row.Cells[colPath] = PathCell(item.StoredPath);
-    row.IsFolder = (item.ExternalFileAttributes & kListFolderAttribute) != 0;
+    row.IsFolder = IsFolderItem(item);
+    row.Encrypted = item.Encrypted;
     return row;
 }
 

@@ -13,7 +13,8 @@ enum TListColumn { colName, colType, colModified, colSize, colPacked, colRate, c
 struct TListRow {
     std::array<std::string, kListColumnCount> Cells;
     int IconIndex = -1;
-    bool IsFolder = false;  // a folder item of the archive
+    bool IsFolder = false;   // a folder item of the archive
+    bool Encrypted = false;  // its data are encrypted
 };
 
 // The headers, initial widths (the Path width is 0: it fills the rest) and right alignment of the columns.
@@ -32,6 +33,8 @@ std::string ModifiedCell(uint16_t date, uint16_t time, const TLocaleFormat& loca
 std::string RateCell(double rate, const TLocaleFormat& locale);
 // The stored path with "/" as separator.
 std::string PathCell(const std::string& storedPath);
+// Whether the item is a folder of the archive.
+bool IsFolderItem(const TArchiveItemInfo& item);
 TListRow MakeListRow(const TArchiveItemInfo& item, const TLocaleFormat& locale);
 
 }  // namespace sorvel

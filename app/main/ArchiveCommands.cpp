@@ -7,7 +7,27 @@
 
 namespace sorvel {
 
-TArchiveTag TFMain::ReadArchiveTag() { return ParseArchiveTag(m_engine->ArchiveComment()); }
+namespace {
+
+// The window asks once; a wrong password ends the opening with "Invalid Password!".
+class TWindowPasswordSource final : public IArchivePasswordSource {
+public:
+    explicit TWindowPasswordSource(TFMain& main) : m_main(main) {}
+    std::optional<std::string> GivenPassword() override { return std::nullopt; }
+    std::optional<std::string> AskPassword(int attempt) override {
+        std::string password;
+        if (attempt > 1 || !m_main.AskPassword("Open Archive", password)) return std::nullopt;
+        return password;
+    }
+    void Notice(const std::string& text) override { m_main.ShowNotice(text); }
+
+private:
+    TFMain& m_main;
+};
+
+}  // namespace
+
+void TFMain::ShowNotice(const std::string& text) { m_window.ShowInformation(SentenceText(text)); }
 
 bool TFMain::AskPassword(const std::string& caption, std::string& password) {
     password.clear();
@@ -98,32 +118,20 @@ void TFMain::OpenArchiveFile(const std::string& fileName) {
 }
 
 bool TFMain::OpenWithPassword() {
-    IArchiveEngine& e = *m_engine;
-    e.OpenArchive(kOpenModeReadWrite);
-    std::string password;
-    // An archive that another program wrote has no check entry and opens without the archive password;
-    // its encrypted items ask for theirs when they are read.
-    if (e.HasPasswordCheckEntry()) {
-        if (!AskPassword("Open Archive", password)) return false;
-        if (e.CheckArchivePassword(password) != TPasswordCheck::Accepted) {
-            m_window.ShowError("Invalid Password!");
-            return false;
-        }
-    }
-    const TArchiveTag tag = ReadArchiveTag();
-    e.SetPassword(password);
-    e.SetCompressionAlgorithm(CompressionAlgorithmFromText(tag.CompressionName));
-    e.SetCryptoAlgorithm(CryptoAlgorithmFromText(tag.EncryptionName));
+    TWindowPasswordSource passwords(*this);
+    const TOpenedArchive opened = m_engine->OpenExisting(kOpenModeReadWrite, passwords);
+    if (opened.Outcome == TOpenOutcome::PasswordWrong) m_window.ShowError("Invalid Password!");
+    if (!opened.Opened()) return false;
+    m_writeRefusal = opened.WriteRefusal;
     return true;
 }
 
 void TFMain::CloseArchiveCommand() {
+    m_writeRefusal.clear();
     m_window.AcceptDroppedFiles(false);
     m_engine->SetPassword("");
     m_engine->CloseArchive();
-    m_window.ListBeginUpdate();
-    m_window.ListClear();
-    m_window.ListEndUpdate();
+    ClearList();
     for (TPanel p : {TPanel::FileCount, TPanel::Compression, TPanel::Encryption, TPanel::Status})
         m_window.SetPanelText(p, "");
     m_window.SetProgress(0);

@@ -2,41 +2,48 @@
 #include "app/Names.h"
 #include "app/StatusTexts.h"
 #include "app/main/FMain.h"
-#include "engine/PasswordCheck.h"
 #include "platform/Paths.h"
 
 namespace sorvel {
 
-int TFMain::CompareRows(const TListRow& row1, const TListRow& row2) const {
-    return sorvel::CompareRows(row1, row2, m_sort, m_locale);
+TListRow TFMain::MakeRow(const TArchiveItemInfo& item) {
+    TListRow row = MakeListRow(item, m_locale);
+    row.IconIndex = row.IsFolder ? GetFolderIconIndex() : GetFileIconIndex(item.FileName);
+    return row;
 }
 
 void TFMain::RefreshList() {
-    m_window.ListBeginUpdate();
-    m_window.ListClear();
-    long long files = 0;
-    long long folders = 0;
+    m_window.ListBeginReset();
     try {
-        m_engine->Options().SetRecurse(true);  // every item, at every depth
-        TArchiveItemInfo item;
-        for (bool found = m_engine->FindFirst("*.*", item, 63); found; found = m_engine->FindNext(item)) {
-            if (IsPasswordCheckEntry(item.StoredPath, item.FileName)) continue;  // an item of that name in a folder is shown
-            TListRow row = MakeListRow(item, m_locale);
-            row.IconIndex = row.IsFolder ? GetFolderIconIndex() : GetFileIconIndex(item.FileName);
-            m_window.ListAddRow(row);
-            ++(row.IsFolder ? folders : files);
-        }
+        m_engine->Options().SetRecurse(true);  // every item, at every depth; later commands rely on it
+        m_rows.Fill();
+        m_rows.Sort(m_sort, m_window.TextCollation());
     } catch (...) {
-        m_window.ListEndUpdate();
+        m_rows.Clear();
+        m_window.ListEndReset();
         throw;
     }
-    m_window.ListEndUpdate();
-    m_window.ListSort([this](const TListRow& a, const TListRow& b) { return CompareRows(a, b); });
-    m_window.SetPanelText(TPanel::FileCount, FileCountText(files, folders));
-    m_window.SetPanelText(TPanel::Compression, CompressionAlgorithmToText(m_engine->CompressionAlgorithm()));
-    m_window.SetPanelText(TPanel::Encryption, CryptoAlgorithmToText(m_engine->CryptoAlgorithm()));
+    m_window.ListEndReset();
+    m_window.SetPanelText(TPanel::FileCount, FileCountText(m_rows.Files(), m_rows.Folders()));
+    // What the items really use, never the fallback of a missing tag.
+    const TUsedAlgorithms used = m_engine->UsedAlgorithms();
+    m_window.SetPanelText(TPanel::Compression, used.Compression);
+    m_window.SetPanelText(TPanel::Encryption, Capitalized(used.Encryption));
     m_window.SetPanelText(TPanel::Status, "");
     m_window.SetProgress(0);
+}
+
+void TFMain::ClearList() {
+    m_window.ListBeginReset();
+    m_rows.Clear();
+    m_window.ListEndReset();
+}
+
+std::vector<int32_t> TFMain::ItemsOfRows(const std::vector<int>& rows) const {
+    std::vector<int32_t> items;
+    for (const int row : rows)
+        if (row >= 0 && row < m_rows.RowCount()) items.push_back(m_rows.ItemIndex(row));
+    return items;
 }
 
 int TFMain::GetFileIconIndex(const std::string& name) {
@@ -60,7 +67,14 @@ int TFMain::GetFolderIconIndex() {
 void TFMain::HeaderClicked(int column) {
     if (m_busy) return;
     m_sort.HeaderClicked(column);
-    m_window.ListSort([this](const TListRow& a, const TListRow& b) { return CompareRows(a, b); });
+    m_window.ListBeginReorder();
+    try {
+        m_rows.Sort(m_sort, m_window.TextCollation());
+    } catch (...) {
+        m_window.ListEndReorder(m_sort);
+        throw;
+    }
+    m_window.ListEndReorder(m_sort);
 }
 
 void TFMain::DoubleClicked() {

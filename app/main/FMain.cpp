@@ -3,6 +3,9 @@
 #include "app/main/FMain.h"
 
 #include "app/StatusTexts.h"
+#include "format/Errors.h"
+
+#include <chrono>
 
 namespace sorvel {
 
@@ -10,6 +13,7 @@ TFMain::TFMain(IWindowLayer& window, std::unique_ptr<IArchiveEngine> engine, TAp
     : m_window(window), m_engine(std::move(engine)), m_env(std::move(environment)) {
     m_locations = TAppLocations::For(m_env);
     ConfigureEngine();
+    m_window.ListBind(m_rows);
 }
 
 TFMain::~TFMain() {
@@ -60,6 +64,11 @@ void TFMain::ApplyArchiveChoice(const TEngineJob& job) {
 }
 
 TJobOutcome TFMain::RunEngineJob(const TEngineJob& job) {
+    const bool changesItems = job.Call == TEngineCall::Add || job.Call == TEngineCall::Delete;
+    if (changesItems && !m_writeRefusal.empty()) {
+        m_window.ShowError("This archive cannot be changed: " + m_writeRefusal + ".");
+        return TJobOutcome::Refused;
+    }
     struct TJobScope {
         TFMain& main;
         ~TJobScope() {
@@ -73,11 +82,15 @@ TJobOutcome TFMain::RunEngineJob(const TEngineJob& job) {
     TJobScope scope{*this};
     m_jobStatus = job.Status;
     m_jobFile.clear();
+    m_shownPosition = -1;
     m_window.SetPanelText(TPanel::Status, job.Status);
     m_window.ProcessEvents();
     ApplySelection(job.Selection);
-    if (job.Call == TEngineCall::Create || job.Call == TEngineCall::Open) ApplyArchiveChoice(job);
-    const bool changesItems = job.Call == TEngineCall::Add || job.Call == TEngineCall::Delete;
+    if (job.Call == TEngineCall::Create || job.Call == TEngineCall::Open) {
+        ClearList();  // its rows are items of the archive that the engine now closes
+        ApplyArchiveChoice(job);
+    }
+    const std::optional<std::vector<int32_t>>& items = job.Selection.Items;
     try {
         switch (job.Call) {
             case TEngineCall::Create: m_engine->CreateTaggedArchive(); break;
@@ -85,8 +98,8 @@ TJobOutcome TFMain::RunEngineJob(const TEngineJob& job) {
                 if (!OpenWithPassword()) return TJobOutcome::Refused;
                 break;
             case TEngineCall::Add: m_engine->AddFiles(); break;
-            case TEngineCall::Extract: m_engine->ExtractFiles(); break;
-            case TEngineCall::Delete: m_engine->DeleteFiles(); break;
+            case TEngineCall::Extract: items ? m_engine->ExtractItems(*items) : m_engine->ExtractFiles(); break;
+            case TEngineCall::Delete: items ? m_engine->DeleteItems(*items) : m_engine->DeleteFiles(); break;
         }
     } catch (...) {
         m_window.SetPanelText(TPanel::Status, "");
@@ -168,7 +181,7 @@ void TFMain::ResetAfterError() {
     m_window.SetProgress(0);
 }
 
-void TFMain::ShowException(const std::exception& e) { m_window.ShowError(e.what()); }
+void TFMain::ShowException(const std::exception& e) { m_window.ShowError(PlainMessage(e)); }
 
 void TFMain::FileProgressHandler(const std::string& fileName) {
     if (m_jobStatus.empty()) return;
@@ -177,6 +190,15 @@ void TFMain::FileProgressHandler(const std::string& fileName) {
 
 void TFMain::ProgressHandler(double progress, bool& cancel) {
     const int position = ProgressPosition(progress);
+    // A run of many small items reports every one: the window is brought up to date when the percentage
+    // moves or a twentieth of a second has passed, so that showing the work never costs more than the work.
+    const auto now = std::chrono::steady_clock::now();
+    if (position == m_shownPosition && now - m_shownAt < std::chrono::milliseconds(50)) {
+        if (m_window.CancelRequested()) cancel = true;
+        return;
+    }
+    m_shownPosition = position;
+    m_shownAt = now;
     m_window.SetProgress(position);
     if (!m_jobStatus.empty())
         m_window.SetPanelText(TPanel::Status, ProgressStatusText(m_jobStatus, m_jobFile, position));

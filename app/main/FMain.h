@@ -1,8 +1,10 @@
 // TFMain: the main window's logic. It owns the engine for the whole run, keeps the settings, the
 // directories, the sort state and the icon cache, and runs every command against the window layer.
 #pragma once
+#include <chrono>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,7 +14,8 @@
 #include "app/Commands.h"
 #include "app/WindowLayer.h"
 #include "app/WindowState.h"
-#include "app/list/CompareRows.h"
+#include "app/dialogs/FilesDialogs.h"
+#include "app/list/ContentsRows.h"
 #include "app/templates/TemplateFile.h"
 
 namespace sorvel {
@@ -37,6 +40,8 @@ enum class TLanguage { English, German, Neither };
 struct TEngineSelection {
     std::string BaseDir;
     std::vector<std::string> Masks;
+    // Items chosen in the list, by their index in the engine's directory: they take the place of the masks.
+    std::optional<std::vector<int32_t>> Items;
     bool Recurse = true;
     TDZVStorePathMode StorePath = spFullPath;
     TDZVOverwriteMode OverwriteMode = omAlways;
@@ -111,12 +116,13 @@ public:
     void OpenRecentArchive(size_t index);
     // Dragging rows out of the list: the rows are extracted into a fresh private directory and their
     // paths returned for the desktop to copy (empty when nothing could be extracted).
-    std::vector<std::string> ExtractForDrag(const std::vector<TListRow>& rows);
+    std::vector<std::string> ExtractForDrag(const std::vector<int>& rows);
 
     // Operations used by the commands (public for the window layer and tests).
     void OpenArchiveFile(const std::string& fileName);
     bool AskPassword(const std::string& caption, std::string& password);
-    TArchiveTag ReadArchiveTag();
+    // Something the user should know about the archive being opened (a damaged directory).
+    void ShowNotice(const std::string& text);
     void RefreshList();
     int GetFileIconIndex(const std::string& name);
     int GetFolderIconIndex();
@@ -139,7 +145,9 @@ public:
     const TSortState& Sort() const { return m_sort; }
     const TLocaleFormat& Locale() const { return m_locale; }
     const std::vector<std::string>& TemplateNames() const { return m_templateNames; }
-    int CompareRows(const TListRow& row1, const TListRow& row2) const;
+    // The rows of the contents list, and the row of an item as the list shows it.
+    const TContentsRows& Rows() const { return m_rows; }
+    TListRow MakeRow(const TArchiveItemInfo& item);
     const std::vector<std::string>& RecentArchives() const { return m_windowState.RecentArchives; }
 
 private:
@@ -170,8 +178,8 @@ private:
     void ArchiveOpened();  // caption, recent list, commands and drops once an archive is shown
     void NewArchiveSequence(const TNewArchiveData& data);
     void ApplyArchiveChoice(const TEngineJob& job);
-    // The Open call: the archive opened, its password asked for and checked against the check entry,
-    // its algorithms taken from its tag. False when the password was not given or was wrong.
+    // The Open call by the engine's opening rule (the one of the command-line tool too): the password is
+    // asked for only when the check entry is encrypted. False when it was not given or was wrong.
     bool OpenWithPassword();
     // A cancelled Create left an archive without its check entry, which could never be opened with the
     // password: it is closed and deleted.
@@ -188,6 +196,12 @@ private:
     // The end of a command that an error interrupted: cursor, status text and progress back to rest.
     void ResetAfterError();
     void ShowException(const std::exception& e);
+    // The directory indices of the items of these rows.
+    std::vector<int32_t> ItemsOfRows(const std::vector<int>& rows) const;
+    // The masks of a dialog's choice of files, or the items of the selected rows.
+    void ChooseFiles(const TFileSelection& files, TEngineSelection& selection);
+    // Empties the list (its rows point into the directory of the archive that is going).
+    void ClearList();
     void ProgressHandler(double progress, bool& cancel);
     void FileProgressHandler(const std::string& fileName);
 
@@ -207,12 +221,19 @@ private:
     std::vector<std::string> m_templateNames;
 
     TSortState m_sort;
+    TContentsRows m_rows{*m_engine, [this](const TArchiveItemInfo& item) { return MakeRow(item); }};
     TWindowState m_windowState;
     int m_dragCount = 0;
     // The running engine job's status text and current file, for the progress display; no job: "".
     std::string m_jobStatus;
     std::string m_jobFile;
+    // What the progress display last showed, and when (-1: nothing yet in this job).
+    int m_shownPosition = -1;
+    std::chrono::steady_clock::time_point m_shownAt;
     std::map<std::string, int> m_iconCache;  // by lower-case extension with its "."
+    // Why the open archive must not be changed (its tag is of a later version or names an unknown
+    // algorithm); "" when it may. Add and Delete jobs are refused with it.
+    std::string m_writeRefusal;
     bool m_busy = false;
     bool m_running = false;
     bool m_shownOnce = false;

@@ -1,5 +1,6 @@
 // Extract File(s), Delete File(s), Execute File and dragging rows out of the list: each fills in the
-// whole engine selection and runs it. The password check entry stays out through the exclusion masks.
+// whole engine selection and runs it. Rows chosen in the list go to the engine as their items' indices;
+// the password check entry stays out through the exclusion masks.
 #include "app/dialogs/FilesDialogs.h"
 #include "app/main/FMain.h"
 #include "platform/DirSearch.h"
@@ -9,6 +10,11 @@
 
 namespace sorvel {
 
+void TFMain::ChooseFiles(const TFileSelection& files, TEngineSelection& selection) {
+    selection.Masks = SelectionMasks(files);
+    if (files.Choice == TFilesChoice::SelectedFiles) selection.Items = ItemsOfRows(m_window.ListSelectedRows());
+}
+
 void TFMain::ExtractFilesCommand() {
     TExtractData data;
     if (m_window.ListSelectedCount() > 0) data.Files.Choice = TFilesChoice::SelectedFiles;
@@ -17,7 +23,7 @@ void TFMain::ExtractFilesCommand() {
     job.Status = "Extracting...";
     job.Call = TEngineCall::Extract;
     job.Selection.BaseDir = data.ExtractTo;
-    job.Selection.Masks = SelectionMasks(data.Files, m_window.ListSelectedRows());
+    ChooseFiles(data.Files, job.Selection);
     job.Selection.CreateDirs = data.UseFolderNames;
     job.Selection.OverwriteMode = OverwriteModeFromIndex(data.OverwriteModeIndex);
     job.Selection.Recurse = true;
@@ -35,32 +41,33 @@ void TFMain::DeleteFilesCommand() {
     TEngineJob job;
     job.Status = "Deleting...";
     job.Call = TEngineCall::Delete;
-    job.Selection.Masks = SelectionMasks(data.Files, m_window.ListSelectedRows());
+    ChooseFiles(data.Files, job.Selection);
     job.Selection.Recurse = true;
     RunEngineJob(job);
 }
 
 void TFMain::ExecuteFilesCommand() {
-    const std::vector<TListRow> rows = m_window.ListSelectedRows();
+    const std::vector<int> rows = m_window.ListSelectedRows();
     if (rows.size() != 1 || m_privateTempDir.empty()) return;
+    const TListRow row = m_rows.Row(rows.front());
     // The private temporary directory: nobody else can plant or read the copy there, and it goes when
     // the program ends.
     TEngineJob job;
     job.Status = "Executing...";
     job.Call = TEngineCall::Extract;
     job.Selection.BaseDir = m_privateTempDir;
-    job.Selection.Masks = {RowMask(rows.front())};
+    job.Selection.Items = ItemsOfRows(rows);
     job.Selection.OverwriteMode = omAlways;
     job.Selection.CreateDirs = false;
     job.Selection.Recurse = true;
     if (RunEngineJob(job) == TJobOutcome::Cancelled) return;
-    const std::string file = IncludeTrailingPathDelimiter(m_privateTempDir) + RowMaskName(rows.front());
+    const std::string file = IncludeTrailingPathDelimiter(m_privateTempDir) + RowMaskName(row);
     if (!FileExists(file)) return;  // skipped or refused: the engine has said why
     if (!m_window.OpenDocument(file))
-        m_window.ShowError("There is no program to open " + RowMaskName(rows.front()) + " with.");
+        m_window.ShowError("There is no program to open " + RowMaskName(row) + " with.");
 }
 
-std::vector<std::string> TFMain::ExtractForDrag(const std::vector<TListRow>& rows) {
+std::vector<std::string> TFMain::ExtractForDrag(const std::vector<int>& rows) {
     std::vector<std::string> paths;
     if (rows.empty() || m_privateTempDir.empty() || m_running || m_busy || !m_engine->Active()) return paths;
     const TRunningScope running(m_running);
@@ -74,9 +81,7 @@ std::vector<std::string> TFMain::ExtractForDrag(const std::vector<TListRow>& row
         job.Status = "Extracting...";
         job.Call = TEngineCall::Extract;
         job.Selection.BaseDir = dir;
-        TFileSelection selected;
-        selected.Choice = TFilesChoice::SelectedFiles;
-        job.Selection.Masks = SelectionMasks(selected, rows);
+        job.Selection.Items = ItemsOfRows(rows);
         job.Selection.OverwriteMode = omAlways;
         job.Selection.CreateDirs = false;  // the rows as the list shows them, side by side
         job.Selection.Recurse = true;

@@ -128,5 +128,37 @@ TEST_F(AddCommandsTest, AddsReplaceWhateverTheLastExtractChose) {
     EXPECT_EQ(engine->Options().OverwriteMode(), omAlways);
 }
 
+TEST_F(AddCommandsTest, AnArchiveOfALaterVersionIsShownButNeverChanged) {
+    Start();
+    const std::string file = NewArchive("later.kvx", "pw");
+    disk[file].Comment = "SORVEL;2.0;ZIP;Rijndael 256";
+    main->Run(actCloseArchive);
+    window.OpenAnswers.push_back(file);
+    window.PasswordAnswers.push_back("pw");
+    main->Run(actOpenArchive);
+    ExpectArchiveOpen(true);
+    engine->Calls.clear();
+    window.AddSingleAnswers.push_back(TAddSingleFileData{{"/home/u/a.txt"}, 0});
+    main->Run(actAddSingleFile);
+    window.DeleteAnswers.push_back([](TDeleteData& d) {
+        d.Files = {TFilesChoice::Masks, "*.*"};
+        return true;
+    });
+    window.AnswerYes = true;
+    main->Run(actDeleteFiles);
+    EXPECT_EQ(LastCall(), "");
+    EXPECT_EQ(window.Errors.size(), 2u);
+    for (const std::string& call : engine->Calls) EXPECT_EQ(call.rfind("DeleteFiles", 0), std::string::npos) << call;
+    ASSERT_FALSE(window.Errors.empty());
+    EXPECT_NE(window.Errors[0].find("later version of the program (tag version \"2.0\")"), std::string::npos)
+        << window.Errors[0];
+    // Closed and opened again as a new archive of this version, it takes changes.
+    main->Run(actCloseArchive);
+    NewArchive("now.kvx", "pw");
+    window.AddSingleAnswers.push_back(TAddSingleFileData{{"/home/u/a.txt"}, 0});
+    main->Run(actAddSingleFile);
+    EXPECT_NE(LastCall(), "");
+}
+
 }  // namespace
 }  // namespace sorvel

@@ -168,7 +168,8 @@ TEST_F(EngineArchiveTest, ANonArchiveIsReportedAndLeavesNoArchive) {
     const std::string file = dir.Write("junk.kvx", std::string(300, 'j'));
     main->OpenArchiveFile(file);
     ASSERT_EQ(window.Errors.size(), 1u);
-    EXPECT_NE(window.Errors[0].find("Native error"), std::string::npos) << window.Errors[0];
+    // In plain words, without the engine's number.
+    EXPECT_EQ(window.Errors[0], file + ": not an archive, or a damaged one");
     EXPECT_FALSE(real->Active());
     EXPECT_FALSE(main->CommandEnabled(actCloseArchive));
 }
@@ -209,7 +210,8 @@ TEST_F(EngineArchiveTest, ListShowsAddedFilesButNotTheCheckEntry) {
     EXPECT_EQ(folders, 1);
     EXPECT_EQ(window.Panels[TPanel::FileCount], std::to_string(window.Rows.size() - 1) + " files, 1 folder");
 
-    main->HeaderClicked(colSize);  // the largest first
+    main->HeaderClicked(colSize);
+    main->HeaderClicked(colSize);  // the second click: the largest first
     EXPECT_EQ(window.Rows.front().Cells[colName], "big.txt");
 }
 

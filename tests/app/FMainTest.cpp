@@ -271,7 +271,6 @@ TEST_F(FMainTest, OpenWithTheRightPasswordTakesTheTagsAlgorithms) {
     EXPECT_EQ(engine->CompressionAlgorithm(), caPPM);
     EXPECT_EQ(engine->CryptoAlgorithm(), caSquare);
     EXPECT_EQ(engine->CompressionLevel(), clMax);  // the level stays the one last set
-    EXPECT_EQ(engine->Calls.back(), "FindFirst(*.*,63)");
     EXPECT_TRUE(engine->Options().Recurse());
     EXPECT_EQ(window.Column(colName), std::vector<std::string>{"b.txt"});
     EXPECT_EQ(window.Panels[TPanel::FileCount], "1 file in archive");
@@ -314,7 +313,8 @@ TEST_F(FMainTest, EngineErrorWhileOpeningIsShownAndClosesTheArchive) {
     window.OpenAnswers.push_back(file);
     main->Run(actOpenArchive);
     ASSERT_EQ(window.Errors.size(), 1u);
-    EXPECT_NE(window.Errors[0].find("Native error: 00011"), std::string::npos) << window.Errors[0];
+    EXPECT_EQ(window.Errors[0].find("Native error"), std::string::npos) << window.Errors[0];
+    EXPECT_NE(window.Errors[0].find(file + ": "), std::string::npos) << window.Errors[0];
     EXPECT_FALSE(window.Busy);
     EXPECT_EQ(window.Panels[TPanel::Status], "");
     ExpectArchiveOpen(false);
@@ -389,15 +389,16 @@ TEST_F(FMainTest, SortSurvivesRefreshAndIconsAreAskedOncePerExtension) {
     EXPECT_EQ(window.Rows[1].IconIndex, window.Rows[2].IconIndex);
     EXPECT_EQ(window.Panels[TPanel::FileCount], "3 files in archive");
 
-    main->HeaderClicked(colSize);
-    EXPECT_EQ(window.Column(colName), (std::vector<std::string>{"big.txt", "B.dat", "small.TXT"}));
+    main->HeaderClicked(colSize);  // a first click sorts ascending
+    EXPECT_EQ(window.Column(colName), (std::vector<std::string>{"small.TXT", "B.dat", "big.txt"}));
     test::TFakeEngine::Put(a, {"huge.bin", "", 1, 900, 0, false, 0x5021, 0, 0, 0x20, ""});
     main->RefreshList();
-    EXPECT_EQ(window.Column(colName), (std::vector<std::string>{"huge.bin", "big.txt", "B.dat", "small.TXT"}));
+    EXPECT_EQ(window.Column(colName), (std::vector<std::string>{"small.TXT", "B.dat", "big.txt", "huge.bin"}));
     main->HeaderClicked(colSize);
-    EXPECT_EQ(window.Column(colName).front(), "small.TXT");
+    EXPECT_EQ(window.Column(colName).front(), "huge.bin");
     EXPECT_EQ(main->Sort().Column, colSize);
-    EXPECT_TRUE(main->Sort().Ascending);
+    EXPECT_FALSE(main->Sort().Ascending);
+    EXPECT_EQ(window.SortShown.Column, colSize);
     EXPECT_EQ(window.IconRequests, 3);
 }
 
@@ -428,7 +429,8 @@ TEST_F(FMainTest, ProgressRoundsAndTheCancelButtonStopsTheEngine) {
     engine->OnOverallProgress(49.5, poAdd, ppProcess, cancel);
     engine->OnOverallProgress(50.5, poAdd, ppProcess, cancel);
     engine->OnOverallProgress(51.5, poAdd, ppProcess, cancel);
-    EXPECT_EQ(window.ProgressValues, (std::vector<int>{50, 50, 52}));
+    // 50.5 shows 50 (to the even neighbour), which is already shown: the window is left alone for it.
+    EXPECT_EQ(window.ProgressValues, (std::vector<int>{50, 52}));
     EXPECT_FALSE(cancel);
     EXPECT_TRUE(window.Logged("events"));
     window.CancelPressed = true;

@@ -1,12 +1,14 @@
 // A scripted stand-in for the archive engine: archives live in a map shared by the engines of one test
 // (a marker file on disk stands for each), items keep the password they were stored with.
 #pragma once
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "app/ArchiveEngine.h"
+#include "engine/AlgorithmNames.h"
 #include "engine/ArchiveTag.h"
 #include "format/Errors.h"
 
@@ -128,11 +130,32 @@ public:
         m_options.SetStorePath(spNoPath);
         AddFromString(PasswordCheckEntryName, "");
     }
-    bool HasPasswordCheckEntry() override { return CheckEntry() != nullptr; }
-    TPasswordCheck CheckArchivePassword(const std::string& password) override {
+    // The engine's opening rule in this engine's terms: asked only for an entry stored with a password.
+    TOpenedArchive OpenExisting(uint16_t mode, IArchivePasswordSource& passwords) override {
+        OpenArchive(mode);
+        TOpenedArchive opened;
         const TFakeItem* entry = CheckEntry();
-        if (!entry) return TPasswordCheck::NoCheckEntry;
-        return entry->Password == password ? TPasswordCheck::Accepted : TPasswordCheck::Refused;
+        opened.HasCheckEntry = entry != nullptr;
+        std::string password = passwords.GivenPassword().value_or(std::string());
+        for (int attempt = 1; entry && entry->Password != password; ++attempt) {
+            const std::optional<std::string> typed = passwords.AskPassword(attempt);
+            if (!typed) {
+                opened.Outcome = attempt == 1 ? TOpenOutcome::PasswordMissing : TOpenOutcome::PasswordWrong;
+                CloseArchive();
+                return opened;
+            }
+            password = *typed;
+        }
+        SetPassword(password);
+        opened.Tag = ParseArchiveTag(ArchiveComment());
+        opened.WriteRefusal = TagWriteRefusal(opened.Tag);
+        m_compression = CompressionAlgorithmFromText(opened.Tag.CompressionName);
+        m_crypto = CryptoAlgorithmFromText(opened.Tag.EncryptionName);
+        return opened;
+    }
+    TUsedAlgorithms UsedAlgorithms() override {
+        RequireOpen();
+        return {CompressionAlgorithmToText(m_compression), CryptoAlgorithmToText(m_crypto)};
     }
 
     // Records the settings the operation runs with; deleting removes every item a mask names exactly
@@ -170,6 +193,36 @@ public:
                 if (m == "*.*" || m == full) return true;
             return false;
         });
+    }
+    // Records the indices and the settings; deleting removes the items of the indices that the exclusion
+    // masks do not name.
+    void ExtractItems(const std::vector<int32_t>& indices) override {
+        RequireOpen();
+        Calls.push_back("ExtractItems(" + Indices(indices) + " " + Settings() + ")");
+    }
+    void DeleteItems(const std::vector<int32_t>& indices) override {
+        RequireOpen();
+        Calls.push_back("DeleteItems(" + Indices(indices) + ")");
+        auto& items = m_disk[m_fileName].Items;
+        std::vector<TFakeItem> kept;
+        for (size_t i = 0; i < items.size(); ++i) {
+            const bool chosen = std::find(indices.begin(), indices.end(), int32_t(i)) != indices.end();
+            bool excluded = false;
+            for (const auto& x : ExclusionMasks) excluded = excluded || x == items[i].Info.StoredPath + items[i].Info.FileName;
+            if (!chosen || excluded) kept.push_back(items[i]);
+        }
+        items = kept;
+    }
+    int32_t ItemCount() override { return m_active ? int32_t(m_disk[m_fileName].Items.size()) : 0; }
+    bool ItemAt(int32_t index, TArchiveItemInfo& item) override {
+        if (index < 0 || index >= ItemCount()) return false;
+        item = m_disk[m_fileName].Items[size_t(index)].Info;
+        return true;
+    }
+    static std::string Indices(const std::vector<int32_t>& indices) {
+        std::string s;
+        for (size_t i = 0; i < indices.size(); ++i) s += (i ? "," : "") + std::to_string(indices[i]);
+        return s;
     }
     std::string Settings() const {
         std::string s = "masks=";

@@ -45,8 +45,11 @@ public:
     std::map<TAppCommand, bool> Enabled;
     std::map<TAppCommand, bool> Checked;
     std::map<TPanel, std::string> Panels;
+    // The rows as the list shows them after its last change, and the selected ones.
     std::vector<TListRow> Rows;
     std::vector<int> Selected;
+    TContentsRows* Bound = nullptr;
+    TSortState SortShown;
     std::vector<std::string> TemplateNames;
     std::vector<int> ProgressValues;
     TSettingsData LastSettingsShown;
@@ -167,27 +170,28 @@ public:
     }
     void SetProgress(int position) override { ProgressValues.push_back(position); }
     void AcceptDroppedFiles(bool accept) override { AcceptsDrops = accept; }
-    void ListBeginUpdate() override { ++UpdateDepth; }
-    void ListClear() override {
-        Rows.clear();
+    void ListBind(TContentsRows& rows) override { Bound = &rows; }
+    void ListBeginReset() override { ++UpdateDepth; }
+    void ListEndReset() override {
+        --UpdateDepth;
         Selected.clear();
+        CopyRows();
+        Log.push_back("refill");
     }
-    void ListAddRow(const TListRow& row) override { Rows.push_back(row); }
-    void ListEndUpdate() override { --UpdateDepth; }
-    void ListSort(const TRowComparer& compare) override {
-        std::stable_sort(Rows.begin(), Rows.end(),
-                         [&](const TListRow& a, const TListRow& b) { return compare(a, b) < 0; });
+    void ListBeginReorder() override { ++UpdateDepth; }
+    void ListEndReorder(const TSortState& sort) override {
+        --UpdateDepth;
+        SortShown = sort;
+        CopyRows();
         Log.push_back("sort");
     }
-    int ListRowCount() override { return int(Rows.size()); }
     int ListSelectedCount() override { return int(Selected.size()); }
-    std::vector<TListRow> ListSelectedRows() override {
+    std::vector<int> ListSelectedRows() override {
         std::vector<int> order = Selected;
         std::sort(order.begin(), order.end());
-        std::vector<TListRow> out;
-        for (int i : order) out.push_back(Rows[size_t(i)]);
-        return out;
+        return order;
     }
+    ITextCollation& TextCollation() override { return Collation; }
     void ListFillPathColumn() override { Log.push_back("fillPath"); }
     void SetTemplateNames(const std::vector<std::string>& names) override {
         TemplateNames = names;
@@ -226,6 +230,26 @@ public:
         return std::nullopt;
     }
     void CloseMainWindow() override { Closed = true; }
+
+    // Texts in the order of their bytes.
+    struct TByteCollation : ITextCollation {
+        std::vector<uint32_t> Ranks(int32_t count, const std::function<std::string(int32_t)>& text) override {
+            std::vector<std::string> texts;
+            for (int32_t i = 0; i < count; ++i) texts.push_back(text(i));
+            std::vector<std::string> sorted = texts;
+            std::sort(sorted.begin(), sorted.end());
+            sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
+            std::vector<uint32_t> ranks;
+            for (const auto& t : texts)
+                ranks.push_back(uint32_t(std::lower_bound(sorted.begin(), sorted.end(), t) - sorted.begin()));
+            return ranks;
+        }
+    } Collation;
+
+    void CopyRows() {
+        Rows.clear();
+        for (int r = 0; Bound && r < Bound->RowCount(); ++r) Rows.push_back(Bound->Row(r));
+    }
 
     std::vector<std::string> Column(int c) const {
         std::vector<std::string> out;

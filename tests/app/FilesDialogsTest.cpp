@@ -1,4 +1,4 @@
-// The Extract and Delete dialogs' rules: checks in order, row masks, selection masks, overwrite modes.
+// The Extract and Delete dialogs' rules: checks in order, selection masks, overwrite modes.
 #include "app/dialogs/FilesDialogs.h"
 
 #include <gtest/gtest.h>
@@ -15,20 +15,12 @@ TListRow Row(const std::string& path, const std::string& name) {
     return r;
 }
 
-TEST(FilesDialogs, RowMaskAddsOneSeparatorOnlyWhenNeeded) {
-    EXPECT_EQ(RowMask(Row("docs/", "a.txt")), "docs/a.txt");
-    EXPECT_EQ(RowMask(Row("docs", "a.txt")), "docs/a.txt");
-    EXPECT_EQ(RowMask(Row("docs\\", "a.txt")), "docs\\a.txt");
-    EXPECT_EQ(RowMask(Row("", "b.txt")), "b.txt");
-    EXPECT_EQ(RowMaskName(Row("docs/", "a.txt")), "a.txt");
-}
+TEST(FilesDialogs, RowMaskNameIsTheNameCell) { EXPECT_EQ(RowMaskName(Row("docs/", "a.txt")), "a.txt"); }
 
 TEST(FilesDialogs, SelectionMasksByChoice) {
-    const std::vector<TListRow> rows{Row("docs/", "a.txt"), Row("", "b.txt")};
-    EXPECT_EQ(SelectionMasks({TFilesChoice::AllFiles, "x"}, rows), std::vector<std::string>{"*.*"});
-    EXPECT_EQ(SelectionMasks({TFilesChoice::SelectedFiles, ""}, rows),
-              (std::vector<std::string>{"docs/a.txt", "b.txt"}));
-    EXPECT_EQ(SelectionMasks({TFilesChoice::Masks, "*.txt\r\ndocs/*.doc\n"}, rows),
+    EXPECT_EQ(SelectionMasks({TFilesChoice::AllFiles, "x"}), std::vector<std::string>{"*.*"});
+    EXPECT_TRUE(SelectionMasks({TFilesChoice::SelectedFiles, "x"}).empty());  // the rows go by their items
+    EXPECT_EQ(SelectionMasks({TFilesChoice::Masks, "*.txt\r\ndocs/*.doc\n"}),
               (std::vector<std::string>{"*.txt", "docs/*.doc"}));
 }
 

@@ -48,10 +48,10 @@ TEST_F(ItemCommandsTest, ExtractAllFilesSetsTheEngineAndKeepsTheCheckEntryExclud
     EXPECT_TRUE(window.Logged("status:Extracting..."));
     EXPECT_FALSE(window.Busy);
     EXPECT_EQ(window.Panels[TPanel::Status], "");
-    EXPECT_FALSE(window.Logged("sort"));  // the list is not refreshed
+    EXPECT_FALSE(window.Logged("refill"));  // the list is not refreshed
 }
 
-TEST_F(ItemCommandsTest, SelectedRowsGiveTheirMasksInListOrderAndTheChoiceIsPreselected) {
+TEST_F(ItemCommandsTest, SelectedRowsGoAsTheirItemsInListOrderAndTheChoiceIsPreselected) {
     OpenWithItems();
     SelectAll();
     window.ExtractAnswers.push_back([&](TExtractData& d) {
@@ -61,7 +61,8 @@ TEST_F(ItemCommandsTest, SelectedRowsGiveTheirMasksInListOrderAndTheChoiceIsPres
     });
     main->Run(actExtractFiles);
     EXPECT_EQ(window.ChoicesShown, std::vector<TFilesChoice>{TFilesChoice::SelectedFiles});
-    EXPECT_EQ(LastCall(), "ExtractFiles(masks=docs/a.txt|b.txt base=" + dir.Path() + " overwrite=" +
+    // Rows 'a.txt' and 'b.txt' are items 1 and 2 (0 is the check entry); no masks are made for them.
+    EXPECT_EQ(LastCall(), "ExtractItems(1,2 masks= base=" + dir.Path() + " overwrite=" +
                               std::to_string(int(omAlways)) + " dirs=1 recurse=1)");
 }
 
@@ -126,6 +127,7 @@ TEST_F(ItemCommandsTest, DeleteSelectedRowRefreshesTheList) {
     window.Selected = {1};  // the list is sorted by name: 'a.txt' then 'b.txt'
     window.DeleteAnswers.push_back([](TDeleteData&) { return true; });
     main->Run(actDeleteFiles);
+    EXPECT_EQ(LastCall(), "DeleteItems(2)");
     ASSERT_EQ(window.Rows.size(), 1u);
     EXPECT_EQ(window.Rows[0].Cells[colName], "a.txt");
 }
@@ -137,7 +139,7 @@ TEST_F(ItemCommandsTest, ExecuteExtractsFlatIntoThePrivateTempDirAndOpensTheName
     ASSERT_FALSE(tmp.empty());
     std::ofstream(IncludeTrailingPathDelimiter(tmp) + "a.txt") << "what the engine extracted";
     main->DoubleClicked();  // setting 1: Execute File
-    EXPECT_EQ(LastCall(), "ExtractFiles(masks=docs/a.txt base=" + tmp + " overwrite=" +
+    EXPECT_EQ(LastCall(), "ExtractItems(1 masks= base=" + tmp + " overwrite=" +
                               std::to_string(int(omAlways)) + " dirs=0 recurse=1)");
     EXPECT_TRUE(window.Logged("open:" + IncludeTrailingPathDelimiter(tmp) + "a.txt"));
     EXPECT_TRUE(window.Logged("status:Executing..."));

@@ -75,6 +75,7 @@ TEST(WindowState, RecentArchivesNewestFirstOnceAndAtMostEight) {
 TEST_F(FMainTest, SortAndRecentArchivesSurviveARestart) {
     Start();
     main->HeaderClicked(colSize);
+    main->HeaderClicked(colSize);  // descending
     main->Shutdown();
     const TWindowState saved = ReadWindowState(main->SettingsFileName());
     EXPECT_EQ(saved.SortColumn, int(colSize));

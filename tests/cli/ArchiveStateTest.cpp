@@ -2,7 +2,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <nlohmann/json.hpp>
+
 #include "CliRunner.h"
+#include "app/EngineArchive.h"
 #include "platform/FileStream.h"
 #include "platform/Stream.h"
 
@@ -20,8 +23,8 @@ TEST_F(ArchiveStateTest, AMissingArchiveIsNeverCreated) {
         const TCliResult r = Cli(args);
         EXPECT_EQ(r.Code, 3) << args[0] << "\n" << Explain(r);
         EXPECT_EQ(r.Err.rfind("sorvel-cli: ", 0), 0u) << r.Err;
-        EXPECT_NE(r.Err.find("not found"), std::string::npos) << r.Err;
-        EXPECT_NE(r.Err.find("Native error: 00012"), std::string::npos) << r.Err;
+        // Plain words for the person; the exit code for scripts.
+        EXPECT_EQ(r.Err, "sorvel-cli: none.kvx: file not found\n") << args[0];
         EXPECT_FALSE(fs::exists(Path("none.kvx"))) << args[0];
     }
 }
@@ -40,7 +43,7 @@ TEST_F(ArchiveStateTest, AFileAtTheJournalsNameStopsEveryCommandAndIsKept) {
           std::vector<std::string>{"delete", "arc.kvx", "-p", "pw", "a.txt"}}) {
         const TCliResult r = Cli(args);
         EXPECT_EQ(r.Code, 3) << args[0] << "\n" << Explain(r);
-        EXPECT_NE(r.Err.find("The rollback journal"), std::string::npos) << r.Err;
+        EXPECT_NE(r.Err.find("the rollback journal"), std::string::npos) << r.Err;
         EXPECT_NE(r.Err.find("was not applied: it is incomplete or damaged"), std::string::npos) << r.Err;
         EXPECT_EQ(ReadFile(Path("arc.kvx")), archive) << args[0];
         EXPECT_EQ(ReadFile(Path("arc.kvx.dzj")), "SVDZJRN2 planted by someone else") << args[0];
@@ -81,11 +84,21 @@ TEST_F(ArchiveStateTest, DamagedItemDataFailsTheTestWithExit1) {
     EXPECT_EQ(r.Code, 1) << Explain(r);
     EXPECT_NE(r.Out.find("FAILED  big.bin"), std::string::npos) << r.Out;
     EXPECT_NE(r.Out.find("ok      small.txt"), std::string::npos) << r.Out;
-    EXPECT_NE(r.Out.find("Native error: 00008"), std::string::npos) << r.Out;
+    EXPECT_NE(r.Out.find("FAILED  big.bin: arc.kvx: the data are damaged: size or check sum do not match\n"),
+              std::string::npos)
+        << r.Out;
+    EXPECT_EQ(r.Out.find("Native error"), std::string::npos) << r.Out;
+
+    // Scripts keep the engine's number of the failure.
+    r = Cli({"test", "arc.kvx", "-p", "pw", "--json"});
+    EXPECT_EQ(r.Code, 1) << Explain(r);
+    for (const auto& item : nlohmann::json::parse(r.Out)["items"])
+        EXPECT_EQ(item.value("error", 0), item["name"] == "big.bin" ? 8 : 0) << item.dump();
 
     r = Cli({"extract", "arc.kvx", "-p", "pw", "-o", "out"});
     EXPECT_EQ(r.Code, 1) << Explain(r);
-    EXPECT_NE(r.Err.find("Native error: 00008"), std::string::npos) << r.Err;
+    EXPECT_NE(r.Err.find("the data are damaged"), std::string::npos) << r.Err;
+    EXPECT_EQ(r.Err.find("Native error"), std::string::npos) << r.Err;
 }
 
 TEST_F(ArchiveStateTest, SomethingElseThanAnArchiveCannotBeOpened) {
@@ -126,6 +139,35 @@ TEST_F(ArchiveStateTest, ReadingCommandsWorkOnAnArchiveOthersKeepFromWriting) {
     EXPECT_EQ(Cli({"extract", "arc.kvx", "-p", "pw", "-o", "out"}).Code, 0);
     const TCliResult add = Cli({"add", "arc.kvx", "-p", "pw", "-C", "src", "a.txt"});
     EXPECT_EQ(add.Code, 3) << Explain(add);
+}
+
+TEST_F(ArchiveStateTest, AnArchiveTheDesktopProgramShowsCanBeReadButNotChanged) {
+    MakeTree();
+    ASSERT_EQ(Cli({"create", "arc.kvx", "-p", "pw", "-C", "src", "*.*"}).Code, 0);
+    // The desktop program's engine, with the archive open as the window opens it.
+    TEngineArchive shown;
+    shown.SetFileName(Path("arc.kvx").string());
+    shown.OpenArchive(kOpenModeReadWrite);
+    ASSERT_TRUE(shown.Active());
+    for (const char* command : {"list", "test", "info"}) {
+        const TCliResult r = Cli({command, "arc.kvx", "-p", "pw"});
+        EXPECT_EQ(r.Code, 0) << command << "\n" << Explain(r);
+    }
+    const TCliResult extracted = Cli({"extract", "arc.kvx", "-p", "pw", "-o", "out"});
+    EXPECT_EQ(extracted.Code, 0) << Explain(extracted);
+    EXPECT_EQ(ReadFile(Path("out/a.txt")), ReadFile(Path("src/a.txt")));
+    // Writers wait for their turn: refused, saying why, and the archive stays as the window shows it.
+    const std::string before = ReadFile(Path("arc.kvx"));
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"add", "arc.kvx", "-p", "pw", "-C", "src", "a.txt"},
+                                                 std::vector<std::string>{"delete", "arc.kvx", "-p", "pw", "a.txt"}}) {
+        const TCliResult r = Cli(args);
+        EXPECT_EQ(r.Code, 3) << args[0] << "\n" << Explain(r);
+        EXPECT_NE(r.Err.find("in use by another process"), std::string::npos) << r.Err;
+    }
+    EXPECT_EQ(ReadFile(Path("arc.kvx")), before);
+    // And the window, for its part, still reads its archive.
+    TArchiveItemInfo item;
+    EXPECT_TRUE(shown.ItemAt(0, item));
 }
 
 }  // namespace

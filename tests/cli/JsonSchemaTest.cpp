@@ -52,8 +52,8 @@ const std::map<std::string, T> kInfoSchema{
     {"archive", T::String},         {"flavour", T::String},        {"comment", T::String},
     {"tag", T::ObjectOrNull},       {"password_check", T::Bool},   {"password_check_encrypted", T::Bool},
     {"items", T::Number},           {"directories", T::Number},    {"encryption", T::String},
-    {"encrypted_items", T::Number}, {"size", T::Number},           {"packed", T::Number},
-    {"volumes", T::Number},         {"spanning", T::String},       {"stub_size", T::Number},
+    {"encrypted_items", T::Number}, {"algorithms", T::Object},     {"size", T::Number},
+    {"packed", T::Number},          {"volumes", T::Number},         {"spanning", T::String},       {"stub_size", T::Number},
     {"volume_number", T::NumberOrNull}, {"split_archive", T::StringOrNull}, {"volume_files", T::Array},
     {"recovered", T::Bool}};
 

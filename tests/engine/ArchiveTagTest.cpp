@@ -52,5 +52,38 @@ TEST(ArchiveTagTest, ApplyingATagSetsTheAlgorithmsWithTheirFallbacks) {
     EXPECT_EQ(engine.CryptoAlgorithm(), caRijndael_128);
 }
 
+TEST(ArchiveTagTest, OnlyATagThisVersionCanHonourAllowsChanges) {
+    const struct {
+        const char* Comment;
+        const char* Refusal;  // a part of the reason, "" when changes are allowed
+    } cases[] = {
+        {"SORVEL;1.1;PPM;Square", ""},
+        {"SORVEL;1.0;ZIP;Blowfish", ""},
+        {"SORVEL;0.9;BZIP;DES Triple", ""},
+        {"photos of 2024", ""},
+        {"", ""},
+        {"SORVEL;1.2;ZIP;Blowfish", "later version"},
+        {"SORVEL;2.0;ZIP;Blowfish", "later version"},
+        {"SORVEL;1.10;ZIP;Blowfish", "later version"},
+        {"SORVEL;beta;ZIP;Blowfish", "later version"},
+        {"SORVEL;;ZIP;Blowfish", "later version"},
+        {"SORVEL;1.1;LZMA;Blowfish", "unknown compression algorithm \"LZMA\""},
+        {"SORVEL;1.1;ZIP;Serpent", "unknown encryption algorithm \"Serpent\""},
+        {"SORVEL;1.1;ZIP;None", "unknown encryption algorithm \"None\""},
+    };
+    for (const auto& c : cases) {
+        const TArchiveTag tag = ParseArchiveTag(c.Comment);
+        const std::string refusal = TagWriteRefusal(tag);
+        if (*c.Refusal == 0) {
+            EXPECT_EQ(refusal, "") << c.Comment;
+        } else {
+            EXPECT_NE(refusal.find(c.Refusal), std::string::npos) << c.Comment << ": " << refusal;
+            EXPECT_NE(refusal.find("can be read"), std::string::npos) << refusal;
+        }
+    }
+    EXPECT_TRUE(IsArchiveTag(ParseArchiveTag(MakeArchiveTag(caBZIP, caDES_Single))));
+    EXPECT_FALSE(IsArchiveTag(ParseArchiveTag("SORVELX;1.1;ZIP;Blowfish")));
+}
+
 }  // namespace
 }  // namespace sorvel

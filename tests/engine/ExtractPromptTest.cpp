@@ -77,7 +77,7 @@ TEST_F(ExtractPromptTest, FailureWithoutHandlerOffersAbortRetryIgnore) {
     prompt->Answers = {B::Retry, B::Ignore, B::Abort};
     engine.ExtractFiles();
     ASSERT_EQ(prompt->Asked.size(), 3u);
-    const std::string message = EDZVException(19, archive, {out + "/../2.txt"}).what();
+    const std::string message = EDZVException(19, archive, {out + "/../2.txt"}).PlainMessage();
     EXPECT_EQ(prompt->Asked[0].Text, message + ". File processing error, possibly disk is full");
     EXPECT_EQ(prompt->Asked[0].Buttons, (std::vector<B>{B::Abort, B::Retry, B::Ignore}));
     EXPECT_EQ(prompt->Asked[1].Text, prompt->Asked[0].Text);

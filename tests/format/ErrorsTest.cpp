@@ -27,3 +27,32 @@ TEST(EDZVException, UnsupportedMethodIsNamedByItsEntry) {
     EXPECT_EQ(e.NativeError(), 59);
     EXPECT_STREQ(e.what(), "/d/x.zip: unsupported compression method 9 (Deflate64) - Native error: 00059");
 }
+
+TEST(EDZVException, PlainMessagesNameNoNumberAndFillTheArguments) {
+    const struct {
+        TNativeError Error;
+        std::vector<std::string> Args;
+        const char* Plain;
+    } cases[] = {
+        {TNativeError::FileNotFound, {"/d/x.kvx"}, "/d/x.kvx: file not found"},
+        {TNativeError::NotOpen, {}, "/d/x.kvx: no archive is open"},
+        {TNativeError::CannotCreateFile, {"/t/a.txt"}, "/d/x.kvx: cannot create the file \"/t/a.txt\""},
+        {TNativeError::UpdateRunning, {}, "/d/x.kvx: another change of the archive is still in progress"},
+        {TNativeError::IncompleteSource, {"10", "4"},
+         "/d/x.kvx: the file changed while it was read: 10 bytes expected, 4 read"},
+    };
+    for (const auto& c : cases) {
+        const EDZVException e(c.Error, "/d/x.kvx", c.Args);
+        EXPECT_EQ(e.PlainMessage(), c.Plain);
+        EXPECT_EQ(PlainMessage(e), c.Plain);
+        EXPECT_NE(std::string(e.what()).find("Native error"), std::string::npos);  // the engine's own text stays
+    }
+    // Every native error the engine raises has words of its own, none with the engine's names or a number.
+    for (int n : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 12, 13, 16, 19, 20, 26, 28, 29, 32, 33, 34, 35, 40, 41, 42, 43, 44,
+                  45, 46, 47, 52, 55, 56, 57, 58, 59}) {
+        const std::string plain = PlainErrorText(n);
+        for (const char* internal : {"Native error", "EndUpdate", "Zip64 mode", "rfs.size", "nil pointer", "Index out"})
+            EXPECT_EQ(plain.find(internal), std::string::npos) << n << ": " << plain;
+    }
+    EXPECT_EQ(PlainMessage(std::runtime_error("disk gone")), "disk gone");
+}

@@ -97,9 +97,10 @@ TEST(EndToEnd, CreateAddSortExtractDeleteReopen) {
     });
     window.Action(actAddMultipleFiles)->trigger();
     ASSERT_TRUE(errors.empty()) << errors[0];
-    ASSERT_EQ(window.List()->topLevelItemCount(), 6);  // four files and the two directories
+    ASSERT_EQ(window.List()->RowCount(), 6);  // four files and the two directories
 
-    window.List()->header()->sectionClicked(colSize);
+    window.Main().HeaderClicked(colSize);
+    window.Main().HeaderClicked(colSize);  // the second time: the largest first
     EXPECT_EQ(window.List()->RowAt(3).Cells[colName], "a.txt");
     EXPECT_EQ(window.List()->RowAt(0).Cells[colName], "big.bin");
 
@@ -121,7 +122,7 @@ TEST(EndToEnd, CreateAddSortExtractDeleteReopen) {
     });
     window.Action(actDeleteFiles)->trigger();
     ASSERT_TRUE(errors.empty()) << errors[0];
-    EXPECT_EQ(window.List()->topLevelItemCount(), 5);
+    EXPECT_EQ(window.List()->RowCount(), 5);
 
     window.Action(actCloseArchive)->trigger();
     WhenModal<ui::TFPassword>([](ui::TFPassword* d) {
@@ -130,7 +131,7 @@ TEST(EndToEnd, CreateAddSortExtractDeleteReopen) {
     });
     window.Main().OpenArchiveFile(archive);
     ASSERT_TRUE(errors.empty()) << errors[0];
-    EXPECT_EQ(window.List()->topLevelItemCount(), 5);
+    EXPECT_EQ(window.List()->RowCount(), 5);
     EXPECT_EQ(window.Panel(TPanel::Encryption)->text().toStdString(), "Twofish 256");
 }
 
@@ -174,10 +175,10 @@ TEST(EndToEnd, DroppedFilesAreAddedWithTheirFullLongPaths) {
     QApplication::sendEvent(target, &drop);
     QElapsedTimer clock;
     clock.start();
-    while (window.List()->topLevelItemCount() < 2 && clock.elapsed() < 10000) QApplication::processEvents();
+    while (window.List()->RowCount() < 2 && clock.elapsed() < 10000) QApplication::processEvents();
     EXPECT_TRUE(shown);
     ASSERT_TRUE(errors.empty()) << errors[0];
-    ASSERT_EQ(window.List()->topLevelItemCount(), 2);
+    ASSERT_EQ(window.List()->RowCount(), 2);
     std::vector<std::string> paths;
     for (int i = 0; i < 2; ++i) paths.push_back(window.List()->RowAt(i).Cells[colPath] + window.List()->RowAt(i).Cells[colName]);
     std::sort(paths.begin(), paths.end());

@@ -24,6 +24,8 @@
 
 #include "UiTestSupport.h"
 #include "app/AppSettings.h"
+#include "engine/DidoZovuvora.h"
+#include "engine/PasswordCheck.h"
 #include "ui/AddFilesDialog.h"
 #include "ui/ContentsList.h"
 #include "ui/DialogSupport.h"
@@ -120,8 +122,7 @@ protected:
 
     std::vector<std::string> Column(int column) {
         std::vector<std::string> cells;
-        for (int i = 0; i < window->List()->topLevelItemCount(); ++i)
-            cells.push_back(window->List()->topLevelItem(i)->text(column).toStdString());
+        for (int i = 0; i < window->List()->RowCount(); ++i) cells.push_back(window->List()->RowAt(i).Cells[size_t(column)]);
         return cells;
     }
 
@@ -133,8 +134,7 @@ protected:
 
     void ClickRow(int row, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
         ui::TContentsList* list = window->List();
-        const QRect r = list->visualItemRect(list->topLevelItem(row));
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, modifiers, r.center());
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, modifiers, list->RowRect(row).center());
     }
 
     test::TTestDir dir;
@@ -147,16 +147,17 @@ TEST_F(RealInputTest, HeaderClicksSortTheRowsAndShowTheArrow) {
     EXPECT_EQ(window->windowTitle().toStdString(), "fotos-\xc3\xbc" "ber.kvx - SORVEL Halvana Secure Archive 1.1");
     EXPECT_EQ(Column(colName), (std::vector<std::string>{"a.txt", "b.txt", "c.txt"}));
     QHeaderView* header = window->List()->header();
-    ClickHeader(colSize);  // the first click of a run sorts descending
-    EXPECT_EQ(Column(colName), (std::vector<std::string>{"a.txt", "c.txt", "b.txt"}));
-    EXPECT_EQ(header->sortIndicatorSection(), int(colSize));
-    EXPECT_EQ(header->sortIndicatorOrder(), Qt::DescendingOrder);
-    ClickHeader(colSize);
+    ClickHeader(colSize);  // the first click on a column sorts ascending
     EXPECT_EQ(Column(colName), (std::vector<std::string>{"b.txt", "c.txt", "a.txt"}));
+    EXPECT_EQ(header->sortIndicatorSection(), int(colSize));
     EXPECT_EQ(header->sortIndicatorOrder(), Qt::AscendingOrder);
+    ClickHeader(colSize);  // the next one turns it
+    EXPECT_EQ(Column(colName), (std::vector<std::string>{"a.txt", "c.txt", "b.txt"}));
+    EXPECT_EQ(header->sortIndicatorOrder(), Qt::DescendingOrder);
     ClickHeader(colName);
-    EXPECT_EQ(Column(colName), (std::vector<std::string>{"c.txt", "b.txt", "a.txt"}));
+    EXPECT_EQ(Column(colName), (std::vector<std::string>{"a.txt", "b.txt", "c.txt"}));
     EXPECT_EQ(header->sortIndicatorSection(), int(colName));
+    EXPECT_EQ(header->sortIndicatorOrder(), Qt::AscendingOrder);
 }
 
 TEST_F(RealInputTest, KeysTypedAtOnceLandInTheFirstFieldAndTabFollowsTheLayout) {
@@ -220,9 +221,67 @@ TEST_F(RealInputTest, PasswordTypedAtOnceOpensTheArchive) {
     });
     window->Main().OpenArchiveFile(file);
     EXPECT_TRUE(errors.empty()) << (errors.empty() ? "" : errors[0]);
-    EXPECT_EQ(window->List()->topLevelItemCount(), 1);
+    EXPECT_EQ(window->List()->RowCount(), 1);
     ASSERT_FALSE(window->RecentMenu()->actions().isEmpty());
     EXPECT_NE(window->RecentMenu()->actions().front()->text().indexOf("fotos-"), -1);
+}
+
+// Ctrl+O, the file's name typed into the file dialog and Return, as a user opens an archive. Any window
+// that asks for a password afterwards is recorded and cancelled.
+void OpenWithKeys(ui::TQtMainWindow& window, const std::string& file, bool& askedForPassword) {
+    QWidget* chooser = nullptr;
+    WhenModal([&file, &chooser](QWidget* modal) {
+        chooser = modal;
+        QTest::keyClicks(QApplication::focusWidget() ? QApplication::focusWidget() : modal, QString::fromStdString(file));
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : modal, Qt::Key_Return);
+    });
+    // Lives for this opening only: any other modal window after the chooser is a question.
+    QTimer watcher;
+    QObject::connect(&watcher, &QTimer::timeout, [&chooser, &askedForPassword] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || !chooser || modal == chooser) return;
+        askedForPassword = askedForPassword || dynamic_cast<ui::TFPassword*>(modal) != nullptr;
+        if (auto* dialog = dynamic_cast<QDialog*>(modal)) dialog->reject();
+    });
+    watcher.start(10);
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QTest::keyClick(&window, Qt::Key_O, Qt::ControlModifier);
+}
+
+TEST_F(RealInputTest, OpeningShowsTheAlgorithmsTheItemsUseAndAsksOnlyForAnEncryptedArchive) {
+    const struct {
+        const char* Name;
+        bool Zip;
+        const char* Password;
+        const char* Compression;
+        const char* Encryption;
+    } cases[] = {
+        {"plain.zip", true, "", "Deflate", "Not encrypted"},
+        {"aes.zip", true, "pw", "Deflate", "AES-256"},
+        {"open.kvx", false, "", "BZIP", "Not encrypted"},
+    };
+    for (const auto& c : cases) {
+        const std::string file = dir / c.Name;
+        {
+            TDidoZovuvora engine;
+            engine.SetFileName(file);
+            engine.SetPassword(c.Password);
+            engine.SetCompressionAlgorithm(caBZIP);
+            engine.SetCryptoAlgorithm(caTwofish_256);
+            const auto fill = [&engine] { engine.AddFromString("notes.txt", std::string(4000, 'n')); };
+            if (c.Zip) CreateZipArchive(engine, fill);
+            else CreateNewArchive(engine, fill);
+        }
+        bool asked = false;
+        OpenWithKeys(*window, file, asked);
+        EXPECT_FALSE(asked) << c.Name;  // no archive password: a ZIP's items ask for theirs when read
+        EXPECT_TRUE(errors.empty()) << c.Name << ": " << (errors.empty() ? "" : errors[0]);
+        EXPECT_EQ(window->List()->topLevelItemCount(), 1) << c.Name;
+        EXPECT_EQ(window->Panel(TPanel::Compression)->text().toStdString(), c.Compression) << c.Name;
+        EXPECT_EQ(window->Panel(TPanel::Encryption)->text().toStdString(), c.Encryption) << c.Name;
+        window->Action(actCloseArchive)->trigger();
+    }
 }
 
 TEST_F(RealInputTest, HelpFromAModalDialogCanBeUsedAndClosed) {
@@ -335,7 +394,7 @@ TEST_F(RealInputTest, EnterRunsTheDoubleClickActionAndSelectAllHasItsOwnShortcut
         for (QAction* a : menu->actions())
             if (!a->isSeparator()) entries.push_back(a->text().toStdString());
     };
-    const QRect r = window->List()->visualItemRect(window->List()->topLevelItem(0));
+    const QRect r = window->List()->RowRect(0);
     QTest::mouseClick(window->List()->viewport(), Qt::RightButton, Qt::NoModifier, r.center());
     QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, r.center(), window->List()->viewport()->mapToGlobal(r.center()));
     QApplication::sendEvent(window->List()->viewport(), &menuEvent);
@@ -383,6 +442,7 @@ TEST_F(RealInputTest, WindowStateIsRestoredAfterARestart) {
     window->resize(900, 560);
     window->List()->header()->resizeSection(colType, 77);
     ClickHeader(colModified);
+    ClickHeader(colModified);  // descending
     window->close();
     window.reset();
     StartWindow();

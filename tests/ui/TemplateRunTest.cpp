@@ -63,7 +63,7 @@ TEST(TemplateRun, CreatesTheArchiveWithFullPathsAndItsPasswordThenExecuteOpensAn
 
     window.Action(actExecuteTemplate)->trigger();
     ASSERT_TRUE(errors.empty()) << errors[0];
-    ASSERT_EQ(window.List()->topLevelItemCount(), 2);
+    ASSERT_EQ(window.List()->RowCount(), 2);
     EXPECT_EQ(window.Panel(TPanel::Encryption)->text().toStdString(), "Blowfish");
     EXPECT_TRUE(window.Action(actCloseArchive)->isEnabled());
     // An archive made by a template is open like any other: it takes dropped files too.
@@ -77,7 +77,8 @@ TEST(TemplateRun, CreatesTheArchiveWithFullPathsAndItsPasswordThenExecuteOpensAn
     EXPECT_EQ(window.List()->RowAt(twoRow).Cells[colPath], (dir / "src/sub/").substr(1));
 
     // A double-click (setting 1) puts the item flat into the private temporary directory and opens it.
-    window.List()->topLevelItem(twoRow)->setSelected(true);
+    window.List()->selectionModel()->select(window.List()->Model()->index(twoRow, 0),
+                                            QItemSelectionModel::Select | QItemSelectionModel::Rows);
     window.Main().DoubleClicked();
     ASSERT_TRUE(errors.empty()) << errors[0];
     const std::string copy = window.Main().PrivateTempDir() + "/two.txt";
@@ -99,7 +100,7 @@ TEST(TemplateRun, CreatesTheArchiveWithFullPathsAndItsPasswordThenExecuteOpensAn
     timer->start(10);
     window.Main().OpenArchiveFile(t.ArchivFile);
     ASSERT_TRUE(errors.empty()) << errors[0];
-    EXPECT_EQ(window.List()->topLevelItemCount(), 2);
+    EXPECT_EQ(window.List()->RowCount(), 2);
 }
 
 }  // namespace

@@ -187,7 +187,7 @@ int main(int argc, char** argv) {
         });
         answer.start(50);
         QTimer::singleShot(1500, [&] {
-            window.List()->setCurrentItem(window.List()->topLevelItem(2));
+            window.List()->setCurrentIndex(window.List()->Model()->index(2, 0));
             QApplication::processEvents();
             rc = window.grab().save(argv[1]) ? 0 : 1;
             window.close();

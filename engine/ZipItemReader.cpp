@@ -14,6 +14,7 @@
 #include "engine/ItemIO.h"
 #include "engine/VolumeWriter.h"
 #include "format/Errors.h"
+#include "format/FormatConstants.h"
 #include "platform/Paths.h"
 
 namespace sorvel {
@@ -23,7 +24,6 @@ namespace {
 constexpr size_t kChunk = 0x100000;
 constexpr size_t kEncryptionHeaderSize = 12;
 constexpr uint16_t kFlagDataDescriptor = 0x0008;
-constexpr uint16_t kMethodAes = 99;
 
 // The check byte of the decrypted encryption header: with a data descriptor the CRC was not known when
 // the header was made, so the high byte of the file time stands in for it.
@@ -111,7 +111,6 @@ TExtractResult TItemReader::ReadZipItem(TDirItem& Item, TStream& Output, uint64_
     TZipCryptKeys keys;
     TZipAes cipher;
     TZipAesField field;
-    uint8_t salt[16] = {};
     uint64_t overhead = 0;  // stored bytes that are not data: encryption header, salt, verifier, code
     if (aes) {
         if (!AesFieldOf(Item, field)) return kDamaged;
@@ -134,9 +133,8 @@ TExtractResult TItemReader::ReadZipItem(TDirItem& Item, TStream& Output, uint64_
                 uint8_t stored[16 + kZipAesVerifierSize];
                 const size_t saltSize = field.SaltSize();
                 if (!ReadAcrossVolumes(stored, saltSize + kZipAesVerifierSize, Volume, Settings)) return kDamaged;
-                std::memcpy(salt, stored, saltSize);
                 uint8_t verifier[kZipAesVerifierSize];
-                cipher.Init(Password, field.Strength, salt, verifier);
+                cipher.Init(Password, field.Strength, stored, verifier);
                 if (std::memcmp(verifier, stored + saltSize, kZipAesVerifierSize) == 0) break;
             } else {
                 uint8_t header[kEncryptionHeaderSize];
@@ -174,8 +172,7 @@ TExtractResult TItemReader::ReadZipItem(TDirItem& Item, TStream& Output, uint64_
         Volume = dataVolume;
         m_volumes.OpenVolume(Volume);
         Archive().SetPosition(dataStart);
-        uint8_t verifier[kZipAesVerifierSize];
-        cipher.Init(Password, field.Strength, salt, verifier);
+        cipher.Rewind();
     }
 
     // Hands on n bytes of plain output; more than the directory announces is damage (or a bomb).
@@ -195,7 +192,7 @@ TExtractResult TItemReader::ReadZipItem(TDirItem& Item, TStream& Output, uint64_
         const size_t n = size_t(std::min<uint64_t>(kChunk, toRead - consumed));
         if (!ReadAcrossVolumes(input.data(), n, Volume, Settings)) return kDamaged;
         if (aes)
-            cipher.Decrypt(input.data(), n);
+            cipher.DecryptChecked(input.data(), n);
         else if (encrypted)
             ZipCryptDecode(input.data(), int64_t(n), keys);
         consumed += n;

@@ -1,0 +1,83 @@
+#include "engine/OpeningRule.h"
+
+#include <functional>
+
+#include "engine/DidoZovuvora.h"
+#include "engine/PasswordCheck.h"
+
+namespace sorvel {
+
+namespace {
+
+// The password that opens the archive, or the reason why there is none.
+TOpenOutcome AcceptPassword(TDidoZovuvora& engine, TOpenPurpose purpose, IArchivePasswordSource& passwords,
+                            std::string& password) {
+    const std::optional<std::string> given = passwords.GivenPassword();
+    password = given.value_or(std::string());
+    std::function<bool(const std::string&)> accepted = [&engine](const std::string& p) {
+        return CheckArchivePassword(engine, p) == TPasswordCheck::Accepted;
+    };
+    const bool checkEntry = HasPasswordCheckEntry(engine);
+    if (!checkEntry) {
+        if (!HasEncryptedItems(engine) || (!given && purpose == TOpenPurpose::Reading)) return TOpenOutcome::Opened;
+        accepted = [&engine](const std::string& p) { return PasswordOpensAnyItem(engine, p); };
+    }
+    if (given) return accepted(*given) ? TOpenOutcome::Opened : TOpenOutcome::PasswordWrong;
+    // An entry stored without encryption accepts every password: nothing to ask.
+    if (checkEntry && accepted(std::string())) return TOpenOutcome::Opened;
+    for (int attempt = 1;; ++attempt) {
+        const std::optional<std::string> typed = passwords.AskPassword(attempt);
+        if (!typed) return attempt == 1 ? TOpenOutcome::PasswordMissing : TOpenOutcome::PasswordWrong;
+        if (accepted(*typed)) {
+            password = *typed;
+            return TOpenOutcome::Opened;
+        }
+    }
+}
+
+}  // namespace
+
+TOpenedArchive OpenArchive(TDidoZovuvora& engine, uint16_t mode, TOpenPurpose purpose,
+                           IArchivePasswordSource& passwords) {
+    TOpenedArchive opened;
+    try {
+        engine.OpenArchive(mode);
+        // Said before the password is asked for: a cut-off check entry is a damaged archive too.
+        opened.DirectoryFinding = RecoveredDirectoryText(engine);
+        if (!opened.DirectoryFinding.empty()) passwords.Notice(opened.DirectoryFinding);
+        opened.HasCheckEntry = HasPasswordCheckEntry(engine);
+        std::string password;
+        opened.Outcome = AcceptPassword(engine, purpose, passwords, password);
+        if (!opened.Opened()) {
+            engine.CloseArchive();
+            return opened;
+        }
+        engine.SetPassword(password);
+        opened.Tag = ReadArchiveTag(engine);
+        opened.WriteRefusal = TagWriteRefusal(opened.Tag);
+        ApplyArchiveTag(engine, opened.Tag);
+    } catch (...) {
+        engine.CloseArchive();
+        throw;
+    }
+    return opened;
+}
+
+bool DirectoryRecovered(TDidoZovuvora& engine) {
+    return engine.DirManager() && engine.DirManager()->DirectoryState() != TDirectoryState::Intact;
+}
+
+std::string RecoveredDirectoryText(TDidoZovuvora& engine) {
+    if (!DirectoryRecovered(engine)) return std::string();
+    const TDZVDirArray& directory = engine.DirManager()->Directory();
+    int64_t items = 0;
+    for (int32_t i = 0; i < directory.Count(); ++i) items += !IsPasswordCheckEntry(directory.ItemPtr(i).FileName);
+    const std::string count = std::to_string(items) + " item" + (items == 1 ? "" : "s");
+    if (engine.DirManager()->DirectoryState() == TDirectoryState::Rebuilt)
+        return "the archive's directory is missing: " + count +
+               " recovered by scanning; the archive is damaged or incomplete";
+    return "the archive's directory does not match its data: it lists " + count +
+           ", but more item data follow; the archive is damaged or incomplete";
+}
+
+}  // namespace sorvel

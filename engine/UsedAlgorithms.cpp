@@ -1,0 +1,109 @@
+#include "engine/UsedAlgorithms.h"
+
+#include <vector>
+
+#include "coding/ZipAes.h"
+#include "coding/ZipMethods.h"
+#include "engine/AlgorithmNames.h"
+#include "engine/DidoZovuvora.h"
+#include "engine/ItemIO.h"
+#include "engine/PasswordCheck.h"
+#include "format/Errors.h"
+
+namespace sorvel {
+
+namespace {
+
+constexpr const char* kUnknownCipher = "unknown cipher";
+constexpr const char* kTraditionalZip = "traditional ZIP";
+
+// Distinct names in the order first met; archives use one or two, so a list beats a set.
+class TNameList {
+public:
+    void Add(const std::string& name) {
+        for (const std::string& known : m_names)
+            if (known == name) return;
+        m_names.push_back(name);
+    }
+    bool Empty() const { return m_names.empty(); }
+    std::string Joined() const {
+        std::string text;
+        for (const std::string& name : m_names) text += (text.empty() ? "" : ", ") + name;
+        return text;
+    }
+
+private:
+    std::vector<std::string> m_names;
+};
+
+bool AesField(const TDirItem& item, TZipAesField& field) {
+    for (const TExtraField& extra : item.ExtraFields)
+        if (extra.HeaderID == kAesExtraID) return TZipAesField::Parse(extra.Data.data(), extra.Data.size(), field);
+    return false;
+}
+
+std::string NativeMethodName(uint16_t method) {
+    switch (method) {
+        case kMethodZLIB: return CompressionAlgorithmToText(caZLIB);
+        case kMethodBZIP: return CompressionAlgorithmToText(caBZIP);
+        case kMethodPPM: return CompressionAlgorithmToText(caPPM);
+        default: return ZipMethodName(kZipMethodStored);
+    }
+}
+
+void AddItem(const TDirItem& item, const TArchiveTag& tag, TNameList& compression, TNameList& encryption) {
+    const bool checkEntry = IsPasswordCheckEntry(item.FileName);
+    if (IsNativeItem(item)) {
+        if (!checkEntry) compression.Add(NativeMethodName(item.Method));
+        if (item.IsEncrypted())
+            encryption.Add(IsArchiveTag(tag) && IsCryptoAlgorithmName(tag.EncryptionName) ? tag.EncryptionName
+                                                                                          : kUnknownCipher);
+        return;
+    }
+    TZipAesField aes;
+    const bool isAes = item.Method == kMethodAes && AesField(item, aes);
+    if (!checkEntry) compression.Add(ZipMethodName(isAes ? aes.Method : item.Method));
+    if (isAes)
+        encryption.Add("AES-" + std::to_string(aes.KeySize() * 8));
+    else if (item.IsEncrypted())
+        encryption.Add(kTraditionalZip);
+}
+
+}  // namespace
+
+std::string TUsedAlgorithms::Text() const {
+    if (Compression.empty()) return Encryption;
+    return Encryption.empty() ? Compression : Compression + ", " + Encryption;
+}
+
+TUsedAlgorithms UsedAlgorithms(const TDZVDirArray& items, const TArchiveTag& tag) {
+    TNameList compression, encryption;
+    bool anyFile = false, checkEntry = false;
+    for (int32_t i = 0; i < items.Count(); ++i) {
+        const TDirItem& item = items.ItemPtr(i);
+        if (item.IsDirectory()) continue;
+        const bool isCheckEntry = IsPasswordCheckEntry(item.FileName);
+        anyFile = anyFile || !isCheckEntry;
+        checkEntry = checkEntry || isCheckEntry;
+        AddItem(item, tag, compression, encryption);
+    }
+    TUsedAlgorithms used;
+    const bool validTag = IsArchiveTag(tag) && TagWriteRefusal(tag).empty();
+    if (!anyFile && validTag) {
+        // Nothing stored yet: what the next items will get.
+        used.Compression = tag.CompressionName;
+        if (!checkEntry) used.Encryption = tag.EncryptionName;
+    } else {
+        used.Compression = compression.Joined();
+    }
+    if (!encryption.Empty()) used.Encryption = encryption.Joined();
+    else if (anyFile || checkEntry) used.Encryption = kNotEncryptedText;
+    return used;
+}
+
+TUsedAlgorithms UsedAlgorithms(TDidoZovuvora& engine) {
+    if (!engine.Active() || !engine.DirManager()) throw EDZVException(TNativeError::NotOpen, engine.FileName());
+    return UsedAlgorithms(engine.DirManager()->Directory(), ReadArchiveTag(engine));
+}
+
+}  // namespace sorvel
