@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/DidoZovuvora.h"
+#include "engine/VolumeWriter.h"
 
 namespace sorvel::cli {
 
@@ -31,8 +32,11 @@ public:
     // --stop-on-error: every failure is answered with Abort, also on a terminal.
     void SetStopOnError(bool Value) { m_stopOnError = Value; }
 
-    // The file of the current volume (the archive itself unless it is split).
-    std::string VolumeFileName() const { return Volumes().CurrentFileName(); }
+    // Whether creating replaces an existing archive or volume (a link at its name included, never what the
+    // link points at); otherwise a name that is taken stops the creation before anything is put in place.
+    void SetReplaceExisting(bool Value) { Volumes().SetReplacingExisting(Value); }
+    // A new archive that is given up leaves nothing when it is closed.
+    void AbandonNewArchive() { Volumes().AbandonNew(); }
 
     // Indices of the working items that FileMasks and ExclusionMasks select, as extraction selects them.
     std::vector<int32_t> SelectedItems();

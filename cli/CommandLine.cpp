@@ -5,6 +5,7 @@
 #include <cstring>
 #include <functional>
 #include <iostream>
+#include <string_view>
 #include <utility>
 
 #include <CLI/CLI.hpp>
@@ -138,15 +139,28 @@ void DefineCommands(CLI::App& app, TCliOptions& o) {
 
 void WipePasswordArguments(int argc, char** argv) {
     auto wipe = [](char* value) { std::memset(value, 0, std::strlen(value)); };
+    // Short options that take a value: in a group ("-qpPW", "-qp PW") the value is the rest of the argument or,
+    // when nothing is left, the next one. The flags ("-q", "-r") stand before them.
+    static constexpr std::string_view kShortWithValue = "pmleCxto";
     for (int i = 1; i < argc; ++i) {
         char* arg = argv[i];
         if (std::strcmp(arg, "--") == 0) break;
-        if ((std::strcmp(arg, "-p") == 0 || std::strcmp(arg, "--password") == 0) && i + 1 < argc) {
+        if (std::strcmp(arg, "--password") == 0 && i + 1 < argc) {
             wipe(argv[++i]);
         } else if (std::strncmp(arg, "--password=", 11) == 0) {
             wipe(arg + 11);
-        } else if (std::strncmp(arg, "-p", 2) == 0 && arg[2] != '\0' && arg[1] != '-') {
-            wipe(arg + 2);
+        } else if (arg[0] == '-' && arg[1] != '-' && arg[1] != '\0') {
+            for (char* c = arg + 1; *c != '\0'; ++c) {
+                if (kShortWithValue.find(*c) == std::string_view::npos) continue;
+                const bool password = *c == 'p';
+                if (c[1] != '\0') {
+                    if (password) wipe(c + 1);
+                } else if (i + 1 < argc) {
+                    ++i;
+                    if (password) wipe(argv[i]);
+                }
+                break;
+            }
         }
     }
 }

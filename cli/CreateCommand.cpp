@@ -45,13 +45,8 @@ TSplitSettings ReadSplitSettings(const TCliOptions& options) {
     return s;
 }
 
-// Removes what a creation that wrote nothing left behind (the engine has already put its volumes back).
-void RemoveUnfinished(TCliArchiver& engine, const std::string& archive) {
-    const std::string volume = engine.VolumeFileName();
-    engine.CloseArchive();
-    DeleteFile(archive);
-    if (!volume.empty() && volume != archive) DeleteFile(volume);
-}
+// A creation that matched nothing: it is given up, and closing removes the files it wrote.
+struct TNothingFound {};
 
 }  // namespace
 
@@ -89,7 +84,7 @@ TExitCode RunCreate(TSession& Session) {
     // The first volume of a split archive would be replaced as silently as the archive itself.
     for (const std::string& name : {options.Archive, engine.BuildVolumeName(options.Archive, 0)}) {
         if (DirectoryExists(name)) throw UsageError("\"" + name + "\" is a directory");
-        if (!options.Force && FileExists(name))
+        if (!options.Force && FileFactsOf(name, false).Exists)
             throw UsageError("\"" + name + "\" exists already (--force replaces it)");
     }
 
@@ -97,33 +92,36 @@ TExitCode RunCreate(TSession& Session) {
     // without one its items are simply not encrypted.
     const bool zip = IsZipFormat(options);
     engine.SetPassword(NewArchivePassword(options, Session.Interactive()));
+    // The archive and its volumes get their names only when complete; an existing one is replaced (the name,
+    // never what a link there points at) only on request.
+    engine.SetReplaceExisting(options.Force);
 
-    int found = -1;
     try {
         const auto fill = [&]() {
-            if (!options.Paths.empty()) found = AddPaths(Session, engine, settings);
+            // An archive of nothing is no backup of anything: the update is dropped and none is left behind.
+            if (!options.Paths.empty() && AddPaths(Session, engine, settings) == 0) throw TNothingFound();
         };
         if (zip)
             CreateZipArchive(engine, fill);
         else
             CreateTaggedArchive(engine, fill);
+    } catch (const TNothingFound&) {
+        Session.ReportProblems(engine);
+        engine.AbandonNewArchive();
+        engine.CloseArchive();
+        Session.Message("no files matched; no archive was written");
+        return ecItemsFailed;
     } catch (const std::exception& e) {
-        // Only a file this run made is removed; one that could not even be created is not touched.
         if (!engine.Active()) throw ECliError(ecCannotOpen, PlainMessage(e));
-        RemoveUnfinished(engine, options.Archive);
+        engine.AbandonNewArchive();
+        engine.CloseArchive();
         throw ECliError(ecItemsFailed, PlainMessage(e));
     }
     if (engine.Aborted()) {
         Session.ReportProblems(engine);
-        RemoveUnfinished(engine, options.Archive);
+        engine.AbandonNewArchive();
+        engine.CloseArchive();
         Session.Message("nothing was written");
-        return ecItemsFailed;
-    }
-    if (found == 0) {
-        // An archive of nothing is no backup of anything: none is left behind.
-        Session.ReportProblems(engine);
-        RemoveUnfinished(engine, options.Archive);
-        Session.Message("no files matched; no archive was written");
         return ecItemsFailed;
     }
     engine.CloseArchive();

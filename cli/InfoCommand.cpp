@@ -9,13 +9,15 @@
 #include "cli/JsonOutput.h"
 #include "cli/Session.h"
 #include "engine/SplitVolumes.h"
+#include "engine/VisibleName.h"
 
 namespace sorvel::cli {
 
 namespace {
 
 void PrintSummary(const TArchiveSummary& s) {
-    std::cout << "Archive:        " << s.Archive << "\n"
+    // The file names are the user's or the directory's: shown like every name from outside.
+    std::cout << "Archive:        " << VisibleName(s.Archive) << "\n"
               << "Flavour:        " << s.Flavour << "\n";
     if (s.Tagged)
         std::cout << "Tag:            " << s.Tag.Product << " " << TerminalText(s.Tag.Version) << ", compression "
@@ -39,10 +41,10 @@ void PrintSummary(const TArchiveSummary& s) {
               << "Packed:         " << s.Packed << " bytes (" << SizeText(s.Packed) << ")\n"
               << "Volumes:        " << s.Volumes << (s.Spanning == "none" ? "" : " (" + s.Spanning + ")") << "\n";
     if (!s.SetName.empty() && s.SetName != s.Archive)
-        std::cout << "This volume:    " << s.VolumeNumber << " of the split archive " << s.SetName
+        std::cout << "This volume:    " << s.VolumeNumber << " of the split archive " << VisibleName(s.SetName)
                   << (s.VolumeFiles.empty() ? " (which is missing)" : "") << "\n";
     for (size_t i = 0; i < s.VolumeFiles.size(); ++i)
-        std::cout << (i == 0 ? "Volume files:   " : "                ") << s.VolumeFiles[i] << "\n";
+        std::cout << (i == 0 ? "Volume files:   " : "                ") << VisibleName(s.VolumeFiles[i]) << "\n";
     if (s.StubSize > 0) std::cout << "Self-extractor: " << s.StubSize << " bytes in front\n";
     if (!s.Tagged && !s.Comment.empty()) std::cout << "Comment:        " << TerminalText(s.Comment) << "\n";
     std::cout << std::flush;

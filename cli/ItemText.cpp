@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "engine/VisibleName.h"
 #include "platform/FileAttributes.h"
 
 namespace sorvel::cli {
@@ -60,6 +61,9 @@ std::string TerminalText(const std::string& Text) {
         const unsigned char c = static_cast<unsigned char>(Text[i]);
         if ((c < 0x20 && c != '\n' && c != '\t') || c == 0x7f) {
             hex(c);
+        } else if (const size_t bidi = BidiControlLength(Text, i)) {
+            for (size_t k = 0; k < bidi; ++k) hex(static_cast<unsigned char>(Text[i + k]));
+            i += bidi - 1;
         } else if (c == 0xc2 && i + 1 < Text.size() && static_cast<unsigned char>(Text[i + 1]) >= 0x80 &&
                    static_cast<unsigned char>(Text[i + 1]) <= 0x9f) {
             // U+0080..U+009F: C1 controls, among them the one-byte CSI some terminals obey.

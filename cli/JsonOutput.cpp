@@ -4,10 +4,45 @@
 #include <iostream>
 
 #include "cli/ItemText.h"
+#include "engine/VisibleName.h"
 
 namespace sorvel::cli {
 
 using nlohmann::json;
+
+namespace {
+
+// The document as text, with every character that could change how a terminal or an editor shows it escaped:
+// the dump escapes C0 controls only, so DEL, the C1 controls (U+0080..U+009F) and the bidirectional controls
+// are escaped here. They can stand only inside strings, where "\\uXXXX" means the same character.
+std::string DumpJson(const json& Document) {
+    const std::string text = Document.dump(2, ' ', false, json::error_handler_t::replace);
+    std::string out;
+    out.reserve(text.size());
+    auto escape = [&out](unsigned code) {
+        char buf[8];
+        std::snprintf(buf, sizeof buf, "\\u%04x", code);
+        out += buf;
+    };
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto b = [&](size_t k) { return i + k < text.size() ? static_cast<unsigned char>(text[i + k]) : 0u; };
+        if (b(0) == 0x7F) {
+            escape(0x7F);
+        } else if (b(0) == 0xC2 && b(1) >= 0x80 && b(1) <= 0x9F) {
+            escape(b(1));
+            i += 1;
+        } else if (const size_t bidi = BidiControlLength(text, i)) {
+            escape(bidi == 2 ? (b(0) & 0x1Fu) << 6 | (b(1) & 0x3Fu)
+                             : (b(0) & 0x0Fu) << 12 | (b(1) & 0x3Fu) << 6 | (b(2) & 0x3Fu));
+            i += bidi - 1;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+}  // namespace
 
 std::string EncryptionText(int64_t EncryptedFiles, int64_t Files) {
     return EncryptedFiles == 0 ? "none" : EncryptedFiles == Files ? "all" : "some";
@@ -46,7 +81,7 @@ void PrintListJson(const std::string& Archive, const std::string& Flavour, const
                     {"recovered", Recovered},
                     {"encryption", EncryptionText(EncryptedFiles, Files)},
                     {"items", json::array()}};
-    const std::string text = head.dump(2, ' ', false, json::error_handler_t::replace);
+    const std::string text = DumpJson(head);
     // The keys are printed in order, each on its own line two spaces in: the items go where the empty
     // array stands, each element as dump(2) would print it four spaces in.
     const std::string emptyItems = "\n  \"items\": []";
@@ -57,7 +92,7 @@ void PrintListJson(const std::string& Archive, const std::string& Flavour, const
     }
     std::cout << text.substr(0, at) << "\n  \"items\": [";
     for (size_t i = 0; i < Count; ++i) {
-        std::string element = ItemJson(Item(i)).dump(2, ' ', false, json::error_handler_t::replace);
+        std::string element = DumpJson(ItemJson(Item(i)));
         std::cout << (i == 0 ? "\n    " : ",\n    ");
         size_t from = 0;
         for (size_t line = element.find('\n'); line != std::string::npos; line = element.find('\n', from)) {
@@ -116,7 +151,7 @@ json TestJson(const std::string& Archive, const std::vector<TTestResult>& Result
 }
 
 void PrintJson(const json& Document) {
-    std::cout << Document.dump(2, ' ', false, json::error_handler_t::replace) << "\n" << std::flush;
+    std::cout << DumpJson(Document) << "\n" << std::flush;
 }
 
 }  // namespace sorvel::cli

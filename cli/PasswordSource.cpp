@@ -8,6 +8,7 @@
 
 #include "cli/CliOptions.h"
 #include "cli/ExitCodes.h"
+#include "coding/SecureWipe.h"
 #include "platform/Paths.h"
 #include "platform/Terminal.h"
 #include "platform/TextCase.h"
@@ -26,13 +27,17 @@ std::optional<std::string> GivenPassword(const TCliOptions& Options) {
         if (!file) throw UsageError("--password-file: cannot read \"" + *Options.PasswordFile + "\": " +
                                     std::strerror(errno));
         // One line, and no more of it than a password can be: a device such as /dev/zero never ends.
+        // Room for the longest line at once: growing would leave copies of the password in freed memory.
         std::string line;
+        line.reserve(kMaxPasswordLine + 1);
         for (char c; line.size() <= kMaxPasswordLine && file.get(c) && c != '\n';) line += c;
-        if (line.size() > kMaxPasswordLine)
+        if (line.size() > kMaxPasswordLine) {
+            SecureZero(line.data(), line.size());
             throw UsageError("--password-file: the first line of \"" + *Options.PasswordFile +
                              "\" is longer than 64 KiB");
+        }
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        return line;
+        return std::optional<std::string>(std::move(line));
     }
     if (const char* value = std::getenv(kPasswordVariable)) return std::string(value);
     return std::nullopt;

@@ -3,19 +3,33 @@
 #include <exception>
 #include <iostream>
 #include <map>
+#include <optional>
+#include <string>
 
 #include "cli/CommandLine.h"
 #include "cli/Commands.h"
 #include "cli/Session.h"
+#include "coding/SecureWipe.h"
 #include "format/Errors.h"
+#include "platform/CoreDumps.h"
 #include "platform/Interruption.h"
 
 using namespace sorvel::cli;
 
 int main(int argc, char** argv) {
+    // Every command may hold a password (given, read or asked for): no core file and no other process of the
+    // user reads it from memory.
+    const sorvel::TNoCoreDumps noCoreDumps;
     TCliOptions options;
     if (auto code = ParseCommandLine(argc, argv, options)) return *code;
     WipePasswordArguments(argc, argv);
+    // The copy the parser made goes when the run ends, however it ends.
+    struct TWipeOnExit {
+        std::optional<std::string>& Password;
+        ~TWipeOnExit() {
+            if (Password) sorvel::SecureZero(Password->data(), Password->size());
+        }
+    } wipeOnExit{options.Password};
 
     static const std::map<std::string, TExitCode (*)(TSession&)> kCommands{
         {"create", RunCreate}, {"add", RunAdd},       {"list", RunList},       {"extract", RunExtract},

@@ -72,9 +72,10 @@ void TBaseArchiver::AddFiles() {
         if (!m_file.FileName.empty()) {
             const std::string archivePath = ExpandFileName(std::string_view(), m_file.FileName);
             search.Exclusions.push_back(archivePath);
-            // A multi-volume archive being created is written to its first volume, not to FileName.
-            const std::string& volumeName = m_volumes->CurrentFileName();
-            if (m_file.SpanningMode != smNone && !volumeName.empty() && volumeName != m_file.FileName)
+            // A new archive is written to a temporary file (and a multi-volume one to its first volume), not
+            // to FileName.
+            const std::string& volumeName = m_volumes->CurrentPath();
+            if (!volumeName.empty() && volumeName != m_file.FileName)
                 search.Exclusions.push_back(ExpandFileName(std::string_view(), volumeName));
             if (std::optional<TSearchEntry> archive = LookUpEntry(archivePath)) {
                 search.HasArchiveIdentity = true;
@@ -205,7 +206,10 @@ void TItemAdder::InitNewItem(int Index, const std::string& FileName, bool IsDisk
     const TNewItemCoding coding = m_host.NewItemCoding();
     item.Work().Password = coding.Password;
     item.Work().SourceFileName = FileName;
-    if (Found && !isDir) item.Work().SourceSizeSeen = Found->Size;
+    if (Found && !isDir) {
+        item.Work().SourceSizeSeen = Found->Size;
+        item.Work().SourceSeen = {true, Found->IsLink, Found->Device, Found->Inode};
+    }
     if (Found && Found->Time) {
         item.Work().SourceTime = Found->ModTime;
         if (!ItemTimeHolds(m_directory.IsNativeArchive(), Found->ModTime)) m_host.TellTimeOutOfRange();

@@ -168,8 +168,10 @@ void TBaseArchiver::CloseArchive() noexcept {
         CommitUpdate();
         // A new archive that never got a directory (empty, or only its stub) receives the empty one.
         if (ArchiveStream()->Size() <= m_dirManager->StubOffset()) m_dirManager->SaveDirectory(TDirectoryPlace::OverOld);
+        if (m_volumes->PublishOnClose()) m_volumes->PublishNew();
     } catch (...) {
-        // Closing always succeeds; an interrupted commit has already put the archive back.
+        // Closing always succeeds; an interrupted commit has already put the archive back (a new one that
+        // was never put in place goes with its temporary files).
     }
     m_active = false;
     ReleaseArchive();

@@ -66,7 +66,36 @@ TFileFacts Identify(const std::string& archiveName, TStream& archive) {
     throw EDZVException(kNativeJournalRefused, archive, {journal, reason});
 }
 
+// The name itself when it has at most limit bytes, else its start, "~" and the CRC-32 of the whole in hexadecimal.
+std::string Shortened(const std::string& name, size_t limit) {
+    if (name.size() <= limit) return name;
+    static constexpr char kHex[] = "0123456789abcdef";
+    const uint32_t crc = ~CalcCRC32(0xFFFFFFFFu, reinterpret_cast<const uint8_t*>(name.data()), int64_t(name.size()));
+    std::string out = name.substr(0, limit - 9) + "~";
+    for (int shift = 28; shift >= 0; shift -= 4) out += kHex[(crc >> shift) & 0xF];
+    return out;
+}
+
+constexpr size_t kLongestBaseName = 255;  // NAME_MAX of the file systems we meet
+
 }  // namespace
+
+std::string TCommitJournal::NameFor(const std::string& archiveName) {
+    const std::string base = ExtractFileName(archiveName);
+    return archiveName.substr(0, archiveName.size() - base.size()) + Shortened(base, kLongestBaseName - 4) + ".dzj";
+}
+
+std::string TCommitJournal::HeaderNameFor(const std::string& archiveName) {
+    return Shortened(ExtractFileName(archiveName), TJournalHeader::kNameCapacity);
+}
+
+std::string TCommitJournal::FileRefusal(const TFileFacts& journal, uint32_t archiveOwner) {
+    if (!journal.Exists) return "it cannot be examined";
+    if (!journal.IsRegular) return "it is not a regular file";
+    if (journal.Owner != archiveOwner && journal.Owner != 0) return "it belongs to another user than the archive";
+    if (journal.Links != 1) return "it has more than one name (hard links)";
+    return std::string();
+}
 
 void TCommitJournal::EncodeHeader(const TJournalHeader& h, uint8_t* b) {
     std::memset(b, 0, size_t(TCommitJournal::kHeaderSize));
@@ -120,10 +149,9 @@ std::unique_ptr<TCommitJournal> TCommitJournal::Write(const std::string& archive
                                                       int64_t truncation) {
     const std::string name = NameFor(archiveName);
     TJournalHeader header;
-    header.ArchiveName = ExtractFileName(archiveName);
-    if (header.ArchiveName.empty() || header.ArchiveName.size() > TJournalHeader::kNameCapacity)
-        throw EStreamError("Cannot create the commit journal \"" + name + "\". The archive's name is too long",
-                           ENAMETOOLONG);
+    header.ArchiveName = HeaderNameFor(archiveName);
+    if (header.ArchiveName.empty())
+        throw EStreamError("Cannot create the commit journal \"" + name + "\". The archive has no name", EINVAL);
     const TFileFacts st = Identify(archiveName, archive);
     if (!st.Exists)
         throw EStreamError("Cannot create the commit journal \"" + name + "\". " + std::strerror(st.Error), st.Error);
@@ -200,11 +228,8 @@ void TCommitJournal::Recover(const std::string& archiveName) {
     }
     // What was opened is what counts, whatever the name pointed to a moment before.
     const TFileFacts own = FileFactsOf(journal->Handle());
-    if (!own.Exists) Refuse(name, archiveName, "it cannot be examined");
-    if (!own.IsRegular) Refuse(name, archiveName, "it is not a regular file");
-    if (own.Owner != archiveState.Owner && own.Owner != 0)
-        Refuse(name, archiveName, "it belongs to another user than the archive");
-    if (own.Links != 1) Refuse(name, archiveName, "it has more than one name (hard links)");
+    if (const std::string refusal = FileRefusal(own, archiveState.Owner); !refusal.empty())
+        Refuse(name, archiveName, refusal);
 
     uint8_t bytes[kHeaderSize];
     const size_t got = journal->Read(bytes, sizeof bytes);
@@ -229,7 +254,7 @@ void TCommitJournal::Recover(const std::string& archiveName) {
     facts.Inode = target.Inode;
     facts.ArchiveSize = target.Size;
     facts.JournalSize = own.Size;
-    facts.ArchiveName = ExtractFileName(archiveName);
+    facts.ArchiveName = HeaderNameFor(archiveName);
     if (target.Owner != archiveState.Owner || target.Device != archiveState.Device ||
         target.Inode != archiveState.Inode)
         Refuse(name, archiveName, "the archive changed while it was examined");

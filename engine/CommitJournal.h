@@ -14,6 +14,7 @@
 #include <string>
 
 #include "platform/FileStream.h"
+#include "platform/Files.h"
 #include "platform/Stream.h"
 
 namespace sorvel {
@@ -45,7 +46,11 @@ class TCommitJournal {
 public:
     static constexpr int64_t kHeaderSize = 320;
 
-    static std::string NameFor(const std::string& archiveName) { return archiveName + ".dzj"; }
+    // "<archive>.dzj"; for a base name too long for that, its start with a check sum of the whole name.
+    static std::string NameFor(const std::string& archiveName);
+    // How a header names its archive: the base name, or for one longer than kNameCapacity its start with a
+    // check sum of the whole name.
+    static std::string HeaderNameFor(const std::string& archiveName);
 
     // Saves archive[truncation, end) into a new journal and makes it durable (file and directory)
     // before returning. The journal is created new with mode 0600, never through a symbolic link. Throws
@@ -63,6 +68,9 @@ public:
     static void EncodeHeader(const TJournalHeader& header, uint8_t* bytes);
     // The header of a journal's first bytes; false when they are not a well-formed header of ours.
     static bool DecodeHeader(const uint8_t* bytes, size_t size, TJournalHeader& header);
+    // Empty when the file journal (as opened) may be trusted for an archive owned by archiveOwner: a regular
+    // file with one name, owned by the archive's owner or by root; else the reason.
+    static std::string FileRefusal(const TFileFacts& journal, uint32_t archiveOwner);
     // Empty when a complete header may be applied to the archive described by facts, else the reason.
     static std::string Refusal(const TJournalHeader& header, const TJournalFacts& facts);
 

@@ -121,7 +121,8 @@ void TCommitWriter::Run() {
     // failure can put it back whatever the archive's flavour or origin; beside a file archive it is a
     // durable journal, so that even a killed process or a power loss leaves a way back.
     const int64_t oldSize = archive.Size();
-    if (!m_parts.InMemory && m_parts.File.SpanningMode == smNone) {
+    // A new archive not yet in place needs none: a crash leaves it without a name.
+    if (!m_parts.InMemory && m_parts.File.SpanningMode == smNone && !m_parts.Volumes.WritingNew()) {
         m_tail->Journal = TCommitJournal::Write(m_parts.File.FileName, archive, m_tail->Truncation);
         m_tail->TailBase = TCommitJournal::kHeaderSize;
     } else if (m_tail->Truncation < oldSize) {
@@ -174,6 +175,8 @@ void TCommitWriter::Run() {
         return;
     }
     m_tail->Discard();
+    // A new archive gets its name (its volumes theirs) only now that it is complete.
+    m_parts.Volumes.PublishNew();
     // The archive is written: a cancel answered now changes nothing.
     m_host.CommitOverall(100, op, ppEnd);
 }
@@ -230,6 +233,7 @@ TCommitOutcome TCommitWriter::WriteItems(int32_t First) {
 
 void TCommitWriter::RollBack() {
     m_parts.Directory.RestoreSnapshot();
+    m_parts.Volumes.AbandonNew();
     // A multi-volume archive being created loses the volumes this commit added.
     if (m_parts.File.SpanningMode != smNone) m_parts.Volumes.ReturnToFirstVolume();
     RestoreSavedTail();
@@ -249,7 +253,7 @@ void TCommitWriter::RestoreSavedTail() {
 
 void TCommitWriter::RewriteDirectory() {
     TDZVDirManager& dir = m_parts.Directory;
-    if (m_parts.InMemory) {
+    if (m_parts.InMemory || m_parts.Volumes.WritingNew()) {
         dir.SaveDirectory(TDirectoryPlace::OverOld);
         return;
     }

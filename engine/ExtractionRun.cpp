@@ -20,6 +20,7 @@
 #include "platform/Files.h"
 #include "platform/FlushBatch.h"
 #include "platform/HandleStream.h"
+#include "platform/LinkResolver.h"
 #include "platform/Links.h"
 #include "platform/OpenFileLimit.h"
 #include "platform/Paths.h"
@@ -163,12 +164,26 @@ TExtractResult TExtractionRun::Extract(int32_t Index) {
     if (const std::optional<TExtractResult> waited = WaitForPassword(Index, item)) return *waited;
     std::optional<TFileTarget> target = ResolveTarget(Index, item);
     if (!target) return TExtractResult::Done;
+    // An item that is not made leaves none of the directories made for it.
+    struct TMadeDirectories {
+        TTargetDirCache& Dirs;
+        bool Keep = false;
+        ~TMadeDirectories() {
+            if (!Keep) Dirs.RemoveMadeDirectories();
+        }
+    } made{m_dirs};
     if (const std::optional<TExtractResult> kept = DecideOverwrite(item, *target)) return *kept;
     ReportNameChange(Index, item.Name);
-    if (item.IsLink) return RestoreLink(Index, item, *target);
-    TWrittenFile written = WriteFile(Index, *target);
-    if (written.File) PlaceFile(std::move(written.File), item, *target);
-    return written.Result;
+    TExtractResult result = TExtractResult::Done;
+    if (item.IsLink) {
+        result = RestoreLink(Index, item, *target);
+    } else {
+        TWrittenFile written = WriteFile(Index, *target);
+        if (written.File) PlaceFile(std::move(written.File), item, *target);
+        result = written.Result;
+    }
+    made.Keep = result != TExtractResult::Skipped && result != TExtractResult::Cancelled;
+    return result;
 }
 
 TExtractionRun::TItemFacts TExtractionRun::Facts(int32_t Index) {
@@ -231,8 +246,10 @@ std::optional<TExtractionRun::TFileTarget> TExtractionRun::ResolveTarget(int32_t
     }
     const size_t dirCount = Item.IsDirectory ? segments->size() : segments->size() - 1;
     target.Dir = &m_dirs.Below(*segments, dirCount, createDirs);
-    if (!target.Dir->Valid())
+    if (!target.Dir->Valid()) {
+        m_dirs.RemoveMadeDirectories();
         throw EDZVException(TNativeError::CannotCreateDirectory, archive, {targetDir + JoinSegments(*segments, dirCount)});
+    }
     if (Item.IsDirectory) {
         ReportNameChange(Index, Item.Name);
         // Its time (and mode) once the run has written what goes into it.
@@ -304,7 +321,10 @@ TExtractResult TExtractionRun::RestoreLink(int32_t Index, const TItemFacts& Item
     if (read == TExtractResult::Skipped || read == TExtractResult::Cancelled) return read;
     const std::string linkText(text.Data().begin(), text.Data().end());
     const bool keptAbsolute = m_host.RunOptions().KeepAbsoluteLinks() && IsAbsoluteLinkText(linkText);
-    if (!keptAbsolute && !LinkStaysInside(Target.Segments, linkText)) {
+    // Judged against what lies below the target now, chains of links included (a link of this run, of an
+    // earlier run or planted by someone else): a link is made only when following it stays inside.
+    const std::vector<std::string> linkDir(Target.Segments.begin(), Target.Segments.end() - 1);
+    if (!keptAbsolute && !LinkStaysBeneath(*Target.Root, linkDir, linkText)) {
         m_host.TellProblem(Item.Name, LinkRefusal(Target.Path, linkText));
         return TExtractResult::Skipped;
     }

@@ -4,6 +4,7 @@
 
 #include "coding/Compression.h"
 #include "platform/FileStream.h"
+#include "platform/SourceFile.h"
 
 namespace sorvel {
 
@@ -49,7 +50,8 @@ void TItemPrefetch::Code(unsigned worker, TJob& job) {
     job.Ok = false;
     job.Out = TPreparedItem();
     try {
-        TFileStream file(job.File, uint16_t(fm::OpenRead | job.ShareBits));
+        const std::unique_ptr<TFileStream> opened = OpenSourceFile(job.File, uint16_t(fm::OpenRead | job.ShareBits), job.Seen);
+        TFileStream& file = *opened;
         // A file that has grown past the limit since it was queued is left to its turn: memory stays bounded.
         if (uint64_t(file.Size()) > kMaxPrefetchSize) return;
         TMemoryStream out;
@@ -74,12 +76,14 @@ bool TItemPrefetch::IsQueued(const std::string& file) const {
     return std::any_of(m_queued.begin(), m_queued.end(), [&](size_t s) { return m_jobs[s].File == file; });
 }
 
-void TItemPrefetch::Submit(const std::string& file, uint64_t size, uint16_t shareBits, const TItemCoding& coding) {
+void TItemPrefetch::Submit(const std::string& file, const TSourceIdentity& seen, uint64_t size, uint16_t shareBits,
+                           const TItemCoding& coding) {
     if (!HasRoom() || IsQueued(file)) return;
     const size_t slot = m_free.back();
     m_free.pop_back();
     TJob& job = m_jobs[slot];
     job.File = file;
+    job.Seen = seen;
     job.Size = size;
     job.ShareBits = shareBits;
     m_queuedBytes += size;

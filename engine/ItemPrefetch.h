@@ -14,6 +14,7 @@
 
 #include "engine/BlockWorkers.h"
 #include "engine/ItemData.h"
+#include "platform/SourceFile.h"
 
 namespace sorvel {
 
@@ -55,7 +56,8 @@ public:
     bool HasRoom() const;
     bool IsQueued(const std::string& file) const;
     // Queues the coding of file of size bytes (opened with the share bits of fm) unless it is queued already.
-    void Submit(const std::string& file, uint64_t size, uint16_t shareBits, const TItemCoding& coding);
+    void Submit(const std::string& file, const TSourceIdentity& seen, uint64_t size, uint16_t shareBits,
+                const TItemCoding& coding);
     // Waits for the job of file and hands its result over when the file was coded completely with coding.
     // Jobs queued before it are dropped (their items did not come to be written). Nothing when file was
     // not queued: the caller then codes the item itself.
@@ -64,6 +66,7 @@ public:
 private:
     struct TJob {
         std::string File;
+        TSourceIdentity Seen;
         uint64_t Size = 0;
         uint16_t ShareBits = 0;
         TItemCoding Coding;

@@ -14,30 +14,13 @@ std::optional<std::vector<std::string>> SafeNameSegments(std::string_view name) 
         while (end < name.size() && !IsPathDelimiter(name[end])) ++end;
         std::string_view segment = name.substr(start, end - start);
         if (segment == "..") return std::nullopt;
-        if (!segment.empty() && segment != ".") segments.emplace_back(segment);
-        start = end + 1;
-    }
-    return segments;
-}
-
-bool LinkStaysInside(const std::vector<std::string>& LinkSegments, std::string_view Text) {
-    if (Text.empty() || Text.front() == '/' || Text.find('\0') != std::string_view::npos) return false;
-    // Only "/" separates in a link's text: the system reads it, not the archive's rules.
-    size_t depth = LinkSegments.empty() ? 0 : LinkSegments.size() - 1;
-    size_t start = 0;
-    while (start <= Text.size()) {
-        size_t end = Text.find('/', start);
-        if (end == std::string_view::npos) end = Text.size();
-        const std::string_view part = Text.substr(start, end - start);
-        if (part == "..") {
-            if (depth == 0) return false;
-            --depth;
-        } else if (!part.empty() && part != ".") {
-            ++depth;
+        if (!segment.empty() && segment != ".") {
+            if (segments.size() == kMostNameLevels) return std::nullopt;
+            segments.emplace_back(segment);
         }
         start = end + 1;
     }
-    return true;
+    return segments;
 }
 
 bool IsAbsoluteLinkText(std::string_view Text) {

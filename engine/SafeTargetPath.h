@@ -13,14 +13,16 @@
 
 namespace sorvel {
 
+// The most levels a stored name may have (directories and the name itself): deeper ones are refused before
+// anything is made for them.
+constexpr size_t kMostNameLevels = 256;
+
 // The segments of a stored (or handler-given) name: the platform's separator ("/" on POSIX, where a "\"
-// is an ordinary character of a name) separates, empty and "." segments are dropped. Nothing when the name would leave the target: a ".." segment, a leading separator (an
-// absolute or network name) or a NUL character. A colon is an ordinary character: there are no drives.
+// is an ordinary character of a name) separates, empty and "." segments are dropped. Nothing when the name
+// would leave the target: a ".." segment, a leading separator (an absolute or network name), a NUL character,
+// or more than kMostNameLevels segments. A colon is an ordinary character: there are no drives.
 std::optional<std::vector<std::string>> SafeNameSegments(std::string_view name);
 
-// Whether a symbolic link with text Text, placed at the item whose segments are LinkSegments, stays below
-// the target: the text is relative and, resolved from the link's own directory, never climbs above it.
-bool LinkStaysInside(const std::vector<std::string>& LinkSegments, std::string_view Text);
 // Whether a link's text is an absolute path (and a usable one: no zero byte).
 bool IsAbsoluteLinkText(std::string_view Text);
 

@@ -47,11 +47,31 @@ public:
     TStream* Stream() const { return m_stream.get(); }
     // An in-memory archive's stream; Release closes the current one.
     void Adopt(std::unique_ptr<TStream> Stream) { m_stream = std::move(Stream); }
-    void Release() noexcept { m_stream.reset(); }
+    // Closes the current stream; the temporary files of a new archive that was not put in place go.
+    void Release() noexcept;
+    // Close: a new archive not abandoned is put in place (see PublishNew) before it is released.
+    bool PublishOnClose() const { return !m_abandoned; }
 
-    // The volume the archive stream is, and the file it was opened from.
+    // The volume the archive stream is, and the file it was opened from (the name it gets, for a file of a
+    // new archive still written under a temporary name: CurrentPath).
     TDZVVolumeNumberInfo& Current() { return m_current; }
     const std::string& CurrentFileName() const { return m_currentFileName; }
+    const std::string& CurrentPath() const;
+
+    // A new archive and its volumes are written to private temporary files beside their names and put in
+    // place together once the archive is complete (PublishNew), so that an unfinished one never has a name.
+    // Replacing: whether an existing file (or link) at such a name is replaced (the default) or makes the
+    // creation fail (EStreamError with EEXIST) before anything is written under that name.
+    bool ReplacingExisting() const { return m_replaceExisting; }
+    void SetReplacingExisting(bool Value) { m_replaceExisting = Value; }
+    // Whether a new archive is being written that is not in place yet.
+    bool WritingNew() const { return !PendingNew().empty(); }
+    // Puts the files of a new archive in place (the last volume last); nothing to do when there are none.
+    // Throws EStreamError when a name is taken without Replacing, or a rename fails.
+    void PublishNew();
+    // A new archive whose commit was rolled back (or whose creator gives up on it) is not put in place when it
+    // is closed.
+    void AbandonNew() { m_abandoned = !PendingNew().empty(); }
 
     // Makes the volume Volume names the archive stream (a single file outside multi-volume modes), asking
     // through the volume events. Raises native error 45 when a volume is refused.
@@ -79,6 +99,16 @@ public:
 private:
     // Opens name as the archive stream in mode, before the current one is let go.
     void TakeVolume(const std::string& name, uint16_t mode);
+    // The file of a volume created by this writer: still under its temporary name, or in place.
+    struct TCreatedVolume {
+        std::string Name;
+        std::string Temp;  // empty once in place
+        const std::string& Path() const { return Temp.empty() ? Name : Temp; }
+    };
+    std::vector<const TCreatedVolume*> PendingNew() const;
+    // Throws EStreamError (EEXIST) when name is taken (by anything, a link included) and may not be replaced.
+    void CheckNameFree(const std::string& name) const;
+    void RemovePending(TCreatedVolume& volume) noexcept;
 
     bool AskVolume(TVolumeQuestion Question, int32_t Number, std::string& Name);
 
@@ -87,8 +117,10 @@ private:
     std::unique_ptr<TStream> m_stream;
     TDZVVolumeNumberInfo m_current;
     std::string m_currentFileName;
-    // The files of the volumes created so far while a multi-volume archive is being created.
-    std::vector<std::string> m_created;
+    // The files created so far while a new archive (one file, or every volume) is being created.
+    std::vector<TCreatedVolume> m_created;
+    bool m_replaceExisting = true;
+    bool m_abandoned = false;
 };
 
 }  // namespace sorvel

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 
 #include "engine/VolumeWriter.h"
@@ -14,6 +15,7 @@
 #include "platform/FileStream.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
+#include "platform/PrivateFiles.h"
 
 namespace sorvel {
 
@@ -90,9 +92,75 @@ bool TVolumeWriter::AskVolume(TVolumeQuestion Question, int32_t Number, std::str
 
 void TVolumeWriter::TakeVolume(const std::string& name, uint16_t mode) {
     if (name == m_currentFileName) m_stream.reset();
-    m_stream = std::make_unique<TFileStream>(name, mode);
+    if (mode == fm::Create) {
+        // A new archive's file is written under a temporary name beside its own (never through a link planted
+        // at that name); a name that is taken stops the creation here unless it is to be replaced.
+        CheckNameFree(name);
+        auto stream = std::make_unique<TFileStream>(TFileStream::CreateBeside(name));
+        const auto same = std::find_if(m_created.begin(), m_created.end(),
+                                       [&](const TCreatedVolume& v) { return v.Name == name && !v.Temp.empty(); });
+        if (same != m_created.end()) {
+            RemovePending(*same);
+            m_created.erase(same);
+        }
+        m_created.push_back({name, stream->Path()});
+        stream->SetDisplayName(name);
+        m_stream = std::move(stream);
+    } else {
+        m_stream = std::make_unique<TFileStream>(name, mode);
+    }
     m_currentFileName = name;
     if (m_events.StreamReplaced) m_events.StreamReplaced(*m_stream);
+}
+
+void TVolumeWriter::CheckNameFree(const std::string& name) const {
+    if (!m_replaceExisting && FileFactsOf(name, false).Exists)
+        throw EStreamError("Cannot create file \"" + name + "\". It exists already", EEXIST);
+}
+
+const std::string& TVolumeWriter::CurrentPath() const {
+    for (const TCreatedVolume& v : m_created)
+        if (v.Name == m_currentFileName) return v.Path();
+    return m_currentFileName;
+}
+
+std::vector<const TVolumeWriter::TCreatedVolume*> TVolumeWriter::PendingNew() const {
+    std::vector<const TCreatedVolume*> pending;
+    for (const TCreatedVolume& v : m_created)
+        if (!v.Temp.empty()) pending.push_back(&v);
+    return pending;
+}
+
+void TVolumeWriter::RemovePending(TCreatedVolume& volume) noexcept {
+    if (!volume.Temp.empty()) DeleteFile(volume.Temp);
+    volume.Temp.clear();
+}
+
+void TVolumeWriter::PublishNew() {
+    if (PendingNew().empty()) return;
+    try {
+        // Every name is looked at before any file is put in place.
+        for (const TCreatedVolume* v : PendingNew()) CheckNameFree(v->Name);
+        // In the order they were written: the last volume, through which a set is found, comes last.
+        for (TCreatedVolume& v : m_created) {
+            if (v.Temp.empty()) continue;
+            if (const int err = PlaceNewFile(v.Temp, v.Name, m_replaceExisting); err != 0)
+                throw EStreamError("Cannot create file \"" + v.Name + "\". " + std::strerror(err), err);
+            v.Temp.clear();
+        }
+    } catch (...) {
+        m_abandoned = true;
+        throw;
+    }
+    m_abandoned = false;
+}
+
+void TVolumeWriter::Release() noexcept {
+    m_stream.reset();
+    // A new archive that was not put in place leaves nothing behind.
+    for (TCreatedVolume& v : m_created) RemovePending(v);
+    m_created.clear();
+    m_abandoned = false;
 }
 
 void TVolumeWriter::OpenVolume(TDZVVolumeNumberInfo& Volume) {
@@ -113,7 +181,10 @@ void TVolumeWriter::OpenVolume(TDZVVolumeNumberInfo& Volume) {
         int64_t limit = m_file.SpanningOptions.VolumeSizeLimit(Volume);
         if (limit == 0 || (Volume.IsFirst() && LaterVolumeLimit(m_file.SpanningOptions) == 0))
             throw EDZVPlainError(kZeroVolumeLimit);
-        if (Volume.IsFirst()) m_created.clear();
+        if (Volume.IsFirst()) {
+            for (TCreatedVolume& v : m_created) RemovePending(v);
+            m_created.clear();
+        }
         for (;;) {
             try {
                 name = m_file.FileName;
@@ -130,8 +201,6 @@ void TVolumeWriter::OpenVolume(TDZVVolumeNumberInfo& Volume) {
         }
         if (!cancel) {
             TakeVolume(name, fm::Create);
-            if (std::find(m_created.begin(), m_created.end(), name) == m_created.end())
-                m_created.push_back(name);
             makeCurrent();
         }
     } else {
@@ -220,6 +289,22 @@ void TVolumeWriter::FinishVolumes() {
     std::string finalName = m_events.LastVolumeName ? m_events.LastVolumeName() : m_file.FileName;
     // A volume already named FileName (a one-volume self-extractor) keeps its name.
     if (m_currentFileName == m_file.FileName) finalName = m_file.FileName;
+    const auto pending = std::find_if(m_created.begin(), m_created.end(), [&](const TCreatedVolume& v) {
+        return v.Name == m_currentFileName && !v.Temp.empty();
+    });
+    if (pending != m_created.end()) {
+        // Still under its temporary name: it only changes the name it will get.
+        if (finalName != pending->Name) CheckNameFree(finalName);
+        pending->Name = finalName;
+        m_currentFileName = finalName;
+        m_stream.reset();
+        auto reopened = std::make_unique<TFileStream>(pending->Temp, kFinishedVolumeMode);
+        reopened->SetDisplayName(finalName);
+        m_stream = std::move(reopened);
+        if (m_events.StreamReplaced) m_events.StreamReplaced(*m_stream);
+        m_file.OpenMode = kFinishedVolumeMode;
+        return;
+    }
     m_stream.reset();
     bool renamed = m_currentFileName == finalName;
     if (!renamed) {
@@ -227,7 +312,8 @@ void TVolumeWriter::FinishVolumes() {
         renamed = RenameFile(m_currentFileName, finalName);
     }
     if (renamed) {
-        std::replace(m_created.begin(), m_created.end(), m_currentFileName, finalName);
+        for (TCreatedVolume& v : m_created)
+            if (v.Name == m_currentFileName) v.Name = finalName;
         m_currentFileName = finalName;
     }
     m_stream = std::make_unique<TFileStream>(m_currentFileName, kFinishedVolumeMode);
@@ -240,10 +326,17 @@ void TVolumeWriter::FinishVolumes() {
 void TVolumeWriter::ReturnToFirstVolume() {
     if (m_file.SpanningMode == smNone || m_created.empty()) return;
     m_stream.reset();
-    for (size_t i = 1; i < m_created.size(); ++i) DeleteFile(m_created[i]);
+    for (size_t i = 1; i < m_created.size(); ++i) {
+        if (m_created[i].Temp.empty())
+            DeleteFile(m_created[i].Name);
+        else
+            RemovePending(m_created[i]);
+    }
     m_created.resize(1);
-    m_stream = std::make_unique<TFileStream>(m_created[0], fm::OpenReadWrite | fm::ShareDenyWrite);
-    m_currentFileName = m_created[0];
+    auto first = std::make_unique<TFileStream>(m_created[0].Path(), fm::OpenReadWrite | fm::ShareDenyWrite);
+    first->SetDisplayName(m_created[0].Name);
+    m_stream = std::move(first);
+    m_currentFileName = m_created[0].Name;
     m_current.SetFirst(true);
     if (m_events.StreamReplaced) m_events.StreamReplaced(*m_stream);
 }

@@ -18,6 +18,7 @@
 #include "format/Zip64ExtraFields.h"
 #include "platform/FileStream.h"
 #include "platform/Files.h"
+#include "platform/SourceFile.h"
 
 namespace sorvel {
 
@@ -76,14 +77,20 @@ TCommitOutcome TCommitWriter::WriteChangedItem(int32_t Index) {
             source = w.Work().SourceStream;
         } else if (!w.IsDirectory()) {
             try {
-                file = std::make_unique<TFileStream>(w.Work().SourceFileName,
-                                                     uint16_t(fm::OpenRead | ShareModeBits(m_parts.Options.ShareMode())));
+                file = OpenSourceFile(w.Work().SourceFileName,
+                                      uint16_t(fm::OpenRead | ShareModeBits(m_parts.Options.ShareMode())),
+                                      w.Work().SourceSeen);
             } catch (const EStreamError& error) {
                 // Said with the system's reason ("Permission denied"); the item is left out, the rest goes on.
-                // A file found by the search and gone now changed under us, like one that shrank.
-                sourceProblem = (error.OsError() == ENOENT ? "File \"" + w.Work().SourceFileName + "\" changed while being read"
-                                                           : "Cannot open file \"" + w.Work().SourceFileName + "\"") +
-                                (error.OsError() ? std::string(": ") + std::strerror(error.OsError()) : std::string());
+                // A file found by the search and gone now changed under us, like one that shrank; one replaced
+                // by something else (a link, a FIFO) is not read at all.
+                const std::string& source = w.Work().SourceFileName;
+                if (error.OsError() == ESTALE)
+                    sourceProblem = "File \"" + source + "\" was replaced after it was found: it is now " + error.what();
+                else
+                    sourceProblem = (error.OsError() == ENOENT ? "File \"" + source + "\" changed while being read"
+                                                               : "Cannot open file \"" + source + "\"") +
+                                    (error.OsError() ? std::string(": ") + std::strerror(error.OsError()) : std::string());
                 throw EDZVException(TNativeError::ItemLeftOut, m_parts.File.FileName, {w.Work().SourceFileName});
             }
         }
@@ -245,7 +252,7 @@ void TCommitWriter::PrefetchFrom(int32_t Index) {
         // The size the directory search saw saves a look at the file; the worker checks it again anyway.
         const int64_t size = item.Work().SourceSizeSeen >= 0 ? item.Work().SourceSizeSeen : FileSize(item.Work().SourceFileName);
         if (size < int64_t(MinPrefetchSize(coding)) || uint64_t(size) > kMaxPrefetchSize) continue;
-        m_prefetch->Submit(item.Work().SourceFileName, uint64_t(size), shareBits, coding);
+        m_prefetch->Submit(item.Work().SourceFileName, item.Work().SourceSeen, uint64_t(size), shareBits, coding);
     }
     m_prefetchNext = j;
 }

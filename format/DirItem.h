@@ -9,6 +9,7 @@
 
 #include "format/CentralHeader.h"
 #include "format/FormatConstants.h"
+#include "platform/SourceFile.h"
 #include "platform/Stream.h"
 
 namespace sorvel {
@@ -31,6 +32,7 @@ struct TDirItemWork {
     int64_t SourceStreamPosition = 0;       // where the item's bytes start in SourceStream
     std::string SourceFileName;             // the external file the item comes from or goes to
     int64_t SourceSizeSeen = -1;            // its size when the directory search met it (-1: not known)
+    TSourceIdentity SourceSeen;             // the file the search met, which is the one to be read
     std::optional<int64_t> SourceTime;      // its last write in whole seconds since 1970, when known
 };
 

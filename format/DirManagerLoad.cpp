@@ -20,8 +20,18 @@ namespace {
 
 [[noreturn]] void DamagedDirectory() { throw EStreamError("Stream read error"); }
 
-// The extra fields of a central header: every field is kept, a data size beyond the bytes left is cut
-// to them, and the Zip64 field supplies the values whose classic fields hold the marker.
+// Whether a field of a loaded entry is kept in memory: only what is read later (the extended time and the AES
+// field, the first of each with data). The others cost no memory: a ZIP entry whose record they are part of
+// keeps its record's bytes whole (the stored record), and a native entry's record is written without them.
+// A directory of entries full of empty fields (16,383 each) so stays within about its own size.
+bool KeptExtraField(const TDirItem& item, const TExtraField& field) {
+    if (field.DataSize == 0 || (field.HeaderID != kExtendedTimeExtraID && field.HeaderID != kAesExtraID)) return false;
+    return std::none_of(item.ExtraFields.begin(), item.ExtraFields.end(),
+                        [&](const TExtraField& kept) { return kept.HeaderID == field.HeaderID; });
+}
+
+// The extra fields of a central header: a data size beyond the bytes left is cut to them, and the Zip64 field
+// supplies the values whose classic fields hold the marker.
 void ParseExtraFields(TDirItem& item, const std::vector<uint8_t>& extra) {
     item.HasZip64 = false;
     size_t pos = 0;
@@ -33,16 +43,18 @@ void ParseExtraFields(TDirItem& item, const std::vector<uint8_t>& extra) {
         pos += 4;
         dataSize = std::min(dataSize, extra.size() - pos);
         field.DataSize = uint16_t(dataSize);
-        field.Data.assign(extra.begin() + ptrdiff_t(pos), extra.begin() + ptrdiff_t(pos + dataSize));
+        const uint8_t* data = extra.data() + pos;
         pos += dataSize;
         if (field.HeaderID == kZip64ExtraID) {
-            TCentralZip64Extra x = TCentralZip64Extra::ParseData(field.Data.data(), field.Data.size(), item);
+            TCentralZip64Extra x = TCentralZip64Extra::ParseData(data, dataSize, item);
             if (x.HasUncompressedSize) item.Zip64UncompressedSize = x.UncompressedSize;
             if (x.HasCompressedSize) item.Zip64CompressedSize = x.CompressedSize;
             if (x.HasLocalHeaderOffset) item.Zip64LocalHeaderOffset = x.LocalHeaderOffset;
             if (x.HasDiskNumber) item.Zip64DiskNumberStart = x.DiskNumber;
             item.HasZip64 = true;
         }
+        if (!KeptExtraField(item, field)) continue;
+        field.Data.assign(data, data + dataSize);
         item.ExtraFields.push_back(std::move(field));
     }
 }

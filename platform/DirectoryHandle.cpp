@@ -38,14 +38,19 @@ TDirectoryHandle TDirectoryHandle::Open(const std::string& path) {
     return TDirectoryHandle(::open(path.empty() ? "." : path.c_str(), kDirectoryOpenFlags));
 }
 
-TDirectoryHandle TDirectoryHandle::Child(const std::string& name, bool create) const {
+TDirectoryHandle TDirectoryHandle::Child(const std::string& name, bool create, bool* made) const {
+    if (made) *made = false;
     if (m_fd < 0) return TDirectoryHandle();
     // Mostly the directory is there already: opened at once. The open refuses a link (O_NOFOLLOW); mkdirat never
     // follows a link in the last component either: an existing link makes it fail with EEXIST, and the open
     // after it then refuses the link.
     const int fd = ::openat(m_fd, name.c_str(), kDirectoryOpenFlags | O_NOFOLLOW);
     if (fd >= 0 || !create || errno != ENOENT) return TDirectoryHandle(fd);
-    if (::mkdirat(m_fd, name.c_str(), 0777) != 0 && errno != EEXIST) return TDirectoryHandle();
+    if (::mkdirat(m_fd, name.c_str(), 0777) == 0) {
+        if (made) *made = true;
+    } else if (errno != EEXIST) {
+        return TDirectoryHandle();
+    }
     return TDirectoryHandle(::openat(m_fd, name.c_str(), kDirectoryOpenFlags | O_NOFOLLOW));
 }
 
@@ -125,12 +130,29 @@ const TDirectoryHandle& TTargetDirCache::Below(const std::vector<std::string>& s
         done = 0;
         current = &m_root;
     }
+    m_made.clear();
     for (; done < count; ++done) {
-        TDirectoryHandle next = current->Child(segments[done], create);
+        bool made = false;
+        TDirectoryHandle next = current->Child(segments[done], create, &made);
+        if (made) m_made.push_back(key.substr(0, ends[done]));
         if (!next.Valid()) return m_none;
         current = &(m_kept[key.substr(0, ends[done])] = std::move(next));
     }
     return *current;
+}
+
+void TTargetDirCache::RemoveMadeDirectories() {
+    for (auto made = m_made.rbegin(); made != m_made.rend(); ++made) {
+        // made: "a/b/c/"; its parent "a/b/" (or the target itself) is kept open, as Below walked through it.
+        const size_t cut = made->find_last_of('/', made->size() - 2);
+        const std::string parentKey = cut == std::string::npos ? std::string() : made->substr(0, cut + 1);
+        const std::string name = made->substr(parentKey.size(), made->size() - parentKey.size() - 1);
+        m_kept.erase(*made);
+        const auto parent = m_kept.find(parentKey);
+        const TDirectoryHandle& dir = parentKey.empty() ? m_root : parent != m_kept.end() ? parent->second : m_none;
+        if (!dir.Valid() || ::unlinkat(dir.Fd(), name.c_str(), AT_REMOVEDIR) != 0) break;
+    }
+    m_made.clear();
 }
 
 mode_t TTargetDirCache::Umask() {

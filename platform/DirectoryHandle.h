@@ -35,7 +35,8 @@ public:
     static TDirectoryHandle Open(const std::string& path);
     // The subdirectory name of this one, made first when create is set and it is missing. A symbolic
     // link in its place is never followed: the result is then invalid, as for any other failure.
-    TDirectoryHandle Child(const std::string& name, bool create) const;
+    // made (when given) tells whether this call made the directory.
+    TDirectoryHandle Child(const std::string& name, bool create, bool* made = nullptr) const;
 
     // Another descriptor of the same open directory (invalid when none can be had).
     TDirectoryHandle Duplicate() const;
@@ -68,6 +69,9 @@ public:
     const TDirectoryHandle& OpenRoot(const std::string& path);
     // OpenBelow from the kept root, from the deepest directory of the path kept open; valid until the next call.
     const TDirectoryHandle& Below(const std::vector<std::string>& segments, size_t count, bool create);
+    // Removes the directories the last Below made (the deepest first, each only while it is empty): an item that
+    // failed leaves no trace of its path.
+    void RemoveMadeDirectories();
 
     // The process's umask, read once for the run.
     mode_t Umask();
@@ -90,6 +94,7 @@ private:
     size_t m_maxKept;  // fewer under a low limit of open files
     std::map<std::string, TDirectoryHandle, std::less<>> m_kept;  // by their segments, each followed by "/"
     TDirectoryHandle m_none;
+    std::vector<std::string> m_made;  // the directories the last Below made, by their segments joined with "/"
 };
 
 }  // namespace sorvel

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "platform/Paths.h"
+#include "platform/PrivateFiles.h"
 #include "platform/UnnamedFile.h"
 
 namespace sorvel {
@@ -78,6 +79,7 @@ TFileStream::TOpened TFileStream::OpenDescriptor(const std::string& path, uint16
     }
     const bool creating = mode == fm::Create || mode == fm::CreateNew;
     if (!creating && (mode & fm::NoFollow)) flags |= O_NOFOLLOW | O_NONBLOCK;
+    if (!creating && (mode & fm::NoBlock)) flags |= O_NONBLOCK;
     int fd = ::open(path.c_str(), flags, permissions);
     if (fd < 0 && errno == EACCES && !creating && (mode & 3) == fm::OpenWrite)
         fd = ::open(path.c_str(), (flags & ~O_RDWR) | O_WRONLY, permissions);
@@ -139,6 +141,17 @@ TFileStream TFileStream::CreateUnnamed(const std::string& path) {
     TFileStream stream(TOpened{fd, 0}, path, fm::CreateNew);
     stream.m_unnamed = true;
     return stream;
+}
+
+TFileStream TFileStream::CreateBeside(const std::string& path) {
+    const std::string dir = ExtractFilePath(path);
+    const int dirFd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    std::string temp;
+    const int fd = dirFd < 0 ? -1 : CreatePrivateTempFile(dirFd, temp);
+    const int err = errno;
+    if (dirFd >= 0) ::close(dirFd);
+    if (fd < 0) throw EStreamError("Cannot create file \"" + path + "\". " + std::strerror(err), err);
+    return TFileStream(TOpened{fd, 0}, dir + temp, fm::CreateNew);
 }
 
 void TFileStream::Publish() {

@@ -1,40 +1,21 @@
 #include "platform/Links.h"
 
 #include <fcntl.h>
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdint>
+
+#include "platform/PrivateFiles.h"
 
 namespace sorvel {
 
-namespace {
-
-std::string TempLinkName() {
-    static constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
-    uint64_t seed = 0;
-    if (::getrandom(&seed, sizeof seed, 0) != ssize_t(sizeof seed)) seed = uint64_t(::getpid()) * 0x9E3779B97F4A7C15u;
-    std::string name = ".DZ";
-    for (int i = 0; i < 12; ++i) {
-        name += kDigits[seed % 36];
-        seed /= 36;
-        if (seed == 0) seed = uint64_t(::getpid()) * 0x9E3779B97F4A7C15u + uint64_t(i);
-    }
-    return name + ".lnk";
-}
-
-}  // namespace
-
 int PlaceSymbolicLink(int DirFd, const std::string& Name, const std::string& Text, std::time_t ModTime) {
     std::string temp;
-    int attempts = 0;
-    for (;;) {
-        temp = TempLinkName();
-        if (::symlinkat(Text.c_str(), DirFd, temp.c_str()) == 0) break;
-        if (errno != EEXIST || ++attempts >= 100) return errno;
-    }
+    if (!UnderFreshTempName(
+            temp, [&](const std::string& candidate) { return ::symlinkat(Text.c_str(), DirFd, candidate.c_str()) == 0; },
+            TempNameSeed(), ".lnk"))
+        return errno;
     struct timespec times[2];
     times[0].tv_sec = 0;
     times[0].tv_nsec = UTIME_OMIT;

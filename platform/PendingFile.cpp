@@ -1,7 +1,6 @@
 #include "platform/PendingFile.h"
 
 #include <fcntl.h>
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,70 +12,22 @@
 
 #include "platform/DosDateTime.h"
 #include "platform/FileAttributes.h"
+#include "platform/PrivateFiles.h"
 #include "platform/UnnamedFile.h"
 
 namespace sorvel {
 
 namespace {
 
-// The next value of a splitmix64 sequence: a name needs no more than that, and setting up a larger generator
-// for every extracted file showed in profiles.
-uint64_t NextRandom(uint64_t& state) {
-    uint64_t z = (state += 0x9E3779B97F4A7C15ull);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    return z ^ (z >> 31);
-}
-
-// Hidden, and recognisable as ours should a crash leave one behind.
-std::string RandomTempName(uint64_t& state) {
-    static constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
-    std::string name = ".DZ";
-    uint64_t bits = NextRandom(state);
-    for (int i = 0; i < 12; ++i) {
-        name += kDigits[bits % 36];
-        bits /= 36;
-    }
-    return name + ".tmp";
-}
-
-// getrandom rather than std::random_device, whose set-up probes the processor on every construction
-// (a fifth of an extraction's time in a virtual machine, where that probe traps).
-uint64_t NameSeed(int dirFd) {
-    uint64_t state = 0;
-    if (::getrandom(&state, sizeof state, 0) != ssize_t(sizeof state)) state = uint64_t(::getpid()) ^ uint64_t(dirFd) << 32;
-    return state;
-}
-
-// Gives name fresh temporary names in dirFd until make(name) succeeds or fails for another reason than the
-// name being taken; false (errno set, name cleared) when it never succeeded.
-template <typename Make>
-bool UnderFreshTempName(int dirFd, std::string& name, Make make) {
-    uint64_t state = NameSeed(dirFd);
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        name = RandomTempName(state);
-        if (make(name)) return true;
-        if (errno != EEXIST) break;
-    }
-    const int err = errno;
-    name.clear();
-    errno = err;
-    return false;
-}
-
-int CreateTempFile(int dirFd, std::string& name) {
-    int fd = -1;
-    UnderFreshTempName(dirFd, name, [&](const std::string& candidate) {
-        // O_EXCL with O_CREAT never follows a link, and O_NOFOLLOW says so once more. Private until it is
-        // complete: nobody else reads the plain bytes while they are written.
-        fd = ::openat(dirFd, candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        return fd >= 0;
-    });
-    return fd;
-}
-
+// A file without a name where the file system makes one (name stays empty): a crash then leaves no plain bytes
+// behind under any name. Elsewhere a private file under a fresh temporary name.
 int CreateOrThrow(int dirFd, std::string& name, const std::string& displayName) {
-    int fd = CreateTempFile(dirFd, name);
+    int fd = OpenUnnamedFile(dirFd);
+    if (fd >= 0) {
+        ::fchmod(fd, 0600);  // the umask may only take bits away; exactly owner read and write
+        return fd;
+    }
+    fd = CreatePrivateTempFile(dirFd, name);
     if (fd < 0) {
         int err = errno;
         throw EStreamError("Cannot create file \"" + displayName + "\". " + std::strerror(err), err);
@@ -134,7 +85,8 @@ TPendingFile::TPendingFile(const TDirectoryHandle& dir, std::string finalName, T
 TPendingFile::TPendingFile(const TDirectoryHandle& dir, std::string finalName, std::string displayName)
     : m_dirFd(dir.Fd()),
       m_finalName(std::move(finalName)),
-      m_stream(CreateOrThrow(dir.Fd(), m_tempName, displayName), displayName) {
+      m_stream(CreateOrThrow(dir.Fd(), m_tempName, displayName), displayName),
+      m_unnamed(m_tempName.empty()) {
     m_stream.KnowPosition(0);  // a new file: no system call to ask where it is
 }
 
@@ -183,7 +135,7 @@ bool TPendingFile::RenameTemporary() {
 }
 
 bool TPendingFile::CopyToTemporary(bool flush) {
-    const int out = CreateTempFile(m_dirFd, m_tempName);
+    const int out = CreatePrivateTempFile(m_dirFd, m_tempName);
     if (out < 0) return false;
     bool ok = CopyFile(m_stream.Handle(), out);
     if (ok && flush) ok = ::fsync(out) == 0;  // as the unnamed file was: on disk before it replaces anything
@@ -210,7 +162,7 @@ bool TPendingFile::PlaceUnnamed(bool flush) {
     }
     // Something has the name: it is replaced only by a rename, from a temporary name. A file that cannot be
     // linked here at all is copied.
-    const bool linked = errno == EEXIST && UnderFreshTempName(m_dirFd, m_tempName, [&](const std::string& candidate) {
+    const bool linked = errno == EEXIST && UnderFreshTempName(m_tempName, [&](const std::string& candidate) {
                             return LinkUnnamedFile(fd, m_dirFd, candidate.c_str());
                         });
     if (!linked && !CopyToTemporary(flush)) return false;

@@ -70,6 +70,8 @@ constexpr uint16_t Unannounced = 0x0200;
 constexpr uint16_t CreateNew = 0xFFFE;
 // Added to an open mode: a symbolic link at the path is refused, and a FIFO does not block the open.
 constexpr uint16_t NoFollow = 0x0100;
+// Added to an open mode: a FIFO does not block the open (links are followed).
+constexpr uint16_t NoBlock = 0x0400;
 }  // namespace fm
 
 class TMemoryStream final : public TStream {

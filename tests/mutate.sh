@@ -43,6 +43,9 @@ mutations=(
   "password-entry-accepts-all|\? TPasswordCheck::Accepted\s*: TPasswordCheck::Refused;|? TPasswordCheck::Accepted : TPasswordCheck::Accepted;|sorvel_test_engine"
   "name-safety-dotdot|if \(segment == \"\.\.\"\) return std::nullopt;|if (segment == \"...\") return std::nullopt;|sorvel_test_engine"
   "name-safety-absolute|if \(!name\.empty\(\) && IsPathDelimiter\(name\.front\(\)\)\) return std::nullopt;|;|sorvel_test_engine"
+  "temp-file-without-excl|O_CREAT . O_EXCL . O_NOFOLLOW . O_CLOEXEC, 0600\);|O_CREAT + O_NOFOLLOW + O_CLOEXEC, 0600);|sorvel_test_platform"
+  "journal-any-owner|journal\.Owner != 0\) return|journal.Owner != 0 && false) return|sorvel_test_engine"
+  "link-chain-lexical|if \(!settled .. names\.empty\(\)\) return false;|if (names.empty()) return false;|sorvel_test_platform"
 )
 source_dirs=(platform coding format engine app cli)
 

@@ -8,6 +8,7 @@
 #include <iostream>
 
 #include "app/AppSettings.h"
+#include "platform/CoreDumps.h"
 #include "platform/TerminationSignals.h"
 #include "ui/MainWindow.h"
 #include "ui/QtText.h"
@@ -45,6 +46,9 @@ int main(int argc, char** argv) {
                      "    build/cli/sorvel-cli extract archive.kvx -p PASSWORD -o DIR\n";
         return 1;
     }
+    // The window keeps archive passwords for its whole run: no core file holds them, and no other process of
+    // the user reads them from memory.
+    const sorvel::TNoCoreDumps noCoreDumps;
     QApplication app(argc, argv);
     QApplication::setApplicationName("SORVEL Halvana Secure Archive");
     QApplication::setApplicationVersion("1.1.0.0");

@@ -1,5 +1,7 @@
 // Messages a user can act on: an unknown command, a directory given as the archive, "." for the whole
 // base directory, a create that matched nothing, and archive text that cannot drive the terminal.
+#include <nlohmann/json.hpp>
+
 #include "CliRunner.h"
 
 namespace sorvel::clitest {
@@ -72,6 +74,32 @@ TEST_F(MessagesTest, ControlCharactersOfACommentNeverReachTheTerminal) {
         EXPECT_EQ(r.Out.find('\x1b'), std::string::npos) << command;
         EXPECT_EQ(r.Out.find('\r'), std::string::npos) << command;
         EXPECT_EQ(r.Out.find("\xc2\x9b"), std::string::npos) << command;
+    }
+}
+
+// File names are text from outside too: the archive's own name in info, and in JSON the characters that the
+// JSON escapes leave alone (DEL, C1 controls, bidirectional overrides) are escaped as well.
+TEST_F(MessagesTest, NamesFromOutsideNeverDriveTheTerminalNorHideInJson) {
+    const std::string hostile = "t\x1b]0;owned\x07\x7f\xc2\x9b\xe2\x80\xae" "exe.txt";
+    WriteFile(Path("src/" + hostile), "x");
+    const std::string archive = "a\x1b]0;owned\x07\xe2\x80\xae.kvx";
+    TCliResult r = Cli({"create", archive, "--no-password", "-C", "src", "."});
+    ASSERT_EQ(r.Code, 0) << Explain(r);
+    r = Cli({"info", archive});
+    EXPECT_EQ(r.Code, 0) << Explain(r);
+    EXPECT_EQ(r.Out.find('\x1b'), std::string::npos) << r.Out;
+    EXPECT_EQ(r.Out.find("\xe2\x80\xae"), std::string::npos) << r.Out;
+    for (const char* command : {"list", "info"}) {
+        r = Cli({command, archive, "--json"});
+        ASSERT_EQ(r.Code, 0) << Explain(r);
+        for (const std::string raw : {"\x1b", "\x7f", "\xc2\x9b", "\xe2\x80\xae"})
+            EXPECT_EQ(r.Out.find(raw), std::string::npos) << command << ": " << r.Out;
+        EXPECT_NE(r.Out.find("\\u202e"), std::string::npos) << command << ": " << r.Out;
+        const nlohmann::json doc = nlohmann::json::parse(r.Out);
+        EXPECT_EQ(doc["archive"], archive);
+        if (std::string(command) == "list") {
+            EXPECT_EQ(doc["items"][0]["name"], hostile);
+        }
     }
 }
 

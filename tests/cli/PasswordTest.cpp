@@ -84,7 +84,10 @@ TEST_F(PasswordTest, APasswordOnTheCommandLineLeavesTheProcessList) {
     ASSERT_EQ(Cli({"create", "slow.kvx", "-p", "pw-Zq81", "-m", "ppm", "-t", "1", "-C", "src", "big.txt"}).Code, 0);
     for (const std::vector<std::string>& given : {std::vector<std::string>{"-p", "pw-Zq81"},
                                                   std::vector<std::string>{"--password=pw-Zq81"},
-                                                  std::vector<std::string>{"-ppw-Zq81"}}) {
+                                                  std::vector<std::string>{"-ppw-Zq81"},
+                                                  std::vector<std::string>{"--password", "pw-Zq81"},
+                                                  std::vector<std::string>{"-qp", "pw-Zq81"},
+                                                  std::vector<std::string>{"-qppw-Zq81"}}) {
         std::vector<std::string> args{"test", "slow.kvx", "-t", "1"};
         args.insert(args.end(), given.begin(), given.end());
         const pid_t pid = StartCli(Dir(), args);

@@ -32,17 +32,18 @@ protected:
 };
 
 TEST_F(SignalTest, ExtractionLeavesNoTemporaryFile) {
+    WriteFile(Path("src/a.txt"), "first\n");  // whole and in place before the slow one is begun
     MakeSlowArchive();
     for (int signal : {SIGINT, SIGTERM}) {
         SCOPED_TRACE(strsignal(signal));
         fs::remove_all(Path("out"));
         fs::create_directories(Path("out"));
-        const pid_t pid = StartCli(Dir(), {"extract", "arc.kvx", "-p", "pw", "-t", "1", "-o", "out"});
+        const pid_t pid = StartCli(Dir(), {"extract", "arc.kvx", "-p", "pw", "-t", "1", "--no-flush", "-o", "out"});
         TChildGuard child(pid);
         ASSERT_TRUE(WaitFor([&] { return !Entries(Path("out")).empty(); }));
         kill(pid, signal);
         EXPECT_EQ(child.Wait(), 128 + signal);
-        EXPECT_EQ(Entries(Path("out")), std::vector<std::string>{}) << ReadFile(Dir().string() + ".out");
+        EXPECT_EQ(Entries(Path("out")), std::vector<std::string>{"a.txt"}) << ReadFile(Dir().string() + ".out");
     }
 }
 

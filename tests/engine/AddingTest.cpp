@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iostream>
 
 #include "engine/WorkingDirectoryFixture.h"
 #include "platform/DosDateTime.h"
@@ -83,6 +89,9 @@ TEST(Adding, AbsoluteMasksReachOutsideBaseDirAndBackslashMasksStayBelowIt) {
 
 TEST(Adding, TheArchiveNeverAddsItselfNotEvenThroughALink) {
     TAddingSetup s;
+    // A new archive gets its name when it is first committed or closed: here it is there from the start.
+    s.engine.CloseArchive();
+    s.engine.OpenArchive();
     s.engine.SetBaseDir(s.archiveDir.Path());
     s.archiveDir.Write("kept.txt", "k");
     std::filesystem::create_symlink(s.archive, s.archiveDir / "alias.bin");
@@ -415,4 +424,44 @@ TEST(Adding, ManyFilesIntoManyItemsStaysFast) {
     s.Add({"*.txt"});
     EXPECT_EQ(s.Items().Count(), 2 * kCount);
     EXPECT_EQ(s.Item("old/7.txt").Operation, poUpdate);
+}
+
+// Files replaced between the search and the read (by a link to someone's private file, a FIFO, another file)
+// are reported and not read; the run goes on, with one thread and with files read ahead.
+TEST(Adding, SourcesSwappedAfterTheSearchAreReportedAndNotRead) {
+    for (int threads : {1, 2}) {
+        TAddingSetup s;
+        s.File("stays.txt", "kept");
+        s.File("zzz.txt", "plain");
+        s.File("fifo.txt", "plain");
+        s.File("other.txt", "plain");
+        const std::string secret = "the victim's private bytes";
+        const std::string victim = s.archiveDir / "private";
+        std::ofstream(victim) << secret;
+        s.engine.SetThreads(threads);
+        std::vector<std::string> reports;
+        s.engine.OnProcessFileFailure = [&](TBaseArchiver&, const std::string&, TDZVProcessOperation, int, int,
+                                            const std::string& message, TDZVAction&) { reports.push_back(message); };
+        s.Add({"*.*"});
+        // The link is planted by another account that may write in the archived directory, where there is one.
+        if (::geteuid() == 0 && std::filesystem::exists("/usr/bin/setpriv")) {
+            ASSERT_EQ(::chmod(s.tree.Path().c_str(), 0777), 0);
+            const std::string swap = "cd '" + s.tree.Path() + "' && /usr/bin/setpriv --reuid=65534 --regid=65534 "
+                                     "--clear-groups sh -c 'rm zzz.txt && ln -s " + victim + " zzz.txt'";
+            ASSERT_EQ(std::system(swap.c_str()), 0);
+        } else {
+            std::cout << "[          ] no second account to swap as: swapped by this one\n";
+            std::filesystem::remove(s.tree / "zzz.txt");
+            std::filesystem::create_symlink(victim, s.tree / "zzz.txt");
+        }
+        std::filesystem::remove(s.tree / "fifo.txt");
+        ASSERT_EQ(::mkfifo((s.tree / "fifo.txt").c_str(), 0600), 0);
+        std::ofstream(s.tree / "other.new") << "swapped";
+        std::filesystem::rename(s.tree / "other.new", s.tree / "other.txt");
+        s.engine.EndUpdate();  // a FIFO read would hang here
+        ASSERT_EQ(reports.size(), 3u) << threads;
+        for (const std::string& r : reports) EXPECT_NE(r.find("was replaced after it was found"), std::string::npos) << r;
+        EXPECT_EQ(s.Names(), (Names{"stays.txt"})) << threads;
+        EXPECT_EQ(ReadAll(s.archive).find(secret), std::string::npos);
+    }
 }

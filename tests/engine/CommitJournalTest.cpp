@@ -46,8 +46,8 @@ std::string Big(int seed) {
 }
 
 // An archive of three items on disk.
-std::string MakeArchive(TTestDir& dir) {
-    std::string name = dir / "j.kvx";
+std::string MakeArchive(TTestDir& dir, const std::string& base = "j.kvx") {
+    std::string name = dir / base;
     TDidoZovuvora e;
     e.SetFileName(name);
     e.OpenArchive();
@@ -579,4 +579,53 @@ TEST(CommitJournal, TheJournalIsPrivateFromItsCreation) {
     EXPECT_TRUE(S_ISREG(seen));
     EXPECT_EQ(seen & 07777, mode_t(0600));
     EXPECT_EQ(owner, ::geteuid());
+}
+
+// Base names up to the longest a file system allows: the journal gets a name that fits, and the killed commit
+// is still undone.
+TEST(CommitJournal, LongestArchiveNamesHaveAJournal) {
+    for (size_t length : {251u, 252u, 253u, 255u}) {
+        TTestDir dir;
+        const std::string archive = MakeArchive(dir, std::string(length - 4, 'n') + ".kvx");
+        const std::string before = ReadAll(archive);
+        CommitAndDie(archive, true);
+        const std::string journal = TCommitJournal::NameFor(archive);
+        EXPECT_LE(journal.size() - dir.Path().size() - 1, 255u);
+        EXPECT_TRUE(FileExists(journal)) << length;
+        TDidoZovuvora e;
+        e.SetFileName(archive);
+        e.OpenArchive();
+        e.CloseArchive();
+        EXPECT_FALSE(FileExists(journal)) << length;
+        EXPECT_EQ(ReadAll(archive), before) << length;
+    }
+    // Two long names that differ only at their end have journals of their own.
+    EXPECT_NE(TCommitJournal::NameFor(std::string(300, 'a') + "1.kvx"), TCommitJournal::NameFor(std::string(300, 'a') + "2.kvx"));
+}
+
+// Whom a journal file is trusted from is decided by its facts alone, so that the rule holds for any account
+// the tests run as.
+TEST(CommitJournal, JournalFileIsTrustedFromTheArchivesOwnerOrRoot) {
+    struct Case {
+        uint32_t Owner;
+        bool Regular;
+        uint64_t Links;
+        uint32_t ArchiveOwner;
+        bool Trusted;
+    };
+    const Case cases[] = {
+        {1000, true, 1, 1000, true},  {0, true, 1, 1000, true},     {1001, true, 1, 1000, false},
+        {65534, true, 1, 0, false},   {0, true, 1, 0, true},        {1000, false, 1, 1000, false},
+        {1000, true, 2, 1000, false}, {1001, false, 2, 1000, false},
+    };
+    for (const Case& c : cases) {
+        TFileFacts journal;
+        journal.Exists = true;
+        journal.IsRegular = c.Regular;
+        journal.Owner = c.Owner;
+        journal.Links = c.Links;
+        EXPECT_EQ(TCommitJournal::FileRefusal(journal, c.ArchiveOwner).empty(), c.Trusted)
+            << c.Owner << " " << c.Regular << " " << c.Links << " " << c.ArchiveOwner;
+    }
+    EXPECT_FALSE(TCommitJournal::FileRefusal(TFileFacts{}, 0).empty());
 }

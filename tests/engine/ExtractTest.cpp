@@ -357,29 +357,33 @@ TEST_F(ExtractionTest, AFileBeingExtractedIsPrivateUntilItIsComplete) {
     std::string large(3 * 0x80000 + 5, 'L');
     Open({FileItem("shared.bin", large, kAttrArchive | (0100644u << 16)), FileItem("plain.txt", "x", kAttrArchive)});
     struct TSeen {
+        std::string Name;
         mode_t Mode;
         off_t Size;
     };
-    std::vector<TSeen> pending;
+    std::vector<TSeen> seen;
     engine.OnFileProgress = [&](TBaseArchiver&, const std::string&, double, TDZVProcessOperation,
                                 TDZVProgressPhase phase, bool&) {
         if (phase != ppProcess) return;
         for (const auto& e : std::filesystem::directory_iterator(out)) {
             struct stat st {};
-            const bool temporary = e.path().filename().string().rfind(".DZ", 0) == 0;
-            if (temporary && ::lstat(e.path().c_str(), &st) == 0) pending.push_back({st.st_mode & 07777, st.st_size});
+            if (::lstat(e.path().c_str(), &st) == 0)
+                seen.push_back({e.path().filename().string(), st.st_mode & 07777, st.st_size});
         }
     };
     const mode_t old = ::umask(0);
     engine.ExtractFiles();
     ::umask(old);
     EXPECT_TRUE(failures.empty());
-    ASSERT_FALSE(pending.empty());
-    // A file still being written is private; one already whole may have its mode while it waits for the
-    // disk's confirmation before taking its name.
-    for (const TSeen& seen : pending) {
-        const bool whole = seen.Size == off_t(large.size()) || seen.Size == 1;
-        EXPECT_TRUE(whole || seen.Mode == 0600) << std::oct << seen.Mode << " at " << std::dec << seen.Size;
+    // A file being written has no name at all; where the file system cannot do that, it has a private temporary
+    // one (a file already whole may have its mode while it waits for the disk's confirmation). No name of an
+    // item is ever seen before its file is whole.
+    for (const TSeen& s : seen) {
+        const bool whole = s.Size == off_t(large.size()) || s.Size == 1;
+        if (s.Name.rfind(".DZ", 0) == 0)
+            EXPECT_TRUE(whole || s.Mode == 0600) << std::oct << s.Mode << " at " << std::dec << s.Size;
+        else
+            EXPECT_TRUE(whole) << s.Name << " seen at " << s.Size;
     }
     // Complete, each gets its own mode; without one stored, that of a new file (umask 0 here).
     EXPECT_EQ(Permissions(out + "/shared.bin"), 0644u);

@@ -2,6 +2,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <fstream>
+
 #include "engine/SafeTargetPath.h"
 #include "platform/Files.h"
 #include "platform/TestDir.h"
@@ -66,26 +68,37 @@ TEST(SafeTargetPath, WalkCreatesDirectoriesAndRefusesLinks) {
     EXPECT_TRUE(OpenBelow(root, throughLink, 0, false).Valid());  // the root itself
 }
 
-TEST(SafeTargetPath, LinkTextMustStayBelowTheTarget) {
-    using Segments = std::vector<std::string>;
-    struct Case {
-        Segments Link;  // where the link is placed
-        std::string Text;
-        bool Inside;
+TEST(SafeTargetPath, DepthOfANameIsBounded) {
+    const auto levels = [](size_t n) {
+        std::string name;
+        for (size_t i = 0; i < n; ++i) name += "d/";
+        return name + "f";
     };
-    const Case cases[] = {
-        {{"l"}, "target", true},
-        {{"l"}, "dir/sub/../f", true},
-        {{"a", "b", "l"}, "../../c", true},
-        {{"a", "b", "l"}, "../../../c", false},
-        {{"l"}, "../x", false},
-        {{"l"}, "sub/../../x", false},
-        {{"a", "l"}, "./.././x", true},
-        {{"l"}, "/etc/passwd", false},
-        {{"l"}, "", false},
-        {{"l"}, "a\\..\\..", true},  // "\" is an ordinary character in a link's text
-        {{"l"}, std::string("a\0b", 3), false},
-        {{"l"}, "l", true},
-    };
-    for (const Case& c : cases) EXPECT_EQ(LinkStaysInside(c.Link, c.Text), c.Inside) << c.Text;
+    ASSERT_TRUE(SafeNameSegments(levels(kMostNameLevels - 1)));
+    EXPECT_EQ(SafeNameSegments(levels(kMostNameLevels - 1))->size(), kMostNameLevels);
+    EXPECT_FALSE(SafeNameSegments(levels(kMostNameLevels)));
+    EXPECT_FALSE(SafeNameSegments(levels(32766)));
+    EXPECT_TRUE(SafeNameSegments(std::string(100000, '/').insert(0, "a")));  // empty segments do not count
+}
+
+// The directories walked into existence for an item are removed again when the item is not made; those that
+// were there already, and those with contents, stay.
+TEST(SafeTargetPath, DirectoriesMadeForAFailedItemGoAgain) {
+    TTestDir dir;
+    ASSERT_TRUE(ForceDirectories(dir / "root/a"));
+    TTargetDirCache dirs;
+    ASSERT_TRUE(dirs.OpenRoot(dir / "root").Valid());
+    const std::vector<std::string> segments = {"a", "b", "c", "d"};
+    ASSERT_TRUE(dirs.Below(segments, 4, true).Valid());
+    EXPECT_TRUE(DirectoryExists(dir / "root/a/b/c/d"));
+    dirs.RemoveMadeDirectories();
+    EXPECT_FALSE(DirectoryExists(dir / "root/a/b"));
+    EXPECT_TRUE(DirectoryExists(dir / "root/a"));
+
+    ASSERT_TRUE(dirs.Below(segments, 3, true).Valid());
+    std::ofstream(dir / "root/a/b/c/kept.txt") << "x";
+    ASSERT_TRUE(dirs.Below(segments, 4, true).Valid());
+    dirs.RemoveMadeDirectories();
+    EXPECT_FALSE(DirectoryExists(dir / "root/a/b/c/d"));
+    EXPECT_TRUE(DirectoryExists(dir / "root/a/b/c"));
 }

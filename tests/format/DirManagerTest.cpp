@@ -37,6 +37,28 @@ std::vector<TItemSpec> ThreeItems() {
 
 uint32_t Signature32At(const std::vector<uint8_t>& bytes, uint64_t pos) { return LoadLE32(bytes.data() + pos); }
 
+// Writes one central record of item (name "x.txt", then extra and comment as given) and the end record
+// behind the local item already in stream.
+void AppendOneEntryDirectory(TMemoryStream& stream, TDirItem item, const std::vector<uint8_t>& extra,
+                             const std::string& comment) {
+    const int64_t dirStart = stream.Size();
+    item.ExtraFieldLength = uint16_t(extra.size());
+    item.CommentLength = uint16_t(comment.size());
+    std::vector<uint8_t> dir;
+    TLEWriter w(dir);
+    static_cast<const TCentralHeader&>(item).Write(w);
+    w.Bytes("x.txt", 5);
+    w.Bytes(extra.data(), extra.size());
+    w.Bytes(comment.data(), comment.size());
+    stream.WriteBuffer(dir.data(), dir.size());
+    TEndRecord end;
+    end.Signature = kNativeEndSignature;
+    end.EntriesOnDisk = end.TotalEntries = 1;
+    end.CentralDirSize = uint32_t(dir.size());
+    end.CentralDirOffset = uint32_t(dirStart);
+    WriteStreamRecord(stream, end);
+}
+
 }  // namespace
 
 TEST(DirManager, EmptyArchiveIsExactlyTheNativeEndRecordAndItsComment) {
@@ -162,38 +184,53 @@ TEST(DirManager, ArchiveWrittenAfterItsStubNeedsNoShift) {
     EXPECT_EQ(m.Directory().ItemPtr(0).LocalHeaderOffset, 1234u);
 }
 
-TEST(DirManager, ForeignExtraFieldWithOversizedDataSizeIsCutToTheBytesLeft) {
+TEST(DirManager, ExtraFieldWithOversizedDataSizeIsCutToTheBytesLeft) {
     TMemoryStream stream;
-    TDirItem item = AppendLocalItem(stream, {"x.txt", "data"}, true);
-    int64_t dirStart = stream.Size();
-    item.ExtraFieldLength = 10;  // 4-byte field header + 6 data bytes, though the field claims 300
-    item.CommentLength = 3;
-    std::vector<uint8_t> dir;
-    TLEWriter w(dir);
-    static_cast<const TCentralHeader&>(item).Write(w);
-    w.Bytes("x.txt", 5);
-    w.U16(0xCAFE);
-    w.U16(300);
-    w.Bytes("123456", 6);
-    w.Bytes("rem", 3);
-    stream.WriteBuffer(dir.data(), dir.size());
-    TEndRecord end;
-    end.Signature = kNativeEndSignature;
-    end.EntriesOnDisk = end.TotalEntries = 1;
-    end.CentralDirSize = uint32_t(dir.size());
-    end.CentralDirOffset = uint32_t(dirStart);
-    WriteStreamRecord(stream, end);
+    const TDirItem item = AppendLocalItem(stream, {"x.txt", "data"}, true);
+    // A 4-byte field header and 6 data bytes, though the field claims 300.
+    std::vector<uint8_t> extra;
+    TLEWriter x(extra);
+    x.U16(kExtendedTimeExtraID);
+    x.U16(300);
+    x.Bytes("123456", 6);
+    AppendOneEntryDirectory(stream, item, extra, "rem");
 
     TOpened opened(stream.Data());
     TDZVDirManager& m = opened.Load();
     const TDirItem& loaded = m.Directory().ItemPtr(0);
     ASSERT_EQ(loaded.ExtraFields.size(), 1u);
-    EXPECT_EQ(loaded.ExtraFields[0].HeaderID, 0xCAFE);
+    EXPECT_EQ(loaded.ExtraFields[0].HeaderID, kExtendedTimeExtraID);
     EXPECT_EQ(loaded.ExtraFields[0].DataSize, 6);
     EXPECT_EQ(loaded.ExtraFields[0].Data, (std::vector<uint8_t>{'1', '2', '3', '4', '5', '6'}));
     EXPECT_FALSE(loaded.HasZip64);
     EXPECT_EQ(loaded.Comment, "rem");
     EXPECT_EQ(loaded.FileName, "x.txt");
+}
+
+// Fields nothing reads later (of other tools, empty ones, repeats) cost no memory: a directory stuffed with them
+// stays within about its own size.
+TEST(DirManager, ExtraFieldsThatAreNotReadAreNotKept) {
+    TMemoryStream stream;
+    const TDirItem item = AppendLocalItem(stream, {"x.txt", "data"}, true);
+    std::vector<uint8_t> extra;
+    TLEWriter x(extra);
+    for (int k = 0; k < 16000; ++k) {
+        x.U16(uint16_t(k % 3 == 0 ? kExtendedTimeExtraID : k % 3 == 1 ? 0xCAFE : kAesExtraID));
+        x.U16(0);
+    }
+    x.U16(kExtendedTimeExtraID);
+    x.U16(5);
+    x.Bytes("\x01\x02\x03\x04\x05", 5);
+    x.U16(kExtendedTimeExtraID);  // a second one with data: only the first is read
+    x.U16(1);
+    x.Bytes("\x09", 1);
+    AppendOneEntryDirectory(stream, item, extra, "");
+
+    TOpened opened(stream.Data());
+    const TDirItem& loaded = opened.Load().Directory().ItemPtr(0);
+    ASSERT_EQ(loaded.ExtraFields.size(), 1u);
+    EXPECT_EQ(loaded.ExtraFields[0].HeaderID, kExtendedTimeExtraID);
+    EXPECT_EQ(loaded.ExtraFields[0].Data, (std::vector<uint8_t>{1, 2, 3, 4, 5}));
 }
 
 TEST(DirManager, Zip64EndRecordsFor70000EntriesAreWrittenAndReadBack) {
