@@ -110,7 +110,7 @@ protected:
         engine.SetFileName(archive);
         engine.SetPassword(password);
         engine.SetCryptoAlgorithm(caRijndael_256);
-        CreateNewArchive(engine, [&] {
+        CreateTaggedArchive(engine, [&] {
             ExcludePasswordCheckEntry(engine);
             engine.SetBaseDir(src.string());
             engine.SetFileMasks({"*"});
