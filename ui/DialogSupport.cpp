@@ -93,6 +93,9 @@ QWidget* ArchiveNameField(QLineEdit* edit, const QString& caption) {
 void AddFieldRow(QFormLayout* form, const QString& label, QWidget* row, QWidget* field) {
     auto* caption = new QLabel(label);
     caption->setBuddy(field);
+    // A screen reader finds a buddy's label only among the field's siblings; a field inside a row widget
+    // (with its browse button) is named here instead.
+    if (row != field && field->accessibleName().isEmpty()) field->setAccessibleName(caption->text().remove('&'));
     form->addRow(caption, row);
 }
 
