@@ -1,5 +1,4 @@
-// PBKDF2 with HMAC-SHA1 (RFC 8018), the key derivation of WinZip AES. The same function as the library's,
-// built for many iterations: the pads' hash states are kept and each iteration costs two compressions.
+// PBKDF2 with HMAC-SHA1 (RFC 8018), the key derivation of WinZip AES, from the crypto library.
 #pragma once
 #include <cstddef>
 #include <cstdint>
