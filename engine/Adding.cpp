@@ -5,6 +5,7 @@
 
 #include "engine/BaseArchiver.h"
 #include "engine/ItemAdder.h"
+#include "engine/ItemKind.h"
 #include "engine/VolumeWriter.h"
 #include "engine/UpdateScope.h"
 #include "format/ItemTimes.h"
@@ -216,10 +217,9 @@ void TItemAdder::InitNewItem(int Index, const std::string& FileName, bool IsDisk
     }
     item.ItemCompressionMode = isDir ? 0 : coding.CompressionMode;
 
-    const bool native = m_directory.IsNativeArchive();
     item.Signature = m_directory.CentralSignature();
     item.VersionMadeBy = 20;
-    item.VersionNeeded = native ? kNativeItemVersion : kZipItemVersion;
+    item.VersionNeeded = NewItemKind(m_directory).VersionNeeded(false);
     item.Flags = coding.Password.empty() ? 0 : kFlagEncrypted;
     item.Method = coding.MethodCode;
     item.LastModTime = uint16_t(time & 0xFFFF);
