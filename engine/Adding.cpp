@@ -40,6 +40,7 @@ public:
     void AskStoreFile(std::string& Stored, uint32_t& Attributes, std::string& Comment) override {
         E.DoStoreFile(Stored, Attributes, Comment);
     }
+    TDZVOverwriteMode ReplaceMode() const override { return E.RunOverwriteMode(); }
     bool AskReplaceItem(const std::string& FileName, std::string& Stored) override {
         bool replace = false;
         E.DoConfirmOverwrite(FileName, Stored, replace);
@@ -67,6 +68,7 @@ void TBaseArchiver::AddFiles() {
     CheckActive();
     CheckMultiVolumeModification();
     TUpdateScope update(*this);
+    TRunAnswersScope answers(m_runAnswers);
     {
         TAddSearch search;
         search.Exclusions = m_exclusionMasks;
@@ -147,7 +149,7 @@ int TItemAdder::AddOrReplaceItem(const std::string& FileName, const std::string&
         const uint32_t fileTime = Found ? Found->Time : NowDos();
         const uint32_t itemTime = DosTimeOf(directory.ItemPtr(index));
         bool replace = false;
-        switch (m_settings.Options->OverwriteMode()) {
+        switch (m_host.ReplaceMode()) {
             case omPrompt:
                 replace = m_host.AskReplaceItem(FileName, stored) && !stored.empty();
                 break;

@@ -10,7 +10,9 @@
 #include "engine/Events.h"
 #include "engine/ItemIO.h"
 #include "engine/Prompt.h"
+#include "engine/RunAnswers.h"
 #include "engine/RunCounts.h"
+#include "engine/RunRequest.h"
 #include "engine/VolumeWriter.h"
 #include "format/ArchiveItem.h"
 #include "format/DirManager.h"
@@ -50,6 +52,15 @@ public:
     void EndUpdate();
     // Ends the transaction without writing; the working directory is restored from the snapshot.
     void CancelUpdate();
+
+    // ---- the verbs: a request in, a result out (RunRequest.h) ----
+    // Each takes the selection, target and options it works with from its request and gives the engine's
+    // settings back as they were; what became of the items, a cancel and an Abort are in its result.
+    // Raise as the calls below (an archive not open, a split archive changed, an update running).
+    TRunResult Extract(const TExtractRequest& Request);
+    TRunResult Add(const TAddRequest& Request);
+    TRunResult Delete(const TDeleteRequest& Request);
+    TRunResult Test(const TTestRequest& Request);
 
     // ---- adding, listing, extracting, deleting ----
     // Searches the disk for FileMasks under BaseDir (minus ExclusionMasks) and enters the files found;
@@ -200,6 +211,9 @@ protected:
     virtual void DoDiskFull(int VolumeNumber, std::string& VolumeFileName, bool& Cancel);
     virtual void DoStoreFile(std::string& FileName, uint32_t& FileAttr, std::string& Comment);
     virtual void DoExtractFile(std::string& FileName, uint32_t& FileAttr, const std::string& Comment);
+    // The overwrite rule of the running add or extraction: an answer for all given during it, else the
+    // options'.
+    TDZVOverwriteMode RunOverwriteMode() const;
     // The progress events with their Cancel answer as the result: false when the user cancelled.
     bool ReportOverall(double Progress, TDZVProcessOperation Operation, TDZVProgressPhase Phase);
     bool ReportFile(const std::string& FileName, double Progress, TDZVProcessOperation Operation,
@@ -267,6 +281,12 @@ private:
     class TExtractionHost;
     class TAddingHost;
     class TCommitHost;
+    class TVerbScope;
+    // A failure answered with Action, and an item skipped at the password question, for the running verb.
+    void RecordProblem(const std::string& Name, int NativeError, const std::string& Message, TDZVAction Action);
+    void RecordSkip(const std::string& Name);
+    // Decodes Files (item indices) for Test, their failures into Record.
+    void TestFiles(const std::vector<int32_t>& Files, TRunResult& Record);
 
     void CreateNewArchive();
     void OpenExistingArchive();
@@ -304,6 +324,10 @@ private:
     uint32_t m_threads = 0;
     // The counts of the running commit or item loop (the block progress's share), and of the last one.
     TRunCounts* m_runCounts = nullptr;
+    // The answers for all of the running add or item loop (TRunAnswersScope); nullptr between runs.
+    TRunAnswers* m_runAnswers = nullptr;
+    // The result the running verb is collecting (TVerbScope); nullptr outside one.
+    TRunResult* m_runResult = nullptr;
     TRunCounts m_lastRunCounts;
     int32_t m_timesOutOfRange = 0;  // times of the last add that the format could not hold
 };

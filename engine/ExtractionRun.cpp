@@ -276,7 +276,7 @@ std::optional<TExtractResult> TExtractionRun::DecideOverwrite(const TItemFacts& 
     if (existing->IsDirectory) throw EDZVException(TNativeError::CannotCreateFile, archive, {Target.Path});
     if (!options.ReplaceReadOnly() && !existing->IsSymbolicLink && !existing->OwnerWritable)
         return TExtractResult::Skipped;
-    switch (options.OverwriteMode()) {
+    switch (m_host.RunOverwriteMode()) {
         case omPrompt: {
             std::string dest = Target.Path;
             if (!m_host.AskOverwrite(Target.Relative, dest)) return TExtractResult::Skipped;
