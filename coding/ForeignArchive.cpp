@@ -262,7 +262,15 @@ std::vector<TForeignEntry> TForeignArchive::ReadEntries() {
     TLocaleScope scope(m_state->Utf8);
     std::vector<TForeignEntry> entries;
     TForeignEntry entry;
-    while (NextHeader(&entry)) {
+    for (;;) {
+        try {
+            if (!NextHeader(&entry)) break;
+        } catch (const EForeignArchive&) {
+            // A damaged or cut-off archive lists what comes before the damage; the entry before it fails
+            // when its data is read (its data runs into the damage, or the archive does not end cleanly).
+            if (entries.empty()) throw;
+            break;
+        }
         if (entry.Encrypted)
             throw EForeignArchive("encrypted entries cannot be read (\"" + entry.Name + "\" is encrypted)");
         if (m_kind.empty()) {

@@ -47,9 +47,9 @@ public:
     // compressed nor one of those archives is not (the caller's own kinds are never taken).
     static bool Recognises(TStream& Source);
 
-    // Every entry's header, in archive order. A single compressed file gives one entry without a name
-    // whose size is found by decoding it (as far as it decodes). Raises EForeignArchive when the archive
-    // cannot be read, or holds encrypted entries.
+    // Every entry's header, in archive order, up to damage after the first. A single compressed file gives one
+    // entry without a name whose size is found by decoding it (as far as it decodes). Raises EForeignArchive
+    // when no entry can be read, or an entry is encrypted.
     std::vector<TForeignEntry> ReadEntries();
     // The kind read by ReadEntries: "tar", "tar.gz", "cpio", "7z", "iso", "ar", "rar", "gz", "xz", ...
     const std::string& Kind() const { return m_kind; }
