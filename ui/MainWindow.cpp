@@ -103,7 +103,11 @@ TQtMainWindow::TQtMainWindow(TAppEnvironment environment, TMainWindowOptions opt
     CreateStatusArea();
 
     connect(m_list->header(), &QHeaderView::sectionClicked, this, [this](int column) { m_main->HeaderClicked(column); });
-    connect(m_list, &QAbstractItemView::doubleClicked, this, [this] { m_main->DoubleClicked(); });
+    connect(m_list, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
+        // The folder under the pointer opens, whatever was selected before.
+        if (index.isValid() && m_main->Rows().FolderOfRow(index.row()) >= 0) m_main->OpenFolderOfRow(index.row());
+        else m_main->DoubleClicked();
+    });
     m_list->OnEnter = [this] { m_main->DoubleClicked(); };
     m_list->OnBack = [this] { m_main->GoUp(); };
     m_browse->OnUp = [this] { m_main->GoUp(); };
