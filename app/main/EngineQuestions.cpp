@@ -66,6 +66,11 @@ void TFMain::ConfirmOverwrite(const TArchiveItemInfo& item, std::string& destFil
 }
 
 void TFMain::NameExtractedItem(std::string& fileName, bool isDirectory) {
+    // Items taken from a folder of the folder view land as that folder shows them.
+    const std::string& strip = m_jobSelection.StripPath;
+    if (m_jobSelection.CreateDirs && !strip.empty() && fileName.size() >= strip.size() &&
+        fileName.compare(0, strip.size(), strip) == 0)
+        fileName.erase(0, strip.size());
     // With folder names every item has a place of its own; without, two items of one name would meet in
     // the target: the later one gets a free name before anything is written.
     if (m_jobSelection.CreateDirs || isDirectory) return;
