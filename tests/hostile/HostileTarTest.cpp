@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/DidoZovuvora.h"
@@ -23,6 +24,10 @@ namespace fs = std::filesystem;
 namespace {
 
 struct TTarEntry {
+    TTarEntry(std::string name, char type = '0', std::string data = {}, std::string link = {},
+              uint64_t declaredSize = 0)
+        : Name(std::move(name)), Type(type), Data(std::move(data)), Link(std::move(link)),
+          DeclaredSize(declaredSize) {}
     std::string Name;
     char Type = '0';          // '0' file, '1' hard link, '2' symbolic link, '5' directory
     std::string Data;         // a file's bytes
@@ -65,7 +70,7 @@ class HostileTar : public ::testing::Test {
 protected:
     // Extracts the archive of Entries below out/; the failures reported are kept.
     void Extract(const std::vector<TTarEntry>& Entries) {
-        const fs::path archive = m_dir.Path() / "hostile.tar";
+        const fs::path archive = fs::path(m_dir.Path()) / "hostile.tar";
         std::ofstream(archive, std::ios::binary) << Tar(Entries);
         TDidoZovuvora engine;
         engine.SetFileName(archive.string());
@@ -81,8 +86,8 @@ protected:
         };
         engine.ExtractFiles();
     }
-    fs::path Out() const { return m_dir.Path() / "out"; }
-    fs::path Outside() const { return m_dir.Path() / "outside"; }
+    fs::path Out() const { return fs::path(m_dir.Path()) / "out"; }
+    fs::path Outside() const { return fs::path(m_dir.Path()) / "outside"; }
     bool Reported(const std::string& part) const {
         for (const std::string& f : Failures)
             if (f.find(part) != std::string::npos) return true;
