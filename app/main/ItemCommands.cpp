@@ -10,6 +10,7 @@
 #include "platform/Paths.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace sorvel {
 
@@ -33,6 +34,8 @@ void TFMain::ExtractFilesCommand() {
     job.Selection.BaseDir = data.ExtractTo;
     ChooseFiles(data.Files, job.Selection);
     job.Selection.CreateDirs = data.UseFolderNames;
+    // Rows chosen in a folder land as that folder shows them, its own path left off.
+    if (data.Files.Choice == TFilesChoice::SelectedFiles) job.Selection.StripPath = ShownFolderPath();
     job.Selection.OverwriteMode = OverwriteModeFromIndex(data.OverwriteModeIndex);
     job.Selection.Recurse = true;
     RunEngineJob(job);
@@ -57,6 +60,10 @@ void TFMain::DeleteFilesCommand() {
 
 void TFMain::ExecuteFilesCommand() {
     const std::vector<int> rows = m_window.ListSelectedRows();
+    if (rows.size() == 1 && m_rows.FolderOfRow(rows[0]) >= 0) {
+        OpenFolderOfRow(rows[0]);
+        return;
+    }
     if (rows.size() != 1 || m_privateTempDir.empty()) return;
     const TListRow row = m_rows.Row(rows.front());
     // The private temporary directory: nobody else can plant or read the copy there, and it goes when
@@ -88,7 +95,7 @@ void TFMain::TestArchiveCommand() {
     };
     const TJobOutcome outcome = RunEngineJob(job);
     report.DirectoryFinding = SentenceText(m_archiveFinding);
-    const size_t files = size_t(std::max(0, m_tally.Files));
+    const size_t files = size_t(std::max(0, m_questions.Tally().Files));
     if (outcome == TJobOutcome::Cancelled) {
         m_window.SetPanelText(TPanel::Status, "Test cancelled");
         return;
@@ -100,6 +107,24 @@ void TFMain::TestArchiveCommand() {
                                                                           ? std::string("the archive is damaged or incomplete")
                                                                           : report.Summary));
     m_window.ShowTestResult(report);
+}
+
+std::string TFMain::DragBasePath(const std::vector<int>& rows) const {
+    if (!m_rows.FlatView()) return ShownFolderPath();
+    // The flat view: the deepest folder that holds every row.
+    std::optional<std::string> base;
+    for (const int row : rows) {
+        const std::string path = FolderKey(m_rows.Row(row).Cells[colPath]);
+        if (!base) {
+            base = path;
+            continue;
+        }
+        size_t same = 0;
+        while (same < base->size() && same < path.size() && (*base)[same] == path[same]) ++same;
+        const size_t cut = same == 0 ? std::string::npos : base->rfind('/', same - 1);
+        base->resize(cut == std::string::npos ? 0 : cut + 1);
+    }
+    return base.value_or("");
 }
 
 std::vector<std::string> TFMain::ExtractForDrag(const std::vector<int>& rows) {
@@ -118,7 +143,9 @@ std::vector<std::string> TFMain::ExtractForDrag(const std::vector<int>& rows) {
         job.Selection.BaseDir = dir;
         job.Selection.Items = ItemsOfRows(rows);
         job.Selection.OverwriteMode = omAlways;
-        job.Selection.CreateDirs = false;  // the rows as the list shows them, side by side
+        // The rows as the list shows them, side by side: a folder with what it holds below it.
+        job.Selection.CreateDirs = true;
+        job.Selection.StripPath = DragBasePath(rows);
         job.Selection.Recurse = true;
         if (RunEngineJob(job) == TJobOutcome::Cancelled) return paths;
         for (const auto& entry : ListDirectory(dir, faSpecialFiles)) paths.push_back(dir + entry.Name);

@@ -50,6 +50,7 @@ public:
     std::vector<int> Selected;
     TContentsRows* Bound = nullptr;
     TSortState SortShown;
+    TListLocation Location;
     std::vector<std::string> TemplateNames;
     std::vector<int> ProgressValues;
     TSettingsData LastSettingsShown;
@@ -227,6 +228,7 @@ public:
     }
     ITextCollation& TextCollation() override { return Collation; }
     void ListFillPathColumn() override { Log.push_back("fillPath"); }
+    void ListShowLocation(const TListLocation& location) override { Location = location; }
     void SetTemplateNames(const std::vector<std::string>& names) override {
         TemplateNames = names;
         TemplateIndex = names.empty() ? -1 : 0;
