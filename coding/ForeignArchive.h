@@ -69,6 +69,8 @@ private:
     struct TState;
     void Restart();
     bool NextHeader(TForeignEntry* Entry);
+    // Whether the compressed stream around the archive decodes to its end with its check sums.
+    bool CompressionIntact();
 
     TStream& m_source;
     std::unique_ptr<TState> m_state;

@@ -7,6 +7,7 @@
 
 #include <ctime>
 #include <map>
+#include <ostream>
 
 #include "cli/SystemTools.h"
 
@@ -49,6 +50,11 @@ struct TFacts {
     std::time_t Time = 0;
     bool operator==(const TFacts&) const = default;
 };
+
+void PrintTo(const TFacts& f, std::ostream* os) {
+    *os << f.Type << " " << std::oct << f.Mode << std::dec << " t=" << f.Time << " "
+        << (f.Type == 'l' ? f.Data : std::to_string(f.Data.size()) + " bytes");
+}
 
 std::map<std::string, TFacts> Snapshot(const fs::path& root, bool directoryTimes) {
     std::map<std::string, TFacts> tree;
@@ -136,7 +142,12 @@ TEST_P(ForeignArchives, ConvertsToNativeAndZipAndBack) {
         ASSERT_EQ(convert.Code, 0) << Explain(convert);
         const TCliResult extract = Cli({"extract", target, "-p", "pw", "-o", "back-" + target});
         ASSERT_EQ(extract.Code, 0) << Explain(extract);
-        EXPECT_EQ(Extracted("back-" + target), Expected());
+        std::map<std::string, TFacts> back = Extracted("back-" + target), expected = Expected();
+        // A native item keeps the DOS date-time, in two-second steps.
+        if (target == "c.kvx")
+            for (auto* tree : {&back, &expected})
+                for (auto& [name, facts] : *tree) facts.Time &= ~std::time_t(1);
+        EXPECT_EQ(back, expected);
     }
 }
 
@@ -209,8 +220,8 @@ TEST_F(ForeignArchiveEdges, CompressedTextIsOneItem) {
     ASSERT_EQ(Shell("xz -k notes.txt", Dir()).Code, 0);
     const TCliResult info = Cli({"info", "notes.txt.xz", "--json"});
     ASSERT_EQ(info.Code, 0) << Explain(info);
-    EXPECT_NE(info.Out.find("\"flavour\":\"xz\""), std::string::npos) << info.Out;
-    EXPECT_NE(info.Out.find("\"items\":1"), std::string::npos) << info.Out;
+    EXPECT_NE(info.Out.find("\"flavour\": \"xz\""), std::string::npos) << info.Out;
+    EXPECT_NE(info.Out.find("\"items\": 1,"), std::string::npos) << info.Out;
     fs::remove(Path("notes.txt"));
     ASSERT_EQ(Cli({"extract", "notes.txt.xz"}).Code, 0);
     EXPECT_EQ(ReadFile(Path("notes.txt")), text);
