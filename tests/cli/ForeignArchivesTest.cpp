@@ -95,6 +95,8 @@ protected:
         fs::permissions(Path("src/docs/private/key"), fs::perms(0600));
         fs::permissions(Path("src/docs/private"), fs::perms(0750));
         fs::create_symlink("../a.txt", Path("src/docs/link"));
+        // A hard link comes back as a copy (tar names the file before it; cpio puts the data at the last name).
+        fs::create_hard_link(Path("src/a.txt"), Path("src/docs/hard"));
         for (const char* p : {"a.txt", "run.sh", "docs/big.bin", "docs/ünï.txt", "docs/private/key", "docs/link",
                               "docs/private", "docs", ""})
             SetTime(Path(std::string("src/") + p));
