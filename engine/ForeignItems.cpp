@@ -18,6 +18,8 @@ namespace sorvel {
 namespace {
 
 constexpr size_t kChunk = 256 * 1024;
+// The most bytes of hard-linked files kept in memory at once.
+constexpr uint64_t kKeptBudget = 64u << 20;
 
 // The POSIX types of the kinds of entry that are listed but never made on disk.
 constexpr uint32_t kPosixTypeFifo = 0010000;
@@ -183,7 +185,10 @@ void TForeignItems::MakeSlots(std::vector<TForeignEntry> Entries, const std::str
         byName[LinkKey(slot.Name)] = m_slots.size();
         m_slots.push_back(std::move(slot));
     }
-    for (const TSlot& slot : m_slots) m_lastDataEntry = std::max(m_lastDataEntry, slot.DataEntry);
+    for (const TSlot& slot : m_slots) {
+        m_lastDataEntry = std::max(m_lastDataEntry, slot.DataEntry);
+        if (slot.DataEntry >= 0) ++m_dataUsers[slot.DataEntry];
+    }
 }
 
 void TForeignItems::FillDirectory(TDZVDirArray& Directory) const {
@@ -238,6 +243,12 @@ TExtractResult TForeignItems::Decode(const TDirItem& Item, TStream& Output,
         return TExtractResult::Done;
     }
     if (slot->DataEntry < 0) return TExtractResult::Done;
+    if (const auto kept = m_kept.find(slot->DataEntry); kept != m_kept.end()) {
+        const std::vector<uint8_t>& bytes = kept->second;
+        return Output.Write(bytes.data(), bytes.size()) == bytes.size() ? TExtractResult::Done : TExtractResult::Damaged;
+    }
+    const bool keep = m_dataUsers[slot->DataEntry] > 1 && slot->Size <= kKeptBudget - m_keptBytes;
+    std::vector<uint8_t> keeping;
     std::vector<uint8_t> buffer(kChunk);
     uint64_t written = 0;
     try {
@@ -250,12 +261,17 @@ TExtractResult TForeignItems::Decode(const TDirItem& Item, TStream& Output,
             if (n == 0) break;
             if (n > slot->Size - written) return TExtractResult::Damaged;
             if (Output.Write(buffer.data(), n) != n) return TExtractResult::Damaged;
+            if (keep) keeping.insert(keeping.end(), buffer.begin(), buffer.begin() + std::ptrdiff_t(n));
             written += n;
         }
         if (written != slot->Size) return TExtractResult::Damaged;
         if (slot->DataEntry == m_lastDataEntry && !m_reader.EndsCleanly()) return TExtractResult::Damaged;
     } catch (const EForeignArchive&) {
         return TExtractResult::Damaged;
+    }
+    if (keep) {
+        m_keptBytes += keeping.size();
+        m_kept.emplace(slot->DataEntry, std::move(keeping));
     }
     return TExtractResult::Done;
 }
