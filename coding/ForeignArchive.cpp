@@ -216,16 +216,18 @@ struct TForeignArchive::TState {
     archive* Archive = nullptr;
     std::string Error;
     std::vector<unsigned char> Buffer = std::vector<unsigned char>(kReadChunk);
-    TUtf8Locale Utf8;
 };
 
-TForeignArchive::TForeignArchive(TStream& Source) : m_source(Source) {}
+struct TForeignArchive::TLocale : TUtf8Locale {};
+
+TForeignArchive::TForeignArchive(TStream& Source) : m_source(Source), m_locale(std::make_unique<TLocale>()) {}
 
 TForeignArchive::~TForeignArchive() = default;
 
 bool TForeignArchive::Recognises(TStream& Source) {
+    const TUtf8Locale utf8;
+    const TLocaleScope scope(utf8);
     TState state(Source);
-    TLocaleScope scope(state.Utf8);
     if (!state.Open()) return false;
     archive_entry* entry = nullptr;
     const int r = archive_read_next_header(state.Archive, &entry);
@@ -240,7 +242,7 @@ void TForeignArchive::Restart() {
     m_state = std::make_unique<TState>(m_source);
     m_current = -1;
     m_dataStarted = false;
-    TLocaleScope scope(m_state->Utf8);
+    TLocaleScope scope(*m_locale);
     if (!m_state->Open()) throw EForeignArchive(m_state->Error);
 }
 
@@ -270,7 +272,7 @@ bool TForeignArchive::NextHeader(TForeignEntry* Entry) {
 
 std::vector<TForeignEntry> TForeignArchive::ReadEntries() {
     Restart();
-    TLocaleScope scope(m_state->Utf8);
+    TLocaleScope scope(*m_locale);
     std::vector<TForeignEntry> entries;
     TForeignEntry entry;
     for (;;) {
@@ -312,14 +314,14 @@ std::vector<TForeignEntry> TForeignArchive::ReadEntries() {
 
 void TForeignArchive::OpenEntry(int64_t Index) {
     if (!m_state || Index < m_current || (Index == m_current && m_dataStarted)) Restart();
-    TLocaleScope scope(m_state->Utf8);
+    TLocaleScope scope(*m_locale);
     while (m_current < Index)
         if (!NextHeader(nullptr)) throw EForeignArchive("the archive ends before the entry");
 }
 
 size_t TForeignArchive::ReadData(void* Buffer, size_t Size) {
     if (!m_state || m_current < 0) throw EForeignArchive("no entry is open");
-    TLocaleScope scope(m_state->Utf8);
+    TLocaleScope scope(*m_locale);
     m_dataStarted = true;
     const la_ssize_t n = archive_read_data(m_state->Archive, Buffer, Size);
     if (n < 0) throw EForeignArchive(Reason(m_state->Archive));
@@ -328,7 +330,7 @@ size_t TForeignArchive::ReadData(void* Buffer, size_t Size) {
 
 bool TForeignArchive::EndsCleanly() {
     if (!m_state) return false;
-    TLocaleScope scope(m_state->Utf8);
+    TLocaleScope scope(*m_locale);
     archive_entry* e = nullptr;
     m_dataStarted = true;
     // The headers after it are read too (and their data skipped, which decodes it).

@@ -66,6 +66,7 @@ public:
     bool EndsCleanly();
 
 private:
+    struct TLocale;
     struct TState;
     void Restart();
     bool NextHeader(TForeignEntry* Entry);
@@ -73,6 +74,7 @@ private:
     bool CompressionIntact();
 
     TStream& m_source;
+    std::unique_ptr<TLocale> m_locale;  // outlives every reader state, which is made and dropped under it
     std::unique_ptr<TState> m_state;
     std::string m_kind;
     bool m_singleStream = false;
