@@ -4,6 +4,7 @@
 #include <map>
 #include <utility>
 
+#include "engine/ItemSizes.h"
 #include "engine/VisibleName.h"
 #include "format/Errors.h"
 #include "format/FormatConstants.h"
@@ -198,13 +199,7 @@ void TForeignItems::FillDirectory(TDZVDirArray& Directory) const {
         item.FileName = slot.Name;
         const bool directory = slot.Type == TForeignEntryType::Directory;
         item.ExternalAttributes = ((PosixTypeOf(slot.Type) | slot.Permissions) << 16) | (directory ? kAttrDirectory : 0);
-        if (slot.Size >= kZip64Marker32) {
-            item.HasZip64 = true;
-            item.UncompressedSize = item.CompressedSize = kZip64Marker32;
-            item.Zip64UncompressedSize = item.Zip64CompressedSize = slot.Size;
-        } else {
-            item.UncompressedSize = item.CompressedSize = uint32_t(slot.Size);
-        }
+        SetStoredSizes(item, slot.Size, slot.Size, /*ForceZip64=*/false);
         item.Method = kZipMethodStored;
         // The item's time to the second in the extended timestamp, as a ZIP item of a Unix tool has it.
         const int64_t modified = slot.Modified.value_or(0);
@@ -259,7 +254,7 @@ TExtractResult TForeignItems::Decode(const TDirItem& Item, TStream& Output,
             const size_t want = size_t(std::min<uint64_t>(buffer.size(), slot->Size - written + 1));
             const size_t n = m_reader.ReadData(buffer.data(), want);
             if (n == 0) break;
-            if (n > slot->Size - written) return TExtractResult::Damaged;
+            if (!WithinDeclaredSize(slot->Size, written, n)) return TExtractResult::Damaged;
             if (Output.Write(buffer.data(), n) != n) return TExtractResult::Damaged;
             if (keep) keeping.insert(keeping.end(), buffer.begin(), buffer.begin() + std::ptrdiff_t(n));
             written += n;
