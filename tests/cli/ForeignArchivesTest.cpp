@@ -229,6 +229,16 @@ TEST_F(ForeignArchiveEdges, CompressedTextIsOneItem) {
     EXPECT_EQ(ReadFile(Path("notes.txt")), text);
 }
 
+// An archive without items converts to an archive without items.
+TEST_F(ForeignArchiveEdges, EmptyArchiveConvertsToAnEmptyOne) {
+    ASSERT_EQ(Shell("tar -cf empty.tar -T /dev/null", Dir()).Code, 0);
+    const TCliResult convert = Cli({"convert", "empty.tar", "empty.kvx", "-p", "pw"});
+    ASSERT_EQ(convert.Code, 0) << Explain(convert);
+    const TCliResult list = Cli({"list", "empty.kvx", "-p", "pw"});
+    EXPECT_EQ(list.Code, 0) << Explain(list);
+    EXPECT_NE(list.Out.find("0 items"), std::string::npos) << list.Out;
+}
+
 // Device and FIFO entries are named and not made; the rest is extracted and the run says it was not all.
 TEST_F(ForeignArchiveEdges, FifoEntryIsNamedAndSkipped) {
     WriteFile(Path("src/a.txt"), "kept\n");
