@@ -84,6 +84,8 @@ public:
     virtual bool CancelRequested() = 0;
 
     virtual void EnableCommand(TAppCommand command, bool enabled) = 0;
+    // Why a command is not offered, shown as its tooltip; "" gives it its usual one back.
+    virtual void SetCommandNote(TAppCommand command, const std::string& note) = 0;
     // Copies every command's enabled state to its toolbar button.
     virtual void UpdateToolbar() = 0;
     virtual void CheckCommand(TAppCommand command, bool checked) = 0;

@@ -182,6 +182,8 @@ void TQtMainWindow::CreateMenus() {
     addAction(m_selectAll);
     for (const TMenuInfo& menuInfo : MainMenus()) {
         QMenu* menu = menuBar()->addMenu(menuInfo.Caption);
+        // A command that is not offered says why (an archive that is read only) also in the menu.
+        menu->setToolTipsVisible(true);
         for (int i = 0; i < menuInfo.Count; ++i) {
             const TAppCommand c = menuInfo.Entries[size_t(i)];
             if (c == kAppCommandCount) menu->addSeparator();
@@ -419,7 +421,10 @@ std::optional<std::string> TQtMainWindow::ChooseArchiveToOpen() {
     QFileDialog dialog(this, "Open Archive");
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setNameFilters({"Halvana Secure Archives (*.kvx)", "All Files (*)"});
+    dialog.setNameFilters({"Halvana Secure Archives (*.kvx)",
+                           "Other Archives (*.zip *.tar *.tar.gz *.tgz *.tar.bz2 *.tbz2 *.tar.xz *.txz *.tar.zst "
+                           "*.tar.lz4 *.7z *.iso *.cpio *.deb *.a *.ar *.rar *.gz *.bz2 *.xz *.zst)",
+                           "All Files (*)"});
     if (!m_state.OpenFolder.empty() && QFileInfo(QPath(m_state.OpenFolder)).isDir())
         dialog.setDirectory(QPath(m_state.OpenFolder));
     const bool chosen = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
@@ -457,6 +462,11 @@ void TQtMainWindow::ProcessEvents() { QApplication::processEvents(); }
 void TQtMainWindow::EnableCommand(TAppCommand command, bool enabled) {
     m_enabled[size_t(command)] = enabled;
     if (!m_busy) m_actions[size_t(command)]->setEnabled(enabled);
+}
+
+void TQtMainWindow::SetCommandNote(TAppCommand command, const std::string& note) {
+    const char* hint = CommandInfo(command).Hint;
+    m_actions[size_t(command)]->setToolTip(!note.empty() ? Q(note) : *hint ? QString(hint) : QString());
 }
 
 void TQtMainWindow::UpdateToolbar() {

@@ -83,6 +83,7 @@ public:
     void ProcessEvents() override;
     bool CancelRequested() override { return m_cancelRequested; }
     void EnableCommand(TAppCommand command, bool enabled) override;
+    void SetCommandNote(TAppCommand command, const std::string& note) override;
     void UpdateToolbar() override;
     void CheckCommand(TAppCommand command, bool checked) override;
     void SetPanelText(TPanel panel, const std::string& text) override;

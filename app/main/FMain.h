@@ -203,6 +203,8 @@ private:
     void ApplySelection(const TEngineSelection& selection);
     void ArchiveOpened();  // caption, recent list, commands and drops once an archive is shown
     void NewArchiveSequence(const TNewArchiveData& data);
+    // Convert...: the open archive, whatever its kind, repacked as a new native archive that is then open.
+    void ConvertArchiveCommand();
     void ApplyArchiveChoice(const TEngineJob& job);
     // The Open call by the engine's opening rule (the one of the command-line tool too): the password is
     // asked for only when the check entry is encrypted. False when it was not given or was wrong.

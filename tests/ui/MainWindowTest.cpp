@@ -72,6 +72,7 @@ TEST_F(MainWindowTest, CaptionSizeAndMenus) {
           {"&Extract File(s)", "Ctrl+E"},
           {"&Test Archive", "Ctrl+T"},
           {"Select A&ll", "Ctrl+Shift+A"},
+          {"Con&vert...", ""},
           {"-", "-"},
           {"E&xit", "Ctrl+Q"}}},
         {"&Template",
