@@ -25,6 +25,8 @@ const TCommandInfo& CommandInfo(TAppCommand command) {
         {"actGerman", "&German", "", ""},
         {"actExecuteFiles", "", "", ""},
         {"actTestArchive", "&Test Archive", "Ctrl+T", "Test Archive"},
+        {"actOpenWith", "Open &With...", "", ""},
+        {"actProperties", "Archive &Properties...", "Alt+Return", ""},
     }};
     return table[size_t(command)];
 }
@@ -34,8 +36,8 @@ const std::array<TMenuInfo, 4>& MainMenus() {
     static const std::array<TMenuInfo, 4> menus{{
         {"&File",
          {actNewArchive, actOpenArchive, actCloseArchive, sep, actAddSingleFile, actAddMultipleFiles, actDeleteFiles,
-          actExtractFiles, actTestArchive, sep, actExit},
-         11},
+          actExtractFiles, actTestArchive, sep, actOpenWith, actProperties, sep, actExit},
+         14},
         {"&Template", {actNewTemplate, actEditTemplate, actDeleteTemplate, sep, actExecuteTemplate}, 5},
         {"&Settings", {actOptions}, 1},
         {"&Help", {actHelp, actAbout, actSupport}, 3},

@@ -80,8 +80,8 @@ void TFMain::ApplyArchiveChoice(const TEngineJob& job) {
 
 TJobOutcome TFMain::RunEngineJob(const TEngineJob& job) {
     const bool changesItems = job.Call == TEngineCall::Add || job.Call == TEngineCall::Delete;
-    if (changesItems && !m_writeRefusal.empty()) {
-        m_window.ShowError("This archive cannot be changed: " + m_writeRefusal + ".");
+    if (const std::string refusal = ChangeRefusal(); changesItems && !refusal.empty()) {
+        m_window.ShowError("This archive cannot be changed: " + refusal + ".");
         return TJobOutcome::Refused;
     }
     struct TJobScope {
@@ -186,6 +186,8 @@ void TFMain::Run(TAppCommand command) {
             case actDeleteFiles: DeleteFilesCommand(); break;
             case actExecuteFiles: ExecuteFilesCommand(); break;
             case actTestArchive: TestArchiveCommand(); break;
+            case actOpenWith: OpenWithCommand(); break;
+            case actProperties: PropertiesCommand(); break;
             case actEnglish: EnglishCommand(); break;
             case actGerman: GermanCommand(); break;
             case actExit: ExitCommand(); break;
@@ -207,7 +209,8 @@ void TFMain::SetArchiveCommands(bool archiveOpen) {
     Enable(actOpenArchive, true);
     Enable(actExit, true);
     for (TAppCommand c :
-         {actCloseArchive, actAddSingleFile, actAddMultipleFiles, actExtractFiles, actDeleteFiles, actTestArchive})
+         {actCloseArchive, actAddSingleFile, actAddMultipleFiles, actExtractFiles, actDeleteFiles, actTestArchive,
+          actOpenWith, actProperties})
         Enable(c, archiveOpen);
     m_window.UpdateToolbar();
 }
