@@ -26,6 +26,8 @@ const TCommandInfo& CommandInfo(TAppCommand command) {
         {"actExecuteFiles", "", "", ""},
         {"actTestArchive", "&Test Archive", "Ctrl+T", "Test Archive"},
         {"actConvertArchive", "Con&vert...", "", ""},
+        {"actOpenWith", "Open &With...", "", ""},
+        {"actProperties", "Archive &Properties...", "Alt+Return", ""},
     }};
     return table[size_t(command)];
 }
@@ -35,8 +37,8 @@ const std::array<TMenuInfo, 4>& MainMenus() {
     static const std::array<TMenuInfo, 4> menus{{
         {"&File",
          {actNewArchive, actOpenArchive, actCloseArchive, sep, actAddSingleFile, actAddMultipleFiles, actDeleteFiles,
-          actExtractFiles, actTestArchive, actConvertArchive, sep, actExit},
-         12},
+          actExtractFiles, actTestArchive, actConvertArchive, sep, actOpenWith, actProperties, sep, actExit},
+         15},
         {"&Template", {actNewTemplate, actEditTemplate, actDeleteTemplate, sep, actExecuteTemplate}, 5},
         {"&Settings", {actOptions}, 1},
         {"&Help", {actHelp, actAbout, actSupport}, 3},

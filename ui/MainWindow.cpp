@@ -8,6 +8,9 @@
 #include <QCloseEvent>
 #include <QDropEvent>
 #include <QMimeData>
+#include <QMimeDatabase>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QUrl>
@@ -38,6 +41,7 @@
 #include "ui/FilesDialogs.h"
 #include "ui/HelpViewer.h"
 #include "ui/NewArchiveDialog.h"
+#include "ui/OpenWithDialog.h"
 #include "ui/OverwriteDialog.h"
 #include "ui/PasswordDialog.h"
 #include "ui/QtPlatform.h"
@@ -140,6 +144,15 @@ TQtMainWindow::TQtMainWindow(TAppEnvironment environment, TMainWindowOptions opt
     connect(m_escape, &QShortcut::activated, this, [this] {
         if (m_busy) m_cancelRequested = true;
     });
+
+    // A copy opened from the archive and changed meanwhile is offered back when the window comes to the
+    // front, and from time to time while it is there.
+    auto* openedCheck = new QTimer(this);
+    openedCheck->setInterval(1500);
+    connect(openedCheck, &QTimer::timeout, this, [this] {
+        if (!QApplication::activeModalWidget() && !QApplication::activePopupWidget()) m_main->CheckOpenedItems();
+    });
+    openedCheck->start();
 
     std::unique_ptr<IArchiveEngine> engine =
         options.MakeEngine ? options.MakeEngine() : std::make_unique<TEngineArchive>();
@@ -434,6 +447,41 @@ std::optional<std::string> TQtMainWindow::ChooseArchiveToOpen() {
     return SPath(dialog.selectedFiles().front());
 }
 
+bool TQtMainWindow::ShowOpenWithDialog(TOpenWithData& data) { return RunDialog<TFOpenWith>(data); }
+
+void TQtMainWindow::ShowProperties(const std::vector<TFactLine>& lines) {
+    TArrowCursorScope arrow;
+    TFProperties dialog(this, lines);
+    dialog.exec();
+    TakeBackFocus();
+}
+
+std::vector<std::string> TQtMainWindow::MimeTypesOf(const std::string& fileName) {
+    const QMimeDatabase database;
+    const QMimeType type = database.mimeTypeForFile(QPath(fileName), QMimeDatabase::MatchExtension);
+    std::vector<std::string> types{S(type.name())};
+    for (const QString& alias : type.aliases()) types.push_back(S(alias));
+    for (const QString& parent : type.allAncestors()) types.push_back(S(parent));
+    return types;
+}
+
+bool TQtMainWindow::ProgramExists(const std::string& program) {
+    const QString name = QPath(program);
+    if (name.contains('/')) return QFileInfo(name).isExecutable();
+    return !QStandardPaths::findExecutable(name).isEmpty();
+}
+
+bool TQtMainWindow::StartProgram(const std::vector<std::string>& arguments, bool inTerminal) {
+    if (ProgramSink) return ProgramSink(arguments, inTerminal);
+    if (arguments.empty()) return false;
+    QStringList args;
+    for (const std::string& a : arguments) args << QPath(a);
+    // A program for a terminal gets the desktop's terminal emulator around it.
+    if (inTerminal) args = QStringList{"-e"} + args;
+    const QString program = inTerminal ? QString("x-terminal-emulator") : args.takeFirst();
+    return QProcess::startDetached(program, args);
+}
+
 void TQtMainWindow::SetBusyCursor(bool on) {
     if (on == m_busy) return;
     m_busy = on;
@@ -639,6 +687,7 @@ void TQtMainWindow::ShowListMenu(const QPoint& point, bool fromKeyboard) {
     QAction* execute = menu.addAction("E&xecute");
     execute->setEnabled(m_list->SelectedCount() == 1 && !m_busy);
     connect(execute, &QAction::triggered, this, [this] { m_main->Run(actExecuteFiles); });
+    menu.addAction(m_actions[actOpenWith]);
     menu.addAction(m_actions[actExtractFiles]);
     menu.addAction(m_actions[actDeleteFiles]);
     menu.addSeparator();
@@ -652,8 +701,18 @@ void TQtMainWindow::ShowListMenu(const QPoint& point, bool fromKeyboard) {
         QGuiApplication::clipboard()->setText(names.join('\n'));
     });
     menu.addAction(m_selectAll);
+    menu.addSeparator();
+    menu.addAction(m_actions[actProperties]);
     if (ListMenuShown) ListMenuShown(&menu);
     else menu.exec(m_list->viewport()->mapToGlobal(position));
+}
+
+bool TQtMainWindow::event(QEvent* event) {
+    if (event->type() == QEvent::WindowActivate && m_main)
+        QTimer::singleShot(0, this, [this] {
+            if (!QApplication::activeModalWidget()) m_main->CheckOpenedItems();
+        });
+    return QMainWindow::event(event);
 }
 
 bool TQtMainWindow::eventFilter(QObject* watched, QEvent* event) {

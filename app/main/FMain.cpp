@@ -67,8 +67,8 @@ void TFMain::ApplyArchiveChoice(const TEngineJob& job) {
 
 TJobOutcome TFMain::RunEngineJob(const TEngineJob& job) {
     const bool changesItems = job.Call == TEngineCall::Add || job.Call == TEngineCall::Delete;
-    if (changesItems && !m_writeRefusal.empty()) {
-        m_window.ShowError("This archive cannot be changed: " + m_writeRefusal + ".");
+    if (const std::string refusal = ChangeRefusal(); changesItems && !refusal.empty()) {
+        m_window.ShowError("This archive cannot be changed: " + refusal + ".");
         return TJobOutcome::Refused;
     }
     struct TJobScope {
@@ -170,6 +170,8 @@ void TFMain::Run(TAppCommand command) {
             case actExecuteFiles: ExecuteFilesCommand(); break;
             case actTestArchive: TestArchiveCommand(); break;
             case actConvertArchive: ConvertArchiveCommand(); break;
+            case actOpenWith: OpenWithCommand(); break;
+            case actProperties: PropertiesCommand(); break;
             case actEnglish: EnglishCommand(); break;
             case actGerman: GermanCommand(); break;
             case actExit: ExitCommand(); break;
@@ -190,8 +192,9 @@ void TFMain::SetArchiveCommands(bool archiveOpen) {
     Enable(actNewArchive, true);
     Enable(actOpenArchive, true);
     Enable(actExit, true);
-    for (TAppCommand c : {actCloseArchive, actAddSingleFile, actAddMultipleFiles, actExtractFiles, actDeleteFiles,
-                          actTestArchive, actConvertArchive})
+    for (TAppCommand c :
+         {actCloseArchive, actAddSingleFile, actAddMultipleFiles, actExtractFiles, actDeleteFiles, actTestArchive,
+          actConvertArchive, actOpenWith, actProperties})
         Enable(c, archiveOpen);
     // An archive that must not be changed (of another kind, or of a later version) is shown, extracted and
     // tested; the commands that would change it say why they are not offered.

@@ -52,6 +52,10 @@ public:
     TContentsRows* Bound = nullptr;
     TSortState SortShown;
     TListLocation Location;
+    std::deque<std::function<bool(TOpenWithData&)>> OpenWithAnswers;
+    std::vector<TOpenWithData> OpenWithShown;
+    std::vector<TFactLine> PropertiesShown;
+    std::vector<std::vector<std::string>> Started;
     std::vector<std::string> TemplateNames;
     std::vector<int> ProgressValues;
     TSettingsData LastSettingsShown;
@@ -231,6 +235,20 @@ public:
     ITextCollation& TextCollation() override { return Collation; }
     void ListFillPathColumn() override { Log.push_back("fillPath"); }
     void ListShowLocation(const TListLocation& location) override { Location = location; }
+    bool ShowOpenWithDialog(TOpenWithData& data) override {
+        OpenWithShown.push_back(data);
+        if (OpenWithAnswers.empty()) return false;
+        auto answer = OpenWithAnswers.front();
+        OpenWithAnswers.pop_front();
+        return answer(data);
+    }
+    void ShowProperties(const std::vector<TFactLine>& lines) override { PropertiesShown = lines; }
+    std::vector<std::string> MimeTypesOf(const std::string&) override { return {"text/plain"}; }
+    bool ProgramExists(const std::string&) override { return true; }
+    bool StartProgram(const std::vector<std::string>& arguments, bool) override {
+        Started.push_back(arguments);
+        return true;
+    }
     void SetTemplateNames(const std::vector<std::string>& names) override {
         TemplateNames = names;
         TemplateIndex = names.empty() ? -1 : 0;

@@ -470,8 +470,8 @@ TEST_F(RealInputTest, EnterRunsTheDoubleClickActionAndSelectAllHasItsOwnShortcut
     QTest::mouseClick(window->List()->viewport(), Qt::RightButton, Qt::NoModifier, r.center());
     QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, r.center(), window->List()->viewport()->mapToGlobal(r.center()));
     QApplication::sendEvent(window->List()->viewport(), &menuEvent);
-    EXPECT_EQ(entries, (std::vector<std::string>{"E&xecute", "&Extract File(s)", "&Delete File(s)", "&Copy Name",
-                                                 "Select A&ll"}));
+    EXPECT_EQ(entries, (std::vector<std::string>{"E&xecute", "Open &With...", "&Extract File(s)", "&Delete File(s)",
+                                                 "&Copy Name", "Select A&ll", "Archive &Properties..."}));
 }
 
 TEST_F(RealInputTest, EscCancelsARunningCommand) {
