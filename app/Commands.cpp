@@ -25,6 +25,9 @@ const TCommandInfo& CommandInfo(TAppCommand command) {
         {"actGerman", "&German", "", ""},
         {"actExecuteFiles", "", "", ""},
         {"actTestArchive", "&Test Archive", "Ctrl+T", "Test Archive"},
+        {"actExtractHere", "Extract &Here", "", ""},
+        // Named after the open archive while one is open: "Extract to photos/".
+        {"actExtractToFolder", "Ext&ract to Folder", "", ""},
     }};
     return table[size_t(command)];
 }
@@ -34,8 +37,8 @@ const std::array<TMenuInfo, 4>& MainMenus() {
     static const std::array<TMenuInfo, 4> menus{{
         {"&File",
          {actNewArchive, actOpenArchive, actCloseArchive, sep, actAddSingleFile, actAddMultipleFiles, actDeleteFiles,
-          actExtractFiles, actTestArchive, sep, actExit},
-         11},
+          actExtractFiles, actExtractHere, actExtractToFolder, actTestArchive, sep, actExit},
+         13},
         {"&Template", {actNewTemplate, actEditTemplate, actDeleteTemplate, sep, actExecuteTemplate}, 5},
         {"&Settings", {actOptions}, 1},
         {"&Help", {actHelp, actAbout, actSupport}, 3},

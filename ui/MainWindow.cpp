@@ -436,6 +436,10 @@ void TQtMainWindow::UpdateToolbar() {
 
 void TQtMainWindow::CheckCommand(TAppCommand command, bool checked) { m_actions[size_t(command)]->setChecked(checked); }
 
+void TQtMainWindow::SetCommandCaption(TAppCommand command, const std::string& caption) {
+    m_actions[size_t(command)]->setText(Q(caption));
+}
+
 void TQtMainWindow::SetPanelText(TPanel panel, const std::string& text) { Panel(panel)->setText(Q(text)); }
 
 void TQtMainWindow::SetCaption(const std::string& caption) { setWindowTitle(Q(caption)); }
@@ -594,6 +598,8 @@ void TQtMainWindow::ShowListMenu(const QPoint& point, bool fromKeyboard) {
     execute->setEnabled(m_list->SelectedCount() == 1 && !m_busy);
     connect(execute, &QAction::triggered, this, [this] { m_main->Run(actExecuteFiles); });
     menu.addAction(m_actions[actExtractFiles]);
+    menu.addAction(m_actions[actExtractHere]);
+    menu.addAction(m_actions[actExtractToFolder]);
     menu.addAction(m_actions[actDeleteFiles]);
     menu.addSeparator();
     QAction* copy = menu.addAction("&Copy Name");

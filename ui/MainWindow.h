@@ -83,6 +83,7 @@ public:
     void EnableCommand(TAppCommand command, bool enabled) override;
     void UpdateToolbar() override;
     void CheckCommand(TAppCommand command, bool checked) override;
+    void SetCommandCaption(TAppCommand command, const std::string& caption) override;
     void SetPanelText(TPanel panel, const std::string& text) override;
     void SetProgress(int position) override;
     void AcceptDroppedFiles(bool accept) override;

@@ -84,6 +84,7 @@ void TFMain::ArchiveOpened() {
     SetArchiveCommands(true);
     m_window.AcceptDroppedFiles(true);
     m_window.SetCaption(MainWindowCaption(m_engine->FileName()));
+    m_window.SetCommandCaption(actExtractToFolder, ExtractToFolderCaption(m_engine->FileName()));
     RememberRecentArchive(m_windowState.RecentArchives, m_engine->FileName());
     m_window.SetRecentArchives(m_windowState.RecentArchives);
 }
@@ -175,6 +176,7 @@ void TFMain::CloseArchiveCommand() {
         m_window.SetPanelText(p, "");
     m_window.SetProgress(0);
     m_window.SetCaption(MainWindowCaption(""));
+    m_window.SetCommandCaption(actExtractToFolder, CommandInfo(actExtractToFolder).Caption);
     SetArchiveCommands(false);
 }
 

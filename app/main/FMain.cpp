@@ -168,6 +168,8 @@ void TFMain::Run(TAppCommand command) {
             case actDeleteFiles: DeleteFilesCommand(); break;
             case actExecuteFiles: ExecuteFilesCommand(); break;
             case actTestArchive: TestArchiveCommand(); break;
+            case actExtractHere: ExtractBesideCommand(TExtractPlace::Here); break;
+            case actExtractToFolder: ExtractBesideCommand(TExtractPlace::OwnFolder); break;
             case actEnglish: EnglishCommand(); break;
             case actGerman: GermanCommand(); break;
             case actExit: ExitCommand(); break;
@@ -189,7 +191,8 @@ void TFMain::SetArchiveCommands(bool archiveOpen) {
     Enable(actOpenArchive, true);
     Enable(actExit, true);
     for (TAppCommand c :
-         {actCloseArchive, actAddSingleFile, actAddMultipleFiles, actExtractFiles, actDeleteFiles, actTestArchive})
+         {actCloseArchive, actAddSingleFile, actAddMultipleFiles, actExtractFiles, actDeleteFiles, actTestArchive,
+          actExtractHere, actExtractToFolder})
         Enable(c, archiveOpen);
     m_window.UpdateToolbar();
 }
