@@ -37,10 +37,12 @@ void TJobQuestions::Unwire(IArchiveEngine& e) {
     e.OnProcessFileFailure = nullptr;
 }
 
-void TJobQuestions::Begin(const std::string& archiveFileName, const std::string& targetDir, bool createDirs) {
+void TJobQuestions::Begin(const std::string& archiveFileName, const std::string& targetDir, bool createDirs,
+                          const std::string& stripPath) {
     m_archive = archiveFileName;
     m_targetDir = targetDir;
     m_createDirs = createDirs;
+    m_stripPath = stripPath;
     m_tally = TJobTally{};
     m_stop = false;
     m_retrying = false;
@@ -96,6 +98,10 @@ void TJobQuestions::ConfirmOverwrite(const TArchiveItemInfo& item, std::string& 
 }
 
 void TJobQuestions::NameExtractedItem(std::string& fileName, bool isDirectory) {
+    // Items taken from a folder of the folder view land as that folder shows them.
+    if (m_createDirs && !m_stripPath.empty() && fileName.size() >= m_stripPath.size() &&
+        fileName.compare(0, m_stripPath.size(), m_stripPath) == 0)
+        fileName.erase(0, m_stripPath.size());
     // With folder names every item has a place of its own; without, two items of one name would meet in
     // the target: the later one gets a free name before anything is written.
     if (m_createDirs || isDirectory) return;

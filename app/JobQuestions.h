@@ -50,8 +50,9 @@ public:
     static void Unwire(IArchiveEngine& engine);
 
     // A new job on archiveFileName: the answers that held for the rest of the last one are forgotten.
-    // targetDir and createDirs are those of an extraction.
-    void Begin(const std::string& archiveFileName, const std::string& targetDir, bool createDirs);
+    // targetDir and createDirs are those of an extraction; stripPath, the folder whose items land without it.
+    void Begin(const std::string& archiveFileName, const std::string& targetDir, bool createDirs,
+               const std::string& stripPath = {});
     // The engine began an item: counted (a retried one once, folders not); the name to show while it is
     // worked on ("" for the hidden password check entry).
     std::string FileStarted(const std::string& fileName);
@@ -73,6 +74,7 @@ private:
     std::string m_archive;
     std::string m_targetDir;
     bool m_createDirs = true;
+    std::string m_stripPath;
     TJobTally m_tally;
     bool m_stop = false;
     bool m_retrying = false;           // the item begun next is one being retried

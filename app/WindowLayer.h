@@ -34,6 +34,14 @@ struct TTestReport {
     std::vector<TItemProblem> Failed;
 };
 
+// Where the contents list is: the names of the folders from the archive's top down (the archive's own name
+// first), whether every item is shown at once, and the filter's text.
+struct TListLocation {
+    std::vector<std::string> Folders;
+    bool FlatView = false;
+    std::string Filter;
+};
+
 // The job questions (IJobPrompts) are asked in the window's message and input boxes.
 class IWindowLayer : public IJobPrompts {
 public:
@@ -103,6 +111,8 @@ public:
     virtual std::vector<int> ListSelectedRows() = 0;
     // The Path column's width becomes the list's client width minus the other columns' widths.
     virtual void ListFillPathColumn() = 0;
+    // The path bar, the flat view switch and the filter field show the list's location.
+    virtual void ListShowLocation(const TListLocation& location) = 0;
     // The order of texts in the user's locale, for sorting the list.
     virtual ITextCollation& TextCollation() = 0;
 

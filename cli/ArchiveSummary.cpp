@@ -61,6 +61,7 @@ std::string ListedType(bool Directory, bool Link) { return Directory ? "director
 std::string ListedType(const TListedItem& Listed) { return ListedType(Listed.Directory, Listed.IsLink); }
 
 std::string FlavourText(TCliArchiver& Engine) {
+    if (const std::string kind = Engine.ForeignKind(); !kind.empty()) return kind;
     return Engine.DirManager() && !Engine.DirManager()->IsNativeArchive() ? "zip" : "native";
 }
 

@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QHBoxLayout>
+#include <QVBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenuBar>
@@ -30,6 +31,7 @@
 #include "app/EngineArchive.h"
 #include "ui/AboutDialog.h"
 #include "ui/AddFilesDialog.h"
+#include "ui/BrowseBar.h"
 #include "ui/ContentsList.h"
 #include "ui/DialogSupport.h"
 #include "ui/EnginePrompt.h"
@@ -86,16 +88,43 @@ TQtMainWindow::TQtMainWindow(TAppEnvironment environment, TMainWindowOptions opt
     CreateActions();
     CreateMenus();
     CreateToolBar();
-    m_list = new TContentsList(this);
+    auto* centre = new QWidget(this);
+    auto* centreLayout = new QVBoxLayout(centre);
+    centreLayout->setContentsMargins(0, 0, 0, 0);
+    centreLayout->setSpacing(0);
+    m_browse = new TBrowseBar(centre);
+    m_list = new TContentsList(centre);
     m_list->setAccessibleName("Archive contents");
     m_list->Model()->IconOf = [this](const TListRow& row) { return RowIcon(row); };
     m_list->viewport()->installEventFilter(this);
-    setCentralWidget(m_list);
+    centreLayout->addWidget(m_browse);
+    centreLayout->addWidget(m_list, 1);
+    setCentralWidget(centre);
     CreateStatusArea();
 
     connect(m_list->header(), &QHeaderView::sectionClicked, this, [this](int column) { m_main->HeaderClicked(column); });
-    connect(m_list, &QAbstractItemView::doubleClicked, this, [this] { m_main->DoubleClicked(); });
+    connect(m_list, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
+        // The folder under the pointer opens, whatever was selected before.
+        if (index.isValid() && m_main->Rows().FolderOfRow(index.row()) >= 0) m_main->OpenFolderOfRow(index.row());
+        else m_main->DoubleClicked();
+    });
     m_list->OnEnter = [this] { m_main->DoubleClicked(); };
+    m_list->OnBack = [this] { m_main->GoUp(); };
+    m_browse->OnUp = [this] { m_main->GoUp(); };
+    m_browse->OnPathLevel = [this](size_t level) { m_main->GoToPathLevel(level); };
+    m_browse->OnFlatView = [this](bool flat) { m_main->SetFlatView(flat); };
+    m_browse->OnFilter = [this](const std::string& text) { m_main->SetFilter(text); };
+    m_browse->OnLeaveFilter = [this] {
+        m_list->setFocus(Qt::OtherFocusReason);
+        if (!m_list->currentIndex().isValid() && m_list->RowCount() > 0)
+            m_list->setCurrentIndex(m_list->Model()->index(0, 0));
+    };
+    auto* filterKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), this);
+    connect(filterKey, &QShortcut::activated, this, [this] {
+        if (!m_busy) m_browse->FocusFilter();
+    });
+    auto* upKey = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Up), this);
+    connect(upKey, &QShortcut::activated, this, [this] { m_main->GoUp(); });
     m_list->FilesForDrag = [this](const std::vector<int>& rows) { return m_main->ExtractForDrag(rows); };
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_list, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) { ShowListMenu(p); });
@@ -466,6 +495,13 @@ int TQtMainWindow::ListSelectedCount() { return m_list->SelectedCount(); }
 std::vector<int> TQtMainWindow::ListSelectedRows() { return m_list->SelectedRows(); }
 
 void TQtMainWindow::ListFillPathColumn() { m_list->FillPathColumn(); }
+
+void TQtMainWindow::ListShowLocation(const TListLocation& location) {
+    m_browse->ShowLocation(location);
+    // A folder shown anew starts at its first row, ready for the keys.
+    if (m_list->RowCount() > 0 && !m_list->currentIndex().isValid())
+        m_list->selectionModel()->setCurrentIndex(m_list->Model()->index(0, 0), QItemSelectionModel::NoUpdate);
+}
 
 void TQtMainWindow::SetTemplateNames(const std::vector<std::string>& names) {
     m_cbxTemplates->clear();

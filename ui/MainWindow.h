@@ -22,6 +22,7 @@ class QShortcut;
 
 namespace sorvel::ui {
 
+class TBrowseBar;
 class TContentsList;
 class THelpViewer;
 
@@ -41,6 +42,7 @@ public:
     TFMain& Main() { return *m_main; }
     QAction* Action(TAppCommand c) { return m_actions[size_t(c)]; }
     TContentsList* List() { return m_list; }
+    TBrowseBar* Browse() { return m_browse; }
     THelpViewer* HelpViewer() { return m_helpViewer.get(); }
     QMenu* RecentMenu() { return m_recentMenu; }
     QAction* SelectAllAction() { return m_selectAll; }
@@ -95,6 +97,7 @@ public:
     int ListSelectedCount() override;
     std::vector<int> ListSelectedRows() override;
     void ListFillPathColumn() override;
+    void ListShowLocation(const TListLocation& location) override;
     ITextCollation& TextCollation() override { return m_collation; }
     void SetTemplateNames(const std::vector<std::string>& names) override;
     std::string CurrentTemplateName() override;
@@ -135,6 +138,7 @@ private:
     std::array<QAction*, kAppCommandCount> m_actions{};
     std::array<bool, kAppCommandCount> m_enabled{};
     TContentsList* m_list = nullptr;
+    TBrowseBar* m_browse = nullptr;
     QComboBox* m_cbxTemplates = nullptr;
     QLabel* m_panFileCount = nullptr;
     QLabel* m_labCompression = nullptr;

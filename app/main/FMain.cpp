@@ -93,7 +93,7 @@ TJobOutcome TFMain::RunEngineJob(const TEngineJob& job) {
         ClearList();  // its rows are items of the archive that the engine now closes
         ApplyArchiveChoice(job);
     }
-    m_questions.Begin(m_engine->FileName(), job.Selection.BaseDir, job.Selection.CreateDirs);
+    m_questions.Begin(m_engine->FileName(), job.Selection.BaseDir, job.Selection.CreateDirs, job.Selection.StripPath);
     const std::optional<std::vector<int32_t>>& items = job.Selection.Items;
     try {
         switch (job.Call) {

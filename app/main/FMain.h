@@ -52,6 +52,9 @@ struct TEngineSelection {
     TDZVStorePathMode StorePath = spFullPath;
     TDZVOverwriteMode OverwriteMode = omAlways;
     bool CreateDirs = true;
+    // With CreateDirs: the folder path ("docs/", "/" separators) left off the front of the stored names,
+    // so that items taken from a folder of the folder view land as that folder shows them.
+    std::string StripPath;
 };
 
 enum class TEngineCall { Create, Open, Add, Extract, Delete, Test };
@@ -128,6 +131,18 @@ public:
     // Dragging rows out of the list: the rows are extracted into a fresh private directory and their
     // paths returned for the desktop to copy (empty when nothing could be extracted).
     std::vector<std::string> ExtractForDrag(const std::vector<int>& rows);
+    // The folder path the dragged rows are taken relative to: the folder shown, or in the flat view the
+    // deepest folder holding every row.
+    std::string DragBasePath(const std::vector<int>& rows) const;
+
+    // Browsing the contents list (app/main/Browsing.cpp): a folder row opens, Up and the path bar's
+    // folders (by their place from the top, 0 being the archive itself) go back, the flat view shows every
+    // item, the filter narrows the rows. Nothing happens while a command runs.
+    void OpenFolderOfRow(int row);
+    void GoUp();
+    void GoToPathLevel(size_t level);
+    void SetFlatView(bool flat);
+    void SetFilter(const std::string& text);
 
     // Operations used by the commands (public for the window layer and tests).
     void OpenArchiveFile(const std::string& fileName);
@@ -210,7 +225,13 @@ private:
     // The end of a command that an error interrupted: cursor, status text and progress back to rest.
     void ResetAfterError();
     void ShowException(const std::exception& e);
-    // The directory indices of the items of these rows.
+    // The list shows its view anew (its rows were changed by a browse), and the path bar where it is.
+    void ShowView(const std::function<void()>& change);
+    void ShowLocation();
+    // The folder the folder view shows, as the prefix of the stored names below it ("" at the top or in
+    // the flat view).
+    std::string ShownFolderPath() const;
+    // The directory indices of the items of these rows (a folder row's with everything below it).
     std::vector<int32_t> ItemsOfRows(const std::vector<int>& rows) const;
     // The masks of a dialog's choice of files, or the items of the selected rows.
     void ChooseFiles(const TFileSelection& files, TEngineSelection& selection);

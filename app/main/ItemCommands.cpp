@@ -11,6 +11,7 @@
 #include "platform/Paths.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace sorvel {
 
@@ -34,6 +35,8 @@ void TFMain::ExtractFilesCommand() {
     job.Selection.BaseDir = data.ExtractTo;
     ChooseFiles(data.Files, job.Selection);
     job.Selection.CreateDirs = data.UseFolderNames;
+    // Rows chosen in a folder land as that folder shows them, its own path left off.
+    if (data.Files.Choice == TFilesChoice::SelectedFiles) job.Selection.StripPath = ShownFolderPath();
     job.Selection.OverwriteMode = OverwriteModeFromIndex(data.OverwriteModeIndex);
     job.Selection.Recurse = true;
     RunEngineJob(job);
@@ -80,6 +83,10 @@ void TFMain::DeleteFilesCommand() {
 
 void TFMain::ExecuteFilesCommand() {
     const std::vector<int> rows = m_window.ListSelectedRows();
+    if (rows.size() == 1 && m_rows.FolderOfRow(rows[0]) >= 0) {
+        OpenFolderOfRow(rows[0]);
+        return;
+    }
     if (rows.size() != 1 || m_privateTempDir.empty()) return;
     const TListRow row = m_rows.Row(rows.front());
     // The private temporary directory: nobody else can plant or read the copy there, and it goes when
@@ -125,6 +132,24 @@ void TFMain::TestArchiveCommand() {
     m_window.ShowTestResult(report);
 }
 
+std::string TFMain::DragBasePath(const std::vector<int>& rows) const {
+    if (!m_rows.FlatView()) return ShownFolderPath();
+    // The flat view: the deepest folder that holds every row.
+    std::optional<std::string> base;
+    for (const int row : rows) {
+        const std::string path = FolderKey(m_rows.Row(row).Cells[colPath]);
+        if (!base) {
+            base = path;
+            continue;
+        }
+        size_t same = 0;
+        while (same < base->size() && same < path.size() && (*base)[same] == path[same]) ++same;
+        const size_t cut = same == 0 ? std::string::npos : base->rfind('/', same - 1);
+        base->resize(cut == std::string::npos ? 0 : cut + 1);
+    }
+    return base.value_or("");
+}
+
 std::vector<std::string> TFMain::ExtractForDrag(const std::vector<int>& rows) {
     std::vector<std::string> paths;
     if (rows.empty() || m_privateTempDir.empty() || m_running || m_busy || !m_engine->Active()) return paths;
@@ -141,7 +166,9 @@ std::vector<std::string> TFMain::ExtractForDrag(const std::vector<int>& rows) {
         job.Selection.BaseDir = dir;
         job.Selection.Items = ItemsOfRows(rows);
         job.Selection.OverwriteMode = omAlways;
-        job.Selection.CreateDirs = false;  // the rows as the list shows them, side by side
+        // The rows as the list shows them, side by side: a folder with what it holds below it.
+        job.Selection.CreateDirs = true;
+        job.Selection.StripPath = DragBasePath(rows);
         job.Selection.Recurse = true;
         if (RunEngineJob(job) == TJobOutcome::Cancelled) return paths;
         for (const auto& entry : ListDirectory(dir, faSpecialFiles)) paths.push_back(dir + entry.Name);

@@ -44,6 +44,8 @@ protected:
         engine = e.get();
         main = std::make_unique<TFMain>(window, std::move(e), env);
         main->StartUp();
+        // The commands' tests look at every item at once; the folder view has tests of its own.
+        main->SetFlatView(true);
         return *main;
     }
 

@@ -51,6 +51,7 @@ public:
     std::vector<int> Selected;
     TContentsRows* Bound = nullptr;
     TSortState SortShown;
+    TListLocation Location;
     std::vector<std::string> TemplateNames;
     std::vector<int> ProgressValues;
     TSettingsData LastSettingsShown;
@@ -229,6 +230,7 @@ public:
     }
     ITextCollation& TextCollation() override { return Collation; }
     void ListFillPathColumn() override { Log.push_back("fillPath"); }
+    void ListShowLocation(const TListLocation& location) override { Location = location; }
     void SetTemplateNames(const std::vector<std::string>& names) override {
         TemplateNames = names;
         TemplateIndex = names.empty() ? -1 : 0;

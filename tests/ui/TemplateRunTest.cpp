@@ -40,6 +40,7 @@ TEST(TemplateRun, CreatesTheArchiveWithItsStorePathAndPasswordThenExecuteOpensAn
     Write(dir / "target.kvx", "an old file that the run replaces");
 
     ui::TQtMainWindow window(test::TestEnvironment(dir), test::TestOptions());
+    window.Main().SetFlatView(true);  // every item at once
     std::vector<std::string> errors, opened;
     window.ErrorSink = [&](const std::string& m) { errors.push_back(m); };
     window.DocumentSink = [&](const std::string& f) {
