@@ -293,20 +293,13 @@ void TQtMainWindow::ShowInformation(const std::string& text) {
 }
 
 bool TQtMainWindow::AskYesNo(const std::string& text) {
-    TArrowCursorScope arrow;
-    QMessageBox box(QMessageBox::Question, kAppTitle, Q(text), QMessageBox::Yes | QMessageBox::No, this);
-    box.setDefaultButton(QMessageBox::No);
-    box.setEscapeButton(QMessageBox::No);
-    const bool yes = box.exec() == QMessageBox::Yes;
+    const bool yes = AskYesNoBox(this, text);
     TakeBackFocus();
     return yes;
 }
 
 void TQtMainWindow::ShowWarning(const std::string& text) {
-    TArrowCursorScope arrow;
-    QMessageBox box(QMessageBox::Warning, kAppTitle, Q(text), QMessageBox::Ok, this);
-    box.setObjectName("WarningBox");
-    box.exec();
+    ShowWarningBox(this, text);
     TakeBackFocus();
 }
 
@@ -319,23 +312,9 @@ TOverwriteAnswer TQtMainWindow::AskOverwrite(const TOverwriteQuestion& question)
 }
 
 TFailureAnswer TQtMainWindow::AskItemFailure(const std::string& text) {
-    TArrowCursorScope arrow;
-    QMessageBox box(QMessageBox::Warning, kAppTitle, Q(text), QMessageBox::NoButton, this);
-    box.setObjectName("ItemFailureBox");
-    QPushButton* retry = box.addButton("&Retry", QMessageBox::ActionRole);
-    retry->setObjectName("btnRetry");
-    QPushButton* skip = box.addButton("&Skip", QMessageBox::AcceptRole);
-    skip->setObjectName("btnSkip");
-    QPushButton* abort = box.addButton("&Abort", QMessageBox::RejectRole);
-    abort->setObjectName("btnAbort");
-    // Enter leaves the item out and goes on; Esc and the close button stop the command.
-    box.setDefaultButton(skip);
-    box.setEscapeButton(abort);
-    box.exec();
+    const TFailureAnswer answer = AskItemFailureBox(this, text);
     TakeBackFocus();
-    if (box.clickedButton() == retry) return TFailureAnswer::Retry;
-    if (box.clickedButton() == skip) return TFailureAnswer::Skip;
-    return TFailureAnswer::Abort;
+    return answer;
 }
 
 bool TQtMainWindow::AskItemPassword(const std::string& caption, const std::string& prompt, std::string& password) {
