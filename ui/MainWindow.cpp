@@ -308,20 +308,13 @@ void TQtMainWindow::ShowInformation(const std::string& text) {
 }
 
 bool TQtMainWindow::AskYesNo(const std::string& text) {
-    TArrowCursorScope arrow;
-    QMessageBox box(QMessageBox::Question, kAppTitle, Q(text), QMessageBox::Yes | QMessageBox::No, this);
-    box.setDefaultButton(QMessageBox::No);
-    box.setEscapeButton(QMessageBox::No);
-    const bool yes = box.exec() == QMessageBox::Yes;
+    const bool yes = AskYesNoBox(this, text);
     TakeBackFocus();
     return yes;
 }
 
 void TQtMainWindow::ShowWarning(const std::string& text) {
-    TArrowCursorScope arrow;
-    QMessageBox box(QMessageBox::Warning, kAppTitle, Q(text), QMessageBox::Ok, this);
-    box.setObjectName("WarningBox");
-    box.exec();
+    ShowWarningBox(this, text);
     TakeBackFocus();
 }
 
@@ -334,23 +327,9 @@ TOverwriteAnswer TQtMainWindow::AskOverwrite(const TOverwriteQuestion& question)
 }
 
 TFailureAnswer TQtMainWindow::AskItemFailure(const std::string& text) {
-    TArrowCursorScope arrow;
-    QMessageBox box(QMessageBox::Warning, kAppTitle, Q(text), QMessageBox::NoButton, this);
-    box.setObjectName("ItemFailureBox");
-    QPushButton* retry = box.addButton("&Retry", QMessageBox::ActionRole);
-    retry->setObjectName("btnRetry");
-    QPushButton* skip = box.addButton("&Skip", QMessageBox::AcceptRole);
-    skip->setObjectName("btnSkip");
-    QPushButton* abort = box.addButton("&Abort", QMessageBox::RejectRole);
-    abort->setObjectName("btnAbort");
-    // Enter leaves the item out and goes on; Esc and the close button stop the command.
-    box.setDefaultButton(skip);
-    box.setEscapeButton(abort);
-    box.exec();
+    const TFailureAnswer answer = AskItemFailureBox(this, text);
     TakeBackFocus();
-    if (box.clickedButton() == retry) return TFailureAnswer::Retry;
-    if (box.clickedButton() == skip) return TFailureAnswer::Skip;
-    return TFailureAnswer::Abort;
+    return answer;
 }
 
 bool TQtMainWindow::AskItemPassword(const std::string& caption, const std::string& prompt, std::string& password) {
@@ -523,6 +502,10 @@ void TQtMainWindow::UpdateToolbar() {
 
 void TQtMainWindow::CheckCommand(TAppCommand command, bool checked) { m_actions[size_t(command)]->setChecked(checked); }
 
+void TQtMainWindow::SetCommandCaption(TAppCommand command, const std::string& caption) {
+    m_actions[size_t(command)]->setText(Q(caption));
+}
+
 void TQtMainWindow::SetPanelText(TPanel panel, const std::string& text) { Panel(panel)->setText(Q(text)); }
 
 void TQtMainWindow::SetCaption(const std::string& caption) { setWindowTitle(Q(caption)); }
@@ -689,6 +672,8 @@ void TQtMainWindow::ShowListMenu(const QPoint& point, bool fromKeyboard) {
     connect(execute, &QAction::triggered, this, [this] { m_main->Run(actExecuteFiles); });
     menu.addAction(m_actions[actOpenWith]);
     menu.addAction(m_actions[actExtractFiles]);
+    menu.addAction(m_actions[actExtractHere]);
+    menu.addAction(m_actions[actExtractToFolder]);
     menu.addAction(m_actions[actDeleteFiles]);
     menu.addSeparator();
     QAction* copy = menu.addAction("&Copy Name");

@@ -93,6 +93,7 @@ public:
     void SetCommandNote(TAppCommand command, const std::string& note) override;
     void UpdateToolbar() override;
     void CheckCommand(TAppCommand command, bool checked) override;
+    void SetCommandCaption(TAppCommand command, const std::string& caption) override;
     void SetPanelText(TPanel panel, const std::string& text) override;
     void SetProgress(int position) override;
     void AcceptDroppedFiles(bool accept) override;

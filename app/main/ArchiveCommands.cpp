@@ -138,6 +138,7 @@ void TFMain::ArchiveOpened() {
     // Dropped files are added: not to an archive that must not be changed.
     m_window.AcceptDroppedFiles(m_writeRefusal.empty());
     m_window.SetCaption(MainWindowCaption(m_engine->FileName()));
+    m_window.SetCommandCaption(actExtractToFolder, ExtractToFolderCaption(m_engine->FileName()));
     RememberRecentArchive(m_windowState.RecentArchives, m_engine->FileName());
     m_window.SetRecentArchives(m_windowState.RecentArchives);
 }
@@ -229,6 +230,7 @@ void TFMain::CloseArchiveCommand() {
         m_window.SetPanelText(p, "");
     m_window.SetProgress(0);
     m_window.SetCaption(MainWindowCaption(""));
+    m_window.SetCommandCaption(actExtractToFolder, CommandInfo(actExtractToFolder).Caption);
     SetArchiveCommands(false);
 }
 

@@ -172,6 +172,8 @@ void TFMain::Run(TAppCommand command) {
             case actConvertArchive: ConvertArchiveCommand(); break;
             case actOpenWith: OpenWithCommand(); break;
             case actProperties: PropertiesCommand(); break;
+            case actExtractHere: ExtractBesideCommand(TExtractPlace::Here); break;
+            case actExtractToFolder: ExtractBesideCommand(TExtractPlace::OwnFolder); break;
             case actEnglish: EnglishCommand(); break;
             case actGerman: GermanCommand(); break;
             case actExit: ExitCommand(); break;
@@ -194,7 +196,7 @@ void TFMain::SetArchiveCommands(bool archiveOpen) {
     Enable(actExit, true);
     for (TAppCommand c :
          {actCloseArchive, actAddSingleFile, actAddMultipleFiles, actExtractFiles, actDeleteFiles, actTestArchive,
-          actConvertArchive, actOpenWith, actProperties})
+          actConvertArchive, actOpenWith, actProperties, actExtractHere, actExtractToFolder})
         Enable(c, archiveOpen);
     // An archive that must not be changed (of another kind, or of a later version) is shown, extracted and
     // tested; the commands that would change it say why they are not offered.

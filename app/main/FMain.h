@@ -14,6 +14,7 @@
 #include "app/ArchiveEngine.h"
 #include "app/ArchiveTag.h"
 #include "app/Commands.h"
+#include "app/ExtractTarget.h"
 #include "app/JobQuestions.h"
 #include "app/JobReport.h"
 #include "app/ProgressPacing.h"
@@ -189,6 +190,8 @@ private:
     void AddSingleFileCommand();
     void AddMultipleFilesCommand();
     void ExtractFilesCommand();
+    // "Extract here" and "Extract to <archive name>/": beside the archive, the selected rows or all.
+    void ExtractBesideCommand(TExtractPlace place);
     void HelpCommand();
     void AboutCommand();
     void SupportCommand();

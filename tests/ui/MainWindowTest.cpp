@@ -70,6 +70,8 @@ TEST_F(MainWindowTest, CaptionSizeAndMenus) {
           {"Add With &Wildcards", "Ctrl+W"},
           {"&Delete File(s)", "Del"},
           {"&Extract File(s)", "Ctrl+E"},
+          {"Extract &Here", ""},
+          {"Ext&ract to Folder", ""},
           {"&Test Archive", "Ctrl+T"},
           {"Select A&ll", "Ctrl+Shift+A"},
           {"Con&vert...", ""},

@@ -35,6 +35,7 @@
 #include "ui/FilesDialogs.h"
 #include "ui/HelpViewer.h"
 #include "ui/NewArchiveDialog.h"
+#include "ui/OverwriteDialog.h"
 #include "ui/PasswordDialog.h"
 #include "ui/SettingsDialog.h"
 #include "ui/TemplateDialog.h"
@@ -470,8 +471,45 @@ TEST_F(RealInputTest, EnterRunsTheDoubleClickActionAndSelectAllHasItsOwnShortcut
     QTest::mouseClick(window->List()->viewport(), Qt::RightButton, Qt::NoModifier, r.center());
     QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, r.center(), window->List()->viewport()->mapToGlobal(r.center()));
     QApplication::sendEvent(window->List()->viewport(), &menuEvent);
-    EXPECT_EQ(entries, (std::vector<std::string>{"E&xecute", "Open &With...", "&Extract File(s)", "&Delete File(s)",
-                                                 "&Copy Name", "Select A&ll", "Archive &Properties..."}));
+    EXPECT_EQ(entries, (std::vector<std::string>{"E&xecute", "Open &With...", "&Extract File(s)", "Extract &Here",
+                                                 "Ext&ract to fotos-\xc3\xbc" "ber/", "&Delete File(s)", "&Copy Name",
+                                                 "Select A&ll", "Archive &Properties..."}));
+}
+
+TEST_F(RealInputTest, ExtractHereAndExtractToTheArchivesFolderFromTheListMenu) {
+    MakeArchive({{"a.txt", 3}, {"b.txt", 4}});
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    // The menu opened on a row, its entry chosen by its access key.
+    const auto choose = [&](Qt::Key key) {
+        window->ListMenuShown = [&, key](QMenu* menu) {
+            QTimer::singleShot(0, menu, [menu, key] { QTest::keyClick(menu, key); });
+            menu->exec(window->List()->viewport()->mapToGlobal(window->List()->RowRect(0).center()));
+        };
+        QTest::keyClick(window->List(), Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier);
+        const QRect r = window->List()->RowRect(0);
+        QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, r.center(), window->List()->viewport()->mapToGlobal(r.center()));
+        QApplication::sendEvent(window->List()->viewport(), &menuEvent);
+    };
+    // The archive holds loose files: "Extract to" gives them a folder named after it.
+    choose(Qt::Key_R);
+    EXPECT_EQ(fs::file_size(dir / "fotos-\xc3\xbc" "ber/a.txt"), 3u);
+    EXPECT_EQ(fs::file_size(dir / "fotos-\xc3\xbc" "ber/b.txt"), 4u);
+    choose(Qt::Key_H);
+    EXPECT_EQ(fs::file_size(dir / "a.txt"), 3u);
+    EXPECT_EQ(fs::file_size(dir / "b.txt"), 4u);
+    // Again: the files there are the user's now, and nothing of theirs goes without the question.
+    std::ofstream(dir / "a.txt") << "mine";
+    int asked = 0;
+    WhenModal([&](QWidget* w) {
+        auto* dialog = dynamic_cast<ui::TFOverwrite*>(w);
+        ASSERT_NE(dialog, nullptr);
+        ++asked;
+        QTest::mouseClick(dialog->btnSkipAll, Qt::LeftButton);
+    });
+    choose(Qt::Key_H);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(fs::file_size(dir / "a.txt"), 4u);  // "mine"
 }
 
 TEST_F(RealInputTest, EscCancelsARunningCommand) {
