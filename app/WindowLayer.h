@@ -12,32 +12,22 @@
 #include "app/AboutInfo.h"
 #include "app/WindowState.h"
 #include "app/Commands.h"
+#include "app/JobQuestions.h"
 #include "app/dialogs/AddFilesDialog.h"
 #include "app/dialogs/FilesDialogs.h"
 #include "app/dialogs/NewArchiveDialog.h"
+#include "app/dialogs/OpenWithDialog.h"
 #include "app/dialogs/SettingsDialog.h"
 #include "app/list/ContentsRows.h"
 #include "app/list/ListCells.h"
 #include "app/templates/TemplateFile.h"
 #include "app/list/LocaleFormat.h"
+#include "engine/ArchiveFacts.h"
 #include "engine/Prompt.h"
 
 namespace sorvel {
 
 enum class TPanel { FileCount, Compression, Encryption, Status };
-
-// The question before an extracted item replaces an existing file.
-struct TOverwriteQuestion {
-    std::string FileName;          // the existing file, full path
-    uint64_t ExistingSize = 0;
-    std::string ExistingModified;  // as the list writes dates
-    uint64_t NewSize = 0;          // the item's
-    std::string NewModified;
-    std::string KeepBothName;      // the free name "Keep both" extracts the item under (full path)
-};
-enum class TOverwriteAnswer { Replace, Skip, KeepBoth, ReplaceAll, SkipAll, Cancel };
-// After an item failed: try it again, leave it out, or stop the command.
-enum class TFailureAnswer { Retry, Skip, Abort };
 
 // What Test Archive found: the first line, what the directory says, and every failed item.
 struct TTestReport {
@@ -46,23 +36,23 @@ struct TTestReport {
     std::vector<TItemProblem> Failed;
 };
 
-class IWindowLayer {
-public:
-    virtual ~IWindowLayer() = default;
+// Where the contents list is: the names of the folders from the archive's top down (the archive's own name
+// first), whether every item is shown at once, and the filter's text.
+struct TListLocation {
+    std::vector<std::string> Folders;
+    bool FlatView = false;
+    std::string Filter;
+};
 
-    // Messages: error (one OK), information (one OK), yes/no question (true for Yes).
-    virtual void ShowError(const std::string& text) = 0;
+// The job questions (IJobPrompts) are asked in the window's message and input boxes.
+class IWindowLayer : public IJobPrompts {
+public:
+    // Messages: information (one OK), yes/no question (true for Yes).
     virtual void ShowInformation(const std::string& text) = 0;
     // The question's default answer is No: every question asked this way gives something up on Yes.
     virtual bool AskYesNo(const std::string& text) = 0;
     // A warning (warning icon, OK).
     virtual void ShowWarning(const std::string& text) = 0;
-    // The overwrite question of an extraction; closing it is Cancel.
-    virtual TOverwriteAnswer AskOverwrite(const TOverwriteQuestion& question) = 0;
-    // After an item failed; Skip is the default answer, closing it is Abort.
-    virtual TFailureAnswer AskItemFailure(const std::string& text) = 0;
-    // The password of one encrypted item; false when the prompt was cancelled.
-    virtual bool AskItemPassword(const std::string& caption, const std::string& prompt, std::string& password) = 0;
     // The result window of Test Archive.
     virtual void ShowTestResult(const TTestReport& report) = 0;
 
@@ -84,6 +74,10 @@ public:
     virtual bool ShowDeleteDialog(TDeleteData& data) = 0;
     // The password box with the given caption; true and the (possibly empty) text on OK.
     virtual bool ShowPasswordDialog(const std::string& caption, std::string& password) = 0;
+    // Open With: the applications for an item's type, or a typed command.
+    virtual bool ShowOpenWithDialog(TOpenWithData& data) = 0;
+    // The Archive Properties window with the archive's facts as labelled lines.
+    virtual void ShowProperties(const std::vector<TFactLine>& lines) = 0;
     // The file-open dialog "Open Archive"; the chosen existing file, or nothing.
     virtual std::optional<std::string> ChooseArchiveToOpen() = 0;
 
@@ -96,9 +90,13 @@ public:
     virtual bool CancelRequested() = 0;
 
     virtual void EnableCommand(TAppCommand command, bool enabled) = 0;
+    // Why a command is not offered, shown as its tooltip; "" gives it its usual one back.
+    virtual void SetCommandNote(TAppCommand command, const std::string& note) = 0;
     // Copies every command's enabled state to its toolbar button.
     virtual void UpdateToolbar() = 0;
     virtual void CheckCommand(TAppCommand command, bool checked) = 0;
+    // A command's caption (with its access key) in the menus from now on.
+    virtual void SetCommandCaption(TAppCommand command, const std::string& caption) = 0;
 
     virtual void SetPanelText(TPanel panel, const std::string& text) = 0;
     // The window's caption (it names the open archive).
@@ -121,6 +119,8 @@ public:
     virtual std::vector<int> ListSelectedRows() = 0;
     // The Path column's width becomes the list's client width minus the other columns' widths.
     virtual void ListFillPathColumn() = 0;
+    // The path bar, the flat view switch and the filter field show the list's location.
+    virtual void ListShowLocation(const TListLocation& location) = 0;
     // The order of texts in the user's locale, for sorting the list.
     virtual ITextCollation& TextCollation() = 0;
 
@@ -145,6 +145,13 @@ public:
     // Opens a document with the program the desktop associates with its type; false when the desktop
     // has none for it or could not start it.
     virtual bool OpenDocument(const std::string& fileName) = 0;
+    // The MIME type of a file by its name, then the types it is a kind of ("text/x-csrc", "text/plain").
+    virtual std::vector<std::string> MimeTypesOf(const std::string& fileName) = 0;
+    // Whether a program of this name (or path) can be started.
+    virtual bool ProgramExists(const std::string& program) = 0;
+    // Starts a program with its arguments (no shell), in a terminal when asked, not waiting for it; false
+    // when it could not be started.
+    virtual bool StartProgram(const std::vector<std::string>& arguments, bool inTerminal) = 0;
     // The folder browser "Select Directory", starting at the given folder; the chosen folder or nothing.
     virtual std::optional<std::string> BrowseFolder(const std::string& start) = 0;
     // Tells the desktop that the file associations under dataHome ("/" at the end) have changed.

@@ -52,6 +52,7 @@ TWindowState ReadWindowState(const std::string& settingsFile) {
     if (const auto it = std::find(modes.begin(), modes.end(), mode); it != modes.end())
         s.ExtractOverwriteMode = int(it - modes.begin());
     s.ExtractFolderNames = ini.ReadInteger(WindowSection, "ExtractUseFolderNames", 1) != 0;
+    s.FlatView = ini.ReadInteger(WindowSection, "FlatView", 0) != 0;
     for (int i = 1; i <= kMaxRecentArchives; ++i) {
         const std::string name = ini.ReadString(WindowSection, "Recent" + std::to_string(i), "");
         if (!name.empty()) s.RecentArchives.push_back(name);
@@ -77,6 +78,7 @@ void WriteWindowState(const std::string& settingsFile, const TWindowState& s) {
     if (s.ExtractOverwriteMode >= 0 && size_t(s.ExtractOverwriteMode) < modes.size())
         ini.WriteString(WindowSection, "ExtractOverwriteMode", modes[size_t(s.ExtractOverwriteMode)]);
     ini.WriteInteger(WindowSection, "ExtractUseFolderNames", s.ExtractFolderNames ? 1 : 0);
+    ini.WriteInteger(WindowSection, "FlatView", s.FlatView ? 1 : 0);
     for (int i = 1; i <= kMaxRecentArchives; ++i) {
         const size_t at = size_t(i - 1);
         ini.WriteString(WindowSection, "Recent" + std::to_string(i), at < s.RecentArchives.size() ? s.RecentArchives[at] : "");

@@ -25,6 +25,8 @@ struct TWindowState {
     // The Extract dialog's last choices: the overwrite mode's index ("Prompt") and "Use folder names".
     int ExtractOverwriteMode = 4;
     bool ExtractFolderNames = true;
+    // The contents list shows every item at once instead of one folder at a time.
+    bool FlatView = false;
 };
 
 // Missing file or keys give the defaults above; nonsense values are dropped.

@@ -3,14 +3,17 @@
 #include "engine/VolumeWriter.h"
 #include "engine/CommitJournal.h"
 #include "engine/EngineDirHost.h"
+#include "engine/ForeignItems.h"
 #include "format/Errors.h"
 #include "platform/FileStream.h"
 #include "platform/Files.h"
+#include "platform/NewFile.h"
 #include "platform/Paths.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cctype>
+#include <cstring>
 
 namespace sorvel {
 
@@ -111,6 +114,7 @@ void TBaseArchiver::CreateNewArchive() {
 void TBaseArchiver::OpenExistingArchive() {
     m_file.SpanningMode = smNone;
     m_volumes->Current().Reset();
+    if (OpenForeignArchive()) return;
     TMissingEndRecordScope scope(m_file.AcceptMissingEndRecord);
     bool recognised = false;
     if (IsSelfExtractorName(m_file.FileName)) {
@@ -153,7 +157,29 @@ void TBaseArchiver::OpenExistingArchive() {
     if (m_dirManager->DirectoryState() != TDirectoryState::Rebuilt) m_dirManager->CheckItemRanges();
 }
 
+bool TBaseArchiver::OpenForeignArchive() {
+    // Judged by the content, whatever the name says; the archives of this program and ZIP archives are ours.
+    auto source = std::make_unique<TFileStream>(m_file.FileName, kReadOnlyMode);
+    if (!TForeignItems::Recognises(*source)) return false;
+    m_foreign = std::make_unique<TForeignItems>(std::move(source), m_file.FileName);
+    // Read only: nothing holds the file for writing, and every change is refused.
+    m_file.OpenMode = kReadOnlyMode;
+    TDZVVolumeNumberInfo last;
+    last.SetLast(true);
+    m_volumes->OpenVolume(last);
+    m_dirManager = NewArchiveDirManager();
+    m_foreign->FillDirectory(m_dirManager->Directory());
+    return true;
+}
+
+std::string TBaseArchiver::ForeignKind() const { return m_foreign ? m_foreign->Kind() : std::string(); }
+
+void TBaseArchiver::CheckNotForeign() const {
+    if (m_foreign) throw EDZVException(TNativeError::ForeignReadOnly, m_file.FileName, {m_foreign->Kind()});
+}
+
 void TBaseArchiver::ReleaseArchive() noexcept {
+    m_foreign.reset();
     m_dirManager.reset();
     m_volumes->Release();
     m_updateCount = 0;
@@ -196,9 +222,17 @@ void TBaseArchiver::SetInMemory(bool Value) {
         CommitUpdate();
         if (ArchiveStream()->Size() <= m_dirManager->StubOffset()) m_dirManager->SaveDirectory(TDirectoryPlace::OverOld);
         {
-            TFileStream file(m_file.FileName, fm::Create);
-            ArchiveStream()->SetPosition(0);
-            file.CopyFrom(*ArchiveStream(), -1);
+            // Written like any new archive: without a name until it is complete, then put in place (replacing
+            // what has the name only as a new archive's creation would, and never through a link).
+            TNewFile file(m_file.FileName);
+            {
+                TFileStream out = file.Open(m_file.FileName, fm::CreateNew);
+                ArchiveStream()->SetPosition(0);
+                out.CopyFrom(*ArchiveStream(), -1);
+                out.Close();
+            }
+            if (const int err = file.Place(m_file.FileName, m_volumes->ReplacingExisting()); err != 0)
+                throw EStreamError("Cannot create file \"" + m_file.FileName + "\". " + std::strerror(err), err);
         }
         CloseArchive();
         m_inMemory = false;

@@ -51,7 +51,7 @@ struct TItemEventSink {
     std::function<bool(const std::string& ShownName, std::string& Password)> AskPassword;
 };
 
-// How Item's data is coded under Settings' algorithms.
+// How a native item's data is coded under Settings' algorithms.
 TItemCoding ItemCodingOf(const TDirItem& Item, const TItemDataSettings& Settings);
 
 // Writes item data at a stream's position and completes the item's sizes and CRC. Keeps its codec state

@@ -10,11 +10,12 @@
 //                                          other tools' ZIP items read (ZipItemReader.cpp).
 //
 // Adding a kind:
-//   - A kind that can only be read (an archive of another format opened through a reading library) derives
-//     from TItemKind: its items are listed, tested and extracted through the existing extraction run, and a
-//     change of such an archive is refused before anything is written, as it has no TWritableItemKind. It
-//     installs itself for a whole archive with TItemReader::SetArchiveKind and reads its data in ReadData
-//     from wherever it keeps them (it need not call IItemSource::PositionAtData).
+//   - A kind that can only be read derives from TItemKind: its items are listed, tested and extracted through
+//     the existing extraction run, and it is never written, as no NewItemKind returns it. It installs itself
+//     for a whole archive with TItemReader::SetArchiveKind and reads its data in ReadData from wherever it
+//     keeps them (it need not call IItemSource::PositionAtData). The archives of other formats read through
+//     the archive library (TForeignItems, ForeignItems.h) are still decoded on a path of their own in
+//     DecodeItem; this is the place they move to.
 //   - A kind that is also written derives from TWritableItemKind and is returned by NewItemKind for the
 //     archives that get it; every byte of the existing kinds stays as it is.
 // Kinds hold no state of their own: one instance serves every item and every thread.
@@ -24,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/ItemData.h"
 #include "format/DirItem.h"
 #include "format/ItemText.h"
 #include "format/VolumeNumberInfo.h"
@@ -151,8 +153,8 @@ public:
     virtual std::vector<uint8_t> PrepareFields(TDirItem& Item, bool HasData, TLocalHeader& Local) const = 0;
     // The stored bytes of Item's name; sets the name's flags in Local.
     virtual TEncodedName EncodeName(const TDirItem& Item, TLocalHeader& Local, const TNameSettings& Names) const = 0;
-    // True where the commit's workers may code the item ahead (TItemPrefetch).
-    virtual bool CodesAhead() const = 0;
+    // How the commit's workers code the item ahead (TItemPrefetch), as WriteData would.
+    virtual TItemCoding AheadCoding(const TDirItem& Item, const TItemDataSettings& Settings) const = 0;
     // Source (from position 0 to its size) as Item's data at Dest's position. Prepared: the item coded ahead,
     // or nullptr. Stream exceptions propagate; a codec failure shows as BytesRead < SourceSize.
     virtual TItemDataWritten WriteData(IItemTarget& Target, TStream& Source, TStream& Dest, const TDirItem& Item,

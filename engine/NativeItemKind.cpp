@@ -97,7 +97,9 @@ public:
         return name;
     }
 
-    bool CodesAhead() const override { return true; }
+    TItemCoding AheadCoding(const TDirItem& Item, const TItemDataSettings& Settings) const override {
+        return ItemCodingOf(Item, Settings);
+    }
 
     TItemDataWritten WriteData(IItemTarget& Target, TStream& Source, TStream& Dest, const TDirItem& Item,
                                const TPreparedItem* Prepared) const override {

@@ -64,8 +64,8 @@ TCommitOutcome TCommitWriter::WriteChangedItem(int32_t Index) {
 
     // The item's file may be out with a worker: taken back (and closed there) before it is opened here.
     std::optional<TPreparedItem> prepared;
-    if (m_prefetch && kind.CodesAhead() && !w.Work().SourceStream && !w.IsDirectory())
-        prepared = m_prefetch->Take(w.Work().SourceFileName, ItemCodingOf(w, m_host.CommitItemSettings()));
+    if (m_prefetch && !w.Work().SourceStream && !w.IsDirectory())
+        prepared = m_prefetch->Take(w.Work().SourceFileName, kind.AheadCoding(w, m_host.CommitItemSettings()));
 
     TStream& archive = Archive();
     const int64_t itemStart = archive.Position();
@@ -220,7 +220,8 @@ TCommitOutcome TCommitWriter::WriteChangedItem(int32_t Index) {
 }
 
 void TCommitWriter::PrefetchFrom(int32_t Index) {
-    if (!m_prefetch || !NewItemKind(m_parts.Directory).CodesAhead()) return;
+    if (!m_prefetch) return;
+    const TWritableItemKind& kind = NewItemKind(m_parts.Directory);
     const TDZVDirArray& work = m_parts.Directory.Directory();
     const uint16_t shareBits = ShareModeBits(m_parts.Options.ShareMode());
     const TItemDataSettings settings = m_host.CommitItemSettings();
@@ -231,7 +232,7 @@ void TCommitWriter::PrefetchFrom(int32_t Index) {
         if (!item.IsNew || item.Work().SourceStream || item.IsDirectory() || item.Work().SourceFileName.empty() ||
             item.Work().SourceFileName == m_parts.File.FileName)
             continue;
-        const TItemCoding coding = ItemCodingOf(item, settings);
+        const TItemCoding coding = kind.AheadCoding(item, settings);
         if (coding.Mode == 0 && coding.Password.empty()) continue;  // only copied: nothing to gain
         // The size the directory search saw saves a look at the file; the worker checks it again anyway.
         const int64_t size = item.Work().SourceSizeSeen >= 0 ? item.Work().SourceSizeSeen : FileSize(item.Work().SourceFileName);

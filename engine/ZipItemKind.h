@@ -24,7 +24,7 @@ public:
     uint32_t NoDataCrc() const override { return 0; }  // the CRC of no bytes
     std::vector<uint8_t> PrepareFields(TDirItem& Item, bool HasData, TLocalHeader& Local) const override;
     TEncodedName EncodeName(const TDirItem& Item, TLocalHeader& Local, const TNameSettings& Names) const override;
-    bool CodesAhead() const override { return false; }  // ZIP items are coded in their turn
+    TItemCoding AheadCoding(const TDirItem& Item, const TItemDataSettings& Settings) const override;
     TItemDataWritten WriteData(IItemTarget& Target, TStream& Source, TStream& Dest, const TDirItem& Item,
                                const TPreparedItem* Prepared) const override;
 };

@@ -13,6 +13,7 @@
 #include "coding/ZipCrypt.h"
 #include "coding/ZipMethods.h"
 #include "engine/ItemIO.h"
+#include "engine/ItemSizes.h"
 #include "engine/ZipItemKind.h"
 #include "format/Errors.h"
 #include "format/FormatConstants.h"
@@ -178,7 +179,7 @@ TExtractResult TZipItemKind::ReadData(IItemSource& Source, TDirItem& Item, TStre
     // Hands on n bytes of plain output; more than the directory announces is damage (or a bomb).
     uint32_t crc = 0xFFFFFFFFu;
     const TZipEmit emit = [&](const uint8_t* data, size_t n) {
-        if (n > expected - std::min(expected, Read.BytesWritten)) return false;
+        if (!WithinDeclaredSize(expected, Read.BytesWritten, n)) return false;
         UpdateCRC32(data, int64_t(n), crc);
         if (Output.Write(data, n) != n) return false;
         Read.BytesWritten += n;

@@ -9,7 +9,9 @@
 #include "coding/ZipAes.h"
 #include "coding/ZipMethods.h"
 #include "engine/ItemIO.h"
+#include "engine/ItemPrefetch.h"
 #include "engine/ZipItemKind.h"
+#include "engine/ZipItemWriter.h"
 #include "format/FormatConstants.h"
 #include "format/ItemTimes.h"
 #include "format/LocalHeader.h"
@@ -84,17 +86,27 @@ TEncodedName TZipItemKind::EncodeName(const TDirItem& Item, TLocalHeader& Local,
     return name;
 }
 
-TItemDataWritten TZipItemKind::WriteData(IItemTarget& Target, TStream& Source, TStream& Dest, const TDirItem& Item,
-                                         const TPreparedItem*) const {
-    TItemDataWritten r;
+TItemCoding TZipItemKind::AheadCoding(const TDirItem& Item, const TItemDataSettings&) const {
+    // As WriteData codes it: deflate at the item's mode (0 stores), AES-256 under a password.
+    TItemCoding coding;
+    coding.Zip = true;
+    coding.Algorithm = caZLIB;
+    coding.Mode = Item.ItemCompressionMode;
+    coding.Password = Item.Work().Password;
+    return coding;
+}
+
+TItemWriteResult WriteZipItemData(TStream& Source, TStream& Dest, int Level, const std::string& Password,
+                                  const std::function<bool(double, double)>& BeforeChunk) {
+    TItemWriteResult r;
     r.SourceSize = uint64_t(Source.Size());
     Source.SetPosition(0);
     std::unique_ptr<TZipAes> aes;
-    if (IsAesItem(Item)) {
+    if (!Password.empty()) {
         uint8_t head[kSaltSize + kZipAesVerifierSize];
         FillSecureRandom(head, kSaltSize);
         aes = std::make_unique<TZipAes>();
-        aes->Init(Item.Work().Password, kAes256, head, head + kSaltSize);
+        aes->Init(Password, kAes256, head, head + kSaltSize);
         Dest.WriteBuffer(head, sizeof head);
         r.BytesWritten += sizeof head;
     }
@@ -110,14 +122,14 @@ TItemDataWritten TZipItemKind::WriteData(IItemTarget& Target, TStream& Source, T
         return true;
     };
     std::unique_ptr<TZipEncoder> deflater;
-    if (Item.ItemCompressionMode > 0) {
-        deflater = MakeZipDeflater(std::clamp(int(Item.ItemCompressionMode), 1, 9));
+    if (Level > 0) {
+        deflater = MakeZipDeflater(std::clamp(Level, 1, 9));
         if (!deflater) return r;
     }
     std::vector<uint8_t> input(size_t(std::min<uint64_t>(kChunk, std::max<uint64_t>(r.SourceSize, 1))));
     uint32_t crc = 0xFFFFFFFFu;
     while (r.BytesRead < r.SourceSize) {
-        if (!Target.Progress(double(r.BytesRead), double(r.SourceSize))) {
+        if (!BeforeChunk(double(r.BytesRead), double(r.SourceSize))) {
             r.Cancelled = true;
             return r;
         }
@@ -142,8 +154,24 @@ TItemDataWritten TZipItemKind::WriteData(IItemTarget& Target, TStream& Source, T
         Dest.WriteBuffer(code, sizeof code);
         r.BytesWritten += sizeof code;
     }
-    r.Crc = aes ? 0 : ~crc;  // AE-2: the authentication code stands in for the CRC
+    r.Crc = ~crc;
     return r;
+}
+
+TItemDataWritten TZipItemKind::WriteData(IItemTarget& Target, TStream& Source, TStream& Dest, const TDirItem& Item,
+                                         const TPreparedItem* Prepared) const {
+    const auto progress = [&](double done, double total) { return Target.Progress(done, total); };
+    TItemWriteResult r;
+    if (Prepared && Prepared->Result.SourceSize == uint64_t(Source.Size())) {
+        TItemDataEvents events;
+        events.BeforeBlock = progress;
+        r = WritePreparedItem(*Prepared, Dest, events);
+    } else {
+        r = WriteZipItemData(Source, Dest, Item.ItemCompressionMode,
+                             IsAesItem(Item) ? Item.Work().Password : std::string(), progress);
+    }
+    // AE-2: the authentication code stands in for the CRC.
+    return {r.SourceSize, r.BytesRead, r.BytesWritten, IsAesItem(Item) ? 0 : r.Crc, r.Cancelled};
 }
 
 }  // namespace sorvel

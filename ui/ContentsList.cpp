@@ -165,6 +165,10 @@ void TContentsList::keyPressEvent(QKeyEvent* event) {
         OnEnter();
         return;
     }
+    if (event->key() == Qt::Key_Backspace && event->modifiers() == Qt::NoModifier && OnBack) {
+        OnBack();
+        return;
+    }
     QTreeView::keyPressEvent(event);
 }
 

@@ -53,8 +53,10 @@ public:
     TContentsModel* Model() const { return m_model; }
     // Dragging rows out: gives the files that stand for the rows (extracted for the drag), or none.
     std::function<std::vector<std::string>(const std::vector<int>& rows)> FilesForDrag;
-    // Enter on a row: the double-click action.
+    // Enter on a row: the double-click action (a folder opens).
     std::function<void()> OnEnter;
+    // Backspace: up one folder.
+    std::function<void()> OnBack;
     // The payload a drag of the selected rows carries: the extracted files as a URI list (what file
     // managers take), or nullptr when there is nothing to offer.
     QMimeData* MakeDragData();

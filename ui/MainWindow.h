@@ -22,6 +22,7 @@ class QShortcut;
 
 namespace sorvel::ui {
 
+class TBrowseBar;
 class TContentsList;
 class THelpViewer;
 
@@ -41,6 +42,7 @@ public:
     TFMain& Main() { return *m_main; }
     QAction* Action(TAppCommand c) { return m_actions[size_t(c)]; }
     TContentsList* List() { return m_list; }
+    TBrowseBar* Browse() { return m_browse; }
     THelpViewer* HelpViewer() { return m_helpViewer.get(); }
     QMenu* RecentMenu() { return m_recentMenu; }
     QAction* SelectAllAction() { return m_selectAll; }
@@ -55,6 +57,8 @@ public:
     std::function<bool(TAddSingleFileData&)> AddFilesChooser;
     // Tests record the documents handed to the desktop instead of opening them.
     std::function<bool(const std::string&)> DocumentSink;
+    // Tests record the programs started instead of starting them.
+    std::function<bool(const std::vector<std::string>&, bool inTerminal)> ProgramSink;
     // Tests look at the list's context menu instead of showing it.
     std::function<void(QMenu*)> ListMenuShown;
 
@@ -77,12 +81,19 @@ public:
     bool ShowDeleteDialog(TDeleteData& data) override;
     bool ShowPasswordDialog(const std::string& caption, std::string& password) override;
     std::optional<std::string> ChooseArchiveToOpen() override;
+    bool ShowOpenWithDialog(TOpenWithData& data) override;
+    void ShowProperties(const std::vector<TFactLine>& lines) override;
+    std::vector<std::string> MimeTypesOf(const std::string& fileName) override;
+    bool ProgramExists(const std::string& program) override;
+    bool StartProgram(const std::vector<std::string>& arguments, bool inTerminal) override;
     void SetBusyCursor(bool on) override;
     void ProcessEvents() override;
     bool CancelRequested() override { return m_cancelRequested; }
     void EnableCommand(TAppCommand command, bool enabled) override;
+    void SetCommandNote(TAppCommand command, const std::string& note) override;
     void UpdateToolbar() override;
     void CheckCommand(TAppCommand command, bool checked) override;
+    void SetCommandCaption(TAppCommand command, const std::string& caption) override;
     void SetPanelText(TPanel panel, const std::string& text) override;
     void SetProgress(int position) override;
     void AcceptDroppedFiles(bool accept) override;
@@ -94,6 +105,7 @@ public:
     int ListSelectedCount() override;
     std::vector<int> ListSelectedRows() override;
     void ListFillPathColumn() override;
+    void ListShowLocation(const TListLocation& location) override;
     ITextCollation& TextCollation() override { return m_collation; }
     void SetTemplateNames(const std::vector<std::string>& names) override;
     std::string CurrentTemplateName() override;
@@ -113,6 +125,7 @@ public:
     void CloseMainWindow() override;
 
 protected:
+    bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -134,6 +147,7 @@ private:
     std::array<QAction*, kAppCommandCount> m_actions{};
     std::array<bool, kAppCommandCount> m_enabled{};
     TContentsList* m_list = nullptr;
+    TBrowseBar* m_browse = nullptr;
     QComboBox* m_cbxTemplates = nullptr;
     QLabel* m_panFileCount = nullptr;
     QLabel* m_labCompression = nullptr;

@@ -4,6 +4,8 @@
 #include "app/main/FMain.h"
 #include "platform/Paths.h"
 
+#include <algorithm>
+
 namespace sorvel {
 
 TListRow TFMain::MakeRow(const TArchiveItemInfo& item) {
@@ -24,6 +26,7 @@ void TFMain::RefreshList() {
         throw;
     }
     m_window.ListEndReset();
+    ShowLocation();
     m_window.SetPanelText(TPanel::FileCount, FileCountPanelText(m_rows.Files(), m_rows.Folders()));
     // What the items really use, never the fallback of a missing tag.
     const TUsedAlgorithms used = m_engine->UsedAlgorithms();
@@ -37,12 +40,17 @@ void TFMain::ClearList() {
     m_window.ListBeginReset();
     m_rows.Clear();
     m_window.ListEndReset();
+    ShowLocation();
 }
 
 std::vector<int32_t> TFMain::ItemsOfRows(const std::vector<int>& rows) const {
     std::vector<int32_t> items;
-    for (const int row : rows)
-        if (row >= 0 && row < m_rows.RowCount()) items.push_back(m_rows.ItemIndex(row));
+    for (const int row : rows) m_rows.ItemsOfRow(row, items);
+    // A folder and rows inside it (the flat view) name some items twice; a folder without an entry of its
+    // own has none for itself.
+    std::sort(items.begin(), items.end());
+    items.erase(std::unique(items.begin(), items.end()), items.end());
+    items.erase(items.begin(), std::upper_bound(items.begin(), items.end(), -1));
     return items;
 }
 
@@ -84,6 +92,11 @@ void TFMain::HeaderClicked(int column) {
 
 void TFMain::DoubleClicked() {
     if (m_window.ListSelectedCount() == 0) return;
+    // A folder opens, whatever the double-click setting says of files.
+    if (const std::vector<int> rows = m_window.ListSelectedRows(); rows.size() == 1 && m_rows.FolderOfRow(rows[0]) >= 0) {
+        OpenFolderOfRow(rows[0]);
+        return;
+    }
     if (m_doubleClickBehaviour == 1) Run(actExecuteFiles);
     else if (m_doubleClickBehaviour == 2) Run(actExtractFiles);
 }

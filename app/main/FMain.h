@@ -14,7 +14,10 @@
 #include "app/ArchiveEngine.h"
 #include "app/ArchiveTag.h"
 #include "app/Commands.h"
+#include "app/ExtractTarget.h"
+#include "app/JobQuestions.h"
 #include "app/JobReport.h"
+#include "app/ProgressPacing.h"
 #include "app/WindowLayer.h"
 #include "app/WindowState.h"
 #include "app/dialogs/FilesDialogs.h"
@@ -49,6 +52,9 @@ struct TEngineSelection {
     TDZVStorePathMode StorePath = spFullPath;
     TDZVOverwriteMode OverwriteMode = omAlways;
     bool CreateDirs = true;
+    // With CreateDirs: the folder path ("docs/", "/" separators) left off the front of the stored names,
+    // so that items taken from a folder of the folder view land as that folder shows them.
+    std::string StripPath;
 };
 
 enum class TEngineCall { Create, Open, Add, Extract, Delete, Test };
@@ -125,6 +131,23 @@ public:
     // Dragging rows out of the list: the rows are extracted into a fresh private directory and their
     // paths returned for the desktop to copy (empty when nothing could be extracted).
     std::vector<std::string> ExtractForDrag(const std::vector<int>& rows);
+    // The folder path the dragged rows are taken relative to: the folder shown, or in the flat view the
+    // deepest folder holding every row.
+    std::string DragBasePath(const std::vector<int>& rows) const;
+
+    // Browsing the contents list (app/main/Browsing.cpp): a folder row opens, Up and the path bar's
+    // folders (by their place from the top, 0 being the archive itself) go back, the flat view shows every
+    // item, the filter narrows the rows. Nothing happens while a command runs.
+    void OpenFolderOfRow(int row);
+    void GoUp();
+    void GoToPathLevel(size_t level);
+    void SetFlatView(bool flat);
+    void SetFilter(const std::string& text);
+
+    // An item opened from the archive (Execute, Open With) whose copy has been changed since is offered
+    // back: "Update ... in the archive?" and, on Yes, stored again through the normal commit. The window
+    // asks when it is brought to the front and from time to time; nothing happens while a command runs.
+    void CheckOpenedItems();
 
     // Operations used by the commands (public for the window layer and tests).
     void OpenArchiveFile(const std::string& fileName);
@@ -170,6 +193,8 @@ private:
     void AddSingleFileCommand();
     void AddMultipleFilesCommand();
     void ExtractFilesCommand();
+    // "Extract here" and "Extract to <archive name>/": beside the archive, the selected rows or all.
+    void ExtractBesideCommand(TExtractPlace place);
     void HelpCommand();
     void AboutCommand();
     void SupportCommand();
@@ -181,6 +206,8 @@ private:
     void DeleteFilesCommand();
     void ExecuteFilesCommand();
     void TestArchiveCommand();
+    void OpenWithCommand();
+    void PropertiesCommand();
     void EnglishCommand();
     void GermanCommand();
     void ExitCommand();
@@ -189,6 +216,8 @@ private:
     void ApplySelection(const TEngineSelection& selection);
     void ArchiveOpened();  // caption, recent list, commands and drops once an archive is shown
     void NewArchiveSequence(const TNewArchiveData& data);
+    // Convert...: the open archive, whatever its kind, repacked as a new native archive that is then open.
+    void ConvertArchiveCommand();
     void ApplyArchiveChoice(const TEngineJob& job);
     // The Open call by the engine's opening rule (the one of the command-line tool too): the password is
     // asked for only when the check entry is encrypted. False when it was not given or was wrong.
@@ -208,7 +237,19 @@ private:
     // The end of a command that an error interrupted: cursor, status text and progress back to rest.
     void ResetAfterError();
     void ShowException(const std::exception& e);
-    // The directory indices of the items of these rows.
+    // Why the open archive cannot be changed ("" when it can): a tag of a later version or an unknown
+    // algorithm, or a volume of a split set.
+    std::string ChangeRefusal() const;
+    // Extracts the item of one row for opening into a fresh private folder, with its stored path, and
+    // keeps it among the opened items; its file, or "" when it was not extracted.
+    std::string ExtractForOpening(int row);
+    // The list shows its view anew (its rows were changed by a browse), and the path bar where it is.
+    void ShowView(const std::function<void()>& change);
+    void ShowLocation();
+    // The folder the folder view shows, as the prefix of the stored names below it ("" at the top or in
+    // the flat view).
+    std::string ShownFolderPath() const;
+    // The directory indices of the items of these rows (a folder row's with everything below it).
     std::vector<int32_t> ItemsOfRows(const std::vector<int>& rows) const;
     // The masks of a dialog's choice of files, or the items of the selected rows.
     void ChooseFiles(const TFileSelection& files, TEngineSelection& selection);
@@ -216,12 +257,6 @@ private:
     void ClearList();
     void ProgressHandler(double progress, bool& cancel);
     void FileProgressHandler(const std::string& fileName);
-    // The engine's questions, answered in this window (app/main/EngineQuestions.cpp).
-    void ConfirmOverwrite(const TArchiveItemInfo& item, std::string& destFileName, bool& confirm);
-    void NameExtractedItem(std::string& fileName, bool isDirectory);
-    std::string FreeExtractName(const std::string& path) const;
-    void AskItemPassword(const std::string& fileName, std::string& password, bool& skip);
-    void ItemFailed(const std::string& fileName, int nativeError, const std::string& message, TDZVAction& action);
     // The end of a command that ran to its end: the status says what it did, a message lists what failed.
     void ReportJob(const TEngineJob& job, bool cancelled);
     // The open archive's file count, with a word when its directory had to be recovered.
@@ -260,22 +295,25 @@ private:
     // The running engine job's status text and current file, for the progress display; no job: "".
     std::string m_jobStatus;
     std::string m_jobFile;
-    // What the progress display last showed, and when (-1: nothing yet in this job).
-    int m_shownPosition = -1;
-    std::chrono::steady_clock::time_point m_shownAt;
+    TProgressPacing m_pacing;
     std::map<std::string, int> m_iconCache;  // by lower-case extension with its "."
-    // The running engine job's items and the answers that hold for the rest of it.
-    TEngineSelection m_jobSelection;
-    TJobTally m_tally;
-    bool m_jobStop = false;       // a question was answered with Cancel
-    bool m_retrying = false;      // the item begun next is one being retried
-    std::optional<bool> m_replaceAll;  // Replace all (true) or Skip all (false)
-    std::set<std::string> m_jobNames;  // the files this extraction made, without folder names
-    std::string m_passwordItem;   // the item whose password was asked for last
+    // The running engine job's questions and the answers that hold for the rest of it.
+    TJobQuestions m_questions{m_window, m_locale};
     std::string m_archiveFinding;  // what is wrong with the open archive's directory
     // Why the open archive must not be changed (its tag is of a later version or names an unknown
     // algorithm); "" when it may. Add and Delete jobs are refused with it.
     std::string m_writeRefusal;
+    // The items opened from the archive: their copies and what the copies were when last looked at.
+    struct TOpenedItem {
+        std::string Archive;
+        std::string Root;        // the private folder the item was extracted into
+        std::string StoredName;  // its path below Root, "/" separators
+        int64_t Size = 0;
+        int64_t ModTime = 0;
+        uint64_t Inode = 0;
+    };
+    std::vector<TOpenedItem> m_opened;
+    int m_openCount = 0;
     bool m_busy = false;
     bool m_running = false;
     bool m_shownOnce = false;

@@ -1,6 +1,7 @@
 // Extract File(s), Delete File(s), Execute File and dragging rows out of the list: each fills in the
 // whole engine selection and runs it. Rows chosen in the list go to the engine as their items' indices;
 // the password check entry stays out through the exclusion masks.
+#include "app/FileNames.h"
 #include "app/dialogs/FilesDialogs.h"
 #include "app/StatusTexts.h"
 #include "app/main/FMain.h"
@@ -10,6 +11,7 @@
 #include "platform/Paths.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace sorvel {
 
@@ -33,7 +35,31 @@ void TFMain::ExtractFilesCommand() {
     job.Selection.BaseDir = data.ExtractTo;
     ChooseFiles(data.Files, job.Selection);
     job.Selection.CreateDirs = data.UseFolderNames;
+    // Rows chosen in a folder land as that folder shows them, its own path left off.
+    if (data.Files.Choice == TFilesChoice::SelectedFiles) job.Selection.StripPath = ShownFolderPath();
     job.Selection.OverwriteMode = OverwriteModeFromIndex(data.OverwriteModeIndex);
+    job.Selection.Recurse = true;
+    RunEngineJob(job);
+}
+
+void TFMain::ExtractBesideCommand(TExtractPlace place) {
+    const std::string archive = m_engine->FileName();
+    const std::string target =
+        ExtractTargetDir(place, archive, DirectoryPart(archive), HoldsSingleTopFolder(*m_engine));
+    if (!DirectoryExists(target) && !ForceDirectories(target)) {
+        m_window.ShowError("The folder " + target + " cannot be created.");
+        return;
+    }
+    TEngineJob job;
+    job.SaysWhatItDid = true;
+    job.Status = "Extracting...";
+    job.Call = TEngineCall::Extract;
+    job.Selection.BaseDir = target;
+    if (m_window.ListSelectedCount() > 0) job.Selection.Items = ItemsOfRows(m_window.ListSelectedRows());
+    else job.Selection.Masks = {"*.*"};
+    job.Selection.CreateDirs = true;
+    // Beside the user's own files: nothing of theirs is replaced without the question.
+    job.Selection.OverwriteMode = omPrompt;
     job.Selection.Recurse = true;
     RunEngineJob(job);
 }
@@ -57,23 +83,15 @@ void TFMain::DeleteFilesCommand() {
 
 void TFMain::ExecuteFilesCommand() {
     const std::vector<int> rows = m_window.ListSelectedRows();
-    if (rows.size() != 1 || m_privateTempDir.empty()) return;
-    const TListRow row = m_rows.Row(rows.front());
-    // The private temporary directory: nobody else can plant or read the copy there, and it goes when
-    // the program ends.
-    TEngineJob job;
-    job.Status = "Executing...";
-    job.Call = TEngineCall::Extract;
-    job.Selection.BaseDir = m_privateTempDir;
-    job.Selection.Items = ItemsOfRows(rows);
-    job.Selection.OverwriteMode = omAlways;
-    job.Selection.CreateDirs = false;
-    job.Selection.Recurse = true;
-    if (RunEngineJob(job) == TJobOutcome::Cancelled) return;
-    const std::string file = IncludeTrailingPathDelimiter(m_privateTempDir) + RowMaskName(row);
-    if (!FileExists(file)) return;  // skipped or refused: the engine has said why
+    if (rows.size() == 1 && m_rows.FolderOfRow(rows[0]) >= 0) {
+        OpenFolderOfRow(rows[0]);
+        return;
+    }
+    if (rows.size() != 1) return;
+    const std::string file = ExtractForOpening(rows.front());
+    if (file.empty()) return;  // skipped or refused: the engine has said why
     if (!m_window.OpenDocument(file))
-        m_window.ShowError("There is no program to open " + RowMaskName(row) + " with.");
+        m_window.ShowError("There is no program to open " + ExtractFileName(file) + " with.");
 }
 
 void TFMain::TestArchiveCommand() {
@@ -88,7 +106,7 @@ void TFMain::TestArchiveCommand() {
     };
     const TJobOutcome outcome = RunEngineJob(job);
     report.DirectoryFinding = SentenceText(m_archiveFinding);
-    const size_t files = size_t(std::max(0, m_tally.Files));
+    const size_t files = size_t(std::max(0, m_questions.Tally().Files));
     if (outcome == TJobOutcome::Cancelled) {
         m_window.SetPanelText(TPanel::Status, "Test cancelled");
         return;
@@ -100,6 +118,24 @@ void TFMain::TestArchiveCommand() {
                                                                           ? std::string("the archive is damaged or incomplete")
                                                                           : report.Summary));
     m_window.ShowTestResult(report);
+}
+
+std::string TFMain::DragBasePath(const std::vector<int>& rows) const {
+    if (!m_rows.FlatView()) return ShownFolderPath();
+    // The flat view: the deepest folder that holds every row.
+    std::optional<std::string> base;
+    for (const int row : rows) {
+        const std::string path = FolderKey(m_rows.Row(row).Cells[colPath]);
+        if (!base) {
+            base = path;
+            continue;
+        }
+        size_t same = 0;
+        while (same < base->size() && same < path.size() && (*base)[same] == path[same]) ++same;
+        const size_t cut = same == 0 ? std::string::npos : base->rfind('/', same - 1);
+        base->resize(cut == std::string::npos ? 0 : cut + 1);
+    }
+    return base.value_or("");
 }
 
 std::vector<std::string> TFMain::ExtractForDrag(const std::vector<int>& rows) {
@@ -119,7 +155,9 @@ std::vector<std::string> TFMain::ExtractForDrag(const std::vector<int>& rows) {
         job.Selection.BaseDir = dir;
         job.Selection.Items = ItemsOfRows(rows);
         job.Selection.OverwriteMode = omAlways;
-        job.Selection.CreateDirs = false;  // the rows as the list shows them, side by side
+        // The rows as the list shows them, side by side: a folder with what it holds below it.
+        job.Selection.CreateDirs = true;
+        job.Selection.StripPath = DragBasePath(rows);
         job.Selection.Recurse = true;
         if (RunEngineJob(job) == TJobOutcome::Cancelled) return paths;
         for (const auto& entry : ListDirectory(dir, faSpecialFiles)) paths.push_back(dir + entry.Name);

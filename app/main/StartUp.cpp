@@ -29,6 +29,8 @@ void TFMain::StartUp() {
         m_sort.Ascending = m_windowState.SortAscending;
     }
     m_window.RestoreWindowState(m_windowState);
+    m_rows.SetFlatView(m_windowState.FlatView);
+    ShowLocation();
     m_window.SetRecentArchives(m_windowState.RecentArchives);
     m_window.SetCaption(MainWindowCaption(""));
     PrepareDirectories();
@@ -145,6 +147,7 @@ void TFMain::Shutdown() {
         m_window.SaveWindowState(m_windowState);
         m_windowState.SortColumn = m_sort.Column;
         m_windowState.SortAscending = m_sort.Ascending;
+        m_windowState.FlatView = m_rows.FlatView();
         WriteWindowState(m_locations.SettingsFile, m_windowState);
     } catch (const std::exception& e) {
         ShowException(e);

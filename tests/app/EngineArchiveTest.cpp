@@ -30,6 +30,7 @@ protected:
         real = &engine->Engine();
         main = std::make_unique<TFMain>(window, std::move(engine), env);
         main->StartUp();
+        main->SetFlatView(true);  // every item at once
     }
 
     std::string NewArchive(const std::string& name, const std::string& password, const char* compression,

@@ -44,6 +44,8 @@ protected:
         engine = e.get();
         main = std::make_unique<TFMain>(window, std::move(e), env);
         main->StartUp();
+        // The commands' tests look at every item at once; the folder view has tests of its own.
+        main->SetFlatView(true);
         return *main;
     }
 
@@ -58,6 +60,18 @@ protected:
             EXPECT_EQ(window.Enabled[c], open) << CommandInfo(c).Name;
         }
         EXPECT_EQ(window.AcceptsDrops, open);
+    }
+    // An open archive that must not be changed: everything but the commands that would change it is offered,
+    // and those say why (a note with Reason in it).
+    void ExpectUnchangeableArchive(const std::string& Reason) {
+        for (TAppCommand c : kArchiveCommands) {
+            const bool changes = c == actAddSingleFile || c == actAddMultipleFiles || c == actDeleteFiles;
+            EXPECT_EQ(main->CommandEnabled(c), !changes) << CommandInfo(c).Name;
+            EXPECT_EQ(window.Enabled[c], !changes) << CommandInfo(c).Name;
+            if (changes) {
+                EXPECT_NE(window.Notes[c].find(Reason), std::string::npos) << window.Notes[c];
+            }
+        }
     }
 
     std::string NewArchive(const std::string& name, const std::string& password, const char* compression = "ZIP",

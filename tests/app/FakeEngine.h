@@ -132,6 +132,7 @@ public:
         m_options.SetStorePath(spNoPath);
         AddFromString(PasswordCheckEntryName, "");
     }
+    void CreateZipArchive() override { OpenArchive(kOpenModeCreate); }
     // The engine's opening rule in this engine's terms: asked only for an entry stored with a password.
     TOpenedArchive OpenExisting(uint16_t mode, IArchivePasswordSource& passwords) override {
         OpenArchive(mode);
@@ -158,6 +159,16 @@ public:
     TUsedAlgorithms UsedAlgorithms() override {
         RequireOpen();
         return {CompressionAlgorithmToText(m_compression), CryptoAlgorithmToText(m_crypto)};
+    }
+
+    TArchiveFacts Facts() override {
+        RequireOpen();
+        TArchiveFacts facts;
+        facts.Archive = m_fileName;
+        facts.Flavour = "native";
+        facts.Comment = ArchiveComment();
+        facts.Items = int64_t(m_disk[m_fileName].Items.size());
+        return facts;
     }
 
     // Records the settings the operation runs with; deleting removes every item a mask names exactly

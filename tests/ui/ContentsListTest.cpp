@@ -45,6 +45,7 @@ protected:
         engine.CloseArchive();
 
         window = std::make_unique<ui::TQtMainWindow>(test::TestEnvironment(dir), test::TestOptions());
+        window->Main().SetFlatView(true);  // every item at once
         window->ErrorSink = [this](const std::string& m) { errors.push_back(m); };
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));

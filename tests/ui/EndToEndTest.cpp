@@ -73,6 +73,7 @@ TEST(EndToEnd, CreateAddSortExtractDeleteReopen) {
     Write(src / "docs/deep/z.dat", std::string(300, 'z'));
 
     ui::TQtMainWindow window(test::TestEnvironment(dir), test::TestOptions());
+    window.Main().SetFlatView(true);  // every item at once
     std::vector<std::string> errors;
     window.ErrorSink = [&](const std::string& m) { errors.push_back(m); };
     window.show();
@@ -146,6 +147,7 @@ TEST(EndToEnd, DroppedFilesAreAddedWithTheirFullLongPaths) {
     ASSERT_GT((deep / "dropped.txt").string().size(), 253u);
 
     ui::TQtMainWindow window(test::TestEnvironment(dir), test::TestOptions());
+    window.Main().SetFlatView(true);  // every item at once
     std::vector<std::string> errors;
     window.ErrorSink = [&](const std::string& m) { errors.push_back(m); };
     window.show();

@@ -10,7 +10,12 @@
 #include <string>
 #include <vector>
 
+#include <fstream>
+#include <map>
+
 #include "app/AppSettings.h"
+#include "engine/DidoZovuvora.h"
+#include "engine/PasswordCheck.h"
 #include "platform/TestDir.h"
 #include "ui/MainWindow.h"
 
@@ -33,6 +38,31 @@ inline ui::TMainWindowOptions TestOptions() {
     ui::TMainWindowOptions options;
     options.RefreshDesktopCaches = false;
     return options;
+}
+
+// An archive of this program holding the files (path below a source folder -> contents) with their folders.
+inline std::string MakeFolderArchive(const TTestDir& dir, const std::string& name, const std::string& password,
+                                     const std::map<std::string, std::string>& files) {
+    const std::filesystem::path src = dir / ("src-" + name);
+    for (const auto& [path, text] : files) {
+        std::filesystem::create_directories((src / path).parent_path());
+        std::ofstream(src / path, std::ios::binary) << text;
+    }
+    TDidoZovuvora engine;
+    const std::string archive = dir / name;
+    engine.SetFileName(archive);
+    engine.SetPassword(password);
+    engine.SetCryptoAlgorithm(caRijndael_256);
+    CreateTaggedArchive(engine, [&] {
+        ExcludePasswordCheckEntry(engine);
+        engine.SetBaseDir(src.string());
+        engine.SetFileMasks({"*"});
+        engine.Options().SetRecurse(true);
+        engine.Options().SetStorePath(spRelativePath);
+        engine.AddFiles();
+    });
+    engine.CloseArchive();
+    return archive;
 }
 
 // Runs answer on the first modal window that appears (a dialog opened by the code under test).
