@@ -166,6 +166,8 @@ public:
     // The window's one turn at a time: nothing while a command or an engine job runs (a drop, a click or a
     // nested event meanwhile is turned away), else the turn, held until the scope ends.
     std::optional<TRunningScope> TakeTurn();
+    // No command and no engine job runs: what only looks or moves within the list may go ahead.
+    bool Idle() const { return !m_running && !m_busy; }
     IArchiveEngine& Engine() { return *m_engine; }
     const TAppEnvironment& Environment() const { return m_env; }
     const TAppLocations& Locations() const { return m_locations; }
