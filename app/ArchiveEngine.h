@@ -102,6 +102,8 @@ public:
     // opening of an existing archive on FileName (engine/OpeningRule.h); the algorithms the open
     // archive's items use (engine/UsedAlgorithms.h). None depends on the options the previous command left.
     virtual void CreateTaggedArchive() = 0;
+    // A standard ZIP archive on the current FileName, level and Password (engine/PasswordCheck.h).
+    virtual void CreateZipArchive() = 0;
     virtual TOpenedArchive OpenExisting(uint16_t mode, IArchivePasswordSource& passwords) = 0;
     virtual TUsedAlgorithms UsedAlgorithms() = 0;
     // The open archive's facts as a whole (engine/ArchiveFacts.h), as the command-line tool's info tells them.

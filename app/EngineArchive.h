@@ -49,6 +49,7 @@ public:
     int32_t ItemCount() override;
     bool ItemAt(int32_t index, TArchiveItemInfo& item) override;
     void CreateTaggedArchive() override { sorvel::CreateTaggedArchive(m_engine); }
+    void CreateZipArchive() override { sorvel::CreateZipArchive(m_engine); }
     TOpenedArchive OpenExisting(uint16_t mode, IArchivePasswordSource& passwords) override {
         // The window shows first; an encrypted item asks for its password when it is read.
         return sorvel::OpenArchive(m_engine, mode, TOpenPurpose::Reading, passwords);

@@ -12,6 +12,7 @@
 #include "app/AboutInfo.h"
 #include "app/WindowState.h"
 #include "app/Commands.h"
+#include "app/JobQuestions.h"
 #include "app/dialogs/AddFilesDialog.h"
 #include "app/dialogs/FilesDialogs.h"
 #include "app/dialogs/NewArchiveDialog.h"
@@ -28,19 +29,6 @@ namespace sorvel {
 
 enum class TPanel { FileCount, Compression, Encryption, Status };
 
-// The question before an extracted item replaces an existing file.
-struct TOverwriteQuestion {
-    std::string FileName;          // the existing file, full path
-    uint64_t ExistingSize = 0;
-    std::string ExistingModified;  // as the list writes dates
-    uint64_t NewSize = 0;          // the item's
-    std::string NewModified;
-    std::string KeepBothName;      // the free name "Keep both" extracts the item under (full path)
-};
-enum class TOverwriteAnswer { Replace, Skip, KeepBoth, ReplaceAll, SkipAll, Cancel };
-// After an item failed: try it again, leave it out, or stop the command.
-enum class TFailureAnswer { Retry, Skip, Abort };
-
 // What Test Archive found: the first line, what the directory says, and every failed item.
 struct TTestReport {
     std::string Summary;
@@ -56,23 +44,15 @@ struct TListLocation {
     std::string Filter;
 };
 
-class IWindowLayer {
+// The job questions (IJobPrompts) are asked in the window's message and input boxes.
+class IWindowLayer : public IJobPrompts {
 public:
-    virtual ~IWindowLayer() = default;
-
-    // Messages: error (one OK), information (one OK), yes/no question (true for Yes).
-    virtual void ShowError(const std::string& text) = 0;
+    // Messages: information (one OK), yes/no question (true for Yes).
     virtual void ShowInformation(const std::string& text) = 0;
     // The question's default answer is No: every question asked this way gives something up on Yes.
     virtual bool AskYesNo(const std::string& text) = 0;
     // A warning (warning icon, OK).
     virtual void ShowWarning(const std::string& text) = 0;
-    // The overwrite question of an extraction; closing it is Cancel.
-    virtual TOverwriteAnswer AskOverwrite(const TOverwriteQuestion& question) = 0;
-    // After an item failed; Skip is the default answer, closing it is Abort.
-    virtual TFailureAnswer AskItemFailure(const std::string& text) = 0;
-    // The password of one encrypted item; false when the prompt was cancelled.
-    virtual bool AskItemPassword(const std::string& caption, const std::string& prompt, std::string& password) = 0;
     // The result window of Test Archive.
     virtual void ShowTestResult(const TTestReport& report) = 0;
 

@@ -34,12 +34,17 @@ CLI::App* AddCommand(CLI::App& app, TCliOptions& o, const std::string& name, con
     return sub;
 }
 
-void AddNewItemOptions(CLI::App* sub, TCliOptions& o) {
+// How new items are coded.
+void AddCodingOptions(CLI::App* sub, TCliOptions& o) {
     sub->add_option("-m,--method", o.Method, "Compression: zip, bzip or ppm (default zip; new archives)");
     sub->add_option("-l,--level", o.Level, "Compression mode 0 (store) to 9 (default 6)")->check(CLI::Range(0, 9));
     sub->add_option("-e,--encryption", o.Encryption,
                     "rijndael-128, rijndael-256, des, 3des, blowfish, twofish-128, twofish-256 or square "
                     "(default rijndael-256; new archives)");
+}
+
+void AddNewItemOptions(CLI::App* sub, TCliOptions& o) {
+    AddCodingOptions(sub, o);
     sub->add_option("-C,--base-dir", o.BaseDir, "Directory the paths and masks are taken from");
     sub->add_option("--store-path", o.StorePath, "Stored paths: none, relative or full (default relative)");
     sub->add_flag("-r,--recurse,!--no-recurse", o.Recurse, "Search subdirectories (default) or not");
@@ -133,6 +138,19 @@ void DefineCommands(CLI::App& app, TCliOptions& o) {
 
     CLI::App* info = AddCommand(app, o, "info", "Flavour, tag, items, sizes and volumes of an archive", "");
     AddJson(info, o);
+
+    CLI::App* convert = AddCommand(app, o, "convert",
+                                   "Repack any archive that can be read (also tar, cpio, 7z, ISO, ar/.deb, RAR, "
+                                   "a compressed file) as a new .kvx or .zip archive, keeping names, times, modes "
+                                   "and links",
+                                   "The new archive (.kvx, or .zip for a standard ZIP)");
+    AddCodingOptions(convert, o);
+    AddThreads(convert, o);
+    AddNoFlush(convert, o);
+    convert->add_flag("--force", o.Force, "Replace an existing file");
+    convert->add_flag("--no-password", o.NoPassword,
+                      "Store the items without encryption (a password is required for .kvx otherwise)");
+    convert->add_option("--format", o.Format, "kvx or zip (default zip for names ending in .zip, else kvx)");
 }
 
 }  // namespace

@@ -15,5 +15,6 @@ TExitCode RunTest(TSession& Session);
 TExitCode RunDelete(TSession& Session);
 TExitCode RunComment(TSession& Session);
 TExitCode RunInfo(TSession& Session);
+TExitCode RunConvert(TSession& Session);
 
 }  // namespace sorvel::cli

@@ -33,7 +33,8 @@ int main(int argc, char** argv) {
 
     static const std::map<std::string, TExitCode (*)(TSession&)> kCommands{
         {"create", RunCreate}, {"add", RunAdd},       {"list", RunList},       {"extract", RunExtract},
-        {"test", RunTest},     {"delete", RunDelete}, {"comment", RunComment}, {"info", RunInfo}};
+        {"test", RunTest},     {"delete", RunDelete}, {"comment", RunComment}, {"info", RunInfo},
+        {"convert", RunConvert}};
     TSession session(options);
     sorvel::TInterruption interruption;
     int code = ecItemsFailed;

@@ -11,6 +11,7 @@
 namespace sorvel {
 
 std::string FlavourText(TDidoZovuvora& engine) {
+    if (const std::string kind = engine.ForeignKind(); !kind.empty()) return kind;
     return engine.DirManager() && !engine.DirManager()->IsNativeArchive() ? "zip" : "native";
 }
 

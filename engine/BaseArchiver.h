@@ -24,6 +24,7 @@ namespace sorvel {
 
 class TEngineDirHost;
 class TExtractionRun;
+class TForeignItems;
 
 class TBaseArchiver {
 public:
@@ -102,6 +103,9 @@ public:
     uint16_t OpenMode() const { return m_file.OpenMode; }
     // The compression method code new items get (UpdateMethodCode).
     uint16_t MethodCode() const { return m_methodCode; }
+    // The kind of an open archive of another kind ("tar.gz", "7z", "iso", ...), which is read and never
+    // changed; "" for a native or ZIP archive and when closed.
+    std::string ForeignKind() const;
     // The directory manager and the archive stream of the open archive (null when closed).
     TDZVDirManager* DirManager() { return m_dirManager.get(); }
     TStream* ArchiveStream() { return m_volumes->Stream(); }
@@ -266,6 +270,10 @@ private:
 
     void CreateNewArchive();
     void OpenExistingArchive();
+    // Opens FileName as an archive of another kind when its content is one; false when it is not.
+    bool OpenForeignArchive();
+    // Native error ForeignReadOnly when the open archive is of another kind.
+    void CheckNotForeign() const;
     // The directory manager of a new (empty) archive, or of an existing one to be loaded.
     std::unique_ptr<TDZVDirManager> NewArchiveDirManager();
     std::unique_ptr<TDZVDirManager> ExistingArchiveDirManager();
@@ -281,6 +289,7 @@ private:
     std::unique_ptr<TVolumeWriter> m_volumes;  // owns the archive stream
     std::unique_ptr<TEngineDirHost> m_dirHost;
     std::unique_ptr<TDZVDirManager> m_dirManager;
+    std::unique_ptr<TForeignItems> m_foreign;  // the open archive's entries when it is of another kind
     std::string m_tempDir;
     std::string m_baseDir;
     std::string m_password;

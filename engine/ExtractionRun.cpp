@@ -161,6 +161,10 @@ bool TExtractionRun::Finish() {
 
 TExtractResult TExtractionRun::Extract(int32_t Index) {
     const TItemFacts item = Facts(Index);
+    if (const std::string refusal = m_host.ItemRefusal(Index); !refusal.empty()) {
+        m_host.TellProblem(item.Name, refusal);
+        return TExtractResult::Skipped;
+    }
     if (const std::optional<TExtractResult> waited = WaitForPassword(Index, item)) return *waited;
     std::optional<TFileTarget> target = ResolveTarget(Index, item);
     if (!target) return TExtractResult::Done;

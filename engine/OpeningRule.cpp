@@ -4,6 +4,7 @@
 
 #include "engine/DidoZovuvora.h"
 #include "engine/PasswordCheck.h"
+#include "format/Errors.h"
 
 namespace sorvel {
 
@@ -55,6 +56,8 @@ TOpenedArchive OpenArchive(TDidoZovuvora& engine, uint16_t mode, TOpenPurpose pu
         engine.SetPassword(password);
         opened.Tag = ReadArchiveTag(engine);
         opened.WriteRefusal = TagWriteRefusal(opened.Tag);
+        if (const std::string kind = engine.ForeignKind(); !kind.empty())
+            opened.WriteRefusal = EDZVException(TNativeError::ForeignReadOnly, "", {kind}).PlainMessage();
         ApplyArchiveTag(engine, opened.Tag);
     } catch (...) {
         engine.CloseArchive();

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "engine/BaseArchiver.h"
+#include "engine/ForeignItems.h"
 #include "engine/ExtractionRun.h"
 #include "engine/ItemData.h"
 #include "format/Errors.h"
@@ -51,6 +52,9 @@ public:
         TDZVAction answer = fxaIgnore;
         E.DoProcessFileFailure(Path, poExtract, e.NativeError(), e.ErrorCode(), e.PlainMessage(), answer);
         return answer != fxaAbort;
+    }
+    std::string ItemRefusal(int32_t Index) override {
+        return E.m_foreign ? E.m_foreign->Refusal(E.m_dirManager->Directory().ItemPtr(Index)) : std::string();
     }
     TExtractResult DecodeInto(int32_t Index, TStream& Output) override { return E.DecodeItem(Index, Output); }
 

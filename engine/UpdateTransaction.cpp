@@ -59,6 +59,7 @@ void TBaseArchiver::CheckMultiVolumeModification() const {
 void TBaseArchiver::BeginUpdate() {
     if (m_updateCount == 0) {
         if (!m_active) OpenArchive();
+        CheckNotForeign();
         if ((m_file.OpenMode & 3) == 0) throw EDZVException(TNativeError::ReadOnly, m_file.FileName);
         m_dirManager->TakeSnapshot();
     }
@@ -94,6 +95,7 @@ std::string TBaseArchiver::ArchiveComment() const {
 void TBaseArchiver::SetArchiveComment(const std::string& Value) {
     CheckActive();
     CheckMultiVolumeModification();
+    CheckNotForeign();
     if (m_updateCount > 0 || m_file.SpanningMode != smNone) {
         m_dirManager->SetArchiveComment(Value);
         return;

@@ -103,6 +103,13 @@ TUsedAlgorithms UsedAlgorithms(const TDZVDirArray& items, const TArchiveTag& tag
 
 TUsedAlgorithms UsedAlgorithms(TDidoZovuvora& engine) {
     if (!engine.Active() || !engine.DirManager()) throw EDZVException(TNativeError::NotOpen, engine.FileName());
+    // An archive of another kind says its kind: its entries' own coding is the kind's business.
+    if (const std::string kind = engine.ForeignKind(); !kind.empty()) {
+        TUsedAlgorithms used;
+        used.Compression = kind;
+        used.Encryption = kNotEncryptedText;
+        return used;
+    }
     return UsedAlgorithms(engine.DirManager()->Directory(), ReadArchiveTag(engine));
 }
 

@@ -69,10 +69,11 @@ public:
     // the stream's read error for a damaged directory.
     void LoadDirectory();
     // Refuses (TNativeError::SharedItemData, naming two of them) a directory in which two items claim the same bytes of
-    // a volume (local header, name and data): such an archive makes every reader, tester and rewriter do its
-    // work once per claim. The engine asks this of every directory it reads from an archive; a rebuilt one
-    // places every next header behind the data of the item before it wherever that data lies in the file.
-    void CheckItemRanges() const;
+    // a volume as a reader takes them (local header, the name and extra field that header gives, data): such
+    // an archive makes every reader, tester and rewriter do its work once per claim, or reads one item's bytes
+    // as another's. The engine asks this of every directory it reads from an archive; a rebuilt one places
+    // every next header behind the data of the item before it wherever that data lies in the file.
+    void CheckItemRanges();
     void RebuildDirectory();
     // Position of the first native local header signature at or after From with 30 bytes behind it,
     // -1 when none. The stream position is kept.

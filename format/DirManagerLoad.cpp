@@ -1,6 +1,7 @@
 // Loading the central directory, or rebuilding it from the local headers when there is no end record.
 #include <algorithm>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,45 @@ namespace {
 
 
 [[noreturn]] void DamagedDirectory() { throw EStreamError("Stream read error"); }
+
+// The name and extra field lengths of the local headers of one file, looked up in rising order of offset
+// through a window of one page, so that a directory of many small items reads each page once and one of
+// large items one page per item.
+class TLocalHeaderLengths {
+public:
+    TLocalHeaderLengths(TStream& Stream, uint32_t Signature, bool Readable)
+        : m_stream(Stream), m_signature(Signature), m_readable(Readable), m_size(Readable ? Stream.Size() : 0) {}
+
+    // The local header's name and extra field lengths at offset; none where no local header is found there.
+    std::optional<uint64_t> NameAndExtra(uint64_t offset) {
+        if (!m_readable || offset > uint64_t(m_size) || uint64_t(m_size) - offset < kLocalHeaderSize) return {};
+        if (offset < m_at || offset - m_at > m_filled || m_filled - (offset - m_at) < kLocalHeaderSize) {
+            m_at = offset;
+            m_filled = 0;
+            m_stream.SetPosition(int64_t(offset));
+            const size_t want = size_t(std::min<uint64_t>(sizeof m_window, uint64_t(m_size) - offset));
+            while (m_filled < want) {
+                const size_t got = m_stream.Read(m_window + m_filled, want - m_filled);
+                if (got == 0) break;
+                m_filled += got;
+            }
+            if (m_filled < kLocalHeaderSize) return {};
+        }
+        TLEReader r(m_window + (offset - m_at), kLocalHeaderSize);
+        const TLocalHeader h = TLocalHeader::Read(r);
+        if (h.Signature != m_signature) return {};
+        return uint64_t(h.FileNameLength) + h.ExtraFieldLength;
+    }
+
+private:
+    TStream& m_stream;
+    const uint32_t m_signature;
+    const bool m_readable;
+    const int64_t m_size;
+    uint8_t m_window[4096];
+    uint64_t m_at = 0;
+    size_t m_filled = 0;
+};
 
 // Whether a field of a loaded entry is kept in memory: only what is read later (the extended time and the AES
 // field, the first of each with data). The others cost no memory: a ZIP entry whose record they are part of
@@ -207,17 +247,19 @@ void TDZVDirManager::LoadDirectory() {
     CountDuplicateNames();
 }
 
-void TDZVDirManager::CheckItemRanges() const {
+void TDZVDirManager::CheckItemRanges() {
     const int32_t n = m_directory.Count();
     if (n < 2) return;
-    // The bytes an item occupies at the least: its local header, its name (the central length, the local
-    // one may only be longer) and its stored data. Saturating, so that a hostile size cannot wrap around.
     auto start = [&](int32_t i) { return m_directory.ItemPtr(i).LocalHeaderOffset64(); };
+    TLocalHeaderLengths locals(*m_stream, LocalSignature(), !MultiVolume());
+    // The bytes a reader takes for an item: its local header, the name and extra field that header gives
+    // (where it can be read: in one file; elsewhere the central name, which the local one may only exceed)
+    // and the stored data. Saturating, so that a hostile size cannot wrap around.
     auto end = [&](int32_t i) {
         const TDirItem& item = m_directory.ItemPtr(i);
-        const uint64_t length = uint64_t(kLocalHeaderSize) + item.FileNameLength;
-        const uint64_t data = item.CompressedSize64();
         const uint64_t offset = item.LocalHeaderOffset64();
+        const uint64_t length = uint64_t(kLocalHeaderSize) + locals.NameAndExtra(offset).value_or(item.FileNameLength);
+        const uint64_t data = item.CompressedSize64();
         if (data > UINT64_MAX - length || offset > UINT64_MAX - length - data) return UINT64_MAX;
         return offset + length + data;
     };
@@ -243,9 +285,9 @@ void TDZVDirManager::CheckItemRanges() const {
             throw EDZVException(TNativeError::SharedItemData, m_host.ArchiveFileName(),
                                 {m_directory.ItemPtr(std::min(reach, i)).FileName,
                                  m_directory.ItemPtr(std::max(reach, i)).FileName});
-        if (end(i) > reachEnd) {
+        if (const uint64_t e = end(i); e > reachEnd) {
             reach = i;
-            reachEnd = end(i);
+            reachEnd = e;
         }
     }
 }

@@ -45,6 +45,8 @@ const char* const kMessages[] = {
     "Invalid archive file: the items \"%s\" and \"%s\" share their data",
     "Too many items without a directory: rebuilding stops at %d items",
     "unsupported compression method %s",
+    "Cannot read the archive: %s",
+    "Archives of the kind %s are read only",
 };
 
 // (native error, error code) pairs, searched from the first.
@@ -54,7 +56,7 @@ const std::pair<int, int> kNativeToCode[] = {
     {22, 11}, {23, 9},  {24, 1},  {25, 11}, {26, 13}, {27, 14}, {28, 15}, {29, 5},  {30, 6},  {31, 6},  {32, 16},
     {33, 12}, {34, 17}, {35, 18}, {36, 19}, {37, 20}, {38, 6},  {39, 21}, {40, 22}, {41, 23}, {42, 6},  {43, 23},
     {44, 24}, {45, 24}, {46, 25}, {47, 26}, {48, 27}, {49, 28}, {50, 29}, {51, 30}, {52, 31}, {53, 6},  {54, 6},
-    {55, 32}, {56, 33}, {57, 34}, {58, 35}, {59, 36},
+    {55, 32}, {56, 33}, {57, 34}, {58, 35}, {59, 36}, {60, 37}, {61, 38},
 };
 
 // The words a person reads, by native error. The message table above keeps the engine's own texts (the
@@ -104,6 +106,9 @@ const TPlainText kPlainTexts[] = {
     {TNativeError::SharedItemData, "not a valid archive: the items \"%s\" and \"%s\" share their data"},
     {TNativeError::TooManyRebuiltItems, "too many items without a directory: rebuilding stops at %s items"},
     {TNativeError::UnsupportedMethod, "unsupported compression method %s"},
+    {TNativeError::ForeignUnreadable, "the archive cannot be read: %s"},
+    {TNativeError::ForeignReadOnly,
+     "%s archives are read only here; convert it to a .kvx or .zip archive to change it"},
 };
 
 // Fills "%s" and "%d" in order; placeholders without an argument stay as they stand.

@@ -51,6 +51,8 @@ enum class TNativeError : int {
     SharedItemData = 57,
     TooManyRebuiltItems = 58,
     UnsupportedMethod = 59,     // a ZIP item whose method this program does not read: the item is skipped
+    ForeignUnreadable = 60,     // an archive of another kind that cannot be read (the reason given)
+    ForeignReadOnly = 61,       // an archive of another kind is read, never changed
 };
 
 class EDZVException : public std::runtime_error {

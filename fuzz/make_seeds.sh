@@ -8,7 +8,7 @@ cli=$2
 password=fuzz-password
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-mkdir -p "$out"/{fuzz_archive_open,fuzz_zip_reader,fuzz_block_codecs,fuzz_masks,fuzz_ppm_decoder,fuzz_ppm_roundtrip,fuzz_settings,fuzz_templates}
+mkdir -p "$out"/{fuzz_foreign_archive,fuzz_archive_open,fuzz_zip_reader,fuzz_block_codecs,fuzz_masks,fuzz_ppm_decoder,fuzz_ppm_roundtrip,fuzz_settings,fuzz_templates}
 
 # A small tree: text, incompressible bytes, an empty file and a subdirectory.
 src=$work/src
@@ -46,6 +46,16 @@ if command -v zip > /dev/null; then
   cp "$work/split.zip" "$out/fuzz_archive_open/split-last.zip"
   [ -f "$work/split.z01" ] && cp "$work/split.z01" "$out/fuzz_archive_open/split-first.z01"
 fi
+
+# Archives of other kinds, small, made by their own tools where they are installed.
+foreign=$out/fuzz_foreign_archive
+tar -C "$src" -cf "$foreign/plain.tar" . 2> /dev/null || true
+tar -C "$src" --format=pax -czf "$foreign/pax.tar.gz" . 2> /dev/null || true
+command -v xz > /dev/null && xz -c "$src/text.txt" > "$foreign/text.xz"
+command -v zstd > /dev/null && zstd -q -c "$src/text.txt" > "$foreign/text.zst"
+command -v cpio > /dev/null && (cd "$src" && find . | cpio -o -H newc --quiet > "$foreign/tree.cpio")
+command -v 7zz > /dev/null && (cd "$src" && 7zz a -bd "$foreign/tree.7z" . > /dev/null)
+(cd "$src" && ar rc "$foreign/tree.ar" text.txt empty.txt 2> /dev/null) || true
 
 # The inputs of the block, ZIP-item and PPM targets are cut from those archives.
 python3 - "$out" "$work" "$src" <<'PY'

@@ -13,7 +13,7 @@ set(allowed_cli platform coding format engine app cli)
 set(allowed_ui platform app ui)
 set(os_headers "(fcntl|dirent|unistd|termios|pwd|grp|poll|dlfcn|signal|pthread)\\.h|sys/[a-z_]+\\.h|linux/[a-z_]+\\.h")
 # The codec libraries' own headers belong to the files of coding/ that wrap them.
-set(codec_headers "(zlib|bzlib|libdeflate|lzma)\\.h|nettle/[a-z0-9_-]+\\.h")
+set(codec_headers "(zlib|bzlib|libdeflate|lzma|archive|archive_entry)\\.h|nettle/[a-z0-9_-]+\\.h")
 
 set(failures "")
 foreach(layer platform coding format engine app cli ui)

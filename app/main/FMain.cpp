@@ -5,8 +5,6 @@
 #include "app/StatusTexts.h"
 #include "format/Errors.h"
 
-#include <chrono>
-
 namespace sorvel {
 
 TFMain::TFMain(IWindowLayer& window, std::unique_ptr<IArchiveEngine> engine, TAppEnvironment environment)
@@ -21,10 +19,7 @@ TFMain::~TFMain() {
     m_engine->OnOverallProgress = nullptr;
     m_engine->OnFileStarted = nullptr;
     m_engine->StopRequested = nullptr;
-    m_engine->OnConfirmOverwrite = nullptr;
-    m_engine->OnExtractFile = nullptr;
-    m_engine->OnPassword = nullptr;
-    m_engine->OnProcessFileFailure = nullptr;
+    TJobQuestions::Unwire(*m_engine);
 }
 
 void TFMain::ConfigureEngine() {
@@ -44,16 +39,8 @@ void TFMain::ConfigureEngine() {
         ProgressHandler(progress, cancel);
     };
     e.OnFileStarted = [this](const std::string& fileName) { FileProgressHandler(fileName); };
-    e.StopRequested = [this] { return m_jobStop || m_window.CancelRequested(); };
-    e.OnConfirmOverwrite = [this](const TArchiveItemInfo& item, std::string& dest, bool& confirm) {
-        ConfirmOverwrite(item, dest, confirm);
-    };
-    e.OnExtractFile = [this](std::string& fileName, bool isDirectory) { NameExtractedItem(fileName, isDirectory); };
-    e.OnPassword = [this](const std::string& fileName, std::string& password, bool& skip) {
-        AskItemPassword(fileName, password, skip);
-    };
-    e.OnProcessFileFailure = [this](const std::string& fileName, int nativeError, const std::string& message,
-                                    TDZVAction& action) { ItemFailed(fileName, nativeError, message, action); };
+    e.StopRequested = [this] { return m_questions.Stopped() || m_window.CancelRequested(); };
+    m_questions.Wire(e);
 }
 
 void TFMain::ApplySelection(const TEngineSelection& selection) {
@@ -97,14 +84,7 @@ TJobOutcome TFMain::RunEngineJob(const TEngineJob& job) {
     TJobScope scope{*this};
     m_jobStatus = job.Status;
     m_jobFile.clear();
-    m_jobSelection = job.Selection;
-    m_tally = TJobTally{};
-    m_jobStop = false;
-    m_retrying = false;
-    m_replaceAll.reset();
-    m_jobNames.clear();
-    m_passwordItem.clear();
-    m_shownPosition = -1;
+    m_pacing.Reset();
     m_window.SetPanelText(TPanel::Status, job.Status);
     m_window.ProcessEvents();
     ApplySelection(job.Selection);
@@ -113,6 +93,7 @@ TJobOutcome TFMain::RunEngineJob(const TEngineJob& job) {
         ClearList();  // its rows are items of the archive that the engine now closes
         ApplyArchiveChoice(job);
     }
+    m_questions.Begin(m_engine->FileName(), job.Selection.BaseDir, job.Selection.CreateDirs, job.Selection.StripPath);
     const std::optional<std::vector<int32_t>>& items = job.Selection.Items;
     try {
         switch (job.Call) {
@@ -131,7 +112,7 @@ TJobOutcome TFMain::RunEngineJob(const TEngineJob& job) {
         throw;
     }
     // Opening has no cancel: it reads nothing but the directory and the check entry's header.
-    const bool cancelled = job.Call != TEngineCall::Open && (m_window.CancelRequested() || m_jobStop);
+    const bool cancelled = job.Call != TEngineCall::Open && (m_window.CancelRequested() || m_questions.Stopped());
     if (cancelled && job.Call == TEngineCall::Create) {
         DiscardNewArchive();
         m_window.SetPanelText(TPanel::Status, "Cancelled: no archive was created");
@@ -152,12 +133,13 @@ TJobOutcome TFMain::RunEngineJob(const TEngineJob& job) {
 
 void TFMain::ReportJob(const TEngineJob& job, bool cancelled) {
     std::string status;
-    if (job.Call == TEngineCall::Extract) status = ExtractSummary(m_tally, job.Selection.BaseDir);
-    if (job.Call == TEngineCall::Add) status = AddSummary(m_tally);
+    const TJobTally& tally = m_questions.Tally();
+    if (job.Call == TEngineCall::Extract) status = ExtractSummary(tally, job.Selection.BaseDir);
+    if (job.Call == TEngineCall::Add) status = AddSummary(tally);
     if (!cancelled && job.SaysWhatItDid) m_window.SetPanelText(TPanel::Status, status);
-    if (m_tally.Failed.empty() && m_tally.Notes.empty()) return;
-    std::vector<TItemProblem> problems = m_tally.Failed;
-    problems.insert(problems.end(), m_tally.Notes.begin(), m_tally.Notes.end());
+    if (tally.Failed.empty() && tally.Notes.empty()) return;
+    std::vector<TItemProblem> problems = tally.Failed;
+    problems.insert(problems.end(), tally.Notes.begin(), tally.Notes.end());
     const std::string headline = cancelled         ? "The command was cancelled."
                                  : status.empty() ? "Some items could not be processed."
                                                   : status + ".";
@@ -228,17 +210,17 @@ void TFMain::ResetAfterError() {
 
 void TFMain::ShowException(const std::exception& e) { m_window.ShowError(PlainMessage(e)); }
 
+void TFMain::FileProgressHandler(const std::string& fileName) {
+    if (m_jobStatus.empty()) return;
+    m_jobFile = m_questions.FileStarted(fileName);
+}
+
 void TFMain::ProgressHandler(double progress, bool& cancel) {
     const int position = ProgressPosition(progress);
-    // A run of many small items reports every one: the window is brought up to date when the percentage
-    // moves or a twentieth of a second has passed, so that showing the work never costs more than the work.
-    const auto now = std::chrono::steady_clock::now();
-    if (position == m_shownPosition && now - m_shownAt < std::chrono::milliseconds(50)) {
+    if (!m_pacing.Due(position)) {
         if (m_window.CancelRequested()) cancel = true;
         return;
     }
-    m_shownPosition = position;
-    m_shownAt = now;
     m_window.SetProgress(position);
     if (!m_jobStatus.empty())
         m_window.SetPanelText(TPanel::Status, ProgressStatusText(m_jobStatus, m_jobFile, position));

@@ -14,7 +14,9 @@
 #include "app/ArchiveEngine.h"
 #include "app/ArchiveTag.h"
 #include "app/Commands.h"
+#include "app/JobQuestions.h"
 #include "app/JobReport.h"
+#include "app/ProgressPacing.h"
 #include "app/WindowLayer.h"
 #include "app/WindowState.h"
 #include "app/dialogs/FilesDialogs.h"
@@ -247,12 +249,6 @@ private:
     void ClearList();
     void ProgressHandler(double progress, bool& cancel);
     void FileProgressHandler(const std::string& fileName);
-    // The engine's questions, answered in this window (app/main/EngineQuestions.cpp).
-    void ConfirmOverwrite(const TArchiveItemInfo& item, std::string& destFileName, bool& confirm);
-    void NameExtractedItem(std::string& fileName, bool isDirectory);
-    std::string FreeExtractName(const std::string& path) const;
-    void AskItemPassword(const std::string& fileName, std::string& password, bool& skip);
-    void ItemFailed(const std::string& fileName, int nativeError, const std::string& message, TDZVAction& action);
     // The end of a command that ran to its end: the status says what it did, a message lists what failed.
     void ReportJob(const TEngineJob& job, bool cancelled);
     // The open archive's file count, with a word when its directory had to be recovered.
@@ -291,18 +287,10 @@ private:
     // The running engine job's status text and current file, for the progress display; no job: "".
     std::string m_jobStatus;
     std::string m_jobFile;
-    // What the progress display last showed, and when (-1: nothing yet in this job).
-    int m_shownPosition = -1;
-    std::chrono::steady_clock::time_point m_shownAt;
+    TProgressPacing m_pacing;
     std::map<std::string, int> m_iconCache;  // by lower-case extension with its "."
-    // The running engine job's items and the answers that hold for the rest of it.
-    TEngineSelection m_jobSelection;
-    TJobTally m_tally;
-    bool m_jobStop = false;       // a question was answered with Cancel
-    bool m_retrying = false;      // the item begun next is one being retried
-    std::optional<bool> m_replaceAll;  // Replace all (true) or Skip all (false)
-    std::set<std::string> m_jobNames;  // the files this extraction made, without folder names
-    std::string m_passwordItem;   // the item whose password was asked for last
+    // The running engine job's questions and the answers that hold for the rest of it.
+    TJobQuestions m_questions{m_window, m_locale};
     std::string m_archiveFinding;  // what is wrong with the open archive's directory
     // Why the open archive must not be changed (its tag is of a later version or names an unknown
     // algorithm); "" when it may. Add and Delete jobs are refused with it.

@@ -83,7 +83,7 @@ void TFMain::TestArchiveCommand() {
     };
     const TJobOutcome outcome = RunEngineJob(job);
     report.DirectoryFinding = SentenceText(m_archiveFinding);
-    const size_t files = size_t(std::max(0, m_tally.Files));
+    const size_t files = size_t(std::max(0, m_questions.Tally().Files));
     if (outcome == TJobOutcome::Cancelled) {
         m_window.SetPanelText(TPanel::Status, "Test cancelled");
         return;

@@ -132,6 +132,7 @@ public:
         m_options.SetStorePath(spNoPath);
         AddFromString(PasswordCheckEntryName, "");
     }
+    void CreateZipArchive() override { OpenArchive(kOpenModeCreate); }
     // The engine's opening rule in this engine's terms: asked only for an entry stored with a password.
     TOpenedArchive OpenExisting(uint16_t mode, IArchivePasswordSource& passwords) override {
         OpenArchive(mode);

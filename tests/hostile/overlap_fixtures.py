@@ -105,6 +105,13 @@ def make_fixtures(cli, work):
         for i in range(2000):
             many.append(rename(first, ("copy%04d.txt" % i).encode()))
         fixtures[flavour + "-many" + suffix] = write_directory(data, signature, many)
+        # The directory's ranges are apart, but the first item's local header claims an extra field that
+        # reaches into the next item: its data, read behind that field, would be the next item's bytes.
+        longer = bytearray(data)
+        at = local_offset(first)
+        n, e = struct.unpack_from("<HH", longer, at + 26)
+        struct.pack_into("<H", longer, at + 28, e + 40)
+        fixtures[flavour + "-local-extra" + suffix] = bytes(longer)
     return fixtures
 
 

@@ -1,0 +1,94 @@
+// convert: any archive that can be read (native, ZIP, tar and the other kinds read through the library)
+// repacked as a native or ZIP archive. The items go through the extraction of this program into a private
+// folder beside the new archive (names made safe, links kept as links, times and modes restored) and are then
+// added from there as create adds files, so the new archive holds what an extraction gives and nothing else.
+#include <exception>
+#include <string>
+
+#include "cli/ArchiveOpening.h"
+#include "cli/CliArchiver.h"
+#include "cli/Commands.h"
+#include "cli/Session.h"
+#include "engine/OpeningRule.h"
+#include "format/Errors.h"
+#include "platform/DirectoryTree.h"
+#include "platform/Files.h"
+#include "platform/Paths.h"
+
+namespace sorvel::cli {
+
+namespace {
+
+// The private folder of one conversion, removed with everything in it whatever way the command ends.
+class TConversionFolder {
+public:
+    explicit TConversionFolder(const std::string& Beside) {
+        const std::string dir = ExtractFilePath(Beside);
+        m_path = CreatePrivateTempDir(dir.empty() ? "." : dir);
+        if (m_path.empty()) throw ECliError(ecItemsFailed, "cannot create a working folder beside \"" + Beside + "\"");
+    }
+    ~TConversionFolder() { RemoveDirectoryTree(m_path); }
+    TConversionFolder(const TConversionFolder&) = delete;
+    TConversionFolder& operator=(const TConversionFolder&) = delete;
+    const std::string& Path() const { return m_path; }
+
+private:
+    std::string m_path;
+};
+
+// Every item of the source below Folder; the exit code of the extraction.
+TExitCode ExtractSource(TSession& Session, const std::string& Folder) {
+    TCliArchiver engine;
+    Session.Prepare(engine);
+    engine.SetUnattendedFailureAnswer(fxaIgnore);
+    OpenExistingArchive(Session, engine, TOpenFor::Reading);
+    RequireAllVolumes(Session, engine);
+    engine.SetBaseDir(Folder);
+    engine.FileMasks() = {"*"};
+    engine.Options().SetRecurse(true);
+    engine.Options().SetCreateDirs(true);
+    engine.Options().SetOverwriteMode(omAlways);
+    // Links are kept as the archive holds them: the folder is private and nothing follows them, since the
+    // adding stores links as links.
+    engine.Options().SetKeepAbsoluteLinks(true);
+    try {
+        engine.ExtractFiles();
+    } catch (const std::exception& e) {
+        Session.ReportProblems(engine);
+        throw ECliError(ecItemsFailed, PlainMessage(e));
+    }
+    const TExitCode code = Session.ReportProblems(engine);
+    if (engine.Aborted() || engine.Cancelled()) throw ECliError(ecItemsFailed, "the conversion was stopped");
+    return DirectoryRecovered(engine) ? ecItemsFailed : code;
+}
+
+}  // namespace
+
+TExitCode RunConvert(TSession& Session) {
+    const TCliOptions& options = Session.Options();
+    if (options.Paths.size() != 1) throw UsageError("convert needs the source archive and the new archive's name");
+    const std::string& target = options.Paths.front();
+    if (DirectoryExists(target)) throw UsageError("\"" + target + "\" is a directory");
+    if (!options.Force && FileFactsOf(target, false).Exists)
+        throw UsageError("\"" + target + "\" exists already (--force replaces it)");
+
+    TConversionFolder folder(target);
+    const TExitCode extracted = ExtractSource(Session, folder.Path());
+
+    // The new archive is made as create makes one, from everything in the folder.
+    TCliOptions create = options;
+    create.Command = "create";
+    create.Archive = target;
+    create.BaseDir = folder.Path();
+    create.Paths = {"."};
+    create.Recurse = true;
+    create.FollowLinks = false;
+    create.StorePath = "relative";
+    create.Empty = false;
+    TSession creating(create);
+    const TExitCode created = RunCreate(creating);
+    if (created != ecSuccess) return created;
+    return extracted;
+}
+
+}  // namespace sorvel::cli

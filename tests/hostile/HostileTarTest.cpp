@@ -1,0 +1,147 @@
+// Hostile tar archives, written header by header: names that climb out or are absolute, link chains, a file
+// entry written through a link, a hard link to a file of the system, a size far beyond the data. Extraction
+// makes nothing outside its target and no file for an entry that fails; each refusal is reported.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "engine/DidoZovuvora.h"
+#include "format/Errors.h"
+#include "platform/TestDir.h"
+
+using namespace sorvel;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct TTarEntry {
+    std::string Name;
+    char Type = '0';          // '0' file, '1' hard link, '2' symbolic link, '5' directory
+    std::string Data;         // a file's bytes
+    std::string Link;         // a link's target
+    uint64_t DeclaredSize = 0;  // the size field when it is to lie (0: the data's size)
+};
+
+void Octal(char* field, size_t width, uint64_t value) {
+    std::snprintf(field, width, "%0*llo", int(width - 1), static_cast<unsigned long long>(value));
+}
+
+// A ustar archive of Entries, ended by two zero blocks.
+std::string Tar(const std::vector<TTarEntry>& Entries) {
+    std::string out;
+    for (const TTarEntry& e : Entries) {
+        char h[512] = {};
+        std::memcpy(h, e.Name.data(), std::min<size_t>(e.Name.size(), 100));
+        Octal(h + 100, 8, e.Type == '5' ? 0755 : 0644);
+        Octal(h + 108, 8, 0);
+        Octal(h + 116, 8, 0);
+        Octal(h + 124, 12, e.DeclaredSize ? e.DeclaredSize : e.Data.size());
+        Octal(h + 136, 12, 981173107);
+        h[156] = e.Type;
+        std::memcpy(h + 157, e.Link.data(), std::min<size_t>(e.Link.size(), 100));
+        std::memcpy(h + 257, "ustar", 6);
+        std::memcpy(h + 263, "00", 2);
+        std::memset(h + 148, ' ', 8);
+        unsigned sum = 0;
+        for (unsigned char c : h) sum += c;
+        std::snprintf(h + 148, 8, "%06o", sum);
+        out.append(h, sizeof h);
+        out += e.Data;
+        out.append((512 - e.Data.size() % 512) % 512, '\0');
+    }
+    out.append(1024, '\0');
+    return out;
+}
+
+class HostileTar : public ::testing::Test {
+protected:
+    // Extracts the archive of Entries below out/; the failures reported are kept.
+    void Extract(const std::vector<TTarEntry>& Entries) {
+        const fs::path archive = m_dir.Path() / "hostile.tar";
+        std::ofstream(archive, std::ios::binary) << Tar(Entries);
+        TDidoZovuvora engine;
+        engine.SetFileName(archive.string());
+        engine.OpenArchive();
+        fs::create_directories(Out());
+        engine.SetBaseDir(Out().string());
+        engine.SetFileMasks({"*"});
+        engine.Options().SetRecurse(true);
+        engine.OnProcessFileFailure = [this](TBaseArchiver&, const std::string& name, TDZVProcessOperation, int,
+                                             int, const std::string& message, TDZVAction& action) {
+            Failures.push_back(name + ": " + message);
+            action = fxaIgnore;
+        };
+        engine.ExtractFiles();
+    }
+    fs::path Out() const { return m_dir.Path() / "out"; }
+    fs::path Outside() const { return m_dir.Path() / "outside"; }
+    bool Reported(const std::string& part) const {
+        for (const std::string& f : Failures)
+            if (f.find(part) != std::string::npos) return true;
+        return false;
+    }
+
+    std::vector<std::string> Failures;
+
+private:
+    test::TTestDir m_dir;
+};
+
+TEST_F(HostileTar, NamesThatClimbOutOrAreAbsolute) {
+    const std::string absolute = (Outside() / "absolute.txt").string();
+    Extract({{"../outside/climbed.txt", '0', "x"}, {absolute, '0', "x"}, {"a/../../outside/deep.txt", '0', "x"},
+             {"fine.txt", '0', "fine"}});
+    EXPECT_FALSE(fs::exists(Outside()));
+    EXPECT_EQ(Failures.size(), 3u);
+    std::ifstream fine(Out() / "fine.txt");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(fine), {}), "fine");
+}
+
+TEST_F(HostileTar, LinkChainsAndAFileThroughALink) {
+    fs::create_directories(Outside());
+    Extract({{"up", '2', "", "../outside"},
+             {"chain1", '2', "", "chain2"},
+             {"chain2", '2', "", ".."},
+             {"up/planted.txt", '0', "x"},
+             {"chain1/outside/planted2.txt", '0', "x"},
+             {"dir", '5'},
+             {"dir/inner", '2', "", "../up"},
+             {"dir/inner/planted3.txt", '0', "x"}});
+    EXPECT_TRUE(fs::is_empty(Outside()));
+    for (const char* link : {"up", "chain2", "dir/inner"}) {
+        EXPECT_FALSE(fs::is_symlink(fs::symlink_status(Out() / link))) << link;
+        EXPECT_TRUE(Reported(std::string(link))) << link;
+    }
+}
+
+TEST_F(HostileTar, HardLinkToASystemFileIsRefused) {
+    Extract({{"passwd", '1', "", "/etc/passwd"}, {"shadow", '1', "", "../../../../etc/shadow"},
+             {"own.txt", '0', "own"}, {"copy.txt", '1', "", "own.txt"}});
+    EXPECT_FALSE(fs::exists(fs::symlink_status(Out() / "passwd")));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(Out() / "shadow")));
+    EXPECT_TRUE(Reported("/etc/passwd"));
+    EXPECT_TRUE(Reported("etc/shadow"));
+    // A hard link within the archive is a copy of the file it names.
+    struct stat st {};
+    ASSERT_EQ(::stat((Out() / "copy.txt").c_str(), &st), 0);
+    EXPECT_EQ(st.st_size, 3);
+}
+
+// A size far beyond the data: the entry fails when its data ends, no file of it is left (none of zeros at
+// full size either), and it takes no time.
+TEST_F(HostileTar, HugeDeclaredSizeLeavesNoFile) {
+    Extract({{"small.txt", '0', "small"}, {"huge.bin", '0', std::string(1000, 'h'), "", uint64_t(1) << 36}});
+    EXPECT_FALSE(fs::exists(Out() / "huge.bin"));
+    EXPECT_TRUE(Reported("huge.bin"));
+    for (auto& e : fs::directory_iterator(Out())) EXPECT_EQ(e.path().filename(), "small.txt");
+}
+
+}  // namespace
