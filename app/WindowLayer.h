@@ -90,9 +90,13 @@ public:
     virtual bool CancelRequested() = 0;
 
     virtual void EnableCommand(TAppCommand command, bool enabled) = 0;
+    // Why a command is not offered, shown as its tooltip; "" gives it its usual one back.
+    virtual void SetCommandNote(TAppCommand command, const std::string& note) = 0;
     // Copies every command's enabled state to its toolbar button.
     virtual void UpdateToolbar() = 0;
     virtual void CheckCommand(TAppCommand command, bool checked) = 0;
+    // A command's caption (with its access key) in the menus from now on.
+    virtual void SetCommandCaption(TAppCommand command, const std::string& caption) = 0;
 
     virtual void SetPanelText(TPanel panel, const std::string& text) = 0;
     // The window's caption (it names the open archive).

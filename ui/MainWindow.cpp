@@ -195,6 +195,8 @@ void TQtMainWindow::CreateMenus() {
     addAction(m_selectAll);
     for (const TMenuInfo& menuInfo : MainMenus()) {
         QMenu* menu = menuBar()->addMenu(menuInfo.Caption);
+        // A command that is not offered says why (an archive that is read only) also in the menu.
+        menu->setToolTipsVisible(true);
         for (int i = 0; i < menuInfo.Count; ++i) {
             const TAppCommand c = menuInfo.Entries[size_t(i)];
             if (c == kAppCommandCount) menu->addSeparator();
@@ -306,20 +308,13 @@ void TQtMainWindow::ShowInformation(const std::string& text) {
 }
 
 bool TQtMainWindow::AskYesNo(const std::string& text) {
-    TArrowCursorScope arrow;
-    QMessageBox box(QMessageBox::Question, kAppTitle, Q(text), QMessageBox::Yes | QMessageBox::No, this);
-    box.setDefaultButton(QMessageBox::No);
-    box.setEscapeButton(QMessageBox::No);
-    const bool yes = box.exec() == QMessageBox::Yes;
+    const bool yes = AskYesNoBox(this, text);
     TakeBackFocus();
     return yes;
 }
 
 void TQtMainWindow::ShowWarning(const std::string& text) {
-    TArrowCursorScope arrow;
-    QMessageBox box(QMessageBox::Warning, kAppTitle, Q(text), QMessageBox::Ok, this);
-    box.setObjectName("WarningBox");
-    box.exec();
+    ShowWarningBox(this, text);
     TakeBackFocus();
 }
 
@@ -332,23 +327,9 @@ TOverwriteAnswer TQtMainWindow::AskOverwrite(const TOverwriteQuestion& question)
 }
 
 TFailureAnswer TQtMainWindow::AskItemFailure(const std::string& text) {
-    TArrowCursorScope arrow;
-    QMessageBox box(QMessageBox::Warning, kAppTitle, Q(text), QMessageBox::NoButton, this);
-    box.setObjectName("ItemFailureBox");
-    QPushButton* retry = box.addButton("&Retry", QMessageBox::ActionRole);
-    retry->setObjectName("btnRetry");
-    QPushButton* skip = box.addButton("&Skip", QMessageBox::AcceptRole);
-    skip->setObjectName("btnSkip");
-    QPushButton* abort = box.addButton("&Abort", QMessageBox::RejectRole);
-    abort->setObjectName("btnAbort");
-    // Enter leaves the item out and goes on; Esc and the close button stop the command.
-    box.setDefaultButton(skip);
-    box.setEscapeButton(abort);
-    box.exec();
+    const TFailureAnswer answer = AskItemFailureBox(this, text);
     TakeBackFocus();
-    if (box.clickedButton() == retry) return TFailureAnswer::Retry;
-    if (box.clickedButton() == skip) return TFailureAnswer::Skip;
-    return TFailureAnswer::Abort;
+    return answer;
 }
 
 bool TQtMainWindow::AskItemPassword(const std::string& caption, const std::string& prompt, std::string& password) {
@@ -432,7 +413,10 @@ std::optional<std::string> TQtMainWindow::ChooseArchiveToOpen() {
     QFileDialog dialog(this, "Open Archive");
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setNameFilters({"Halvana Secure Archives (*.kvx)", "All Files (*)"});
+    dialog.setNameFilters({"Halvana Secure Archives (*.kvx)",
+                           "Other Archives (*.zip *.tar *.tar.gz *.tgz *.tar.bz2 *.tbz2 *.tar.xz *.txz *.tar.zst "
+                           "*.tar.lz4 *.7z *.iso *.cpio *.deb *.a *.ar *.rar *.gz *.bz2 *.xz *.zst)",
+                           "All Files (*)"});
     if (!m_state.OpenFolder.empty() && QFileInfo(QPath(m_state.OpenFolder)).isDir())
         dialog.setDirectory(QPath(m_state.OpenFolder));
     const bool chosen = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
@@ -507,11 +491,20 @@ void TQtMainWindow::EnableCommand(TAppCommand command, bool enabled) {
     if (!m_busy) m_actions[size_t(command)]->setEnabled(enabled);
 }
 
+void TQtMainWindow::SetCommandNote(TAppCommand command, const std::string& note) {
+    const char* hint = CommandInfo(command).Hint;
+    m_actions[size_t(command)]->setToolTip(!note.empty() ? Q(note) : *hint ? QString(hint) : QString());
+}
+
 void TQtMainWindow::UpdateToolbar() {
     // Toolbar buttons and menu entries share one QAction each, so they always agree.
 }
 
 void TQtMainWindow::CheckCommand(TAppCommand command, bool checked) { m_actions[size_t(command)]->setChecked(checked); }
+
+void TQtMainWindow::SetCommandCaption(TAppCommand command, const std::string& caption) {
+    m_actions[size_t(command)]->setText(Q(caption));
+}
 
 void TQtMainWindow::SetPanelText(TPanel panel, const std::string& text) { Panel(panel)->setText(Q(text)); }
 
@@ -679,6 +672,8 @@ void TQtMainWindow::ShowListMenu(const QPoint& point, bool fromKeyboard) {
     connect(execute, &QAction::triggered, this, [this] { m_main->Run(actExecuteFiles); });
     menu.addAction(m_actions[actOpenWith]);
     menu.addAction(m_actions[actExtractFiles]);
+    menu.addAction(m_actions[actExtractHere]);
+    menu.addAction(m_actions[actExtractToFolder]);
     menu.addAction(m_actions[actDeleteFiles]);
     menu.addSeparator();
     QAction* copy = menu.addAction("&Copy Name");

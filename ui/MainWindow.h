@@ -90,8 +90,10 @@ public:
     void ProcessEvents() override;
     bool CancelRequested() override { return m_cancelRequested; }
     void EnableCommand(TAppCommand command, bool enabled) override;
+    void SetCommandNote(TAppCommand command, const std::string& note) override;
     void UpdateToolbar() override;
     void CheckCommand(TAppCommand command, bool checked) override;
+    void SetCommandCaption(TAppCommand command, const std::string& caption) override;
     void SetPanelText(TPanel panel, const std::string& text) override;
     void SetProgress(int position) override;
     void AcceptDroppedFiles(bool accept) override;

@@ -14,6 +14,7 @@
 #include "app/ArchiveEngine.h"
 #include "app/ArchiveTag.h"
 #include "app/Commands.h"
+#include "app/ExtractTarget.h"
 #include "app/JobQuestions.h"
 #include "app/JobReport.h"
 #include "app/ProgressPacing.h"
@@ -190,6 +191,8 @@ private:
     void AddSingleFileCommand();
     void AddMultipleFilesCommand();
     void ExtractFilesCommand();
+    // "Extract here" and "Extract to <archive name>/": beside the archive, the selected rows or all.
+    void ExtractBesideCommand(TExtractPlace place);
     void HelpCommand();
     void AboutCommand();
     void SupportCommand();
@@ -211,6 +214,8 @@ private:
     void ApplySelection(const TEngineSelection& selection);
     void ArchiveOpened();  // caption, recent list, commands and drops once an archive is shown
     void NewArchiveSequence(const TNewArchiveData& data);
+    // Convert...: the open archive, whatever its kind, repacked as a new native archive that is then open.
+    void ConvertArchiveCommand();
     void ApplyArchiveChoice(const TEngineJob& job);
     // The Open call by the engine's opening rule (the one of the command-line tool too): the password is
     // asked for only when the check entry is encrypted. False when it was not given or was wrong.

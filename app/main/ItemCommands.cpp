@@ -1,6 +1,7 @@
 // Extract File(s), Delete File(s), Execute File and dragging rows out of the list: each fills in the
 // whole engine selection and runs it. Rows chosen in the list go to the engine as their items' indices;
 // the password check entry stays out through the exclusion masks.
+#include "app/FileNames.h"
 #include "app/dialogs/FilesDialogs.h"
 #include "app/StatusTexts.h"
 #include "app/main/FMain.h"
@@ -37,6 +38,28 @@ void TFMain::ExtractFilesCommand() {
     // Rows chosen in a folder land as that folder shows them, its own path left off.
     if (data.Files.Choice == TFilesChoice::SelectedFiles) job.Selection.StripPath = ShownFolderPath();
     job.Selection.OverwriteMode = OverwriteModeFromIndex(data.OverwriteModeIndex);
+    job.Selection.Recurse = true;
+    RunEngineJob(job);
+}
+
+void TFMain::ExtractBesideCommand(TExtractPlace place) {
+    const std::string archive = m_engine->FileName();
+    const std::string target =
+        ExtractTargetDir(place, archive, DirectoryPart(archive), HoldsSingleTopFolder(*m_engine));
+    if (!DirectoryExists(target) && !ForceDirectories(target)) {
+        m_window.ShowError("The folder " + target + " cannot be created.");
+        return;
+    }
+    TEngineJob job;
+    job.SaysWhatItDid = true;
+    job.Status = "Extracting...";
+    job.Call = TEngineCall::Extract;
+    job.Selection.BaseDir = target;
+    if (m_window.ListSelectedCount() > 0) job.Selection.Items = ItemsOfRows(m_window.ListSelectedRows());
+    else job.Selection.Masks = {"*.*"};
+    job.Selection.CreateDirs = true;
+    // Beside the user's own files: nothing of theirs is replaced without the question.
+    job.Selection.OverwriteMode = omPrompt;
     job.Selection.Recurse = true;
     RunEngineJob(job);
 }

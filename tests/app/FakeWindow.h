@@ -43,6 +43,8 @@ public:
     std::vector<std::string> Log;  // one line per call of interest, in order
     std::vector<std::string> PasswordCaptions;
     std::map<TAppCommand, bool> Enabled;
+    std::map<TAppCommand, std::string> Notes;
+    std::map<TAppCommand, std::string> Captions;
     std::map<TAppCommand, bool> Checked;
     std::map<TPanel, std::string> Panels;
     // The rows as the list shows them after its last change, and the selected ones.
@@ -201,7 +203,9 @@ public:
     }
     bool CancelRequested() override { return CancelPressed; }
     void EnableCommand(TAppCommand c, bool on) override { Enabled[c] = on; }
+    void SetCommandNote(TAppCommand c, const std::string& note) override { Notes[c] = note; }
     void UpdateToolbar() override { Log.push_back("toolbar"); }
+    void SetCommandCaption(TAppCommand c, const std::string& caption) override { Captions[c] = caption; }
     void CheckCommand(TAppCommand c, bool on) override { Checked[c] = on; }
     void SetPanelText(TPanel p, const std::string& text) override {
         Panels[p] = text;
