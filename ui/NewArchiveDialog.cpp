@@ -32,12 +32,7 @@ TFNewArchive::TFNewArchive(QWidget* parent, const TNewArchiveData& data, TErrorS
     edtPasswordRepeat = new QLineEdit(Q(data.PasswordRepeat));
     edtPasswordRepeat->setObjectName("edtPasswordRepeat");
     UseStarsForPassword(edtPasswordRepeat);
-    chbShowPassword = new QCheckBox("&Show passwords");
-    chbShowPassword->setObjectName("chbShowPassword");
-    connect(chbShowPassword, &QCheckBox::toggled, this, [this](bool show) {
-        for (QLineEdit* field : {edtPassword, edtPasswordRepeat})
-            field->setEchoMode(show ? QLineEdit::Normal : QLineEdit::Password);
-    });
+    chbShowPassword = ShowPasswordsBox(edtPassword, edtPasswordRepeat);
     QFormLayout* encryptionForm = EncryptionForm(coding);
     encryptionForm->addRow("&Repeat password", edtPasswordRepeat);
     encryptionForm->addRow(chbShowPassword);
