@@ -87,23 +87,11 @@ void TFMain::ExecuteFilesCommand() {
         OpenFolderOfRow(rows[0]);
         return;
     }
-    if (rows.size() != 1 || m_privateTempDir.empty()) return;
-    const TListRow row = m_rows.Row(rows.front());
-    // The private temporary directory: nobody else can plant or read the copy there, and it goes when
-    // the program ends.
-    TEngineJob job;
-    job.Status = "Executing...";
-    job.Call = TEngineCall::Extract;
-    job.Selection.BaseDir = m_privateTempDir;
-    job.Selection.Items = ItemsOfRows(rows);
-    job.Selection.OverwriteMode = omAlways;
-    job.Selection.CreateDirs = false;
-    job.Selection.Recurse = true;
-    if (RunEngineJob(job) == TJobOutcome::Cancelled) return;
-    const std::string file = IncludeTrailingPathDelimiter(m_privateTempDir) + RowMaskName(row);
-    if (!FileExists(file)) return;  // skipped or refused: the engine has said why
+    if (rows.size() != 1) return;
+    const std::string file = ExtractForOpening(rows.front());
+    if (file.empty()) return;  // skipped or refused: the engine has said why
     if (!m_window.OpenDocument(file))
-        m_window.ShowError("There is no program to open " + RowMaskName(row) + " with.");
+        m_window.ShowError("There is no program to open " + ExtractFileName(file) + " with.");
 }
 
 void TFMain::TestArchiveCommand() {
