@@ -7,6 +7,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QLabel;
 class QLineEdit;
 
 namespace sorvel::ui {
@@ -19,15 +20,20 @@ public:
     void done(int result) override;
 
     QLineEdit* edtFileName;
+    QComboBox* cbxFormat;
     QComboBox* cbxCompressionAlgorithm;
     QComboBox* cbxCompressionLevel;
     QComboBox* cbxEncryptionAlgorithm;
     QLineEdit* edtPassword;
     QLineEdit* edtPasswordRepeat;
     QCheckBox* chbShowPassword;
+    QLabel* labZipNote;
 
 private:
     void OkPressed();
+    bool Zip() const;
+    // The fields that a ZIP archive fixes are switched off, and the name's extension follows the format.
+    void FormatChanged();
 
     TErrorSink m_showError;
 };

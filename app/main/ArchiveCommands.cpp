@@ -51,7 +51,7 @@ void TFMain::NewArchiveCommand() {
 }
 
 TEngineJob NewArchiveJob(const std::string& fileName, const std::string& compression, const std::string& level,
-                         const std::string& encryption, const std::string& password) {
+                         const std::string& encryption, const std::string& password, bool zip) {
     TEngineJob job;
     job.Status = "Creating...";
     job.Call = TEngineCall::Create;
@@ -60,13 +60,14 @@ TEngineJob NewArchiveJob(const std::string& fileName, const std::string& compres
     job.Archive.Level = CompressionLevelFromText(level);
     job.Archive.Crypto = CryptoAlgorithmFromText(encryption);
     job.Archive.Password = password;
+    job.Archive.Zip = zip;
     return job;
 }
 
 void TFMain::NewArchiveSequence(const TNewArchiveData& data) {
     try {
         const TEngineJob job = NewArchiveJob(data.FileName, data.CompressionAlgorithm, data.CompressionLevel,
-                                             data.EncryptionAlgorithm, data.Password);
+                                             data.EncryptionAlgorithm, data.Password, data.Zip);
         if (RunEngineJob(job) != TJobOutcome::Done) return;
         ArchiveOpened();
     } catch (const std::exception& ex) {

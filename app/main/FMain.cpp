@@ -98,7 +98,9 @@ TJobOutcome TFMain::RunEngineJob(const TEngineJob& job) {
     const std::optional<std::vector<int32_t>>& items = job.Selection.Items;
     try {
         switch (job.Call) {
-            case TEngineCall::Create: m_engine->CreateTaggedArchive(); break;
+            case TEngineCall::Create:
+                job.Archive.Zip ? m_engine->CreateZipArchive() : m_engine->CreateTaggedArchive();
+                break;
             case TEngineCall::Open:
                 if (!OpenWithPassword()) return TJobOutcome::Refused;
                 break;

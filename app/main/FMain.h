@@ -68,6 +68,7 @@ struct TArchiveChoice {
     TDZVCompressionLevel Level = clFastest;
     TDZVCryptoAlgorithm Crypto = caBlowfish;
     std::string Password;
+    bool Zip = false;  // Create: a standard ZIP archive instead of a tagged .kvx
 };
 
 // One engine command as the runner carries it out: busy state, status text, progress with the current
@@ -89,7 +90,7 @@ enum class TJobOutcome { Done, Cancelled, Refused };
 
 // The Create job of New Archive and Execute Template, from the texts of their dialogs.
 TEngineJob NewArchiveJob(const std::string& fileName, const std::string& compression, const std::string& level,
-                         const std::string& encryption, const std::string& password);
+                         const std::string& encryption, const std::string& password, bool zip = false);
 
 class TFMain {
 public:

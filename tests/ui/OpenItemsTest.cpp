@@ -181,14 +181,18 @@ TEST_F(OpenItemsTest, PropertiesShowTheFactsTheCommandLineToolTells) {
     test::WhenModal([&](QWidget* w) {
         ASSERT_NE(dynamic_cast<ui::TFProperties*>(w), nullptr);
         for (QLabel* label : w->findChildren<QLabel*>())
-            if (!label->accessibleName().isEmpty()) shown[label->accessibleName().toStdString()] = label->text().toStdString();
+            if (label->objectName().startsWith("lab")) {
+                shown[label->objectName().mid(3).toStdString()] = label->text().toStdString();
+                // What a screen reader is told: the fact with its label.
+                EXPECT_TRUE(label->accessibleName().endsWith(": " + label->text())) << label->accessibleName().toStdString();
+            }
         QTest::keyClick(w, Qt::Key_Escape);
     });
     QTest::keyClick(window->List(), Qt::Key_Return, Qt::AltModifier);
     EXPECT_EQ(shown["Flavour"], "native");
     EXPECT_EQ(shown["Items"], "3 (1 directory)");
     EXPECT_EQ(shown["Size"], "1001 bytes (1001 bytes)");
-    EXPECT_EQ(shown["Password check"], "encrypted");
+    EXPECT_EQ(shown["Passwordcheck"], "encrypted");
     EXPECT_EQ(shown["Directory"], "intact");
     EXPECT_EQ(shown["Tag"].rfind("SORVEL 1.1, compression ", 0), 0u) << shown["Tag"];
     EXPECT_FALSE(shown["Ratio"].empty());
