@@ -6,7 +6,7 @@
 //
 // Kinds:
 //   TNativeItemKind (NativeItemKind.cpp)   methods 252..255, blocks coded by ItemData; written and read.
-//   TZipItemKind    (ZipItemKind.cpp)      standard ZIP items written (ZipItemWriter.cpp: the AES write),
+//   TZipItemKind    (ZipItemKind.h)        standard ZIP items written (ZipItemWriter.cpp: the AES write),
 //                                          other tools' ZIP items read (ZipItemReader.cpp).
 //
 // Adding a kind:
