@@ -10,8 +10,8 @@ cmake --build "$BUILD" -j2 --target sorvel-screenshot
 LANG=en_GB.UTF-8 LC_ALL= xvfb-run -a -s "-screen 0 1280x800x24" "$BUILD/ui/sorvel-screenshot" docs/screenshot-main.png \
   docs/screenshots
 echo "docs/screenshot-main.png written"
-# Every dialog (the overwrite question, the result of Test Archive and Open With among them), the About box
-# and the help viewer.
+# Every dialog (the overwrite question, the result of Test Archive, Open With, the compress dialog and the
+# progress window of the file manager's commands among them), the About box and the help viewer.
 LANG=en_GB.UTF-8 LC_ALL= xvfb-run -a -s "-screen 0 1280x800x24" "$BUILD/ui/sorvel-screenshot" --dialogs docs/screenshots \
   "$BUILD/ui/sorvel_en.hlp"
 echo "docs/screenshots/ written"

@@ -49,7 +49,7 @@ struct TExtractionRun::TItemFacts {
     bool IsDirectory = false;
     bool IsLink = false;
     bool Encrypted = false;
-    bool Native = false;
+    bool WaitsForPassword = false;  // its kind's password is settled before anything is created
 };
 
 // Where the file of one item goes: the open directory that will hold it, its name there, its segments and
@@ -91,7 +91,7 @@ TExtractionRun::TExtractionRun(IExtractionHost& Host, const TExtractionSettings&
     const TDZVDirArray& items = m_host.RunItems();
     for (int32_t i = 0; i < items.Count(); ++i) {
         const TDirItem& item = items.ItemPtr(i);
-        if (!item.Marked || !item.IsEncrypted() || IsNativeItem(item)) continue;
+        if (!item.Marked || !item.IsEncrypted() || !m_reader.KindOf(item).WaitsForPassword()) continue;
         try {
             m_awaitingPassword = !m_host.PasswordOpensItem(i);
         } catch (const std::exception&) {
@@ -198,10 +198,11 @@ TExtractionRun::TItemFacts TExtractionRun::Facts(int32_t Index) {
     facts.DosDate = ItemDosDateTime(item);
     facts.ModTime = ItemModificationTime(item);
     facts.Encrypted = item.IsEncrypted();
-    facts.Native = IsNativeItem(item);
+    const TItemKind& kind = m_reader.KindOf(item);
+    facts.WaitsForPassword = kind.WaitsForPassword();
     const std::string comment = item.Comment;
     // Nothing is created for an item that cannot be read.
-    CheckReadableMethod(item, m_settings.ArchiveName);
+    kind.CheckReadable(item, m_settings.ArchiveName);
     m_host.AskExtractFile(facts.Name, facts.Attributes, comment);
     // A name ending in a separator can only be a directory, whatever its attributes say.
     facts.IsDirectory = AttributesMarkDirectory(facts.Attributes) || (!facts.Name.empty() && IsPathDelimiter(facts.Name.back()));
@@ -216,7 +217,7 @@ std::optional<TExtractResult> TExtractionRun::WaitForPassword(int32_t Index, con
         m_waitingDirectories.push_back(Index);
         return TExtractResult::Done;
     }
-    if (!Item.Encrypted || Item.Native) return std::nullopt;
+    if (!Item.Encrypted || !Item.WaitsForPassword) return std::nullopt;
     // Skipped, and reported through the password event.
     if (!m_host.AskItemPassword(Index)) return TExtractResult::Skipped;
     m_awaitingPassword = false;
@@ -279,7 +280,7 @@ std::optional<TExtractResult> TExtractionRun::DecideOverwrite(const TItemFacts& 
     if (existing->IsDirectory) throw EDZVException(TNativeError::CannotCreateFile, archive, {Target.Path});
     if (!options.ReplaceReadOnly() && !existing->IsSymbolicLink && !existing->OwnerWritable)
         return TExtractResult::Skipped;
-    switch (options.OverwriteMode()) {
+    switch (m_host.RunOverwriteMode()) {
         case omPrompt: {
             std::string dest = Target.Path;
             if (!m_host.AskOverwrite(Target.Relative, dest)) return TExtractResult::Skipped;
@@ -415,7 +416,7 @@ TDecodedItem* TExtractionRun::DecodedAhead(int32_t Index) {
     TExtractPrefetch* prefetch = m_reader.Prefetch();
     if (!prefetch) return nullptr;
     const TDirItem& item = m_host.RunItems().ItemPtr(Index);
-    if (!IsNativeItem(item)) return nullptr;
+    if (!m_reader.KindOf(item).DecodesAhead()) return nullptr;
     return prefetch->Take(item.LocalHeaderOffset64(), item.CompressedSize64(), item.UncompressedSize64(),
                           item.IsEncrypted() ? m_host.RunPassword() : std::string());
 }
@@ -429,7 +430,7 @@ void TExtractionRun::PrefetchFrom(int32_t From) {
     int32_t j = std::max(From, prefetch.NextIndex);
     for (; j < items.Count(); ++j) {
         const TDirItem& item = items.ItemPtr(j);
-        if (!item.Marked || item.IsDirectory() || !IsNativeItem(item)) continue;
+        if (!item.Marked || item.IsDirectory() || !m_reader.KindOf(item).DecodesAhead()) continue;
         const uint64_t stored = item.CompressedSize64(), plain = item.UncompressedSize64();
         if (stored <= kItemDataHeaderSize || stored + plain > TExtractPrefetch::kLargestItem) continue;
         // Without a password an encrypted item asks for one in its turn; the search waits for that turn, as the

@@ -47,8 +47,9 @@ void TFMain::AddMultipleFilesCommand() {
 }
 
 void TFMain::FilesDropped(const std::vector<std::string>& paths) {
-    if (paths.empty() || m_running || m_busy || !m_commands.Enabled(actAddMultipleFiles)) return;
-    const TRunningScope running(m_running);
+    if (paths.empty() || !m_commands.Enabled(actAddMultipleFiles)) return;
+    const std::optional<TRunningScope> turn = TakeTurn();
+    if (!turn) return;
     try {
         TAddFilesData data = DropModeData(paths);
         if (!m_window.ShowAddFilesDialog(data)) return;

@@ -145,7 +145,9 @@ void TFMain::ArchiveOpened() {
 }
 
 void TFMain::OpenRecentArchive(size_t index) {
-    if (m_running || m_busy || index >= m_windowState.RecentArchives.size()) return;
+    if (index >= m_windowState.RecentArchives.size()) return;
+    const std::optional<TRunningScope> turn = TakeTurn();
+    if (!turn) return;
     const std::string fileName = m_windowState.RecentArchives[index];
     if (!FileExists(fileName)) {
         m_window.ShowError("The archive " + fileName + " no longer exists.");
@@ -153,7 +155,6 @@ void TFMain::OpenRecentArchive(size_t index) {
         m_window.SetRecentArchives(m_windowState.RecentArchives);
         return;
     }
-    const TRunningScope running(m_running);
     OpenArchiveFile(fileName);
     m_window.ListFillPathColumn();
 }

@@ -164,6 +164,9 @@ public:
     // State, for the window layer and tests.
     bool CommandEnabled(TAppCommand c) const { return m_commands.Enabled(c); }
     bool Busy() const { return m_busy; }
+    // The window's one turn at a time: nothing while a command or an engine job runs (a drop, a click or a
+    // nested event meanwhile is turned away), else the turn, held until the scope ends.
+    std::optional<TRunningScope> TakeTurn();
     IArchiveEngine& Engine() { return *m_engine; }
     const TAppEnvironment& Environment() const { return m_env; }
     const TAppLocations& Locations() const { return m_locations; }

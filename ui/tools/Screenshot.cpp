@@ -4,7 +4,9 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPixmap>
 #include <QTextBrowser>
 #include <QTimer>
@@ -17,6 +19,8 @@
 #include "app/EngineArchive.h"
 #include "ui/AboutDialog.h"
 #include "ui/AddFilesDialog.h"
+#include "ui/BatchWindow.h"
+#include "ui/CompressDialog.h"
 #include "ui/ContentsList.h"
 #include "ui/EnginePrompt.h"
 #include "ui/FilesDialogs.h"
@@ -138,6 +142,17 @@ int DialogShots(const fs::path& out, const std::string& helpFile) {
     openWith.Applications = {"Text Editor", "Kate", "LibreOffice Writer", "Vim"};
     openWith.Icons = {"accessories-text-editor", "kate", "libreoffice-writer", "gvim"};
     { ui::TFOpenWith d(nullptr, openWith, noErrors, noHelp); ok &= Shot(d, out / "open-with.png"); }
+    {
+        // The file manager's commands: the progress window of an extraction, and the compress dialog.
+        ui::TFBatchProgress d;
+        d.setWindowTitle("Extracting - SORVEL Halvana Secure Archive");
+        d.labAction->setText("Extracting Holiday.kvx");
+        d.labItem->setText("photos/harbour.jpg");
+        d.ProgressBar->setValue(42);
+        ok &= Shot(d, out / "batch-progress.png");
+    }
+    { ui::TFCompress d(nullptr, TCompressData{"/home/user/", "Holiday", false, "holiday", "holiday"}, noErrors);
+      ok &= Shot(d, out / "compress.png"); }
     {
         // The engine's question for an encrypted ZIP item's password: masked, as wide as its caption.
         QWidget parent;
