@@ -23,10 +23,7 @@ namespace fs = std::filesystem;
 class MakeArchivesTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        window = std::make_unique<ui::TQtMainWindow>(test::TestEnvironment(dir), test::TestOptions());
-        window->ErrorSink = [this](const std::string& m) { errors.push_back(m); };
-        window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        window = test::ShownWindow(test::TestEnvironment(dir), errors);
         fs::create_directories(dir / "src/tree/deep");
         std::ofstream(dir / "src/tree/one.txt") << "one";
         std::ofstream(dir / "src/tree/deep/two.txt") << "two";
