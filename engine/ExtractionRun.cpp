@@ -7,9 +7,9 @@
 #include <utility>
 
 #include "engine/ExtractPrefetch.h"
+#include "engine/ZipKeysAhead.h"
 #include "engine/SafeTargetPath.h"
 #include "engine/VisibleName.h"
-#include "engine/ZipKeysAhead.h"
 #include "format/DirArray.h"
 #include "format/Errors.h"
 #include "format/ItemText.h"

@@ -12,9 +12,9 @@
 #include "coding/ZipCrypt.h"
 #include "coding/ZipMethods.h"
 #include "engine/ItemIO.h"
+#include "engine/ZipKeysAhead.h"
 #include "engine/ItemSizes.h"
 #include "engine/VolumeWriter.h"
-#include "engine/ZipKeysAhead.h"
 #include "format/Errors.h"
 #include "format/FormatConstants.h"
 #include "platform/Paths.h"
@@ -35,6 +35,7 @@ bool HeaderMatches(uint8_t (&header)[kEncryptionHeaderSize], const std::string& 
     uint8_t expected = (item.Flags & kFlagDataDescriptor) ? uint8_t(item.LastModTime >> 8) : uint8_t(item.Crc32 >> 24);
     return header[kEncryptionHeaderSize - 1] == expected;
 }
+
 
 // The method the data were compressed with; for AES items the one of the 0x9901 field.
 bool DataMethod(const TDirItem& item, uint16_t& method) {
