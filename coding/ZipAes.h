@@ -27,19 +27,6 @@ struct TZipAesField {
     std::vector<uint8_t> Data() const;  // the 7 data bytes
 };
 
-// The key material of one entry (encryption key, authentication key, verifier); wiped when it goes.
-struct TZipAesKeys {
-    uint8_t Bytes[2 * 32 + kZipAesVerifierSize] = {};
-    TZipAesKeys() = default;
-    TZipAesKeys(const TZipAesKeys&) = default;
-    TZipAesKeys& operator=(const TZipAesKeys&) = default;
-    ~TZipAesKeys();
-};
-
-// Derives an entry's keys from the password and its salt: the costly part (PBKDF2), apart so that it can be
-// done ahead on another thread.
-void DeriveZipAesKeys(const std::string& Password, uint8_t Strength, const uint8_t* Salt, TZipAesKeys& Keys);
-
 class TZipAes {
 public:
     TZipAes();
@@ -49,8 +36,6 @@ public:
 
     // Derives the keys; Verifier receives the 2 verifier bytes this password gives.
     void Init(const std::string& Password, uint8_t Strength, const uint8_t* Salt, uint8_t* Verifier);
-    // The same from keys derived already.
-    void Init(const TZipAesKeys& Keys, uint8_t Strength, uint8_t* Verifier);
     // Adds Size bytes of encrypted data to the authentication code (without decrypting them).
     void Authenticate(const uint8_t* Data, size_t Size);
     // Decrypts Size bytes in place, in order from the entry's first byte, authenticating them as well.

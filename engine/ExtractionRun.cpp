@@ -7,7 +7,6 @@
 #include <utility>
 
 #include "engine/ExtractPrefetch.h"
-#include "engine/ZipKeysAhead.h"
 #include "engine/SafeTargetPath.h"
 #include "engine/VisibleName.h"
 #include "format/DirArray.h"
@@ -130,36 +129,7 @@ void TExtractionRun::StartPrefetch(TStream& Archive) {
 void TExtractionRun::EndPrefetch() {
     if (!m_prefetch) return;
     m_reader.SetPrefetch(nullptr);
-    m_reader.SetZipKeysAhead(nullptr);
     m_prefetch.reset();
-    m_keysAhead.reset();
-}
-
-bool TExtractionRun::PrefetchKeys(const TDirItem& Item, const std::string& Password) {
-    TZipAesField field;
-    if (!AesFieldOf(Item, field)) return true;  // read in its turn, where the damage is reported
-    if (!m_keysAhead) {
-        try {
-            m_keysAhead = std::make_unique<TZipKeysAhead>(m_settings.Threads);
-        } catch (const std::system_error&) {
-            return false;  // no threads to be had: every key is derived in its turn
-        }
-        m_reader.SetZipKeysAhead(m_keysAhead.get());
-    }
-    if (!m_keysAhead->HasRoom()) return false;
-    try {
-        const uint64_t offset = Item.LocalHeaderOffset64();
-        const uint8_t* raw = m_prefetch->Archive.Get(m_archive, offset, TLocalHeader::Size);
-        if (!raw) return true;
-        TLEReader r(raw, TLocalHeader::Size);
-        const TLocalHeader local = TLocalHeader::Read(r);
-        const uint8_t* salt = m_prefetch->Archive.Get(
-            m_archive, offset + TLocalHeader::Size + local.FileNameLength + local.ExtraFieldLength, field.SaltSize());
-        if (salt) m_keysAhead->Submit(offset, salt, field.Strength, Password);
-    } catch (const std::exception&) {
-        // read in its turn, where the failure is reported
-    }
-    return true;
 }
 
 void TExtractionRun::BeforeItem(int32_t From) {
@@ -459,13 +429,7 @@ void TExtractionRun::PrefetchFrom(int32_t From) {
     int32_t j = std::max(From, prefetch.NextIndex);
     for (; j < items.Count(); ++j) {
         const TDirItem& item = items.ItemPtr(j);
-        if (!item.Marked || item.IsDirectory()) continue;
-        if (!IsNativeItem(item)) {
-            // Of a ZIP item only an AES item's keys are made ahead: they are what costs.
-            if (item.Method != kMethodAes) continue;
-            if (password.empty() || !PrefetchKeys(item, password)) break;
-            continue;
-        }
+        if (!item.Marked || item.IsDirectory() || !IsNativeItem(item)) continue;
         const uint64_t stored = item.CompressedSize64(), plain = item.UncompressedSize64();
         if (stored <= kItemDataHeaderSize || stored + plain > TExtractPrefetch::kLargestItem) continue;
         // Without a password an encrypted item asks for one in its turn; the search waits for that turn, as the

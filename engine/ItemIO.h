@@ -22,9 +22,7 @@ namespace sorvel {
 
 class TVolumeWriter;
 class TExtractPrefetch;
-class TZipKeysAhead;
 struct TPreparedItem;
-struct TZipAesField;
 struct TLocalHeader;
 
 // What became of reading one item.
@@ -37,8 +35,6 @@ enum class TExtractResult {
 
 // A native item (methods 252..255 as this engine writes them); every other item is read as a ZIP item.
 bool IsNativeItem(const TDirItem& Item);
-// The WinZip AES field of a ZIP item; false when it has none this program reads.
-bool AesFieldOf(const TDirItem& Item, TZipAesField& Field);
 // False for the WinZip AE-2 items, which carry no CRC (their authentication code stands in for it).
 bool ZipItemHasCrc(const TDirItem& Item);
 // Raises TNativeError::UnsupportedMethod ("unsupported compression method 9 (Deflate64)", ArchiveName in
@@ -127,8 +123,6 @@ public:
     // Native items decoded ahead (during an extraction run), taken by Read in their turn; nullptr: none.
     void SetPrefetch(TExtractPrefetch* Prefetch) { m_prefetch = Prefetch; }
     TExtractPrefetch* Prefetch() const { return m_prefetch; }
-    // Keys of AES ZIP items derived ahead (during an extraction run), taken in their turn; nullptr: none.
-    void SetZipKeysAhead(TZipKeysAhead* Keys) { m_keysAhead = Keys; }
     // During an extraction run of an archive in one file (which nothing writes meanwhile): the archive is read
     // in pieces, so that an item's local header and small data come from one read. Off drops the piece.
     void SetReadAhead(bool On);
@@ -142,7 +136,6 @@ private:
     TItemEventSink m_events;
     std::unique_ptr<TItemWorkspace> m_workspace;
     TExtractPrefetch* m_prefetch = nullptr;
-    TZipKeysAhead* m_keysAhead = nullptr;
     bool m_readAhead = false;
     TReadAheadStream m_ahead;
 };

@@ -12,7 +12,6 @@
 #include "coding/ZipCrypt.h"
 #include "coding/ZipMethods.h"
 #include "engine/ItemIO.h"
-#include "engine/ZipKeysAhead.h"
 #include "engine/ItemSizes.h"
 #include "engine/VolumeWriter.h"
 #include "format/Errors.h"
@@ -36,6 +35,11 @@ bool HeaderMatches(uint8_t (&header)[kEncryptionHeaderSize], const std::string& 
     return header[kEncryptionHeaderSize - 1] == expected;
 }
 
+bool AesFieldOf(const TDirItem& item, TZipAesField& field) {
+    for (const TExtraField& extra : item.ExtraFields)
+        if (extra.HeaderID == kAesExtraID) return TZipAesField::Parse(extra.Data.data(), extra.Data.size(), field);
+    return false;
+}
 
 // The method the data were compressed with; for AES items the one of the 0x9901 field.
 bool DataMethod(const TDirItem& item, uint16_t& method) {
@@ -48,12 +52,6 @@ bool DataMethod(const TDirItem& item, uint16_t& method) {
 }
 
 }  // namespace
-
-bool AesFieldOf(const TDirItem& Item, TZipAesField& Field) {
-    for (const TExtraField& extra : Item.ExtraFields)
-        if (extra.HeaderID == kAesExtraID) return TZipAesField::Parse(extra.Data.data(), extra.Data.size(), Field);
-    return false;
-}
 
 bool IsNativeItem(const TDirItem& Item) {
     return Item.Method >= kMethodPPM && Item.Method <= kMethodStored && Item.VersionNeeded > 10;
@@ -137,13 +135,7 @@ TExtractResult TItemReader::ReadZipItem(TDirItem& Item, TStream& Output, uint64_
                 const size_t saltSize = field.SaltSize();
                 if (!ReadAcrossVolumes(stored, saltSize + kZipAesVerifierSize, Volume, Settings)) return kDamaged;
                 uint8_t verifier[kZipAesVerifierSize];
-                // Keys derived ahead serve the first try (they are given only for this salt and password).
-                TZipAesKeys ahead;
-                if (first && m_keysAhead &&
-                    m_keysAhead->Take(Item.LocalHeaderOffset64(), stored, field.Strength, Password, ahead))
-                    cipher.Init(ahead, field.Strength, verifier);
-                else
-                    cipher.Init(Password, field.Strength, stored, verifier);
+                cipher.Init(Password, field.Strength, stored, verifier);
                 if (std::memcmp(verifier, stored + saltSize, kZipAesVerifierSize) == 0) break;
             } else {
                 uint8_t header[kEncryptionHeaderSize];
