@@ -9,6 +9,7 @@
 #include "engine/ExtractPrefetch.h"
 #include "engine/SafeTargetPath.h"
 #include "engine/VisibleName.h"
+#include "engine/ZipKeysAhead.h"
 #include "format/DirArray.h"
 #include "format/Errors.h"
 #include "format/ItemText.h"
@@ -129,7 +130,34 @@ void TExtractionRun::StartPrefetch(TStream& Archive) {
 void TExtractionRun::EndPrefetch() {
     if (!m_prefetch) return;
     m_reader.SetPrefetch(nullptr);
+    m_reader.SetZipKeysAhead(nullptr);
     m_prefetch.reset();
+    m_keysAhead.reset();
+}
+
+bool TExtractionRun::PrefetchKeys(const TDirItem& Item, uint8_t Strength, const std::string& Password) {
+    if (!m_keysAhead) {
+        try {
+            m_keysAhead = std::make_unique<TZipKeysAhead>(m_settings.Threads);
+        } catch (const std::system_error&) {
+            return false;  // no threads to be had: every key is derived in its turn
+        }
+        m_reader.SetZipKeysAhead(m_keysAhead.get());
+    }
+    if (!m_keysAhead->HasRoom()) return false;
+    try {
+        const uint64_t offset = Item.LocalHeaderOffset64();
+        const uint8_t* raw = m_prefetch->Archive.Get(m_archive, offset, TLocalHeader::Size);
+        if (!raw) return true;
+        TLEReader r(raw, TLocalHeader::Size);
+        const TLocalHeader local = TLocalHeader::Read(r);
+        const uint64_t data = offset + TLocalHeader::Size + local.FileNameLength + local.ExtraFieldLength;
+        const uint8_t* salt = m_prefetch->Archive.Get(m_archive, data, ZipAesSaltSize(Strength));
+        if (salt) m_keysAhead->Submit(offset, salt, Strength, Password);
+    } catch (const std::exception&) {
+        // read in its turn, where the failure is reported
+    }
+    return true;
 }
 
 void TExtractionRun::BeforeItem(int32_t From) {
@@ -430,7 +458,15 @@ void TExtractionRun::PrefetchFrom(int32_t From) {
     int32_t j = std::max(From, prefetch.NextIndex);
     for (; j < items.Count(); ++j) {
         const TDirItem& item = items.ItemPtr(j);
-        if (!item.Marked || item.IsDirectory() || !m_reader.KindOf(item).DecodesAhead()) continue;
+        if (!item.Marked || item.IsDirectory()) continue;
+        const TItemKind& kind = m_reader.KindOf(item);
+        if (!kind.DecodesAhead()) {
+            // Of the other items only the keys of those that have them made ahead are: they are what costs.
+            uint8_t strength = 0;
+            if (!kind.DerivesKeyAhead(item, strength)) continue;
+            if (password.empty() || !PrefetchKeys(item, strength, password)) break;
+            continue;
+        }
         const uint64_t stored = item.CompressedSize64(), plain = item.UncompressedSize64();
         if (stored <= kItemDataHeaderSize || stored + plain > TExtractPrefetch::kLargestItem) continue;
         // Without a password an encrypted item asks for one in its turn; the search waits for that turn, as the

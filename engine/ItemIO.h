@@ -23,6 +23,7 @@ namespace sorvel {
 
 class TVolumeWriter;
 class TExtractPrefetch;
+class TZipKeysAhead;
 
 // What became of reading one item.
 enum class TExtractResult {
@@ -109,6 +110,8 @@ public:
     // Native items decoded ahead (during an extraction run), taken by Read in their turn; nullptr: none.
     void SetPrefetch(TExtractPrefetch* Prefetch) { m_prefetch = Prefetch; }
     TExtractPrefetch* Prefetch() const { return m_prefetch; }
+    // Keys of AES ZIP items derived ahead (during an extraction run), taken in their turn; nullptr: none.
+    void SetZipKeysAhead(TZipKeysAhead* Keys) { m_keysAhead = Keys; }
     // During an extraction run of an archive in one file (which nothing writes meanwhile): the archive is read
     // in pieces, so that an item's local header and small data come from one read. Off drops the piece.
     void SetReadAhead(bool On);
@@ -124,6 +127,7 @@ private:
     TItemEventSink m_events;
     std::unique_ptr<TItemWorkspace> m_workspace;
     TExtractPrefetch* m_prefetch = nullptr;
+    TZipKeysAhead* m_keysAhead = nullptr;
     bool m_readAhead = false;
     TReadAheadStream m_ahead;
 };

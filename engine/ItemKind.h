@@ -35,6 +35,7 @@ namespace sorvel {
 
 class TDZVDirManager;
 class TExtractPrefetch;
+class TZipKeysAhead;
 struct TItemDataSettings;
 struct TItemWorkspace;
 struct TLocalHeader;
@@ -68,6 +69,8 @@ public:
     virtual TItemWorkspace& Workspace() = 0;
     // Native items decoded ahead by the extraction run's workers; nullptr: none.
     virtual TExtractPrefetch* Prefetch() = 0;
+    // Keys of WinZip AES items derived ahead by the extraction run's workers; nullptr: none.
+    virtual TZipKeysAhead* KeysAhead() = 0;
     virtual const TItemDataSettings& Settings() const = 0;
 
 protected:
@@ -130,6 +133,9 @@ public:
     virtual bool WaitsForPassword() const = 0;
     // True where the extraction run's workers may decode the item ahead (TExtractPrefetch).
     virtual bool DecodesAhead() const = 0;
+    // True for an item not decoded ahead whose key the extraction run's workers may derive ahead
+    // (TZipKeysAhead: WinZip AES items); Strength receives its key strength (1..3).
+    virtual bool DerivesKeyAhead(const TDirItem& Item, uint8_t& Strength) const = 0;
     // Item's algorithms. ArchiveCipher: the name the archive's tag gives its cipher, for kinds that do not
     // record it in the item.
     virtual TItemAlgorithms Algorithms(const TDirItem& Item, const std::string& ArchiveCipher) const = 0;

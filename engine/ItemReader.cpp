@@ -43,6 +43,7 @@ public:
         return *m_reader.m_workspace;
     }
     TExtractPrefetch* Prefetch() override { return m_reader.m_prefetch; }
+    TZipKeysAhead* KeysAhead() override { return m_reader.m_keysAhead; }
     const TItemDataSettings& Settings() const override { return m_settings; }
 
 private:

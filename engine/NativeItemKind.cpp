@@ -66,6 +66,7 @@ public:
     // The check entry settles the password when the archive is opened.
     bool WaitsForPassword() const override { return false; }
     bool DecodesAhead() const override { return true; }
+    bool DerivesKeyAhead(const TDirItem&, uint8_t&) const override { return false; }  // decoded whole ahead
 
     TItemAlgorithms Algorithms(const TDirItem& Item, const std::string& ArchiveCipher) const override {
         TItemAlgorithms names;

@@ -16,6 +16,7 @@ public:
     bool PasswordOpens(IItemSource& Source, const TDirItem& Item, const std::string& Password) const override;
     bool WaitsForPassword() const override { return true; }
     bool DecodesAhead() const override { return false; }
+    bool DerivesKeyAhead(const TDirItem& Item, uint8_t& Strength) const override;  // WinZip AES items
     TItemAlgorithms Algorithms(const TDirItem& Item, const std::string& ArchiveCipher) const override;
 
     // Writing (ZipItemWriter.cpp): method 0 or 8 at the item's mode, or 99 (AE-2) with a password; Unix host

@@ -15,6 +15,7 @@
 #include "engine/ItemIO.h"
 #include "engine/ItemSizes.h"
 #include "engine/ZipItemKind.h"
+#include "engine/ZipKeysAhead.h"
 #include "format/Errors.h"
 #include "format/FormatConstants.h"
 #include "platform/Paths.h"
@@ -53,6 +54,13 @@ bool DataMethod(const TDirItem& item, uint16_t& method) {
 }
 
 }  // namespace
+
+bool TZipItemKind::DerivesKeyAhead(const TDirItem& Item, uint8_t& Strength) const {
+    TZipAesField field;
+    if (Item.Method != kMethodAes || !AesFieldOf(Item, field)) return false;
+    Strength = field.Strength;
+    return true;
+}
 
 bool TZipItemKind::HasCrc(const TDirItem& Item) const {
     if (Item.Method != kMethodAes) return true;
@@ -139,7 +147,13 @@ TExtractResult TZipItemKind::ReadData(IItemSource& Source, TDirItem& Item, TStre
                 const size_t saltSize = field.SaltSize();
                 if (!Source.Read(stored, saltSize + kZipAesVerifierSize)) return kDamaged;
                 uint8_t verifier[kZipAesVerifierSize];
-                cipher.Init(Password, field.Strength, stored, verifier);
+                // Keys derived ahead serve the first try (they are given only for this salt and password).
+                TZipAesKeys ahead;
+                TZipKeysAhead* keysAhead = first ? Source.KeysAhead() : nullptr;
+                if (keysAhead && keysAhead->Take(Item.LocalHeaderOffset64(), stored, field.Strength, Password, ahead))
+                    cipher.Init(ahead, field.Strength, verifier);
+                else
+                    cipher.Init(Password, field.Strength, stored, verifier);
                 if (std::memcmp(verifier, stored + saltSize, kZipAesVerifierSize) == 0) break;
             } else {
                 uint8_t header[kEncryptionHeaderSize];
