@@ -15,10 +15,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void Write(const fs::path& file, const std::string& text) {
-    fs::create_directories(file.parent_path());
-    std::ofstream(file, std::ios::binary) << text;
-}
 
 std::string Entry(const std::string& name, const std::string& exec, const std::string& more = "") {
     return "# comment\n[Desktop Entry]\nType=Application\nName=" + name + "\nExec=" + exec + "\n" + more +
@@ -32,21 +28,21 @@ TEST(DesktopApps, DefaultsAddedAndOwnTypesInOrderWithoutRemovedHiddenOrMissingPr
     places.DataHome = dir / "home/";
     places.DataDirs = {dir / "sys1/", dir / "sys2/"};
     places.CurrentDesktops = {"kde"};
-    Write(dir / "home/applications/editor.desktop", Entry("Editor", "editor %F", "MimeType=text/plain;\n"));
+    test::WriteFile(dir / "home/applications/editor.desktop", Entry("Editor", "editor %F", "MimeType=text/plain;\n"));
     // A subfolder gives its name to the ID; a data dir of lower precedence does not replace an ID.
-    Write(dir / "sys1/applications/kde/viewer.desktop", Entry("Viewer", "viewer", "MimeType=text/x-csrc;\n"));
-    Write(dir / "sys2/applications/editor.desktop", Entry("Old Editor", "old", "MimeType=text/plain;\n"));
-    Write(dir / "sys2/applications/other.desktop", Entry("Other", "other %u"));
-    Write(dir / "sys2/applications/gone.desktop", Entry("Gone", "gone", "MimeType=text/plain;\n"));
-    Write(dir / "sys2/applications/hidden.desktop", Entry("Hidden", "hidden", "MimeType=text/plain;\nHidden=true\n"));
-    Write(dir / "sys2/applications/missing.desktop",
+    test::WriteFile(dir / "sys1/applications/kde/viewer.desktop", Entry("Viewer", "viewer", "MimeType=text/x-csrc;\n"));
+    test::WriteFile(dir / "sys2/applications/editor.desktop", Entry("Old Editor", "old", "MimeType=text/plain;\n"));
+    test::WriteFile(dir / "sys2/applications/other.desktop", Entry("Other", "other %u"));
+    test::WriteFile(dir / "sys2/applications/gone.desktop", Entry("Gone", "gone", "MimeType=text/plain;\n"));
+    test::WriteFile(dir / "sys2/applications/hidden.desktop", Entry("Hidden", "hidden", "MimeType=text/plain;\nHidden=true\n"));
+    test::WriteFile(dir / "sys2/applications/missing.desktop",
           Entry("Missing", "missing", "MimeType=text/plain;\nTryExec=/no/such/program\n"));
-    Write(dir / "sys2/applications/link.desktop", "[Desktop Entry]\nType=Link\nName=L\nURL=x\nMimeType=text/plain;\n");
-    Write(dir / "config/kde-mimeapps.list", "[Default Applications]\ntext/plain=nosuch.desktop;kde-viewer.desktop\n");
-    Write(dir / "config/mimeapps.list",
+    test::WriteFile(dir / "sys2/applications/link.desktop", "[Desktop Entry]\nType=Link\nName=L\nURL=x\nMimeType=text/plain;\n");
+    test::WriteFile(dir / "config/kde-mimeapps.list", "[Default Applications]\ntext/plain=nosuch.desktop;kde-viewer.desktop\n");
+    test::WriteFile(dir / "config/mimeapps.list",
           "[Added Associations]\ntext/plain=other.desktop;\n[Removed Associations]\ntext/plain=gone.desktop\n");
     // A removal in a file of lower precedence does not undo the addition above it.
-    Write(dir / "sys1/applications/mimeapps.list", "[Removed Associations]\ntext/plain=other.desktop;\n");
+    test::WriteFile(dir / "sys1/applications/mimeapps.list", "[Removed Associations]\ntext/plain=other.desktop;\n");
 
     const auto names = [&](const std::vector<std::string>& types) {
         std::vector<std::string> out;

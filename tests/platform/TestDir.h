@@ -40,4 +40,10 @@ private:
     std::string m_path;
 };
 
+// Writes a file with the given content, making its folders first.
+inline void WriteFile(const std::filesystem::path& file, const std::string& text) {
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary) << text;
+}
+
 }  // namespace sorvel::test

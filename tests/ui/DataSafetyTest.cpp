@@ -34,15 +34,13 @@
 #include "ui/OverwriteDialog.h"
 #include "ui/TestResultDialog.h"
 
+#include "platform/TestDir.h"
+
 namespace sorvel {
 namespace {
 
 namespace fs = std::filesystem;
 
-void Write(const fs::path& file, const std::string& text) {
-    fs::create_directories(file.parent_path());
-    std::ofstream(file, std::ios::binary) << text;
-}
 
 std::string Noise(size_t size, uint32_t seed) {
     std::string text(size, '\0');
@@ -175,8 +173,8 @@ TEST_F(DataSafetyTest, AnExistingFileIsReplacedOnlyAfterReplaceAndKeepBothMakesA
     const fs::path out = dir / "out";
     const auto reset = [&] {
         fs::remove_all(out);
-        Write(out / "one.txt", "old one");
-        Write(out / "two.txt", "old two");
+        test::WriteFile(out / "one.txt", "old one");
+        test::WriteFile(out / "two.txt", "old two");
     };
     reset();
     // The names the questions were about, in order.
@@ -235,7 +233,7 @@ TEST_F(DataSafetyTest, AnExistingFileIsReplacedOnlyAfterReplaceAndKeepBothMakesA
 
 TEST_F(DataSafetyTest, NewArchiveOverAnExistingFileLeavesItByteIdenticalAfterNo) {
     const fs::path existing = dir / "precious.kvx";
-    Write(existing, "precious bytes");
+    test::WriteFile(existing, "precious bytes");
     std::string question;
     int dialogs = 0;
     {
@@ -376,8 +374,8 @@ TEST_F(DataSafetyTest, AWrongPasswordForASecondArchiveLeavesTheFirstOpen) {
 }
 
 TEST_F(DataSafetyTest, ZipItemPasswordEscCancelsAWrongOneIsToldAndClosingForgetsIt) {
-    Write(dir / "zsrc/a.txt", "alpha");
-    Write(dir / "zsrc/b.txt", "beta");
+    test::WriteFile(dir / "zsrc/a.txt", "alpha");
+    test::WriteFile(dir / "zsrc/b.txt", "beta");
     const std::string zip = dir / "z.zip";
     ASSERT_EQ(std::system(("cd '" + dir / "zsrc" + "' && zip -q -P secret '" + zip + "' a.txt b.txt").c_str()), 0);
     window->Main().OpenArchiveFile(zip);  // no check entry: no question

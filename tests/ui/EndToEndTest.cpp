@@ -30,6 +30,8 @@
 #include "ui/NewArchiveDialog.h"
 #include "ui/PasswordDialog.h"
 
+#include "platform/TestDir.h"
+
 namespace sorvel {
 namespace {
 
@@ -59,18 +61,14 @@ std::map<std::string, std::string> Tree(const fs::path& root) {
     return files;
 }
 
-void Write(const fs::path& file, const std::string& text) {
-    fs::create_directories(file.parent_path());
-    std::ofstream(file, std::ios::binary) << text;
-}
 
 TEST(EndToEnd, CreateAddSortExtractDeleteReopen) {
     test::TTestDir dir;
     const fs::path src = dir / "src";
-    Write(src / "a.txt", "alpha");
-    Write(src / "big.bin", std::string(5000, 'x'));
-    Write(src / "docs/readme.md", "read me\n");
-    Write(src / "docs/deep/z.dat", std::string(300, 'z'));
+    test::WriteFile(src / "a.txt", "alpha");
+    test::WriteFile(src / "big.bin", std::string(5000, 'x'));
+    test::WriteFile(src / "docs/readme.md", "read me\n");
+    test::WriteFile(src / "docs/deep/z.dat", std::string(300, 'z'));
 
     ui::TQtMainWindow window(test::TestEnvironment(dir), test::TestOptions());
     window.Main().SetFlatView(true);  // every item at once
@@ -142,8 +140,8 @@ TEST(EndToEnd, DroppedFilesAreAddedWithTheirFullLongPaths) {
     // A path far longer than 253 characters.
     fs::path deep = dir.Path();
     for (int i = 0; i < 5; ++i) deep /= std::string(60, char('a' + i));
-    Write(deep / "dropped.txt", "dropped");
-    Write(dir / "b.txt", "b");
+    test::WriteFile(deep / "dropped.txt", "dropped");
+    test::WriteFile(dir / "b.txt", "b");
     ASSERT_GT((deep / "dropped.txt").string().size(), 253u);
 
     ui::TQtMainWindow window(test::TestEnvironment(dir), test::TestOptions());

@@ -16,15 +16,13 @@
 #include "ui/ContentsList.h"
 #include "ui/PasswordDialog.h"
 
+#include "platform/TestDir.h"
+
 namespace sorvel {
 namespace {
 
 namespace fs = std::filesystem;
 
-void Write(const fs::path& file, const std::string& text) {
-    fs::create_directories(file.parent_path());
-    std::ofstream(file, std::ios::binary) << text;
-}
 
 std::string Read(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
@@ -35,9 +33,9 @@ std::string Read(const fs::path& file) {
 
 TEST(TemplateRun, CreatesTheArchiveWithItsStorePathAndPasswordThenExecuteOpensAnItem) {
     test::TTestDir dir;
-    Write(dir / "src/one.txt", "one");
-    Write(dir / "src/sub/two.txt", "two");
-    Write(dir / "target.kvx", "an old file that the run replaces");
+    test::WriteFile(dir / "src/one.txt", "one");
+    test::WriteFile(dir / "src/sub/two.txt", "two");
+    test::WriteFile(dir / "target.kvx", "an old file that the run replaces");
 
     ui::TQtMainWindow window(test::TestEnvironment(dir), test::TestOptions());
     window.Main().SetFlatView(true);  // every item at once
