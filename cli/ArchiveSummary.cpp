@@ -73,6 +73,7 @@ TArchiveSummary Summarize(TCliArchiver& Engine, const std::string& Archive) {
     s.Tag = ParseArchiveTag(s.Comment);
     s.Tagged = IsArchiveTag(s.Tag);
     s.Algorithms = UsedAlgorithms(Engine);
+    s.Protection = ArchiveProtection(Engine);
 
     const TDZVDirManager& manager = *Engine.DirManager();
     const TDZVDirArray& directory = manager.Directory();

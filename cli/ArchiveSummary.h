@@ -73,6 +73,7 @@ struct TArchiveSummary {
     int64_t EncryptedItems = 0;  // of Items, directories left out
     int64_t Files = 0;           // Items that are not directories
     TUsedAlgorithms Algorithms;  // what the items really use
+    std::string Protection;      // ArchiveProtection
 };
 
 TArchiveSummary Summarize(TCliArchiver& Engine, const std::string& Archive);

@@ -35,6 +35,7 @@ void PrintSummary(const TArchiveSummary& s) {
                                                       " items are encrypted")
               << "\n";
     if (!s.Algorithms.Text().empty()) std::cout << "Algorithms:     " << TerminalText(s.Algorithms.Text()) << "\n";
+    std::cout << "Protection:     " << ArchiveProtectionText(s.Protection) << "\n";
     std::cout << "Items:          " << s.Items << " (" << s.Directories << " director"
               << (s.Directories == 1 ? "y" : "ies") << ")\n"
               << "Size:           " << s.Size << " bytes (" << SizeText(s.Size) << ")\n"

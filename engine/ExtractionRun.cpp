@@ -14,6 +14,7 @@
 #include "format/ItemText.h"
 #include "format/ItemTimes.h"
 #include "format/LocalHeader.h"
+#include "format/ProtectedDirectory.h"
 #include "format/StoredNames.h"
 #include "platform/DosDateTime.h"
 #include "platform/FileAttributes.h"
@@ -429,7 +430,8 @@ void TExtractionRun::PrefetchFrom(int32_t From) {
     int32_t j = std::max(From, prefetch.NextIndex);
     for (; j < items.Count(); ++j) {
         const TDirItem& item = items.ItemPtr(j);
-        if (!item.Marked || item.IsDirectory() || !IsNativeItem(item)) continue;
+        // A protected item is decoded in its turn, with the archive's keys.
+        if (!item.Marked || item.IsDirectory() || !IsNativeItem(item) || ProtectedItemId(item)) continue;
         const uint64_t stored = item.CompressedSize64(), plain = item.UncompressedSize64();
         if (stored <= kItemDataHeaderSize || stored + plain > TExtractPrefetch::kLargestItem) continue;
         // Without a password an encrypted item asks for one in its turn; the search waits for that turn, as the

@@ -15,7 +15,8 @@ uint32_t MinPrefetchSize(const TItemCoding& coding) {
 namespace {
 
 bool SameCoding(const TItemCoding& a, const TItemCoding& b) {
-    return a.Algorithm == b.Algorithm && a.Mode == b.Mode && a.Crypto == b.Crypto && a.Password == b.Password;
+    return a.Algorithm == b.Algorithm && a.Mode == b.Mode && a.Crypto == b.Crypto && a.Password == b.Password &&
+           a.Protection.Keys == b.Protection.Keys && a.Protection.Id == b.Protection.Id;
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "engine/VolumeWriter.h"
 #include "format/Errors.h"
 #include "format/LocalHeader.h"
+#include "format/ProtectedDirectory.h"
 
 namespace sorvel {
 
@@ -62,6 +63,7 @@ TExtractResult TItemReader::Read(TStream& Output, TDirItem& Item, TDZVVolumeNumb
 
     uint64_t written = 0;
     uint32_t crc = 0;
+    bool sealedCrc = false;  // a protected item: its masked CRC-32 was checked with its blocks
     if (!IsNativeItem(Item)) {
         CheckReadableMethod(Item, Settings.ArchiveName);
         uint32_t running = 0xFFFFFFFFu;
@@ -76,10 +78,13 @@ TExtractResult TItemReader::Read(TStream& Output, TDirItem& Item, TDZVVolumeNumb
         };
         TStoredReader reader = [&](void* buffer, size_t n) { return ReadAcrossVolumes(buffer, n, Volume, Settings); };
         if (!m_workspace) m_workspace = std::make_unique<TItemWorkspace>();
+        std::optional<TItemProtection> protection;
+        if (const auto id = ProtectedItemId(Item)) protection = TItemProtection{Settings.Keys, *id};
         const TItemReadResult r = decoded ? WriteDecodedItem(*decoded, Output, events)
                                           : ReadNativeItemData(reader, compressedSize, expectedSize, Password, Output,
                                                                events, ResolveThreads(Settings.Threads),
-                                                               m_workspace.get());
+                                                               m_workspace.get(), protection ? &*protection : nullptr);
+        sealedCrc = protection.has_value();
         if (r.Skipped) return TExtractResult::Skipped;
         if (r.Cancelled) return TExtractResult::Cancelled;
         if (!r.Ok) return TExtractResult::Damaged;
@@ -87,7 +92,7 @@ TExtractResult TItemReader::Read(TStream& Output, TDirItem& Item, TDZVVolumeNumb
         crc = r.Crc;
     }
     if (written != expectedSize) return TExtractResult::Damaged;
-    return crc == Item.Crc32 || (!IsNativeItem(Item) && !ZipItemHasCrc(Item)) ? TExtractResult::Done
+    return crc == Item.Crc32 || sealedCrc || (!IsNativeItem(Item) && !ZipItemHasCrc(Item)) ? TExtractResult::Done
                                                                               : TExtractResult::Damaged;
 }
 
@@ -120,6 +125,9 @@ bool TItemReader::PasswordOpens(const TDirItem& Item, TDZVVolumeNumberInfo& Volu
     TLEReader r(raw, sizeof raw);
     const TItemDataHeader header = TItemDataHeader::Read(r);
     if (!header.IsEncrypted()) return false;
+    // A protected item proves no password by itself: only its archive's key record does, and that is gone
+    // when this is asked (a directory rebuilt from the item headers).
+    if (header.Crypto == caXChaCha20) throw EDZVException(TNativeError::KeyRecordUnreadable, Settings.ArchiveName);
     return PasswordMatches(header, Password);
 }
 

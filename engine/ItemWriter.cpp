@@ -14,6 +14,7 @@
 #include "format/FormatConstants.h"
 #include "format/ItemTimes.h"
 #include "format/LocalHeader.h"
+#include "format/ProtectedDirectory.h"
 #include "platform/ByteOrder.h"
 #include "platform/DosDateTime.h"
 
@@ -75,6 +76,7 @@ TItemCoding ItemCodingOf(const TDirItem& Item, const TItemDataSettings& Settings
     coding.Mode = Item.ItemCompressionMode;
     coding.Crypto = Settings.Crypto;
     coding.Password = Item.Work().Password;
+    if (coding.Crypto == caXChaCha20) coding.Protection = {Settings.Keys, ProtectedItemId(Item).value_or(TItemId{})};
     return coding;
 }
 
@@ -106,7 +108,9 @@ bool TItemWriter::WriteNative(TStream& Source, TStream& Dest, TDirItem& Item, co
         return false;
     }
     SetStoredSizes(Item, r.BytesWritten, sourceSize, Settings.Zip64Mode == zmAlways);
-    Item.Crc32 = r.Crc;
+    // A protected item's CRC-32 is kept only masked in its item data, where the key is needed to read it.
+    const bool sealed = !Item.Work().Password.empty() && Settings.Crypto == caXChaCha20;
+    Item.Crc32 = sealed ? 0 : r.Crc;
     if (Item.HasZip64 && Settings.Zip64Mode == zmDisabled)
         throw EDZVException(TNativeError::ItemNeedsZip64, Settings.ArchiveName, {Item.Work().SourceFileName});
     return true;

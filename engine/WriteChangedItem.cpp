@@ -15,7 +15,9 @@
 #include "format/ItemText.h"
 #include "format/LocalHeader.h"
 #include "format/NameEncryption.h"
+#include "format/ProtectedDirectory.h"
 #include "format/Zip64ExtraFields.h"
+#include "platform/ByteOrder.h"
 #include "platform/FileStream.h"
 #include "platform/Files.h"
 #include "platform/SourceFile.h"
@@ -131,7 +133,17 @@ TCommitOutcome TCommitWriter::WriteChangedItem(int32_t Index) {
         if (w.HasZip64 && zip64Mode == zmDisabled)
             throw EDZVException(TNativeError::OffsetNeedsZip64, m_parts.File.FileName, {w.Work().SourceFileName});
 
-        const TEncodedName name =
+        // A protected item's name is sealed in the directory; its local header carries only its identifier.
+        const std::optional<TItemId> protectedId =
+            native && m_parts.Directory.IsProtected() ? ProtectedItemId(w) : std::nullopt;
+        if (protectedId) {
+            const std::vector<uint8_t> field = ProtectedLocalField(*protectedId);
+            zipExtra.resize(4 + field.size());
+            StoreLE16(zipExtra.data(), kProtectedItemExtraID);
+            StoreLE16(zipExtra.data() + 2, uint16_t(field.size()));
+            std::copy(field.begin(), field.end(), zipExtra.begin() + 4);
+        }
+        const TEncodedName name = protectedId ? TEncodedName{} :
             native ? EncodeItemName(w.FileName, NameCodePage(m_parts.Options.OEMFileNames()),
                                     NameCipher(NameIsEnciphered(native, local.VersionNeeded, local.Flags)), m_parts.File.FileName)
                    : EncodeZipItemName(w.FileName);

@@ -46,6 +46,8 @@ mutations=(
   "temp-file-without-excl|O_CREAT . O_EXCL . O_NOFOLLOW . O_CLOEXEC, 0600\);|O_CREAT + O_NOFOLLOW + O_CLOEXEC, 0600);|sorvel_test_platform"
   "journal-any-owner|journal\.Owner != 0\) return|journal.Owner != 0 && false) return|sorvel_test_engine"
   "link-chain-lexical|if \(!settled .. names\.empty\(\)\) return false;|if (names.empty()) return false;|sorvel_test_platform"
+  "protected-end-mark-dropped|aad\[0\] = b\.Final \? 1 : 0;|aad[0] = 0;|sorvel_test_coding"
+  "protected-directory-code-unchecked|if \(!SameCode\(DirectoryCode\(m_directory, m_archiveComment, Record, \*Keys\), Record\.DirectoryMac\)\)|if (false)|sorvel_test_cli"
 )
 source_dirs=(platform coding format engine app cli)
 

@@ -9,6 +9,8 @@ class QCheckBox;
 class QComboBox;
 class QLineEdit;
 
+class QLabel;
+
 namespace sorvel::ui {
 
 class TFNewArchive : public QDialog {
@@ -25,6 +27,7 @@ public:
     QLineEdit* edtPassword;
     QLineEdit* edtPasswordRepeat;
     QCheckBox* chbShowPassword;
+    QLabel* lblEncryptionNote;  // what the chosen setting protects against
 
 private:
     void OkPressed();

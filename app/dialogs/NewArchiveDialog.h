@@ -20,6 +20,9 @@ struct TNewArchiveData {
 
 enum class TNewArchiveField { FileName, Password, PasswordRepeat };
 
+// The line under the encryption setting: what it protects against, and what not.
+std::string EncryptionSettingNote(const std::string& encryptionName);
+
 // The file name after the focus leaves it and when the dialog closes: ".kvx" appended unless present.
 std::string NewArchiveFileNameOnLeave(const std::string& fileName);
 // The first failing check, or nothing when the dialog may close with OK: an empty name, a directory part
