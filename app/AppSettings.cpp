@@ -19,6 +19,9 @@ TAppEnvironment TAppEnvironment::FromProcess(const std::vector<std::string>& arg
     env.DataHome = sorvel::DataHome();
     env.CacheHome = sorvel::CacheHome();
     env.SystemTempDir = IncludeTrailingPathDelimiter(sorvel::SystemTempDir());
+    env.DataDirs = sorvel::DataDirs();
+    env.ConfigDirs = sorvel::ConfigDirs();
+    env.CurrentDesktops = sorvel::CurrentDesktops();
     env.Arguments = arguments;
     return env;
 }

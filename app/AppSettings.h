@@ -14,6 +14,11 @@ struct TAppEnvironment {
     std::string DataHome;
     std::string CacheHome;
     std::string SystemTempDir;  // the platform's temporary path, with a trailing "/"
+    // Where the desktop's applications and their associations are looked up (XDG_DATA_DIRS,
+    // XDG_CONFIG_DIRS, each with a trailing "/"), and the desktop's names (XDG_CURRENT_DESKTOP, lower case).
+    std::vector<std::string> DataDirs;
+    std::vector<std::string> ConfigDirs;
+    std::vector<std::string> CurrentDesktops;
     std::vector<std::string> Arguments;  // command-line arguments after the program name
 
     // The running process's values; programPath "" means /proc/self/exe.

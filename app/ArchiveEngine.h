@@ -9,6 +9,7 @@
 
 #include "coding/Compression.h"
 #include "coding/Encryption.h"
+#include "engine/ArchiveFacts.h"
 #include "engine/OpeningRule.h"
 #include "engine/PasswordCheck.h"
 #include "engine/UsedAlgorithms.h"
@@ -105,6 +106,8 @@ public:
     virtual void CreateZipArchive() = 0;
     virtual TOpenedArchive OpenExisting(uint16_t mode, IArchivePasswordSource& passwords) = 0;
     virtual TUsedAlgorithms UsedAlgorithms() = 0;
+    // The open archive's facts as a whole (engine/ArchiveFacts.h), as the command-line tool's info tells them.
+    virtual TArchiveFacts Facts() = 0;
 
     // What is wrong with the open archive's directory as a whole (rebuilt by scanning, or contradicted by
     // the data behind it); "" when it is intact.

@@ -25,6 +25,12 @@ const TCommandInfo& CommandInfo(TAppCommand command) {
         {"actGerman", "&German", "", ""},
         {"actExecuteFiles", "", "", ""},
         {"actTestArchive", "&Test Archive", "Ctrl+T", "Test Archive"},
+        {"actConvertArchive", "Con&vert...", "", ""},
+        {"actOpenWith", "Open &With...", "", ""},
+        {"actProperties", "Archive &Properties...", "Alt+Return", ""},
+        {"actExtractHere", "Extract &Here", "", ""},
+        // Named after the open archive while one is open: "Extract to photos/".
+        {"actExtractToFolder", "Ext&ract to Folder", "", ""},
     }};
     return table[size_t(command)];
 }
@@ -34,8 +40,9 @@ const std::array<TMenuInfo, 4>& MainMenus() {
     static const std::array<TMenuInfo, 4> menus{{
         {"&File",
          {actNewArchive, actOpenArchive, actCloseArchive, sep, actAddSingleFile, actAddMultipleFiles, actDeleteFiles,
-          actExtractFiles, actTestArchive, sep, actExit},
-         11},
+          actExtractFiles, actExtractHere, actExtractToFolder, actTestArchive, actConvertArchive, sep, actOpenWith,
+          actProperties, sep, actExit},
+         17},
         {"&Template", {actNewTemplate, actEditTemplate, actDeleteTemplate, sep, actExecuteTemplate}, 5},
         {"&Settings", {actOptions}, 1},
         {"&Help", {actHelp, actAbout, actSupport}, 3},

@@ -9,7 +9,8 @@ namespace sorvel {
 enum TAppCommand {
     actNewArchive, actOpenArchive, actCloseArchive, actAddSingleFile, actAddMultipleFiles, actDeleteFiles,
     actExtractFiles, actExit, actNewTemplate, actEditTemplate, actDeleteTemplate, actExecuteTemplate,
-    actOptions, actHelp, actAbout, actSupport, actEnglish, actGerman, actExecuteFiles, actTestArchive, kAppCommandCount
+    actOptions, actHelp, actAbout, actSupport, actEnglish, actGerman, actExecuteFiles, actTestArchive, actConvertArchive,
+    actOpenWith, actProperties, actExtractHere, actExtractToFolder, kAppCommandCount
 };
 
 struct TCommandInfo {
@@ -23,7 +24,7 @@ const TCommandInfo& CommandInfo(TAppCommand command);
 // The main window's menus: each entry a command, kAppCommandCount for a separator line.
 struct TMenuInfo {
     const char* Caption;
-    std::array<TAppCommand, 11> Entries;
+    std::array<TAppCommand, 17> Entries;
     int Count;
 };
 const std::array<TMenuInfo, 4>& MainMenus();

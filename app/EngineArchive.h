@@ -57,6 +57,7 @@ public:
     std::string DirectoryFinding() override;
     std::vector<TItemProblem> TestItems() override;
     TUsedAlgorithms UsedAlgorithms() override { return sorvel::UsedAlgorithms(m_engine); }
+    TArchiveFacts Facts() override { return ArchiveFacts(m_engine, m_engine.FileName()); }
 
 private:
     // The engine asks its own questions unless the application handles them: its events are set from

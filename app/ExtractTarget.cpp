@@ -50,7 +50,9 @@ std::string ExtractTargetDir(TExtractPlace place, const std::string& archiveFile
 }
 
 std::string ExtractToFolderCaption(const std::string& archiveFileName) {
-    return "Extract to " + ArchiveFolderName(archiveFileName) + "/";
+    std::string name;
+    for (const char c : ArchiveFolderName(archiveFileName)) name += c == '&' ? std::string("&&") : std::string(1, c);
+    return "Ext&ract to " + name + "/";
 }
 
 }  // namespace sorvel

@@ -26,7 +26,8 @@ bool HoldsSingleTopFolder(IArchiveEngine& engine);
 std::string ExtractTargetDir(TExtractPlace place, const std::string& archiveFileName, const std::string& parentDir,
                              bool singleTopFolder);
 
-// The caption of the window's command for an open archive: "Extract to photos/".
+// The caption of the window's command for an open archive, with its access key: "Ext&ract to photos/" (an
+// "&" of the name doubled, so that it shows).
 std::string ExtractToFolderCaption(const std::string& archiveFileName);
 
 }  // namespace sorvel

@@ -16,11 +16,13 @@
 #include "app/dialogs/AddFilesDialog.h"
 #include "app/dialogs/FilesDialogs.h"
 #include "app/dialogs/NewArchiveDialog.h"
+#include "app/dialogs/OpenWithDialog.h"
 #include "app/dialogs/SettingsDialog.h"
 #include "app/list/ContentsRows.h"
 #include "app/list/ListCells.h"
 #include "app/templates/TemplateFile.h"
 #include "app/list/LocaleFormat.h"
+#include "engine/ArchiveFacts.h"
 #include "engine/Prompt.h"
 
 namespace sorvel {
@@ -72,6 +74,10 @@ public:
     virtual bool ShowDeleteDialog(TDeleteData& data) = 0;
     // The password box with the given caption; true and the (possibly empty) text on OK.
     virtual bool ShowPasswordDialog(const std::string& caption, std::string& password) = 0;
+    // Open With: the applications for an item's type, or a typed command.
+    virtual bool ShowOpenWithDialog(TOpenWithData& data) = 0;
+    // The Archive Properties window with the archive's facts as labelled lines.
+    virtual void ShowProperties(const std::vector<TFactLine>& lines) = 0;
     // The file-open dialog "Open Archive"; the chosen existing file, or nothing.
     virtual std::optional<std::string> ChooseArchiveToOpen() = 0;
 
@@ -84,9 +90,13 @@ public:
     virtual bool CancelRequested() = 0;
 
     virtual void EnableCommand(TAppCommand command, bool enabled) = 0;
+    // Why a command is not offered, shown as its tooltip; "" gives it its usual one back.
+    virtual void SetCommandNote(TAppCommand command, const std::string& note) = 0;
     // Copies every command's enabled state to its toolbar button.
     virtual void UpdateToolbar() = 0;
     virtual void CheckCommand(TAppCommand command, bool checked) = 0;
+    // A command's caption (with its access key) in the menus from now on.
+    virtual void SetCommandCaption(TAppCommand command, const std::string& caption) = 0;
 
     virtual void SetPanelText(TPanel panel, const std::string& text) = 0;
     // The window's caption (it names the open archive).
@@ -135,6 +145,13 @@ public:
     // Opens a document with the program the desktop associates with its type; false when the desktop
     // has none for it or could not start it.
     virtual bool OpenDocument(const std::string& fileName) = 0;
+    // The MIME type of a file by its name, then the types it is a kind of ("text/x-csrc", "text/plain").
+    virtual std::vector<std::string> MimeTypesOf(const std::string& fileName) = 0;
+    // Whether a program of this name (or path) can be started.
+    virtual bool ProgramExists(const std::string& program) = 0;
+    // Starts a program with its arguments (no shell), in a terminal when asked, not waiting for it; false
+    // when it could not be started.
+    virtual bool StartProgram(const std::vector<std::string>& arguments, bool inTerminal) = 0;
     // The folder browser "Select Directory", starting at the given folder; the chosen folder or nothing.
     virtual std::optional<std::string> BrowseFolder(const std::string& start) = 0;
     // Tells the desktop that the file associations under dataHome ("/" at the end) have changed.

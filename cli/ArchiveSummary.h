@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/ArchiveFacts.h"
 #include "engine/ArchiveTag.h"
 #include "engine/OpeningRule.h"
 #include "engine/UsedAlgorithms.h"
@@ -40,9 +41,6 @@ std::vector<int32_t> SelectItems(TCliArchiver& Engine, const std::vector<std::st
 // decodes the text of a symbolic link item.
 TListedItem ListedItemAt(TCliArchiver& Engine, int32_t Index, bool WithLinkTargets);
 
-// "native" or "zip".
-std::string FlavourText(TCliArchiver& Engine);
-
 struct TTestResult {
     std::string Name;    // ListedName
     std::string Type;    // ListedType
@@ -50,32 +48,6 @@ struct TTestResult {
     std::optional<int> NativeError;  // of a failure the engine raised
 };
 
-struct TArchiveSummary {
-    std::string Archive;
-    std::string Flavour;
-    std::string Comment;
-    bool Tagged = false;  // the comment is a SORVEL tag
-    TArchiveTag Tag;
-    bool HasCheckEntry = false;
-    bool CheckEntryEncrypted = false;
-    int64_t Items = 0;        // without the check entry
-    int64_t Directories = 0;  // of Items
-    uint64_t Size = 0;
-    uint64_t Packed = 0;
-    int64_t Volumes = 1;
-    // When the file is a volume of a split archive: its number, the set's last file and every volume.
-    int VolumeNumber = 0;
-    std::string SetName;
-    std::vector<std::string> VolumeFiles;
-    std::string Spanning;     // "none", "split", "spanned"
-    int64_t StubSize = 0;     // bytes in front of the archive (a self-extractor)
-    bool Recovered = false;   // DirectoryRecovered
-    int64_t EncryptedItems = 0;  // of Items, directories left out
-    int64_t Files = 0;           // Items that are not directories
-    TUsedAlgorithms Algorithms;  // what the items really use
-    std::string Protection;      // ArchiveProtection
-};
 
-TArchiveSummary Summarize(TCliArchiver& Engine, const std::string& Archive);
 
 }  // namespace sorvel::cli

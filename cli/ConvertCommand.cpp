@@ -36,8 +36,13 @@ private:
     std::string m_path;
 };
 
-// Every item of the source below Folder; the exit code of the extraction.
-TExitCode ExtractSource(TSession& Session, const std::string& Folder) {
+struct TExtracted {
+    TExitCode Code = ecSuccess;
+    bool Empty = false;  // the source holds no items
+};
+
+// Every item of the source below Folder.
+TExtracted ExtractSource(TSession& Session, const std::string& Folder) {
     TCliArchiver engine;
     Session.Prepare(engine);
     engine.SetUnattendedFailureAnswer(fxaIgnore);
@@ -51,6 +56,7 @@ TExitCode ExtractSource(TSession& Session, const std::string& Folder) {
     // Links are kept as the archive holds them: the folder is private and nothing follows them, since the
     // adding stores links as links.
     engine.Options().SetKeepAbsoluteLinks(true);
+    if (engine.SelectedItems().empty()) return {ecSuccess, true};
     try {
         engine.ExtractFiles();
     } catch (const std::exception& e) {
@@ -59,7 +65,7 @@ TExitCode ExtractSource(TSession& Session, const std::string& Folder) {
     }
     const TExitCode code = Session.ReportProblems(engine);
     if (engine.Aborted() || engine.Cancelled()) throw ECliError(ecItemsFailed, "the conversion was stopped");
-    return DirectoryRecovered(engine) ? ecItemsFailed : code;
+    return {DirectoryRecovered(engine) ? ecItemsFailed : code, false};
 }
 
 }  // namespace
@@ -73,22 +79,22 @@ TExitCode RunConvert(TSession& Session) {
         throw UsageError("\"" + target + "\" exists already (--force replaces it)");
 
     TConversionFolder folder(target);
-    const TExitCode extracted = ExtractSource(Session, folder.Path());
+    const TExtracted extracted = ExtractSource(Session, folder.Path());
 
     // The new archive is made as create makes one, from everything in the folder.
     TCliOptions create = options;
     create.Command = "create";
     create.Archive = target;
     create.BaseDir = folder.Path();
-    create.Paths = {"."};
+    create.Paths = extracted.Empty ? std::vector<std::string>{} : std::vector<std::string>{"."};
+    create.Empty = extracted.Empty;  // an empty archive gives an empty one
     create.Recurse = true;
     create.FollowLinks = false;
     create.StorePath = "relative";
-    create.Empty = false;
     TSession creating(create);
     const TExitCode created = RunCreate(creating);
     if (created != ecSuccess) return created;
-    return extracted;
+    return extracted.Code;
 }
 
 }  // namespace sorvel::cli

@@ -76,20 +76,5 @@ std::string TerminalText(const std::string& Text) {
     return out;
 }
 
-std::string SizeText(uint64_t Bytes) {
-    static const char* const kUnits[] = {"bytes", "KiB", "MiB", "GiB", "TiB"};
-    double value = double(Bytes);
-    int unit = 0;
-    while (value >= 1024 && unit < 4) {
-        value /= 1024;
-        ++unit;
-    }
-    char text[32];
-    if (unit == 0)
-        std::snprintf(text, sizeof text, "%llu bytes", static_cast<unsigned long long>(Bytes));
-    else
-        std::snprintf(text, sizeof text, "%.1f %s", value, kUnits[unit]);
-    return text;
-}
 
 }  // namespace sorvel::cli

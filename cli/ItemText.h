@@ -22,7 +22,5 @@ std::string ItemPathName(const TDZVArchiveItem& Item);
 // DEL, and the C1 range) becomes "\xHH" (C1 as its UTF-8 bytes), so that no escape sequence in a comment
 // reaches the terminal.
 std::string TerminalText(const std::string& Text);
-// "1.5 MiB" style for people.
-std::string SizeText(uint64_t Bytes);
 
 }  // namespace sorvel::cli

@@ -106,7 +106,7 @@ void PrintListJson(const std::string& Archive, const std::string& Flavour, const
     std::cout << "\n  ]" << text.substr(at + emptyItems.size()) << "\n" << std::flush;
 }
 
-json InfoJson(const TArchiveSummary& s) {
+json InfoJson(const TArchiveFacts& s) {
     json tag = nullptr;
     if (s.Tagged)
         tag = json{{"product", s.Tag.Product},

@@ -26,7 +26,7 @@ void PrintListJson(const std::string& Archive, const std::string& Flavour, const
 // {"archive", "flavour", "comment", "tag": {...} or null, "password_check", "items", "directories",
 // "encryption", "encrypted_items", "algorithms", "protection", "size", "packed", "volumes", "spanning", "stub_size", "volume_number",
 // "split_archive", "volume_files", "recovered"}.
-nlohmann::json InfoJson(const TArchiveSummary& Summary);
+nlohmann::json InfoJson(const TArchiveFacts& Summary);
 // {"archive", "recovered", "items": [{"name", "type", "result": "ok" or the error text}], "tested",
 // "failed"}.
 nlohmann::json TestJson(const std::string& Archive, const std::vector<TTestResult>& Results, bool Recovered);

@@ -1,4 +1,5 @@
 #include "coding/ForeignArchive.h"
+#include "coding/GzipStream.h"
 
 #include <archive.h>
 #include <archive_entry.h>
@@ -46,7 +47,7 @@ private:
 
 // The formats and filters read: a fixed list, never "all" (with every format on, a plain text stream reads
 // as an archive of thousands of empty entries). ZIP is not among them: this program reads ZIP itself.
-void EnableKinds(archive* a) {
+void EnableFilters(archive* a) {
     archive_read_support_filter_gzip(a);
     archive_read_support_filter_bzip2(a);
     archive_read_support_filter_xz(a);
@@ -54,6 +55,10 @@ void EnableKinds(archive* a) {
     archive_read_support_filter_zstd(a);
     archive_read_support_filter_lz4(a);
     archive_read_support_filter_compress(a);
+}
+
+void EnableKinds(archive* a) {
+    EnableFilters(a);
     archive_read_support_format_tar(a);
     archive_read_support_format_cpio(a);
     archive_read_support_format_7zip(a);
@@ -138,14 +143,20 @@ struct TForeignArchive::TState {
     TState(const TState&) = delete;
     TState& operator=(const TState&) = delete;
 
-    // Opens the library's reader over Source from its start; false with the reason in Error.
-    bool Open() {
+    // Opens the library's reader over Source from its start; false with the reason in Error. Raw: the
+    // compressed stream alone, as one entry, whatever it holds.
+    bool Open(bool Raw = false) {
         Archive = archive_read_new();
         if (!Archive) {
             Error = "out of memory";
             return false;
         }
-        EnableKinds(Archive);
+        if (Raw) {
+            EnableFilters(Archive);
+            archive_read_support_format_raw(Archive);
+        } else {
+            EnableKinds(Archive);
+        }
         archive_read_set_callback_data(Archive, this);
         archive_read_set_read_callback(Archive, &TState::ReadCallback);
         archive_read_set_skip_callback(Archive, &TState::SkipCallback);
@@ -205,16 +216,18 @@ struct TForeignArchive::TState {
     archive* Archive = nullptr;
     std::string Error;
     std::vector<unsigned char> Buffer = std::vector<unsigned char>(kReadChunk);
-    TUtf8Locale Utf8;
 };
 
-TForeignArchive::TForeignArchive(TStream& Source) : m_source(Source) {}
+struct TForeignArchive::TLocale : TUtf8Locale {};
+
+TForeignArchive::TForeignArchive(TStream& Source) : m_source(Source), m_locale(std::make_unique<TLocale>()) {}
 
 TForeignArchive::~TForeignArchive() = default;
 
 bool TForeignArchive::Recognises(TStream& Source) {
+    const TUtf8Locale utf8;
+    const TLocaleScope scope(utf8);
     TState state(Source);
-    TLocaleScope scope(state.Utf8);
     if (!state.Open()) return false;
     archive_entry* entry = nullptr;
     const int r = archive_read_next_header(state.Archive, &entry);
@@ -229,7 +242,7 @@ void TForeignArchive::Restart() {
     m_state = std::make_unique<TState>(m_source);
     m_current = -1;
     m_dataStarted = false;
-    TLocaleScope scope(m_state->Utf8);
+    TLocaleScope scope(*m_locale);
     if (!m_state->Open()) throw EForeignArchive(m_state->Error);
 }
 
@@ -259,7 +272,7 @@ bool TForeignArchive::NextHeader(TForeignEntry* Entry) {
 
 std::vector<TForeignEntry> TForeignArchive::ReadEntries() {
     Restart();
-    TLocaleScope scope(m_state->Utf8);
+    TLocaleScope scope(*m_locale);
     std::vector<TForeignEntry> entries;
     TForeignEntry entry;
     for (;;) {
@@ -301,14 +314,14 @@ std::vector<TForeignEntry> TForeignArchive::ReadEntries() {
 
 void TForeignArchive::OpenEntry(int64_t Index) {
     if (!m_state || Index < m_current || (Index == m_current && m_dataStarted)) Restart();
-    TLocaleScope scope(m_state->Utf8);
+    TLocaleScope scope(*m_locale);
     while (m_current < Index)
         if (!NextHeader(nullptr)) throw EForeignArchive("the archive ends before the entry");
 }
 
 size_t TForeignArchive::ReadData(void* Buffer, size_t Size) {
     if (!m_state || m_current < 0) throw EForeignArchive("no entry is open");
-    TLocaleScope scope(m_state->Utf8);
+    TLocaleScope scope(*m_locale);
     m_dataStarted = true;
     const la_ssize_t n = archive_read_data(m_state->Archive, Buffer, Size);
     if (n < 0) throw EForeignArchive(Reason(m_state->Archive));
@@ -317,15 +330,41 @@ size_t TForeignArchive::ReadData(void* Buffer, size_t Size) {
 
 bool TForeignArchive::EndsCleanly() {
     if (!m_state) return false;
-    TLocaleScope scope(m_state->Utf8);
+    TLocaleScope scope(*m_locale);
     archive_entry* e = nullptr;
     m_dataStarted = true;
-    // The headers after it are read too (and their data skipped, which decodes it): the end is what counts.
+    // The headers after it are read too (and their data skipped, which decodes it).
     for (;;) {
         const int r = archive_read_next_header(m_state->Archive, &e);
-        if (r == ARCHIVE_EOF) return true;
+        if (r == ARCHIVE_EOF) break;
         if (r < ARCHIVE_WARN) return false;
         ++m_current;
+    }
+    const bool intact = CompressionIntact();
+    m_state.reset();  // the check read the source too: an entry read next starts again from the beginning
+    return intact;
+}
+
+bool TForeignArchive::CompressionIntact() {
+    // An archive ends at its own end marker, before the compressed stream does: the stream's check sums (at
+    // its end for gzip, lz4 and zstd) are checked by decoding all of it once more. The library skips gzip's
+    // trailer, which zlib checks.
+    archive* a = m_state->Archive;
+    if (FilterCount(a) == 0) return true;
+    try {
+        if (archive_filter_code(a, FilterCount(a) - 1) == ARCHIVE_FILTER_GZIP) return GzipStreamIntact(m_source);
+        if (m_singleStream) return true;  // decoded to its end already
+        TState whole(m_source);
+        archive_entry* e = nullptr;
+        if (!whole.Open(/*Raw=*/true) || archive_read_next_header(whole.Archive, &e) != ARCHIVE_OK) return false;
+        std::vector<unsigned char> scratch(kReadChunk);
+        for (;;) {
+            const la_ssize_t n = archive_read_data(whole.Archive, scratch.data(), scratch.size());
+            if (n == 0) return true;
+            if (n < 0) return false;
+        }
+    } catch (const std::exception&) {
+        return false;
     }
 }
 

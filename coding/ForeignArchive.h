@@ -66,11 +66,15 @@ public:
     bool EndsCleanly();
 
 private:
+    struct TLocale;
     struct TState;
     void Restart();
     bool NextHeader(TForeignEntry* Entry);
+    // Whether the compressed stream around the archive decodes to its end with its check sums.
+    bool CompressionIntact();
 
     TStream& m_source;
+    std::unique_ptr<TLocale> m_locale;  // outlives every reader state, which is made and dropped under it
     std::unique_ptr<TState> m_state;
     std::string m_kind;
     bool m_singleStream = false;

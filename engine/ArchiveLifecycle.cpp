@@ -7,11 +7,13 @@
 #include "format/Errors.h"
 #include "platform/FileStream.h"
 #include "platform/Files.h"
+#include "platform/NewFile.h"
 #include "platform/Paths.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cctype>
+#include <cstring>
 
 namespace sorvel {
 
@@ -220,9 +222,17 @@ void TBaseArchiver::SetInMemory(bool Value) {
         CommitUpdate();
         if (ArchiveStream()->Size() <= m_dirManager->StubOffset()) m_dirManager->SaveDirectory(TDirectoryPlace::OverOld);
         {
-            TFileStream file(m_file.FileName, fm::Create);
-            ArchiveStream()->SetPosition(0);
-            file.CopyFrom(*ArchiveStream(), -1);
+            // Written like any new archive: without a name until it is complete, then put in place (replacing
+            // what has the name only as a new archive's creation would, and never through a link).
+            TNewFile file(m_file.FileName);
+            {
+                TFileStream out = file.Open(m_file.FileName, fm::CreateNew);
+                ArchiveStream()->SetPosition(0);
+                out.CopyFrom(*ArchiveStream(), -1);
+                out.Close();
+            }
+            if (const int err = file.Place(m_file.FileName, m_volumes->ReplacingExisting()); err != 0)
+                throw EStreamError("Cannot create file \"" + m_file.FileName + "\". " + std::strerror(err), err);
         }
         CloseArchive();
         m_inMemory = false;

@@ -157,6 +157,8 @@ bool TExtractPrefetch::OpenFile(TJob& job) {
         return false;
     }
     job.Out.File.emplace(fd, std::string());
+    job.Out.File->KnowPosition(0);
+    job.Out.File->WriteZerosAsHoles();  // a sparse file comes back sparse
     ThreadFileFaultPlan() = m_faultPlan;  // covers the workers (WritesFiles)
     return true;
 }

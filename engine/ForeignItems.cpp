@@ -4,6 +4,7 @@
 #include <map>
 #include <utility>
 
+#include "engine/ItemSizes.h"
 #include "engine/VisibleName.h"
 #include "format/Errors.h"
 #include "format/FormatConstants.h"
@@ -18,6 +19,8 @@ namespace sorvel {
 namespace {
 
 constexpr size_t kChunk = 256 * 1024;
+// The most bytes of hard-linked files kept in memory at once.
+constexpr uint64_t kKeptBudget = 64u << 20;
 
 // The POSIX types of the kinds of entry that are listed but never made on disk.
 constexpr uint32_t kPosixTypeFifo = 0010000;
@@ -183,7 +186,10 @@ void TForeignItems::MakeSlots(std::vector<TForeignEntry> Entries, const std::str
         byName[LinkKey(slot.Name)] = m_slots.size();
         m_slots.push_back(std::move(slot));
     }
-    for (const TSlot& slot : m_slots) m_lastDataEntry = std::max(m_lastDataEntry, slot.DataEntry);
+    for (const TSlot& slot : m_slots) {
+        m_lastDataEntry = std::max(m_lastDataEntry, slot.DataEntry);
+        if (slot.DataEntry >= 0) ++m_dataUsers[slot.DataEntry];
+    }
 }
 
 void TForeignItems::FillDirectory(TDZVDirArray& Directory) const {
@@ -193,13 +199,7 @@ void TForeignItems::FillDirectory(TDZVDirArray& Directory) const {
         item.FileName = slot.Name;
         const bool directory = slot.Type == TForeignEntryType::Directory;
         item.ExternalAttributes = ((PosixTypeOf(slot.Type) | slot.Permissions) << 16) | (directory ? kAttrDirectory : 0);
-        if (slot.Size >= kZip64Marker32) {
-            item.HasZip64 = true;
-            item.UncompressedSize = item.CompressedSize = kZip64Marker32;
-            item.Zip64UncompressedSize = item.Zip64CompressedSize = slot.Size;
-        } else {
-            item.UncompressedSize = item.CompressedSize = uint32_t(slot.Size);
-        }
+        SetStoredSizes(item, slot.Size, slot.Size, /*ForceZip64=*/false);
         item.Method = kZipMethodStored;
         // The item's time to the second in the extended timestamp, as a ZIP item of a Unix tool has it.
         const int64_t modified = slot.Modified.value_or(0);
@@ -238,6 +238,12 @@ TExtractResult TForeignItems::Decode(const TDirItem& Item, TStream& Output,
         return TExtractResult::Done;
     }
     if (slot->DataEntry < 0) return TExtractResult::Done;
+    if (const auto kept = m_kept.find(slot->DataEntry); kept != m_kept.end()) {
+        const std::vector<uint8_t>& bytes = kept->second;
+        return Output.Write(bytes.data(), bytes.size()) == bytes.size() ? TExtractResult::Done : TExtractResult::Damaged;
+    }
+    const bool keep = m_dataUsers[slot->DataEntry] > 1 && slot->Size <= kKeptBudget - m_keptBytes;
+    std::vector<uint8_t> keeping;
     std::vector<uint8_t> buffer(kChunk);
     uint64_t written = 0;
     try {
@@ -248,14 +254,19 @@ TExtractResult TForeignItems::Decode(const TDirItem& Item, TStream& Output,
             const size_t want = size_t(std::min<uint64_t>(buffer.size(), slot->Size - written + 1));
             const size_t n = m_reader.ReadData(buffer.data(), want);
             if (n == 0) break;
-            if (n > slot->Size - written) return TExtractResult::Damaged;
+            if (!WithinDeclaredSize(slot->Size, written, n)) return TExtractResult::Damaged;
             if (Output.Write(buffer.data(), n) != n) return TExtractResult::Damaged;
+            if (keep) keeping.insert(keeping.end(), buffer.begin(), buffer.begin() + std::ptrdiff_t(n));
             written += n;
         }
         if (written != slot->Size) return TExtractResult::Damaged;
         if (slot->DataEntry == m_lastDataEntry && !m_reader.EndsCleanly()) return TExtractResult::Damaged;
     } catch (const EForeignArchive&) {
         return TExtractResult::Damaged;
+    }
+    if (keep) {
+        m_keptBytes += keeping.size();
+        m_kept.emplace(slot->DataEntry, std::move(keeping));
     }
     return TExtractResult::Done;
 }

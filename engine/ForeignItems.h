@@ -6,6 +6,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -66,6 +67,11 @@ private:
     // The last entry with data: reading it reads on to the archive's end, where compressed streams keep
     // their check sums.
     int64_t m_lastDataEntry = -1;
+    // The data of entries that several items get (hard links), kept once read up to a budget, so that each
+    // link does not read the archive again from its start.
+    std::map<int64_t, int> m_dataUsers;
+    std::map<int64_t, std::vector<uint8_t>> m_kept;
+    uint64_t m_keptBytes = 0;
 };
 
 }  // namespace sorvel

@@ -31,6 +31,7 @@ struct TItemCoding {
     uint8_t Mode = 0;       // 0 = blocks stored as they are
     uint8_t Crypto = 0;     // TDZVCryptoAlgorithm, used when Password is not empty
     std::string Password;
+    bool Zip = false;  // a standard ZIP item: Mode is the deflate level (0 stores), a password means AES-256
     TItemProtection Protection{};  // for Crypto caXChaCha20
 };
 

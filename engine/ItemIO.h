@@ -62,8 +62,8 @@ struct TItemEventSink {
     std::function<bool(const std::string& ShownName, std::string& Password)> AskPassword;
 };
 
-// How Item's data is coded under Settings' algorithms.
-TItemCoding ItemCodingOf(const TDirItem& Item, const TItemDataSettings& Settings);
+// How Item's data is coded under Settings' algorithms; Zip: as a standard ZIP item (WriteZip).
+TItemCoding ItemCodingOf(const TDirItem& Item, const TItemDataSettings& Settings, bool Zip = false);
 
 // The fields of a standard ZIP item (ZIP-flavour archives): method 0 or 8 at the item's mode, or 99
 // (WinZip AES-256, AE-2) with a password; Unix host and POSIX mode; UTF-8 name. Sets Item's and Local's
@@ -86,7 +86,8 @@ public:
     bool WriteNative(TStream& Source, TStream& Dest, TDirItem& Item, const TItemDataSettings& Settings,
                      const TPreparedItem* Prepared = nullptr);
     // Source as the data of a ZIP item prepared by PrepareZipItem; as WriteNative.
-    bool WriteZip(TStream& Source, TStream& Dest, TDirItem& Item, const TItemDataSettings& Settings);
+    bool WriteZip(TStream& Source, TStream& Dest, TDirItem& Item, const TItemDataSettings& Settings,
+                  const TPreparedItem* Prepared = nullptr);
 
 private:
     TItemEventSink m_events;

@@ -3,12 +3,15 @@
 #include <algorithm>
 
 #include "coding/Compression.h"
+#include "engine/ZipItemWriter.h"
 #include "platform/FileStream.h"
 #include "platform/SourceFile.h"
 
 namespace sorvel {
 
 uint32_t MinPrefetchSize(const TItemCoding& coding) {
+    // A ZIP item under a password costs its key derivation whatever its size: every one is worth a worker.
+    if (coding.Zip) return coding.Password.empty() ? 4096 : 0;
     return coding.Mode > 0 && coding.Algorithm != caZLIB ? 1 : 4096;
 }
 
@@ -16,7 +19,8 @@ namespace {
 
 bool SameCoding(const TItemCoding& a, const TItemCoding& b) {
     return a.Algorithm == b.Algorithm && a.Mode == b.Mode && a.Crypto == b.Crypto && a.Password == b.Password &&
-           a.Protection.Keys == b.Protection.Keys && a.Protection.Id == b.Protection.Id;
+           a.Protection.Keys == b.Protection.Keys && a.Protection.Id == b.Protection.Id &&
+           a.Zip == b.Zip;
 }
 
 }  // namespace
@@ -61,7 +65,9 @@ void TItemPrefetch::Code(unsigned worker, TJob& job) {
             job.Out.Progress.emplace_back(done, total);
             return true;
         };
-        job.Out.Result = WriteItemData(file, out, job.Coding, events, 1, &m_workspaces[worker]);
+        job.Out.Result = job.Coding.Zip
+                             ? WriteZipItemData(file, out, job.Coding.Mode, job.Coding.Password, events.BeforeBlock)
+                             : WriteItemData(file, out, job.Coding, events, 1, &m_workspaces[worker]);
         job.Out.Bytes = std::move(out.Data());
         job.Ok = job.Out.Result.BytesRead == job.Out.Result.SourceSize;
     } catch (...) {

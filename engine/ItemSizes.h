@@ -1,6 +1,7 @@
 // The stored sizes of an item just written: the 32-bit fields, or the Zip64 marker and values where a size
 // needs 64 bits or every item carries Zip64 records.
 #pragma once
+#include <algorithm>
 #include <cstdint>
 
 #include "format/DirItem.h"
@@ -22,6 +23,12 @@ inline void SetStoredSizes(TDirItem& Item, uint64_t Compressed, uint64_t Uncompr
     } else {
         Item.UncompressedSize = uint32_t(Uncompressed);
     }
+}
+
+// Whether Count more bytes of an item's output, after Written, stay within the size the item declares. What
+// runs past it is damage, or a bomb: reading stops there, whatever the data would give.
+inline bool WithinDeclaredSize(uint64_t Declared, uint64_t Written, uint64_t Count) {
+    return Count <= Declared - std::min(Declared, Written);
 }
 
 }  // namespace sorvel

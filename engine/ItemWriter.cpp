@@ -70,8 +70,16 @@ std::vector<uint8_t> PrepareZipItem(TDirItem& Item, bool HasData, TLocalHeader& 
     return bytes;
 }
 
-TItemCoding ItemCodingOf(const TDirItem& Item, const TItemDataSettings& Settings) {
+TItemCoding ItemCodingOf(const TDirItem& Item, const TItemDataSettings& Settings, bool Zip) {
     TItemCoding coding;
+    if (Zip) {
+        // As WriteZip codes it (see PrepareZipItem: deflate at the item's mode, AES-256 with a password).
+        coding.Zip = true;
+        coding.Algorithm = caZLIB;
+        coding.Mode = Item.ItemCompressionMode;
+        coding.Password = Item.Work().Password;
+        return coding;
+    }
     coding.Algorithm = Settings.Compression;
     coding.Mode = Item.ItemCompressionMode;
     coding.Crypto = Settings.Crypto;
@@ -116,14 +124,22 @@ bool TItemWriter::WriteNative(TStream& Source, TStream& Dest, TDirItem& Item, co
     return true;
 }
 
-bool TItemWriter::WriteZip(TStream& Source, TStream& Dest, TDirItem& Item, const TItemDataSettings& Settings) {
+bool TItemWriter::WriteZip(TStream& Source, TStream& Dest, TDirItem& Item, const TItemDataSettings& Settings,
+                           const TPreparedItem* Prepared) {
     const auto op = TDZVProcessOperation(Item.Operation);
     const bool aes = Item.Method == kMethodAes;
-    const TZipWriteResult r =
-        WriteZipItemData(Source, Dest, Item.ItemCompressionMode, aes ? Item.Work().Password : std::string(),
-                         [&](double done, double total) {
-                             return !m_events.Progress || m_events.Progress(Item.FileName, op, done, total);
-                         });
+    const auto progress = [&](double done, double total) {
+        return !m_events.Progress || m_events.Progress(Item.FileName, op, done, total);
+    };
+    TItemWriteResult r;
+    if (Prepared && Prepared->Result.SourceSize == uint64_t(Source.Size())) {
+        TItemDataEvents events;
+        events.BeforeBlock = progress;
+        r = WritePreparedItem(*Prepared, Dest, events);
+    } else {
+        r = WriteZipItemData(Source, Dest, Item.ItemCompressionMode, aes ? Item.Work().Password : std::string(),
+                             progress);
+    }
     if (r.Cancelled) return false;
     if (r.BytesRead != r.SourceSize)
         throw EDZVException(TNativeError::IncompleteSource, Settings.ArchiveName,

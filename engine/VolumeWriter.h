@@ -12,6 +12,7 @@
 
 #include "engine/ArchiveFile.h"
 #include "format/VolumeNumberInfo.h"
+#include "platform/NewFile.h"
 #include "platform/Stream.h"
 
 namespace sorvel {
@@ -58,8 +59,8 @@ public:
     const std::string& CurrentFileName() const { return m_currentFileName; }
     const std::string& CurrentPath() const;
 
-    // A new archive and its volumes are written to private temporary files beside their names and put in
-    // place together once the archive is complete (PublishNew), so that an unfinished one never has a name.
+    // A new archive and its volumes are written to private files without names (platform/NewFile.h) and put
+    // in place together once the archive is complete (PublishNew), so that an unfinished one never has a name.
     // Replacing: whether an existing file (or link) at such a name is replaced (the default) or makes the
     // creation fail (EStreamError with EEXIST) before anything is written under that name.
     bool ReplacingExisting() const { return m_replaceExisting; }
@@ -99,11 +100,15 @@ public:
 private:
     // Opens name as the archive stream in mode, before the current one is let go.
     void TakeVolume(const std::string& name, uint16_t mode);
-    // The file of a volume created by this writer: still under its temporary name, or in place.
+    // The file of a volume created by this writer: not in place yet (without a name, or under a temporary
+    // one), or in place.
     struct TCreatedVolume {
         std::string Name;
-        std::string Temp;  // empty once in place
-        const std::string& Path() const { return Temp.empty() ? Name : Temp; }
+        std::unique_ptr<TNewFile> File;  // null once in place
+        // Where it can be found by name now: its temporary name, else the name it has or will have.
+        const std::string& Path() const {
+            return File && !File->TemporaryPath().empty() ? File->TemporaryPath() : Name;
+        }
     };
     std::vector<const TCreatedVolume*> PendingNew() const;
     // Throws EStreamError (EEXIST) when name is taken (by anything, a link included) and may not be replaced.

@@ -96,15 +96,12 @@ void TVolumeWriter::TakeVolume(const std::string& name, uint16_t mode) {
         // A new archive's file is written under a temporary name beside its own (never through a link planted
         // at that name); a name that is taken stops the creation here unless it is to be replaced.
         CheckNameFree(name);
-        auto stream = std::make_unique<TFileStream>(TFileStream::CreateBeside(name));
+        auto file = std::make_unique<TNewFile>(name);
+        auto stream = std::make_unique<TFileStream>(file->Open(name, fm::CreateNew));
         const auto same = std::find_if(m_created.begin(), m_created.end(),
-                                       [&](const TCreatedVolume& v) { return v.Name == name && !v.Temp.empty(); });
-        if (same != m_created.end()) {
-            RemovePending(*same);
-            m_created.erase(same);
-        }
-        m_created.push_back({name, stream->Path()});
-        stream->SetDisplayName(name);
+                                       [&](const TCreatedVolume& v) { return v.Name == name && v.File; });
+        if (same != m_created.end()) m_created.erase(same);
+        m_created.push_back({name, std::move(file)});
         m_stream = std::move(stream);
     } else {
         m_stream = std::make_unique<TFileStream>(name, mode);
@@ -127,14 +124,11 @@ const std::string& TVolumeWriter::CurrentPath() const {
 std::vector<const TVolumeWriter::TCreatedVolume*> TVolumeWriter::PendingNew() const {
     std::vector<const TCreatedVolume*> pending;
     for (const TCreatedVolume& v : m_created)
-        if (!v.Temp.empty()) pending.push_back(&v);
+        if (v.File) pending.push_back(&v);
     return pending;
 }
 
-void TVolumeWriter::RemovePending(TCreatedVolume& volume) noexcept {
-    if (!volume.Temp.empty()) DeleteFile(volume.Temp);
-    volume.Temp.clear();
-}
+void TVolumeWriter::RemovePending(TCreatedVolume& volume) noexcept { volume.File.reset(); }
 
 void TVolumeWriter::PublishNew() {
     if (PendingNew().empty()) return;
@@ -143,10 +137,10 @@ void TVolumeWriter::PublishNew() {
         for (const TCreatedVolume* v : PendingNew()) CheckNameFree(v->Name);
         // In the order they were written: the last volume, through which a set is found, comes last.
         for (TCreatedVolume& v : m_created) {
-            if (v.Temp.empty()) continue;
-            if (const int err = PlaceNewFile(v.Temp, v.Name, m_replaceExisting); err != 0)
+            if (!v.File) continue;
+            if (const int err = v.File->Place(v.Name, m_replaceExisting); err != 0)
                 throw EStreamError("Cannot create file \"" + v.Name + "\". " + std::strerror(err), err);
-            v.Temp.clear();
+            v.File.reset();
         }
     } catch (...) {
         m_abandoned = true;
@@ -290,17 +284,15 @@ void TVolumeWriter::FinishVolumes() {
     // A volume already named FileName (a one-volume self-extractor) keeps its name.
     if (m_currentFileName == m_file.FileName) finalName = m_file.FileName;
     const auto pending = std::find_if(m_created.begin(), m_created.end(), [&](const TCreatedVolume& v) {
-        return v.Name == m_currentFileName && !v.Temp.empty();
+        return v.Name == m_currentFileName && v.File;
     });
     if (pending != m_created.end()) {
-        // Still under its temporary name: it only changes the name it will get.
+        // Not in place yet: it only changes the name it will get.
         if (finalName != pending->Name) CheckNameFree(finalName);
         pending->Name = finalName;
         m_currentFileName = finalName;
         m_stream.reset();
-        auto reopened = std::make_unique<TFileStream>(pending->Temp, kFinishedVolumeMode);
-        reopened->SetDisplayName(finalName);
-        m_stream = std::move(reopened);
+        m_stream = std::make_unique<TFileStream>(pending->File->Open(finalName, kFinishedVolumeMode));
         if (m_events.StreamReplaced) m_events.StreamReplaced(*m_stream);
         m_file.OpenMode = kFinishedVolumeMode;
         return;
@@ -327,15 +319,16 @@ void TVolumeWriter::ReturnToFirstVolume() {
     if (m_file.SpanningMode == smNone || m_created.empty()) return;
     m_stream.reset();
     for (size_t i = 1; i < m_created.size(); ++i) {
-        if (m_created[i].Temp.empty())
+        if (!m_created[i].File)
             DeleteFile(m_created[i].Name);
         else
             RemovePending(m_created[i]);
     }
     m_created.resize(1);
-    auto first = std::make_unique<TFileStream>(m_created[0].Path(), fm::OpenReadWrite | fm::ShareDenyWrite);
-    first->SetDisplayName(m_created[0].Name);
-    m_stream = std::move(first);
+    constexpr uint16_t kFirstVolumeMode = fm::OpenReadWrite | fm::ShareDenyWrite;
+    const TCreatedVolume& first = m_created[0];
+    m_stream = first.File ? std::make_unique<TFileStream>(first.File->Open(first.Name, kFirstVolumeMode))
+                          : std::make_unique<TFileStream>(first.Name, kFirstVolumeMode);
     m_currentFileName = m_created[0].Name;
     m_current.SetFirst(true);
     if (m_events.StreamReplaced) m_events.StreamReplaced(*m_stream);

@@ -66,7 +66,8 @@ TCommitOutcome TCommitWriter::WriteChangedItem(int32_t Index) {
     // The item's file may be out with a worker: taken back (and closed there) before it is opened here.
     std::optional<TPreparedItem> prepared;
     if (m_prefetch && !w.Work().SourceStream && !w.IsDirectory())
-        prepared = m_prefetch->Take(w.Work().SourceFileName, ItemCodingOf(w, m_host.CommitItemSettings()));
+        prepared = m_prefetch->Take(w.Work().SourceFileName,
+                                    ItemCodingOf(w, m_host.CommitItemSettings(), !m_parts.Directory.IsNativeArchive()));
 
     TStream& archive = Archive();
     const int64_t itemStart = archive.Position();
@@ -184,7 +185,8 @@ TCommitOutcome TCommitWriter::WriteChangedItem(int32_t Index) {
                 const TItemDataSettings settings = m_host.CommitItemSettings();
                 const bool stored = native ? m_parts.Writer.WriteNative(*src, *dest, w, settings,
                                                                          prepared ? &*prepared : nullptr)
-                                           : m_parts.Writer.WriteZip(*src, *dest, w, settings);
+                                           : m_parts.Writer.WriteZip(*src, *dest, w, settings,
+                                                                     prepared ? &*prepared : nullptr);
                 if (!stored) return TCommitOutcome::Cancelled;
             } catch (const EDZVException& failure) {
                 // A file that shrank or vanished under the reader is the file's fault, not the archive's.
@@ -248,7 +250,8 @@ TCommitOutcome TCommitWriter::WriteChangedItem(int32_t Index) {
 }
 
 void TCommitWriter::PrefetchFrom(int32_t Index) {
-    if (!m_prefetch || !m_parts.Directory.IsNativeArchive()) return;  // ZIP items are coded in turn
+    if (!m_prefetch) return;
+    const bool zip = !m_parts.Directory.IsNativeArchive();
     const TDZVDirArray& work = m_parts.Directory.Directory();
     const uint16_t shareBits = ShareModeBits(m_parts.Options.ShareMode());
     const TItemDataSettings settings = m_host.CommitItemSettings();
@@ -259,7 +262,7 @@ void TCommitWriter::PrefetchFrom(int32_t Index) {
         if (!item.IsNew || item.Work().SourceStream || item.IsDirectory() || item.Work().SourceFileName.empty() ||
             item.Work().SourceFileName == m_parts.File.FileName)
             continue;
-        const TItemCoding coding = ItemCodingOf(item, settings);
+        const TItemCoding coding = ItemCodingOf(item, settings, zip);
         if (coding.Mode == 0 && coding.Password.empty()) continue;  // only copied: nothing to gain
         // The size the directory search saw saves a look at the file; the worker checks it again anyway.
         const int64_t size = item.Work().SourceSizeSeen >= 0 ? item.Work().SourceSizeSeen : FileSize(item.Work().SourceFileName);

@@ -12,6 +12,7 @@
 #include "coding/ZipCrypt.h"
 #include "coding/ZipMethods.h"
 #include "engine/ItemIO.h"
+#include "engine/ItemSizes.h"
 #include "engine/VolumeWriter.h"
 #include "format/Errors.h"
 #include "format/FormatConstants.h"
@@ -177,7 +178,7 @@ TExtractResult TItemReader::ReadZipItem(TDirItem& Item, TStream& Output, uint64_
 
     // Hands on n bytes of plain output; more than the directory announces is damage (or a bomb).
     const TZipEmit emit = [&](const uint8_t* data, size_t n) {
-        if (n > expected - std::min(expected, bytesWritten)) return false;
+        if (!WithinDeclaredSize(expected, bytesWritten, n)) return false;
         UpdateCRC32(data, int64_t(n), crc);
         if (Output.Write(data, n) != n) return false;
         bytesWritten += n;

@@ -20,9 +20,9 @@ constexpr size_t kSaltSize = 16;
 
 }  // namespace
 
-TZipWriteResult WriteZipItemData(TStream& source, TStream& dest, int level, const std::string& password,
+TItemWriteResult WriteZipItemData(TStream& source, TStream& dest, int level, const std::string& password,
                                  const std::function<bool(double, double)>& beforeChunk) {
-    TZipWriteResult r;
+    TItemWriteResult r;
     r.SourceSize = uint64_t(source.Size());
     source.SetPosition(0);
     std::unique_ptr<TZipAes> aes;

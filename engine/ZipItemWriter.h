@@ -5,22 +5,16 @@
 #include <functional>
 #include <string>
 
+#include "engine/ItemData.h"
 #include "platform/Stream.h"
 
 namespace sorvel {
 
-struct TZipWriteResult {
-    uint64_t SourceSize = 0;    // the source's size when writing began
-    uint64_t BytesRead = 0;     // plain bytes taken from the source
-    uint64_t BytesWritten = 0;  // stored bytes: salt, verifier and code included
-    uint32_t Crc = 0;           // CRC-32 of what was read
-    bool Cancelled = false;
-};
-
 // Writes the source from position 0 to its size at dest's position; level 0 stores, 1..9 deflate at that
 // level; a password encrypts with AES-256. BeforeChunk(done, total) is raised before each 1 MiB read;
-// false cancels. Stream exceptions propagate; a codec failure shows as BytesRead < SourceSize.
-TZipWriteResult WriteZipItemData(TStream& source, TStream& dest, int level, const std::string& password,
+// false cancels. Stream exceptions propagate; a codec failure shows as BytesRead < SourceSize. The CRC is
+// that of the plain bytes, BytesWritten counts salt, verifier and code.
+TItemWriteResult WriteZipItemData(TStream& source, TStream& dest, int level, const std::string& password,
                                  const std::function<bool(double, double)>& beforeChunk);
 
 }  // namespace sorvel

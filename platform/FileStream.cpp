@@ -8,7 +8,6 @@
 #include <cstring>
 
 #include "platform/Paths.h"
-#include "platform/PrivateFiles.h"
 #include "platform/UnnamedFile.h"
 
 namespace sorvel {
@@ -143,15 +142,11 @@ TFileStream TFileStream::CreateUnnamed(const std::string& path) {
     return stream;
 }
 
-TFileStream TFileStream::CreateBeside(const std::string& path) {
-    const std::string dir = ExtractFilePath(path);
-    const int dirFd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    std::string temp;
-    const int fd = dirFd < 0 ? -1 : CreatePrivateTempFile(dirFd, temp);
-    const int err = errno;
-    if (dirFd >= 0) ::close(dirFd);
-    if (fd < 0) throw EStreamError("Cannot create file \"" + path + "\". " + std::strerror(err), err);
-    return TFileStream(TOpened{fd, 0}, dir + temp, fm::CreateNew);
+TFileStream TFileStream::Adopt(int fd, const std::string& path, uint16_t mode) {
+    struct stat st {};
+    const int64_t size = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? int64_t(st.st_size) : -1;
+    ::lseek(fd, 0, SEEK_SET);  // a second descriptor of a description shares its offset
+    return TFileStream(TOpened{fd, size}, path, mode);
 }
 
 void TFileStream::Publish() {

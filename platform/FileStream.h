@@ -22,10 +22,9 @@ public:
     // it: nobody sees it half written and a crash leaves nothing behind until Publish gives it the name
     // path. Elsewhere it is created at path at once, as fm::CreateNew does. Throws EStreamError with errno.
     static TFileStream CreateUnnamed(const std::string& path);
-    // A new private file (mode 0600, locked as fm::CreateNew) under a fresh hidden temporary name in the
-    // directory of path (PlaceNewFile puts it at path when it is complete); Path() is the temporary name.
-    // Throws EStreamError with errno.
-    static TFileStream CreateBeside(const std::string& path);
+    // A stream over the open file fd (taken over), announced as mode (fm::CreateNew: the first writer of a new
+    // file, which is not truncated); path names it. Throws EStreamError when the share mode conflicts.
+    static TFileStream Adopt(int fd, const std::string& path, uint16_t mode);
     // Gives a file of CreateUnnamed its name. Never replaces or follows what is there (a dangling link
     // included): EStreamError with EEXIST then. Nothing to do for a file that already has its name.
     void Publish();

@@ -53,6 +53,12 @@ public:
     void Close();
     // The descriptor is at position (just opened: 0), so that Position and SetPosition need not ask.
     void KnowPosition(int64_t position) { m_position = position; }
+    // Reads give the zeros of the file's holes without reading them (found with SEEK_DATA and SEEK_HOLE), so
+    // that a sparse file costs only its data to read; the bytes read are the same.
+    void ReadHolesAsZeros() { m_sparseReads = true; }
+    // Writes leave whole blocks of zeros as holes (seeking over them; the size follows): for a new, empty file,
+    // since a block passed over keeps what it held.
+    void WriteZerosAsHoles();
 
 protected:
     const std::string& Name() const { return m_name; }
@@ -60,6 +66,14 @@ protected:
     void KnowSize(int64_t size) { m_snapshotSize = size; }
 
 private:
+    size_t ReadPlain(void* buffer, size_t n);
+    size_t WritePlain(const void* buffer, size_t n);
+    size_t ReadSparse(void* buffer, size_t n);
+    size_t WriteSparse(const void* buffer, size_t n);
+    // Finds the data at or after at: m_holeFrom = at, then zeros up to m_dataFrom and data up to m_dataEnd
+    // (both the end of the file when only a hole follows). False when the file system cannot say.
+    bool FindData(int64_t at);
+
     int m_fd;
     std::string m_name;
     bool m_canWrite;
@@ -68,6 +82,10 @@ private:
     int64_t m_snapshotSize = -1;
     uint64_t m_writeBehind = 0;
     uint64_t m_notSent = 0;  // bytes written since the write-back was last started
+    bool m_sparseReads = false;
+    int64_t m_holeFrom = 0, m_dataFrom = 0, m_dataEnd = 0;  // what FindData found
+    bool m_sparseWrites = false;
+    int64_t m_extent = 0;  // the file's size as far as these writes made it
 };
 
 }  // namespace sorvel

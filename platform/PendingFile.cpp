@@ -88,6 +88,7 @@ TPendingFile::TPendingFile(const TDirectoryHandle& dir, std::string finalName, s
       m_stream(CreateOrThrow(dir.Fd(), m_tempName, displayName), displayName),
       m_unnamed(m_tempName.empty()) {
     m_stream.KnowPosition(0);  // a new file: no system call to ask where it is
+    m_stream.WriteZerosAsHoles();  // a sparse file comes back sparse
 }
 
 TPendingFile::~TPendingFile() {

@@ -3,6 +3,7 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -35,6 +36,41 @@ std::string HomeDirectory() {
 std::string ConfigHome() { return XdgDir("XDG_CONFIG_HOME", ".config"); }
 std::string DataHome() { return XdgDir("XDG_DATA_HOME", ".local/share"); }
 std::string CacheHome() { return XdgDir("XDG_CACHE_HOME", ".cache"); }
+
+namespace {
+std::vector<std::string> XdgDirList(const char* variable, const char* fallback) {
+    const char* env = std::getenv(variable);
+    const std::string text = env != nullptr && *env != '\0' ? env : fallback;
+    std::vector<std::string> dirs;
+    size_t start = 0;
+    while (start <= text.size()) {
+        const size_t end = std::min(text.find(':', start), text.size());
+        const std::string dir = text.substr(start, end - start);
+        if (IsAbsolutePath(dir)) dirs.push_back(IncludeTrailingPathDelimiter(dir));
+        start = end + 1;
+    }
+    return dirs;
+}
+}  // namespace
+
+std::vector<std::string> DataDirs() { return XdgDirList("XDG_DATA_DIRS", "/usr/local/share/:/usr/share/"); }
+std::vector<std::string> ConfigDirs() { return XdgDirList("XDG_CONFIG_DIRS", "/etc/xdg/"); }
+
+std::vector<std::string> CurrentDesktops() {
+    const char* env = std::getenv("XDG_CURRENT_DESKTOP");
+    std::vector<std::string> names;
+    std::string name;
+    for (const char* p = env ? env : ""; ; ++p) {
+        if (*p == ':' || *p == '\0') {
+            if (!name.empty()) names.push_back(name);
+            name.clear();
+            if (*p == '\0') break;
+        } else {
+            name += (*p >= 'A' && *p <= 'Z') ? char(*p - 'A' + 'a') : *p;
+        }
+    }
+    return names;
+}
 
 std::string ProgramFile() {
     std::vector<char> buf(4096);

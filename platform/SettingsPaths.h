@@ -2,6 +2,7 @@
 // Every result ends with a separator.
 #pragma once
 #include <string>
+#include <vector>
 
 namespace sorvel {
 
@@ -11,6 +12,12 @@ std::string ConfigHome();
 std::string DataHome();
 // $XDG_CACHE_HOME, else $HOME/.cache.
 std::string CacheHome();
+// $XDG_DATA_DIRS, else /usr/local/share/ and /usr/share/; $XDG_CONFIG_DIRS, else /etc/xdg/ (relative
+// entries are left out).
+std::vector<std::string> DataDirs();
+std::vector<std::string> ConfigDirs();
+// The names in $XDG_CURRENT_DESKTOP ("KDE", "GNOME"), lower case, in order.
+std::vector<std::string> CurrentDesktops();
 // $HOME, else the home directory of the user's account entry, else the system's temporary directory.
 std::string HomeDirectory();
 // The directory of the running program's file (from /proc/self/exe); "" when it cannot be found.

@@ -25,6 +25,7 @@ std::unique_ptr<TFileStream> OpenSourceFile(const std::string& path, uint16_t mo
     if (!facts.Exists) throw EStreamError("a file that cannot be examined", ESTALE);
     const std::string mismatch = SourceMismatch(false, facts.IsRegular, facts.Device, facts.Inode, seen);
     if (!mismatch.empty()) throw EStreamError(mismatch, ESTALE);
+    file->ReadHolesAsZeros();  // a sparse file costs only its data
     return file;
 }
 

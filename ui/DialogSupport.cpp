@@ -1,5 +1,6 @@
 #include "ui/DialogSupport.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
 #include <QFileDialog>
@@ -88,6 +89,49 @@ QWidget* ArchiveNameField(QLineEdit* edit, const QString& caption) {
                                                           QFileDialog::DontConfirmOverwrite);
         if (!name.isEmpty()) edit->setText(name);
     });
+}
+
+void ShowWarningBox(QWidget* parent, const std::string& text) {
+    TArrowCursorScope arrow;
+    QMessageBox box(QMessageBox::Warning, kAppTitle, Q(text), QMessageBox::Ok, parent);
+    box.setObjectName("WarningBox");
+    box.exec();
+}
+
+bool AskYesNoBox(QWidget* parent, const std::string& text) {
+    TArrowCursorScope arrow;
+    QMessageBox box(QMessageBox::Question, kAppTitle, Q(text), QMessageBox::Yes | QMessageBox::No, parent);
+    box.setDefaultButton(QMessageBox::No);
+    box.setEscapeButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
+TFailureAnswer AskItemFailureBox(QWidget* parent, const std::string& text) {
+    TArrowCursorScope arrow;
+    QMessageBox box(QMessageBox::Warning, kAppTitle, Q(text), QMessageBox::NoButton, parent);
+    box.setObjectName("ItemFailureBox");
+    QPushButton* retry = box.addButton("&Retry", QMessageBox::ActionRole);
+    retry->setObjectName("btnRetry");
+    QPushButton* skip = box.addButton("&Skip", QMessageBox::AcceptRole);
+    skip->setObjectName("btnSkip");
+    QPushButton* abort = box.addButton("&Abort", QMessageBox::RejectRole);
+    abort->setObjectName("btnAbort");
+    // Enter leaves the item out and goes on; Esc and the close button stop the command.
+    box.setDefaultButton(skip);
+    box.setEscapeButton(abort);
+    box.exec();
+    if (box.clickedButton() == retry) return TFailureAnswer::Retry;
+    if (box.clickedButton() == skip) return TFailureAnswer::Skip;
+    return TFailureAnswer::Abort;
+}
+
+QCheckBox* ShowPasswordsBox(QLineEdit* password, QLineEdit* repeat) {
+    auto* box = new QCheckBox("&Show passwords");
+    box->setObjectName("chbShowPassword");
+    QObject::connect(box, &QCheckBox::toggled, box, [password, repeat](bool show) {
+        for (QLineEdit* field : {password, repeat}) field->setEchoMode(show ? QLineEdit::Normal : QLineEdit::Password);
+    });
+    return box;
 }
 
 void AddFieldRow(QFormLayout* form, const QString& label, QWidget* row, QWidget* field) {

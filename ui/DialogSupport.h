@@ -9,6 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "app/JobQuestions.h"
+
+class QCheckBox;
 class QComboBox;
 class QDialog;
 class QFormLayout;
@@ -26,6 +29,12 @@ using TErrorSink = std::function<void(const std::string& text)>;
 using THelpSink = std::function<void(int context)>;
 
 void ShowErrorBox(QWidget* parent, const std::string& text);
+// A warning with one OK.
+void ShowWarningBox(QWidget* parent, const std::string& text);
+// A yes/no question whose default (Enter, Esc) is No.
+bool AskYesNoBox(QWidget* parent, const std::string& text);
+// After an item failed: Retry, Skip (Enter) or Abort (Esc, the close button).
+TFailureAnswer AskItemFailureBox(QWidget* parent, const std::string& text);
 
 // While a modal window waits for the user, the busy cursor of a running command gives way to the arrow.
 class TArrowCursorScope {
@@ -75,6 +84,8 @@ TCodingGroups MakeCodingGroups(const std::string& compressionAlgorithm, const st
                                const std::string& encryptionAlgorithm, const std::string& password);
 // Shows a password field's characters as "*".
 void UseStarsForPassword(QLineEdit* edit);
+// "&Show passwords": a lost password cannot be recovered, so one typed twice may be shown to be read back.
+QCheckBox* ShowPasswordsBox(QLineEdit* password, QLineEdit* repeat);
 // Called once a dialog's layout is complete: Tab follows the layout (top to bottom, left to right, the
 // button row last, whatever order the widgets were made in), multi-line fields pass Tab on instead of
 // taking it, and the focus starts in the first field, so that keys typed as soon as the dialog appears

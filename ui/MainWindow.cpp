@@ -8,6 +8,9 @@
 #include <QCloseEvent>
 #include <QDropEvent>
 #include <QMimeData>
+#include <QMimeDatabase>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QUrl>
@@ -38,6 +41,7 @@
 #include "ui/FilesDialogs.h"
 #include "ui/HelpViewer.h"
 #include "ui/NewArchiveDialog.h"
+#include "ui/OpenWithDialog.h"
 #include "ui/OverwriteDialog.h"
 #include "ui/PasswordDialog.h"
 #include "ui/QtPlatform.h"
@@ -141,6 +145,15 @@ TQtMainWindow::TQtMainWindow(TAppEnvironment environment, TMainWindowOptions opt
         if (m_busy) m_cancelRequested = true;
     });
 
+    // A copy opened from the archive and changed meanwhile is offered back when the window comes to the
+    // front, and from time to time while it is there.
+    auto* openedCheck = new QTimer(this);
+    openedCheck->setInterval(1500);
+    connect(openedCheck, &QTimer::timeout, this, [this] {
+        if (!QApplication::activeModalWidget() && !QApplication::activePopupWidget()) m_main->CheckOpenedItems();
+    });
+    openedCheck->start();
+
     std::unique_ptr<IArchiveEngine> engine =
         options.MakeEngine ? options.MakeEngine() : std::make_unique<TEngineArchive>();
     m_main = std::make_unique<TFMain>(*this, std::move(engine), std::move(environment));
@@ -182,6 +195,8 @@ void TQtMainWindow::CreateMenus() {
     addAction(m_selectAll);
     for (const TMenuInfo& menuInfo : MainMenus()) {
         QMenu* menu = menuBar()->addMenu(menuInfo.Caption);
+        // A command that is not offered says why (an archive that is read only) also in the menu.
+        menu->setToolTipsVisible(true);
         for (int i = 0; i < menuInfo.Count; ++i) {
             const TAppCommand c = menuInfo.Entries[size_t(i)];
             if (c == kAppCommandCount) menu->addSeparator();
@@ -293,20 +308,13 @@ void TQtMainWindow::ShowInformation(const std::string& text) {
 }
 
 bool TQtMainWindow::AskYesNo(const std::string& text) {
-    TArrowCursorScope arrow;
-    QMessageBox box(QMessageBox::Question, kAppTitle, Q(text), QMessageBox::Yes | QMessageBox::No, this);
-    box.setDefaultButton(QMessageBox::No);
-    box.setEscapeButton(QMessageBox::No);
-    const bool yes = box.exec() == QMessageBox::Yes;
+    const bool yes = AskYesNoBox(this, text);
     TakeBackFocus();
     return yes;
 }
 
 void TQtMainWindow::ShowWarning(const std::string& text) {
-    TArrowCursorScope arrow;
-    QMessageBox box(QMessageBox::Warning, kAppTitle, Q(text), QMessageBox::Ok, this);
-    box.setObjectName("WarningBox");
-    box.exec();
+    ShowWarningBox(this, text);
     TakeBackFocus();
 }
 
@@ -319,23 +327,9 @@ TOverwriteAnswer TQtMainWindow::AskOverwrite(const TOverwriteQuestion& question)
 }
 
 TFailureAnswer TQtMainWindow::AskItemFailure(const std::string& text) {
-    TArrowCursorScope arrow;
-    QMessageBox box(QMessageBox::Warning, kAppTitle, Q(text), QMessageBox::NoButton, this);
-    box.setObjectName("ItemFailureBox");
-    QPushButton* retry = box.addButton("&Retry", QMessageBox::ActionRole);
-    retry->setObjectName("btnRetry");
-    QPushButton* skip = box.addButton("&Skip", QMessageBox::AcceptRole);
-    skip->setObjectName("btnSkip");
-    QPushButton* abort = box.addButton("&Abort", QMessageBox::RejectRole);
-    abort->setObjectName("btnAbort");
-    // Enter leaves the item out and goes on; Esc and the close button stop the command.
-    box.setDefaultButton(skip);
-    box.setEscapeButton(abort);
-    box.exec();
+    const TFailureAnswer answer = AskItemFailureBox(this, text);
     TakeBackFocus();
-    if (box.clickedButton() == retry) return TFailureAnswer::Retry;
-    if (box.clickedButton() == skip) return TFailureAnswer::Skip;
-    return TFailureAnswer::Abort;
+    return answer;
 }
 
 bool TQtMainWindow::AskItemPassword(const std::string& caption, const std::string& prompt, std::string& password) {
@@ -419,7 +413,10 @@ std::optional<std::string> TQtMainWindow::ChooseArchiveToOpen() {
     QFileDialog dialog(this, "Open Archive");
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setNameFilters({"Halvana Secure Archives (*.kvx)", "All Files (*)"});
+    dialog.setNameFilters({"Halvana Secure Archives (*.kvx)",
+                           "Other Archives (*.zip *.tar *.tar.gz *.tgz *.tar.bz2 *.tbz2 *.tar.xz *.txz *.tar.zst "
+                           "*.tar.lz4 *.7z *.iso *.cpio *.deb *.a *.ar *.rar *.gz *.bz2 *.xz *.zst)",
+                           "All Files (*)"});
     if (!m_state.OpenFolder.empty() && QFileInfo(QPath(m_state.OpenFolder)).isDir())
         dialog.setDirectory(QPath(m_state.OpenFolder));
     const bool chosen = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
@@ -427,6 +424,41 @@ std::optional<std::string> TQtMainWindow::ChooseArchiveToOpen() {
     if (!chosen) return std::nullopt;
     m_state.OpenFolder = SPath(dialog.directory().absolutePath());
     return SPath(dialog.selectedFiles().front());
+}
+
+bool TQtMainWindow::ShowOpenWithDialog(TOpenWithData& data) { return RunDialog<TFOpenWith>(data); }
+
+void TQtMainWindow::ShowProperties(const std::vector<TFactLine>& lines) {
+    TArrowCursorScope arrow;
+    TFProperties dialog(this, lines);
+    dialog.exec();
+    TakeBackFocus();
+}
+
+std::vector<std::string> TQtMainWindow::MimeTypesOf(const std::string& fileName) {
+    const QMimeDatabase database;
+    const QMimeType type = database.mimeTypeForFile(QPath(fileName), QMimeDatabase::MatchExtension);
+    std::vector<std::string> types{S(type.name())};
+    for (const QString& alias : type.aliases()) types.push_back(S(alias));
+    for (const QString& parent : type.allAncestors()) types.push_back(S(parent));
+    return types;
+}
+
+bool TQtMainWindow::ProgramExists(const std::string& program) {
+    const QString name = QPath(program);
+    if (name.contains('/')) return QFileInfo(name).isExecutable();
+    return !QStandardPaths::findExecutable(name).isEmpty();
+}
+
+bool TQtMainWindow::StartProgram(const std::vector<std::string>& arguments, bool inTerminal) {
+    if (ProgramSink) return ProgramSink(arguments, inTerminal);
+    if (arguments.empty()) return false;
+    QStringList args;
+    for (const std::string& a : arguments) args << QPath(a);
+    // A program for a terminal gets the desktop's terminal emulator around it.
+    if (inTerminal) args = QStringList{"-e"} + args;
+    const QString program = inTerminal ? QString("x-terminal-emulator") : args.takeFirst();
+    return QProcess::startDetached(program, args);
 }
 
 void TQtMainWindow::SetBusyCursor(bool on) {
@@ -459,11 +491,20 @@ void TQtMainWindow::EnableCommand(TAppCommand command, bool enabled) {
     if (!m_busy) m_actions[size_t(command)]->setEnabled(enabled);
 }
 
+void TQtMainWindow::SetCommandNote(TAppCommand command, const std::string& note) {
+    const char* hint = CommandInfo(command).Hint;
+    m_actions[size_t(command)]->setToolTip(!note.empty() ? Q(note) : *hint ? QString(hint) : QString());
+}
+
 void TQtMainWindow::UpdateToolbar() {
     // Toolbar buttons and menu entries share one QAction each, so they always agree.
 }
 
 void TQtMainWindow::CheckCommand(TAppCommand command, bool checked) { m_actions[size_t(command)]->setChecked(checked); }
+
+void TQtMainWindow::SetCommandCaption(TAppCommand command, const std::string& caption) {
+    m_actions[size_t(command)]->setText(Q(caption));
+}
 
 void TQtMainWindow::SetPanelText(TPanel panel, const std::string& text) { Panel(panel)->setText(Q(text)); }
 
@@ -629,7 +670,10 @@ void TQtMainWindow::ShowListMenu(const QPoint& point, bool fromKeyboard) {
     QAction* execute = menu.addAction("E&xecute");
     execute->setEnabled(m_list->SelectedCount() == 1 && !m_busy);
     connect(execute, &QAction::triggered, this, [this] { m_main->Run(actExecuteFiles); });
+    menu.addAction(m_actions[actOpenWith]);
     menu.addAction(m_actions[actExtractFiles]);
+    menu.addAction(m_actions[actExtractHere]);
+    menu.addAction(m_actions[actExtractToFolder]);
     menu.addAction(m_actions[actDeleteFiles]);
     menu.addSeparator();
     QAction* copy = menu.addAction("&Copy Name");
@@ -642,8 +686,18 @@ void TQtMainWindow::ShowListMenu(const QPoint& point, bool fromKeyboard) {
         QGuiApplication::clipboard()->setText(names.join('\n'));
     });
     menu.addAction(m_selectAll);
+    menu.addSeparator();
+    menu.addAction(m_actions[actProperties]);
     if (ListMenuShown) ListMenuShown(&menu);
     else menu.exec(m_list->viewport()->mapToGlobal(position));
+}
+
+bool TQtMainWindow::event(QEvent* event) {
+    if (event->type() == QEvent::WindowActivate && m_main)
+        QTimer::singleShot(0, this, [this] {
+            if (!QApplication::activeModalWidget()) m_main->CheckOpenedItems();
+        });
+    return QMainWindow::event(event);
 }
 
 bool TQtMainWindow::eventFilter(QObject* watched, QEvent* event) {

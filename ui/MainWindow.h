@@ -57,6 +57,8 @@ public:
     std::function<bool(TAddSingleFileData&)> AddFilesChooser;
     // Tests record the documents handed to the desktop instead of opening them.
     std::function<bool(const std::string&)> DocumentSink;
+    // Tests record the programs started instead of starting them.
+    std::function<bool(const std::vector<std::string>&, bool inTerminal)> ProgramSink;
     // Tests look at the list's context menu instead of showing it.
     std::function<void(QMenu*)> ListMenuShown;
 
@@ -79,12 +81,19 @@ public:
     bool ShowDeleteDialog(TDeleteData& data) override;
     bool ShowPasswordDialog(const std::string& caption, std::string& password) override;
     std::optional<std::string> ChooseArchiveToOpen() override;
+    bool ShowOpenWithDialog(TOpenWithData& data) override;
+    void ShowProperties(const std::vector<TFactLine>& lines) override;
+    std::vector<std::string> MimeTypesOf(const std::string& fileName) override;
+    bool ProgramExists(const std::string& program) override;
+    bool StartProgram(const std::vector<std::string>& arguments, bool inTerminal) override;
     void SetBusyCursor(bool on) override;
     void ProcessEvents() override;
     bool CancelRequested() override { return m_cancelRequested; }
     void EnableCommand(TAppCommand command, bool enabled) override;
+    void SetCommandNote(TAppCommand command, const std::string& note) override;
     void UpdateToolbar() override;
     void CheckCommand(TAppCommand command, bool checked) override;
+    void SetCommandCaption(TAppCommand command, const std::string& caption) override;
     void SetPanelText(TPanel panel, const std::string& text) override;
     void SetProgress(int position) override;
     void AcceptDroppedFiles(bool accept) override;
@@ -116,6 +125,7 @@ public:
     void CloseMainWindow() override;
 
 protected:
+    bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;

@@ -33,12 +33,7 @@ TFNewArchive::TFNewArchive(QWidget* parent, const TNewArchiveData& data, TErrorS
     edtPasswordRepeat = new QLineEdit(Q(data.PasswordRepeat));
     edtPasswordRepeat->setObjectName("edtPasswordRepeat");
     UseStarsForPassword(edtPasswordRepeat);
-    chbShowPassword = new QCheckBox("&Show passwords");
-    chbShowPassword->setObjectName("chbShowPassword");
-    connect(chbShowPassword, &QCheckBox::toggled, this, [this](bool show) {
-        for (QLineEdit* field : {edtPassword, edtPasswordRepeat})
-            field->setEchoMode(show ? QLineEdit::Normal : QLineEdit::Password);
-    });
+    chbShowPassword = ShowPasswordsBox(edtPassword, edtPasswordRepeat);
     QFormLayout* encryptionForm = EncryptionForm(coding);
     lblEncryptionNote = new QLabel(Q(EncryptionSettingNote(data.EncryptionAlgorithm)));
     lblEncryptionNote->setObjectName("lblEncryptionNote");

@@ -10,6 +10,8 @@
 #include "app/AppSettings.h"
 #include "platform/CoreDumps.h"
 #include "platform/TerminationSignals.h"
+#include "app/batch/BatchRequest.h"
+#include "ui/BatchWindow.h"
 #include "ui/MainWindow.h"
 #include "ui/QtText.h"
 
@@ -57,6 +59,16 @@ int main(int argc, char** argv) {
     std::vector<std::string> arguments;
     const QStringList args = QApplication::arguments();  // without the options Qt took for itself
     for (qsizetype i = 1; i < args.size(); ++i) arguments.push_back(sorvel::ui::SPath(args[i]));
+
+    // The file manager's commands run without the main window.
+    std::string usage;
+    if (const auto request = sorvel::ParseBatchArguments(arguments, usage)) {
+        if (!usage.empty()) {
+            std::cerr << "sorvel: " << usage << "\n";
+            return sorvel::bxUsage;
+        }
+        return sorvel::ui::RunBatch(*request);
+    }
 
     sorvel::ui::TQtMainWindow window(sorvel::TAppEnvironment::FromProcess(arguments));
     EndOnSignals(app);

@@ -3,7 +3,9 @@
 #include "app/StatusTexts.h"
 #include "app/main/FMain.h"
 #include "format/Errors.h"
+#include "platform/DirectoryTree.h"
 #include "platform/Files.h"
+#include "platform/Paths.h"
 
 namespace sorvel {
 
@@ -74,6 +76,57 @@ void TFMain::NewArchiveSequence(const TNewArchiveData& data) {
     }
 }
 
+void TFMain::ConvertArchiveCommand() {
+    if (!m_engine->Active() || m_privateTempDir.empty()) return;
+    const std::string source = m_engine->FileName();
+    TNewArchiveData data;
+    // "photos.tar.gz" suggests "photos.kvx".
+    std::string stem = source;
+    for (int i = 0; i < 2 && !ExtractFileExt(stem).empty(); ++i) stem.resize(stem.size() - ExtractFileExt(stem).size());
+    data.FileName = stem + ".kvx";
+    for (;;) {
+        if (!m_window.ShowNewArchiveDialog(data)) return;
+        if (data.FileName == source) {
+            m_window.ShowError("Choose another name for the new archive: this one is the archive converted.");
+            continue;
+        }
+        if (!FileExists(data.FileName) ||
+            m_window.AskYesNo("Replace " + data.FileName + "?\n\nA file of this name exists; replacing it deletes "
+                              "what it holds."))
+            break;
+    }
+    // The items go through this program's extraction into a private folder (names made safe, links, times
+    // and modes kept), and the new archive is made from there.
+    const std::string folder = IncludeTrailingPathDelimiter(m_privateTempDir) + "convert" + std::to_string(++m_dragCount) + "/";
+    if (!ForceDirectories(folder)) {
+        m_window.ShowError("Cannot create the working folder " + folder + ".");
+        return;
+    }
+    struct TFolderScope {
+        std::string Path;
+        ~TFolderScope() { RemoveDirectoryTree(Path); }
+    } scope{folder};
+    // Everything of the archive, out of the folder and into it again.
+    const auto wholeFolder = [&folder](TEngineCall call, const char* status) {
+        TEngineJob job;
+        job.Status = status;
+        job.Call = call;
+        job.Selection.BaseDir = folder;
+        job.Selection.Masks = {"*"};
+        job.Selection.Recurse = true;
+        job.Selection.CreateDirs = true;
+        job.Selection.OverwriteMode = omAlways;
+        job.Selection.StorePath = spRelativePath;
+        return job;
+    };
+    if (RunEngineJob(wholeFolder(TEngineCall::Extract, "Extracting...")) != TJobOutcome::Done) return;
+    NewArchiveSequence(data);
+    if (!m_engine->Active() || m_engine->FileName() != data.FileName) return;
+    TEngineJob add = wholeFolder(TEngineCall::Add, "Adding...");
+    add.SaysWhatItDid = true;
+    RunEngineJob(add);
+}
+
 void TFMain::DiscardNewArchive() {
     const std::string fileName = m_engine->FileName();
     CloseArchiveCommand();
@@ -82,8 +135,10 @@ void TFMain::DiscardNewArchive() {
 
 void TFMain::ArchiveOpened() {
     SetArchiveCommands(true);
-    m_window.AcceptDroppedFiles(true);
+    // Dropped files are added: not to an archive that must not be changed.
+    m_window.AcceptDroppedFiles(m_writeRefusal.empty());
     m_window.SetCaption(MainWindowCaption(m_engine->FileName()));
+    m_window.SetCommandCaption(actExtractToFolder, ExtractToFolderCaption(m_engine->FileName()));
     RememberRecentArchive(m_windowState.RecentArchives, m_engine->FileName());
     m_window.SetRecentArchives(m_windowState.RecentArchives);
 }
@@ -175,6 +230,7 @@ void TFMain::CloseArchiveCommand() {
         m_window.SetPanelText(p, "");
     m_window.SetProgress(0);
     m_window.SetCaption(MainWindowCaption(""));
+    m_window.SetCommandCaption(actExtractToFolder, CommandInfo(actExtractToFolder).Caption);
     SetArchiveCommands(false);
 }
 

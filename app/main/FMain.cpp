@@ -67,8 +67,8 @@ void TFMain::ApplyArchiveChoice(const TEngineJob& job) {
 
 TJobOutcome TFMain::RunEngineJob(const TEngineJob& job) {
     const bool changesItems = job.Call == TEngineCall::Add || job.Call == TEngineCall::Delete;
-    if (changesItems && !m_writeRefusal.empty()) {
-        m_window.ShowError("This archive cannot be changed: " + m_writeRefusal + ".");
+    if (const std::string refusal = ChangeRefusal(); changesItems && !refusal.empty()) {
+        m_window.ShowError("This archive cannot be changed: " + refusal + ".");
         return TJobOutcome::Refused;
     }
     struct TJobScope {
@@ -91,6 +91,7 @@ TJobOutcome TFMain::RunEngineJob(const TEngineJob& job) {
     if (job.Call == TEngineCall::Create || job.Call == TEngineCall::Open) {
         m_archiveFinding.clear();
         ClearList();  // its rows are items of the archive that the engine now closes
+        m_writeRefusal.clear();  // a new archive may be changed; an opened one says so when it opens
         ApplyArchiveChoice(job);
     }
     m_questions.Begin(m_engine->FileName(), job.Selection.BaseDir, job.Selection.CreateDirs, job.Selection.StripPath);
@@ -168,6 +169,11 @@ void TFMain::Run(TAppCommand command) {
             case actDeleteFiles: DeleteFilesCommand(); break;
             case actExecuteFiles: ExecuteFilesCommand(); break;
             case actTestArchive: TestArchiveCommand(); break;
+            case actConvertArchive: ConvertArchiveCommand(); break;
+            case actOpenWith: OpenWithCommand(); break;
+            case actProperties: PropertiesCommand(); break;
+            case actExtractHere: ExtractBesideCommand(TExtractPlace::Here); break;
+            case actExtractToFolder: ExtractBesideCommand(TExtractPlace::OwnFolder); break;
             case actEnglish: EnglishCommand(); break;
             case actGerman: GermanCommand(); break;
             case actExit: ExitCommand(); break;
@@ -189,8 +195,16 @@ void TFMain::SetArchiveCommands(bool archiveOpen) {
     Enable(actOpenArchive, true);
     Enable(actExit, true);
     for (TAppCommand c :
-         {actCloseArchive, actAddSingleFile, actAddMultipleFiles, actExtractFiles, actDeleteFiles, actTestArchive})
+         {actCloseArchive, actAddSingleFile, actAddMultipleFiles, actExtractFiles, actDeleteFiles, actTestArchive,
+          actConvertArchive, actOpenWith, actProperties, actExtractHere, actExtractToFolder})
         Enable(c, archiveOpen);
+    // An archive that must not be changed (of another kind, or of a later version) is shown, extracted and
+    // tested; the commands that would change it say why they are not offered.
+    const std::string note = archiveOpen && !m_writeRefusal.empty() ? SentenceText(m_writeRefusal) : std::string();
+    for (TAppCommand c : {actAddSingleFile, actAddMultipleFiles, actDeleteFiles}) {
+        if (!note.empty()) Enable(c, false);
+        m_window.SetCommandNote(c, note);
+    }
     m_window.UpdateToolbar();
 }
 

@@ -14,6 +14,7 @@
 #include "app/ArchiveEngine.h"
 #include "app/ArchiveTag.h"
 #include "app/Commands.h"
+#include "app/ExtractTarget.h"
 #include "app/JobQuestions.h"
 #include "app/JobReport.h"
 #include "app/ProgressPacing.h"
@@ -143,6 +144,11 @@ public:
     void SetFlatView(bool flat);
     void SetFilter(const std::string& text);
 
+    // An item opened from the archive (Execute, Open With) whose copy has been changed since is offered
+    // back: "Update ... in the archive?" and, on Yes, stored again through the normal commit. The window
+    // asks when it is brought to the front and from time to time; nothing happens while a command runs.
+    void CheckOpenedItems();
+
     // Operations used by the commands (public for the window layer and tests).
     void OpenArchiveFile(const std::string& fileName);
     bool AskPassword(const std::string& caption, std::string& password);
@@ -184,6 +190,8 @@ private:
     void AddSingleFileCommand();
     void AddMultipleFilesCommand();
     void ExtractFilesCommand();
+    // "Extract here" and "Extract to <archive name>/": beside the archive, the selected rows or all.
+    void ExtractBesideCommand(TExtractPlace place);
     void HelpCommand();
     void AboutCommand();
     void SupportCommand();
@@ -195,6 +203,8 @@ private:
     void DeleteFilesCommand();
     void ExecuteFilesCommand();
     void TestArchiveCommand();
+    void OpenWithCommand();
+    void PropertiesCommand();
     void EnglishCommand();
     void GermanCommand();
     void ExitCommand();
@@ -203,6 +213,8 @@ private:
     void ApplySelection(const TEngineSelection& selection);
     void ArchiveOpened();  // caption, recent list, commands and drops once an archive is shown
     void NewArchiveSequence(const TNewArchiveData& data);
+    // Convert...: the open archive, whatever its kind, repacked as a new native archive that is then open.
+    void ConvertArchiveCommand();
     void ApplyArchiveChoice(const TEngineJob& job);
     // The Open call by the engine's opening rule (the one of the command-line tool too): the password is
     // asked for only when the check entry is encrypted. False when it was not given or was wrong.
@@ -222,6 +234,12 @@ private:
     // The end of a command that an error interrupted: cursor, status text and progress back to rest.
     void ResetAfterError();
     void ShowException(const std::exception& e);
+    // Why the open archive cannot be changed ("" when it can): a tag of a later version or an unknown
+    // algorithm, or a volume of a split set.
+    std::string ChangeRefusal() const;
+    // Extracts the item of one row for opening into a fresh private folder, with its stored path, and
+    // keeps it among the opened items; its file, or "" when it was not extracted.
+    std::string ExtractForOpening(int row);
     // The list shows its view anew (its rows were changed by a browse), and the path bar where it is.
     void ShowView(const std::function<void()>& change);
     void ShowLocation();
@@ -282,6 +300,17 @@ private:
     // Why the open archive must not be changed (its tag is of a later version or names an unknown
     // algorithm); "" when it may. Add and Delete jobs are refused with it.
     std::string m_writeRefusal;
+    // The items opened from the archive: their copies and what the copies were when last looked at.
+    struct TOpenedItem {
+        std::string Archive;
+        std::string Root;        // the private folder the item was extracted into
+        std::string StoredName;  // its path below Root, "/" separators
+        int64_t Size = 0;
+        int64_t ModTime = 0;
+        uint64_t Inode = 0;
+    };
+    std::vector<TOpenedItem> m_opened;
+    int m_openCount = 0;
     bool m_busy = false;
     bool m_running = false;
     bool m_shownOnce = false;

@@ -1,6 +1,7 @@
 // Extract File(s), Delete File(s), Execute File and dragging rows out of the list: each fills in the
 // whole engine selection and runs it. Rows chosen in the list go to the engine as their items' indices;
 // the password check entry stays out through the exclusion masks.
+#include "app/FileNames.h"
 #include "app/dialogs/FilesDialogs.h"
 #include "app/StatusTexts.h"
 #include "app/main/FMain.h"
@@ -41,6 +42,28 @@ void TFMain::ExtractFilesCommand() {
     RunEngineJob(job);
 }
 
+void TFMain::ExtractBesideCommand(TExtractPlace place) {
+    const std::string archive = m_engine->FileName();
+    const std::string target =
+        ExtractTargetDir(place, archive, DirectoryPart(archive), HoldsSingleTopFolder(*m_engine));
+    if (!DirectoryExists(target) && !ForceDirectories(target)) {
+        m_window.ShowError("The folder " + target + " cannot be created.");
+        return;
+    }
+    TEngineJob job;
+    job.SaysWhatItDid = true;
+    job.Status = "Extracting...";
+    job.Call = TEngineCall::Extract;
+    job.Selection.BaseDir = target;
+    if (m_window.ListSelectedCount() > 0) job.Selection.Items = ItemsOfRows(m_window.ListSelectedRows());
+    else job.Selection.Masks = {"*.*"};
+    job.Selection.CreateDirs = true;
+    // Beside the user's own files: nothing of theirs is replaced without the question.
+    job.Selection.OverwriteMode = omPrompt;
+    job.Selection.Recurse = true;
+    RunEngineJob(job);
+}
+
 void TFMain::DeleteFilesCommand() {
     TDeleteData data;
     // Without selected rows the user names the files: nothing is chosen for them.
@@ -64,23 +87,11 @@ void TFMain::ExecuteFilesCommand() {
         OpenFolderOfRow(rows[0]);
         return;
     }
-    if (rows.size() != 1 || m_privateTempDir.empty()) return;
-    const TListRow row = m_rows.Row(rows.front());
-    // The private temporary directory: nobody else can plant or read the copy there, and it goes when
-    // the program ends.
-    TEngineJob job;
-    job.Status = "Executing...";
-    job.Call = TEngineCall::Extract;
-    job.Selection.BaseDir = m_privateTempDir;
-    job.Selection.Items = ItemsOfRows(rows);
-    job.Selection.OverwriteMode = omAlways;
-    job.Selection.CreateDirs = false;
-    job.Selection.Recurse = true;
-    if (RunEngineJob(job) == TJobOutcome::Cancelled) return;
-    const std::string file = IncludeTrailingPathDelimiter(m_privateTempDir) + RowMaskName(row);
-    if (!FileExists(file)) return;  // skipped or refused: the engine has said why
+    if (rows.size() != 1) return;
+    const std::string file = ExtractForOpening(rows.front());
+    if (file.empty()) return;  // skipped or refused: the engine has said why
     if (!m_window.OpenDocument(file))
-        m_window.ShowError("There is no program to open " + RowMaskName(row) + " with.");
+        m_window.ShowError("There is no program to open " + ExtractFileName(file) + " with.");
 }
 
 void TFMain::TestArchiveCommand() {

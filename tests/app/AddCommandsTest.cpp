@@ -148,7 +148,8 @@ TEST_F(AddCommandsTest, AnArchiveOfALaterVersionIsShownButNeverChanged) {
     window.OpenAnswers.push_back(file);
     window.PasswordAnswers.push_back("pw");
     main->Run(actOpenArchive);
-    ExpectArchiveOpen(true);
+    // Add and Delete are not offered, and say why.
+    ExpectUnchangeableArchive("later version of the program (tag version \"2.0\")");
     engine->Calls.clear();
     window.AddSingleAnswers.push_back(TAddSingleFileData{{"/home/u/a.txt"}, 0});
     main->Run(actAddSingleFile);
@@ -159,11 +160,12 @@ TEST_F(AddCommandsTest, AnArchiveOfALaterVersionIsShownButNeverChanged) {
     window.AnswerYes = true;
     main->Run(actDeleteFiles);
     EXPECT_EQ(LastCall(), "");
-    EXPECT_EQ(window.Errors.size(), 2u);
     for (const std::string& call : engine->Calls) EXPECT_EQ(call.rfind("DeleteFiles", 0), std::string::npos) << call;
-    ASSERT_FALSE(window.Errors.empty());
-    EXPECT_NE(window.Errors[0].find("later version of the program (tag version \"2.0\")"), std::string::npos)
-        << window.Errors[0];
+    // The window takes no dropped files for it.
+    EXPECT_FALSE(window.AcceptsDrops);
+    main->FilesDropped({"/home/u/a.txt"});
+    EXPECT_EQ(LastCall(), "");
+    EXPECT_TRUE(window.Errors.empty()) << window.Errors[0];
     // Closed and opened again as a new archive of this version, it takes changes.
     main->Run(actCloseArchive);
     NewArchive("now.kvx", "pw");

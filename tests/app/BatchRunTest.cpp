@@ -270,7 +270,7 @@ TEST(BatchRules, ArgumentsTargetFolderAndCompressChecks) {
     EXPECT_EQ(ExtractTargetDir(TExtractPlace::Here, "/d/a.kvx", "/d", false), "/d/");
     EXPECT_EQ(ExtractTargetDir(TExtractPlace::OwnFolder, "/d/a.kvx", "/d", false), "/d/a/");
     EXPECT_EQ(ExtractTargetDir(TExtractPlace::OwnFolder, "/d/a.kvx", "/d/", true), "/d/");
-    EXPECT_EQ(ExtractToFolderCaption("/d/a.kvx"), "Extract to a/");
+    EXPECT_EQ(ExtractToFolderCaption("/d/R&D.kvx"), "Ext&ract to R&&D/");
 
     TCompressData d{"/d/", "a", false, "", ""};
     struct TCase {

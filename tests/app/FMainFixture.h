@@ -61,6 +61,18 @@ protected:
         }
         EXPECT_EQ(window.AcceptsDrops, open);
     }
+    // An open archive that must not be changed: everything but the commands that would change it is offered,
+    // and those say why (a note with Reason in it).
+    void ExpectUnchangeableArchive(const std::string& Reason) {
+        for (TAppCommand c : kArchiveCommands) {
+            const bool changes = c == actAddSingleFile || c == actAddMultipleFiles || c == actDeleteFiles;
+            EXPECT_EQ(main->CommandEnabled(c), !changes) << CommandInfo(c).Name;
+            EXPECT_EQ(window.Enabled[c], !changes) << CommandInfo(c).Name;
+            if (changes) {
+                EXPECT_NE(window.Notes[c].find(Reason), std::string::npos) << window.Notes[c];
+            }
+        }
+    }
 
     std::string NewArchive(const std::string& name, const std::string& password, const char* compression = "ZIP",
                            const char* crypto = "Rijndael 256") {

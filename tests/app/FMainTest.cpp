@@ -385,7 +385,7 @@ TEST_F(FMainTest, ATagWithNamesOfNoKnownAlgorithmOpensWithTheFallbacks) {
     EXPECT_EQ(engine->CryptoAlgorithm(), caRijndael_128);
     EXPECT_EQ(window.Panels[TPanel::Compression], "ZIP");
     EXPECT_EQ(window.Panels[TPanel::Encryption], "Rijndael 128");
-    ExpectArchiveOpen(true);
+    ExpectUnchangeableArchive("it can be read, but not changed");
 }
 
 // The one rule of the engine (IsPasswordCheckEntry): only the top-level item of exactly the entry's name is

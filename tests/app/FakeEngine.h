@@ -161,6 +161,16 @@ public:
         return {CompressionAlgorithmToText(m_compression), CryptoAlgorithmToText(m_crypto)};
     }
 
+    TArchiveFacts Facts() override {
+        RequireOpen();
+        TArchiveFacts facts;
+        facts.Archive = m_fileName;
+        facts.Flavour = "native";
+        facts.Comment = ArchiveComment();
+        facts.Items = int64_t(m_disk[m_fileName].Items.size());
+        return facts;
+    }
+
     // Records the settings the operation runs with; deleting removes every item a mask names exactly
     // ("*.*": all) except those the exclusion masks name.
     // Adding enters each mask that names no directory as one item (its name part at the top with

@@ -43,6 +43,8 @@ public:
     std::vector<std::string> Log;  // one line per call of interest, in order
     std::vector<std::string> PasswordCaptions;
     std::map<TAppCommand, bool> Enabled;
+    std::map<TAppCommand, std::string> Notes;
+    std::map<TAppCommand, std::string> Captions;
     std::map<TAppCommand, bool> Checked;
     std::map<TPanel, std::string> Panels;
     // The rows as the list shows them after its last change, and the selected ones.
@@ -51,6 +53,10 @@ public:
     TContentsRows* Bound = nullptr;
     TSortState SortShown;
     TListLocation Location;
+    std::deque<std::function<bool(TOpenWithData&)>> OpenWithAnswers;
+    std::vector<TOpenWithData> OpenWithShown;
+    std::vector<TFactLine> PropertiesShown;
+    std::vector<std::vector<std::string>> Started;
     std::vector<std::string> TemplateNames;
     std::vector<int> ProgressValues;
     TSettingsData LastSettingsShown;
@@ -197,7 +203,9 @@ public:
     }
     bool CancelRequested() override { return CancelPressed; }
     void EnableCommand(TAppCommand c, bool on) override { Enabled[c] = on; }
+    void SetCommandNote(TAppCommand c, const std::string& note) override { Notes[c] = note; }
     void UpdateToolbar() override { Log.push_back("toolbar"); }
+    void SetCommandCaption(TAppCommand c, const std::string& caption) override { Captions[c] = caption; }
     void CheckCommand(TAppCommand c, bool on) override { Checked[c] = on; }
     void SetPanelText(TPanel p, const std::string& text) override {
         Panels[p] = text;
@@ -229,6 +237,20 @@ public:
     ITextCollation& TextCollation() override { return Collation; }
     void ListFillPathColumn() override { Log.push_back("fillPath"); }
     void ListShowLocation(const TListLocation& location) override { Location = location; }
+    bool ShowOpenWithDialog(TOpenWithData& data) override {
+        OpenWithShown.push_back(data);
+        if (OpenWithAnswers.empty()) return false;
+        auto answer = OpenWithAnswers.front();
+        OpenWithAnswers.pop_front();
+        return answer(data);
+    }
+    void ShowProperties(const std::vector<TFactLine>& lines) override { PropertiesShown = lines; }
+    std::vector<std::string> MimeTypesOf(const std::string&) override { return {"text/plain"}; }
+    bool ProgramExists(const std::string&) override { return true; }
+    bool StartProgram(const std::vector<std::string>& arguments, bool) override {
+        Started.push_back(arguments);
+        return true;
+    }
     void SetTemplateNames(const std::vector<std::string>& names) override {
         TemplateNames = names;
         TemplateIndex = names.empty() ? -1 : 0;

@@ -159,16 +159,17 @@ TEST_F(ItemCommandsTest, DeleteSelectedRowRefreshesTheList) {
     EXPECT_EQ(window.Rows[0].Cells[colName], "a.txt");
 }
 
-TEST_F(ItemCommandsTest, ExecuteExtractsFlatIntoThePrivateTempDirAndOpensTheName) {
+TEST_F(ItemCommandsTest, ExecuteExtractsIntoAFreshPrivateFolderWithItsPathAndOpensIt) {
     OpenWithItems();
     window.Selected = {0};
-    const std::string tmp = main->PrivateTempDir();
-    ASSERT_FALSE(tmp.empty());
-    std::ofstream(IncludeTrailingPathDelimiter(tmp) + "a.txt") << "what the engine extracted";
+    const std::string tmp = IncludeTrailingPathDelimiter(main->PrivateTempDir());
+    ASSERT_NE(tmp, "/");
+    fs::create_directories(tmp + "open1/docs");
+    std::ofstream(tmp + "open1/docs/a.txt") << "what the engine extracted";
     main->DoubleClicked();  // setting 1: Execute File
-    EXPECT_EQ(LastCall(), "ExtractItems(1 masks= base=" + tmp + " overwrite=" +
-                              std::to_string(int(omAlways)) + " dirs=0 recurse=1)");
-    EXPECT_TRUE(window.Logged("open:" + IncludeTrailingPathDelimiter(tmp) + "a.txt"));
+    EXPECT_EQ(LastCall(), "ExtractItems(1 masks= base=" + tmp + "open1/ overwrite=" +
+                              std::to_string(int(omAlways)) + " dirs=1 recurse=1)");
+    EXPECT_TRUE(window.Logged("open:" + tmp + "open1/docs/a.txt"));
     EXPECT_TRUE(window.Logged("status:Executing..."));
     EXPECT_FALSE(window.Busy);
     EXPECT_TRUE(window.Errors.empty());
@@ -177,7 +178,8 @@ TEST_F(ItemCommandsTest, ExecuteExtractsFlatIntoThePrivateTempDirAndOpensTheName
 TEST_F(ItemCommandsTest, ExecuteWithoutAProgramForTheTypeSaysSo) {
     OpenWithItems();
     window.Selected = {0};
-    std::ofstream(IncludeTrailingPathDelimiter(main->PrivateTempDir()) + "a.txt") << "x";
+    fs::create_directories(IncludeTrailingPathDelimiter(main->PrivateTempDir()) + "open1/docs");
+    std::ofstream(IncludeTrailingPathDelimiter(main->PrivateTempDir()) + "open1/docs/a.txt") << "x";
     window.DocumentsOpen = false;
     main->DoubleClicked();
     ASSERT_EQ(window.Errors.size(), 1u);

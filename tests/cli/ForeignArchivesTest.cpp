@@ -7,6 +7,7 @@
 
 #include <ctime>
 #include <map>
+#include <ostream>
 
 #include "cli/SystemTools.h"
 
@@ -50,6 +51,11 @@ struct TFacts {
     bool operator==(const TFacts&) const = default;
 };
 
+void PrintTo(const TFacts& f, std::ostream* os) {
+    *os << f.Type << " " << std::oct << f.Mode << std::dec << " t=" << f.Time << " "
+        << (f.Type == 'l' ? f.Data : std::to_string(f.Data.size()) + " bytes");
+}
+
 std::map<std::string, TFacts> Snapshot(const fs::path& root, bool directoryTimes) {
     std::map<std::string, TFacts> tree;
     for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
@@ -89,6 +95,8 @@ protected:
         fs::permissions(Path("src/docs/private/key"), fs::perms(0600));
         fs::permissions(Path("src/docs/private"), fs::perms(0750));
         fs::create_symlink("../a.txt", Path("src/docs/link"));
+        // A hard link comes back as a copy (tar names the file before it; cpio puts the data at the last name).
+        fs::create_hard_link(Path("src/a.txt"), Path("src/docs/hard"));
         for (const char* p : {"a.txt", "run.sh", "docs/big.bin", "docs/ünï.txt", "docs/private/key", "docs/link",
                               "docs/private", "docs", ""})
             SetTime(Path(std::string("src/") + p));
@@ -136,7 +144,12 @@ TEST_P(ForeignArchives, ConvertsToNativeAndZipAndBack) {
         ASSERT_EQ(convert.Code, 0) << Explain(convert);
         const TCliResult extract = Cli({"extract", target, "-p", "pw", "-o", "back-" + target});
         ASSERT_EQ(extract.Code, 0) << Explain(extract);
-        EXPECT_EQ(Extracted("back-" + target), Expected());
+        std::map<std::string, TFacts> back = Extracted("back-" + target), expected = Expected();
+        // A native item keeps the DOS date-time, in two-second steps.
+        if (target == "c.kvx")
+            for (auto* tree : {&back, &expected})
+                for (auto& [name, facts] : *tree) facts.Time &= ~std::time_t(1);
+        EXPECT_EQ(back, expected);
     }
 }
 
@@ -209,11 +222,21 @@ TEST_F(ForeignArchiveEdges, CompressedTextIsOneItem) {
     ASSERT_EQ(Shell("xz -k notes.txt", Dir()).Code, 0);
     const TCliResult info = Cli({"info", "notes.txt.xz", "--json"});
     ASSERT_EQ(info.Code, 0) << Explain(info);
-    EXPECT_NE(info.Out.find("\"flavour\":\"xz\""), std::string::npos) << info.Out;
-    EXPECT_NE(info.Out.find("\"items\":1"), std::string::npos) << info.Out;
+    EXPECT_NE(info.Out.find("\"flavour\": \"xz\""), std::string::npos) << info.Out;
+    EXPECT_NE(info.Out.find("\"items\": 1,"), std::string::npos) << info.Out;
     fs::remove(Path("notes.txt"));
     ASSERT_EQ(Cli({"extract", "notes.txt.xz"}).Code, 0);
     EXPECT_EQ(ReadFile(Path("notes.txt")), text);
+}
+
+// An archive without items converts to an archive without items.
+TEST_F(ForeignArchiveEdges, EmptyArchiveConvertsToAnEmptyOne) {
+    ASSERT_EQ(Shell("tar -cf empty.tar -T /dev/null", Dir()).Code, 0);
+    const TCliResult convert = Cli({"convert", "empty.tar", "empty.kvx", "-p", "pw"});
+    ASSERT_EQ(convert.Code, 0) << Explain(convert);
+    const TCliResult list = Cli({"list", "empty.kvx", "-p", "pw"});
+    EXPECT_EQ(list.Code, 0) << Explain(list);
+    EXPECT_NE(list.Out.find("0 items"), std::string::npos) << list.Out;
 }
 
 // Device and FIFO entries are named and not made; the rest is extracted and the run says it was not all.

@@ -1,9 +1,11 @@
-// A new archive and its volumes are written beside their names and put in place only when complete: links
+// A new archive and its volumes are written without names and put in place only when complete: links
 // planted at those names are never written through, existing files are replaced only with --force, and a
 // creation that does not finish leaves no archive.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "ChildProcess.h"
 #include "CliRunner.h"
@@ -100,25 +102,39 @@ TEST_F(NewArchivePlacementTest, AnUnfinishedCreationLeavesTheOldArchive) {
     EXPECT_EQ(TemporaryFiles(), 0);
 }
 
-// Killed while it writes: no archive has the name, the file written so far was private, and a new create
-// is not blocked.
-TEST_F(NewArchivePlacementTest, AKilledCreationLeavesNoArchive) {
+// Killed while it writes: nothing at all is left beside the archive's name (the file written so far had no
+// name, and was private), and a new create is not blocked.
+TEST_F(NewArchivePlacementTest, AKilledCreationLeavesNothing) {
     WriteFile(Path("src/big.bin"), SampleBytes(24 << 20, 5));
     const pid_t pid = StartCli(Dir(), {"create", "killed.kvx", "-p", "pw", "-m", "bzip", "-l", "9", "-t", "1", "-C",
                                        "src", "*.*"});
     TChildGuard guard(pid);
-    fs::path temp;
+    // The file being written, seen through the process's descriptors once it holds data.
+    const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
+    const std::string here = fs::canonical(Dir()).string() + "/";
+    struct stat written {};
     ASSERT_TRUE(WaitFor([&] {
-        for (const auto& e : fs::directory_iterator(Dir()))
-            if (e.path().filename().string().rfind(".DZ", 0) == 0 && fs::file_size(e.path()) > 0) temp = e.path();
-        return !temp.empty();
+        std::error_code ec;
+        for (const auto& e : fs::directory_iterator(fds, ec)) {
+            std::error_code lec;
+            const std::string target = fs::read_symlink(e.path(), lec).string();
+            struct stat st {};
+            if (target.rfind(here, 0) == 0 && target.find("src/") == std::string::npos &&
+                ::stat(e.path().c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+                written = st;
+                return true;
+            }
+        }
+        return false;
     }));
-    struct stat st {};
-    ASSERT_EQ(::stat(temp.c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    EXPECT_EQ(written.st_mode & 07777, 0600u);
+    EXPECT_EQ(written.st_nlink, 0u) << "the file being written has a name";
     ::kill(pid, SIGKILL);
     EXPECT_EQ(guard.Wait(), 128 + SIGKILL);
-    EXPECT_FALSE(fs::exists(fs::symlink_status(Path("killed.kvx"))));
+    std::vector<std::string> left;
+    for (const auto& e : fs::directory_iterator(Dir())) left.push_back(e.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"src", "victim"}));
     fs::remove(Path("src/big.bin"));
     EXPECT_EQ(Create("killed.kvx").Code, 0);
 }

@@ -1,3 +1,4 @@
+#include <filesystem>
 #include <gtest/gtest.h>
 
 #include "engine/EngineFixture.h"
@@ -162,10 +163,15 @@ TEST(ArchiveLifecycle, InMemoryArchiveIsWrittenToTheFileWhenSwitchedOff) {
     EXPECT_TRUE(engine.InMemory());
 
     std::string name = dir / "mem.kvx";
+    // A link standing at the name is replaced itself, never written through.
+    const std::string victim = dir.Write("victim", "victim");
+    std::filesystem::create_symlink(victim, name);
     engine.SetFileName(name);
     engine.BeginUpdate();
     EnterDirectoryItem(engine, "pending/");
     engine.SetInMemory(false);  // the pending update is written with it
+    EXPECT_FALSE(std::filesystem::is_symlink(name));
+    EXPECT_EQ(std::filesystem::file_size(victim), 6u);
     EXPECT_FALSE(engine.InMemory());
     EXPECT_TRUE(engine.Active());
     EXPECT_EQ(engine.OpenMode(), 0x22);

@@ -522,12 +522,10 @@ TEST(Volumes, ACancelledFirstCommitTakesItsVolumesBack) {
                                 TDZVProgressPhase phase, bool& cancel) { cancel = phase == ppStart && name == "f4"; };
     enter();
     EXPECT_EQ(engine.DirManager()->Directory().Count(), 0);
-    // Only the first volume is left, still under its temporary name (a new archive gets its names when it
-    // is complete), and empty again.
-    const std::vector<std::string> left = VolumeFiles(dir);
-    ASSERT_EQ(left.size(), 1u);
-    EXPECT_EQ(left[0].rfind(".DZ", 0), 0u) << left[0];
-    EXPECT_EQ(FileSize(dir / left[0]), 0);
+    // Only the first volume is left, still without a name (a new archive gets its names when it is
+    // complete), and empty again.
+    EXPECT_TRUE(VolumeFiles(dir).empty());
+    EXPECT_EQ(engine.ArchiveStream()->Size(), 0);
 
     engine.OnFileProgress = nullptr;
     enter();

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/DidoZovuvora.h"
@@ -23,12 +24,23 @@ namespace fs = std::filesystem;
 namespace {
 
 struct TTarEntry {
+    TTarEntry(std::string name, char type = '0', std::string data = {}, std::string link = {},
+              uint64_t declaredSize = 0)
+        : Name(std::move(name)), Type(type), Data(std::move(data)), Link(std::move(link)),
+          DeclaredSize(declaredSize) {}
     std::string Name;
     char Type = '0';          // '0' file, '1' hard link, '2' symbolic link, '5' directory
     std::string Data;         // a file's bytes
     std::string Link;         // a link's target
     uint64_t DeclaredSize = 0;  // the size field when it is to lie (0: the data's size)
 };
+
+TTarEntry File(std::string name, std::string data, uint64_t declared = 0) {
+    return TTarEntry{std::move(name), '0', std::move(data), "", declared};
+}
+TTarEntry Symlink(std::string name, std::string target) { return TTarEntry{std::move(name), '2', "", std::move(target), 0}; }
+TTarEntry HardLink(std::string name, std::string target) { return TTarEntry{std::move(name), '1', "", std::move(target), 0}; }
+TTarEntry Folder(std::string name) { return TTarEntry{std::move(name), '5', "", "", 0}; }
 
 void Octal(char* field, size_t width, uint64_t value) {
     std::snprintf(field, width, "%0*llo", int(width - 1), static_cast<unsigned long long>(value));
@@ -65,7 +77,7 @@ class HostileTar : public ::testing::Test {
 protected:
     // Extracts the archive of Entries below out/; the failures reported are kept.
     void Extract(const std::vector<TTarEntry>& Entries) {
-        const fs::path archive = m_dir.Path() / "hostile.tar";
+        const fs::path archive = fs::path(m_dir.Path()) / "hostile.tar";
         std::ofstream(archive, std::ios::binary) << Tar(Entries);
         TDidoZovuvora engine;
         engine.SetFileName(archive.string());
@@ -81,8 +93,8 @@ protected:
         };
         engine.ExtractFiles();
     }
-    fs::path Out() const { return m_dir.Path() / "out"; }
-    fs::path Outside() const { return m_dir.Path() / "outside"; }
+    fs::path Out() const { return fs::path(m_dir.Path()) / "out"; }
+    fs::path Outside() const { return fs::path(m_dir.Path()) / "outside"; }
     bool Reported(const std::string& part) const {
         for (const std::string& f : Failures)
             if (f.find(part) != std::string::npos) return true;
@@ -97,8 +109,8 @@ private:
 
 TEST_F(HostileTar, NamesThatClimbOutOrAreAbsolute) {
     const std::string absolute = (Outside() / "absolute.txt").string();
-    Extract({{"../outside/climbed.txt", '0', "x"}, {absolute, '0', "x"}, {"a/../../outside/deep.txt", '0', "x"},
-             {"fine.txt", '0', "fine"}});
+    Extract({File("../outside/climbed.txt", "x"), File(absolute, "x"), File("a/../../outside/deep.txt", "x"),
+             File("fine.txt", "fine")});
     EXPECT_FALSE(fs::exists(Outside()));
     EXPECT_EQ(Failures.size(), 3u);
     std::ifstream fine(Out() / "fine.txt");
@@ -107,14 +119,9 @@ TEST_F(HostileTar, NamesThatClimbOutOrAreAbsolute) {
 
 TEST_F(HostileTar, LinkChainsAndAFileThroughALink) {
     fs::create_directories(Outside());
-    Extract({{"up", '2', "", "../outside"},
-             {"chain1", '2', "", "chain2"},
-             {"chain2", '2', "", ".."},
-             {"up/planted.txt", '0', "x"},
-             {"chain1/outside/planted2.txt", '0', "x"},
-             {"dir", '5'},
-             {"dir/inner", '2', "", "../up"},
-             {"dir/inner/planted3.txt", '0', "x"}});
+    Extract({Symlink("up", "../outside"), Symlink("chain1", "chain2"), Symlink("chain2", ".."),
+             File("up/planted.txt", "x"), File("chain1/outside/planted2.txt", "x"), Folder("dir"),
+             Symlink("dir/inner", "../../outside"), File("dir/inner/planted3.txt", "x")});
     EXPECT_TRUE(fs::is_empty(Outside()));
     for (const char* link : {"up", "chain2", "dir/inner"}) {
         EXPECT_FALSE(fs::is_symlink(fs::symlink_status(Out() / link))) << link;
@@ -123,8 +130,8 @@ TEST_F(HostileTar, LinkChainsAndAFileThroughALink) {
 }
 
 TEST_F(HostileTar, HardLinkToASystemFileIsRefused) {
-    Extract({{"passwd", '1', "", "/etc/passwd"}, {"shadow", '1', "", "../../../../etc/shadow"},
-             {"own.txt", '0', "own"}, {"copy.txt", '1', "", "own.txt"}});
+    Extract({HardLink("passwd", "/etc/passwd"), HardLink("shadow", "../../../../etc/shadow"), File("own.txt", "own"),
+             HardLink("copy.txt", "own.txt")});
     EXPECT_FALSE(fs::exists(fs::symlink_status(Out() / "passwd")));
     EXPECT_FALSE(fs::exists(fs::symlink_status(Out() / "shadow")));
     EXPECT_TRUE(Reported("/etc/passwd"));
@@ -138,7 +145,7 @@ TEST_F(HostileTar, HardLinkToASystemFileIsRefused) {
 // A size far beyond the data: the entry fails when its data ends, no file of it is left (none of zeros at
 // full size either), and it takes no time.
 TEST_F(HostileTar, HugeDeclaredSizeLeavesNoFile) {
-    Extract({{"small.txt", '0', "small"}, {"huge.bin", '0', std::string(1000, 'h'), "", uint64_t(1) << 36}});
+    Extract({File("small.txt", "small"), File("huge.bin", std::string(1000, 'h'), uint64_t(1) << 36)});
     EXPECT_FALSE(fs::exists(Out() / "huge.bin"));
     EXPECT_TRUE(Reported("huge.bin"));
     for (auto& e : fs::directory_iterator(Out())) EXPECT_EQ(e.path().filename(), "small.txt");

@@ -1,8 +1,10 @@
 #include "platform/HandleStream.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -64,4 +66,49 @@ TEST(HandleStream, KeptPositionAgreesWithTheDescriptor) {
         EXPECT_EQ(s.Position(), int64_t(::lseek(fd, 0, SEEK_CUR))) << label;
     }
     EXPECT_EQ(s.Size(), 8);
+}
+
+// Zeros written in pieces that do not follow the blocks still become holes, the data around them stay, and
+// a sparse read gives back every byte, the holes' zeros included, in pieces of any size.
+TEST(HandleStream, ZerosBecomeHolesAndHolesReadAsZeros) {
+    TTestDir dir;
+    const auto path = dir / "sparse";
+    std::vector<uint8_t> expected;
+    auto piece = [&](size_t n, uint8_t value) { expected.insert(expected.end(), n, value); };
+    piece(1000, 7);        // data in the first block
+    piece(3u << 20, 0);    // megabytes of zeros, starting and ending inside blocks
+    piece(5000, 9);        // an island
+    piece(1u << 20, 0);    // zeros up to the end
+    {
+        const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        ASSERT_GE(fd, 0);
+        THandleStream out(fd, "sparse");
+        out.WriteZerosAsHoles();
+        const size_t pieces[] = {1, 4095, 12289, 65536, 1000003};
+        for (size_t at = 0, k = 0; at < expected.size(); ++k) {
+            const size_t n = std::min(pieces[k % 5], expected.size() - at);
+            ASSERT_EQ(out.Write(expected.data() + at, n), n);
+            at += n;
+        }
+        EXPECT_EQ(out.Size(), int64_t(expected.size()));
+    }
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_size, off_t(expected.size()));
+    EXPECT_LE(st.st_blocks * 512, 64 * 1024) << "the zeros were written";
+
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    THandleStream in(fd, "sparse", false);
+    in.ReadHolesAsZeros();
+    std::vector<uint8_t> back(expected.size() + 10, 0xAA);
+    size_t got = 0;
+    for (size_t k = 0;; ++k) {
+        const size_t n = in.Read(back.data() + got, std::min<size_t>(k % 2 ? 777 : 300000, back.size() - got));
+        if (n == 0) break;
+        got += n;
+    }
+    ASSERT_EQ(got, expected.size());
+    back.resize(got);
+    EXPECT_TRUE(back == expected);
 }

@@ -18,6 +18,8 @@
 #include <QTextBrowser>
 #include <QTimer>
 #include <QUrl>
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -33,6 +35,7 @@
 #include "ui/FilesDialogs.h"
 #include "ui/HelpViewer.h"
 #include "ui/NewArchiveDialog.h"
+#include "ui/OverwriteDialog.h"
 #include "ui/PasswordDialog.h"
 #include "ui/SettingsDialog.h"
 #include "ui/TemplateDialog.h"
@@ -286,6 +289,74 @@ TEST_F(RealInputTest, OpeningShowsTheAlgorithmsTheItemsUseAndAsksOnlyForAnEncryp
     }
 }
 
+// A .tar.gz opens read only: its rows are shown, the commands that would change it are not offered and say
+// why, and a selection is extracted.
+TEST_F(RealInputTest, TarGzOpensReadOnlyAndExtractsASelection) {
+    fs::create_directories(dir / "src/sub");
+    std::ofstream(dir / "src/a.txt") << "first";
+    std::ofstream(dir / "src/b.txt") << "second";
+    std::ofstream(dir / "src/sub/c.txt") << "third";
+    const std::string file = dir / "download.tar.gz";
+    ASSERT_EQ(std::system(("tar -C '" + std::string(dir / "src") + "' -czf '" + file + "' a.txt b.txt sub").c_str()), 0);
+    const auto bytes = [&file] {
+        std::ifstream in(file, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string before = bytes();
+    bool asked = false;
+    OpenWithKeys(*window, file, asked);
+    EXPECT_FALSE(asked);
+    ASSERT_TRUE(errors.empty()) << errors[0];
+    const std::vector<std::string> names = Column(colName);
+    ASSERT_NE(std::find(names.begin(), names.end(), "a.txt"), names.end());
+    ASSERT_NE(std::find(names.begin(), names.end(), "b.txt"), names.end());
+    for (TAppCommand c : {actAddSingleFile, actAddMultipleFiles, actDeleteFiles}) {
+        EXPECT_FALSE(window->Action(c)->isEnabled()) << c;
+        EXPECT_NE(window->Action(c)->toolTip().indexOf("read only"), -1) << window->Action(c)->toolTip().toStdString();
+    }
+    EXPECT_TRUE(window->Action(actExtractFiles)->isEnabled());
+    EXPECT_TRUE(window->Action(actConvertArchive)->isEnabled());
+    // Del on the list does nothing to it.
+    ClickRow(int(std::find(names.begin(), names.end(), "a.txt") - names.begin()));
+    QTest::keyClick(window->List()->viewport(), Qt::Key_Delete);
+    EXPECT_EQ(window->List()->RowCount(), int(names.size()));
+
+    const std::string out = dir / "out";
+    fs::create_directories(out);
+    WhenModal([&](QWidget* w) {
+        auto* edit = w->findChild<QLineEdit*>("edtExtractTo");
+        ASSERT_NE(edit, nullptr);
+        edit->selectAll();
+        QTest::keyClicks(edit, QString::fromStdString(out));
+        QTest::mouseClick(w->findChild<QPushButton*>("btnOK"), Qt::LeftButton);
+    });
+    QTest::keyClick(window.get(), Qt::Key_E, Qt::ControlModifier);
+    EXPECT_TRUE(errors.empty()) << (errors.empty() ? "" : errors[0]);
+    std::ifstream extracted(out + "/a.txt");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(extracted), {}), "first");
+    EXPECT_FALSE(fs::exists(out + "/b.txt"));
+    EXPECT_EQ(bytes(), before);
+
+    // Convert... makes a native archive of it, which is then open and may be changed.
+    const std::string converted = dir / "converted.kvx";
+    WhenModal([&](QWidget* w) {
+        auto* dialog = dynamic_cast<ui::TFNewArchive*>(w);
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->edtFileName->text().toStdString(), std::string(dir / "download.kvx"));
+        dialog->edtFileName->selectAll();
+        QTest::keyClicks(dialog->edtFileName, QString::fromStdString(converted));
+        dialog->edtPassword->setText("pw");
+        dialog->edtPasswordRepeat->setText("pw");
+        QTest::keyClick(dialog->edtPassword, Qt::Key_Return);
+    });
+    window->Action(actConvertArchive)->trigger();
+    EXPECT_TRUE(errors.empty()) << (errors.empty() ? "" : errors[0]);
+    EXPECT_EQ(window->windowTitle().toStdString(), "converted.kvx - SORVEL Halvana Secure Archive 1.1");
+    EXPECT_EQ(Column(colName), names);
+    EXPECT_TRUE(window->Action(actAddSingleFile)->isEnabled());
+    EXPECT_EQ(window->Action(actAddSingleFile)->toolTip().toStdString(), "Add File(s)");
+}
+
 TEST_F(RealInputTest, HelpFromAModalDialogCanBeUsedAndClosed) {
     // The help file is looked for beside the program: a copy of the built one.
     fs::copy_file(std::string(SORVEL_BINARY_DIR) + "/ui/sorvel_en.hlp", dir / "bin/sorvel_en.hlp");
@@ -400,8 +471,45 @@ TEST_F(RealInputTest, EnterRunsTheDoubleClickActionAndSelectAllHasItsOwnShortcut
     QTest::mouseClick(window->List()->viewport(), Qt::RightButton, Qt::NoModifier, r.center());
     QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, r.center(), window->List()->viewport()->mapToGlobal(r.center()));
     QApplication::sendEvent(window->List()->viewport(), &menuEvent);
-    EXPECT_EQ(entries, (std::vector<std::string>{"E&xecute", "&Extract File(s)", "&Delete File(s)", "&Copy Name",
-                                                 "Select A&ll"}));
+    EXPECT_EQ(entries, (std::vector<std::string>{"E&xecute", "Open &With...", "&Extract File(s)", "Extract &Here",
+                                                 "Ext&ract to fotos-\xc3\xbc" "ber/", "&Delete File(s)", "&Copy Name",
+                                                 "Select A&ll", "Archive &Properties..."}));
+}
+
+TEST_F(RealInputTest, ExtractHereAndExtractToTheArchivesFolderFromTheListMenu) {
+    MakeArchive({{"a.txt", 3}, {"b.txt", 4}});
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    // The menu opened on a row, its entry chosen by its access key.
+    const auto choose = [&](Qt::Key key) {
+        window->ListMenuShown = [&, key](QMenu* menu) {
+            QTimer::singleShot(0, menu, [menu, key] { QTest::keyClick(menu, key); });
+            menu->exec(window->List()->viewport()->mapToGlobal(window->List()->RowRect(0).center()));
+        };
+        QTest::keyClick(window->List(), Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier);
+        const QRect r = window->List()->RowRect(0);
+        QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, r.center(), window->List()->viewport()->mapToGlobal(r.center()));
+        QApplication::sendEvent(window->List()->viewport(), &menuEvent);
+    };
+    // The archive holds loose files: "Extract to" gives them a folder named after it.
+    choose(Qt::Key_R);
+    EXPECT_EQ(fs::file_size(dir / "fotos-\xc3\xbc" "ber/a.txt"), 3u);
+    EXPECT_EQ(fs::file_size(dir / "fotos-\xc3\xbc" "ber/b.txt"), 4u);
+    choose(Qt::Key_H);
+    EXPECT_EQ(fs::file_size(dir / "a.txt"), 3u);
+    EXPECT_EQ(fs::file_size(dir / "b.txt"), 4u);
+    // Again: the files there are the user's now, and nothing of theirs goes without the question.
+    std::ofstream(dir / "a.txt") << "mine";
+    int asked = 0;
+    WhenModal([&](QWidget* w) {
+        auto* dialog = dynamic_cast<ui::TFOverwrite*>(w);
+        ASSERT_NE(dialog, nullptr);
+        ++asked;
+        QTest::mouseClick(dialog->btnSkipAll, Qt::LeftButton);
+    });
+    choose(Qt::Key_H);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(fs::file_size(dir / "a.txt"), 4u);  // "mine"
 }
 
 TEST_F(RealInputTest, EscCancelsARunningCommand) {

@@ -77,12 +77,12 @@ TEST(TemplateRun, CreatesTheArchiveWithItsStorePathAndPasswordThenExecuteOpensAn
     ASSERT_GE(twoRow, 0);
     EXPECT_EQ(window.List()->RowAt(twoRow).Cells[colPath], (dir / "src/sub/").substr(1));
 
-    // A double-click (setting 1) puts the item flat into the private temporary directory and opens it.
+    // A double-click (setting 1) puts the item with its path into a fresh private folder and opens it.
     window.List()->selectionModel()->select(window.List()->Model()->index(twoRow, 0),
                                             QItemSelectionModel::Select | QItemSelectionModel::Rows);
     window.Main().DoubleClicked();
     ASSERT_TRUE(errors.empty()) << errors[0];
-    const std::string copy = window.Main().PrivateTempDir() + "/two.txt";
+    const std::string copy = window.Main().PrivateTempDir() + "/open1/" + (dir / "src/sub/two.txt").substr(1);
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(fs::path(opened[0]).lexically_normal(), fs::path(copy).lexically_normal());
     EXPECT_EQ(Read(copy), "two");
