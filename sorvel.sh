@@ -7,7 +7,7 @@ cd "$(dirname "$0")"
 PACKAGES=(cmake ninja-build g++ pkg-config zlib1g-dev libbz2-dev libdeflate-dev libgtest-dev libgmock-dev libbenchmark-dev
           zip unzip 7zip libarchive-tools liblzma-dev nettle-dev libcli11-dev nlohmann-json3-dev qt6-base-dev qt6-qpa-plugins
           libqt6svg6 shared-mime-info xvfb xauth python3
-          libsodium-dev libarchive-dev xorriso cpio zstd lz4 dpkg-dev appstream man-db lintian)
+          libsodium-dev libarchive-dev xorriso cpio zstd lz4 dpkg-dev appstream man-db lintian xdotool)
 
 missing=()
 for p in "${PACKAGES[@]}"; do

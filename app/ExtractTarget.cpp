@@ -17,7 +17,11 @@ std::string ArchiveFolderName(const std::string& archiveFileName) {
     const size_t dot = name.rfind('.');
     // A leading dot marks a hidden name, not an extension.
     if (dot == std::string::npos || dot == 0) return name + " (extracted)";
-    return name.substr(0, dot);
+    std::string stem = name.substr(0, dot);
+    // A compressed tar's name ends in two extensions ("src.tar.gz"): both go.
+    const size_t tar = stem.rfind('.');
+    if (tar != std::string::npos && tar != 0 && stem.compare(tar, std::string::npos, ".tar") == 0) stem.erase(tar);
+    return stem;
 }
 
 bool HoldsSingleTopFolder(IArchiveEngine& engine) {

@@ -77,7 +77,15 @@ TAssociationFile DesktopEntryFile(const std::string& dataHome, const std::string
       << "Icon=sorvel\n"
       << "MimeType=" << kArchiveMimeType << ";\n"
       << "Categories=Utility;Archiving;Compression;Qt;\n"
-      << "Terminal=false\n";
+      << "Terminal=false\n"
+      // The file manager's commands, offered by desktops that show an application's actions.
+      << "Actions=ExtractHere;Compress;\n"
+      << "\n[Desktop Action ExtractHere]\n"
+      << "Name=Extract Here\n"
+      << "Exec=" << DesktopExecArgument(programPath) << " --extract-here -- %F\n"
+      << "\n[Desktop Action Compress]\n"
+      << "Name=Compress...\n"
+      << "Exec=" << DesktopExecArgument(programPath) << " --compress -- %F\n";
     return {dataHome + "applications/sorvel.desktop", s.str()};
 }
 

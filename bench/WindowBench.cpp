@@ -23,6 +23,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <string>
 
@@ -51,6 +52,9 @@ TAppEnvironment BenchEnvironment(const fs::path& home, const std::string& archiv
     env.SystemTempDir = (home / "tmp").string() + "/";
     env.Arguments = {archive};
     fs::create_directories(env.ProgramDir);
+    // The goals are the whole list's: every item at once, as the flat view shows them.
+    fs::create_directories(home / "config/sorvel");
+    std::ofstream(home / "config/sorvel/sorvel.ini") << "[Window]\nFlatView=1\n";
     return env;
 }
 

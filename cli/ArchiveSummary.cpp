@@ -44,6 +44,7 @@ TListedItem ListedItemAt(TCliArchiver& Engine, int32_t Index, bool WithLinkTarge
     listed.PosixMode = entry.PosixMode();
     listed.Directory = entry.IsDirectory();
     listed.IsLink = !entry.IsDirectory() && entry.IsSymbolicLink();
+    listed.Foreign = !Engine.ForeignKind().empty();
     if (listed.IsLink && WithLinkTargets) listed.LinkTarget = Engine.SymbolicLinkText(Index);
     return listed;
 }

@@ -22,6 +22,7 @@ struct TListedItem {
     uint32_t PosixMode = 0;  // of its directory entry: type and permission bits, 0 when none was stored
     bool Directory = false;
     bool IsLink = false;   // a symbolic link; LinkTarget holds its text when it could be decoded
+    bool Foreign = false;  // an entry of another kind of archive: it has no method or CRC of ours to show
     std::optional<std::string> LinkTarget;
 };
 

@@ -67,9 +67,9 @@ json ItemJson(const TListedItem& Listed) {
                 {"rate", rate},
                 {"encrypted", item.Encrypted && !Listed.Directory},
                 {"modified", DosDateTimeText(item.LastModFileDate, item.LastModFileTime)},
-                {"crc", CrcText(item.CRC)},
+                {"crc", Listed.Foreign ? json(nullptr) : json(CrcText(item.CRC))},
                 {"attributes", item.ExternalFileAttributes},
-                {"method", MethodName(Listed.Method)},
+                {"method", Listed.Foreign ? json(nullptr) : json(MethodName(Listed.Method))},
                 {"comment", item.Comment}};
 }
 

@@ -33,8 +33,9 @@ void PrintTable(TCliArchiver& engine, const std::vector<int32_t>& selected) {
                     DosDateTimeText(item.LastModFileDate, item.LastModFileTime, ' ').c_str(),
                     static_cast<unsigned long long>(item.UncompressedSize),
                     static_cast<unsigned long long>(item.CompressedSize), rate,
-                    directory ? "" : MethodName(listed.Method).c_str(), item.Encrypted && !directory ? "*" : "",
-                    directory ? "" : CrcText(item.CRC).c_str(), name.c_str());
+                    directory || listed.Foreign ? "" : MethodName(listed.Method).c_str(),
+                    item.Encrypted && !directory ? "*" : "",
+                    directory || listed.Foreign ? "" : CrcText(item.CRC).c_str(), name.c_str());
         size += item.UncompressedSize;
         packed += item.CompressedSize;
     }

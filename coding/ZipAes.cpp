@@ -69,14 +69,25 @@ struct TZipAes::TState {
 TZipAes::TZipAes() : m_state(std::make_unique<TState>()) {}
 TZipAes::~TZipAes() = default;
 
+TZipAesKeys::~TZipAesKeys() { SecureZero(Bytes, sizeof Bytes); }
+
+void DeriveZipAesKeys(const std::string& Password, uint8_t Strength, const uint8_t* Salt, TZipAesKeys& Keys) {
+    const size_t keySize = ZipAesKeySize(Strength);
+    const size_t saltSize = ZipAesSaltSize(Strength);
+    Pbkdf2HmacSha1(Password, Salt, saltSize, kIterations, Keys.Bytes, 2 * keySize + kZipAesVerifierSize);
+}
+
 void TZipAes::Init(const std::string& Password, uint8_t Strength, const uint8_t* Salt, uint8_t* Verifier) {
+    TZipAesKeys keys;
+    DeriveZipAesKeys(Password, Strength, Salt, keys);
+    Init(keys, Strength, Verifier);
+}
+
+void TZipAes::Init(const TZipAesKeys& Keys, uint8_t Strength, uint8_t* Verifier) {
     TState& s = *m_state;
     s.Strength = Strength;
-    const size_t keySize = Strength == 1 ? 16 : Strength == 2 ? 24 : 32;
-    const size_t saltSize = Strength == 1 ? 8 : Strength == 2 ? 12 : 16;
-    uint8_t derived[2 * 32 + kZipAesVerifierSize];
-    const size_t derivedSize = 2 * keySize + kZipAesVerifierSize;
-    Pbkdf2HmacSha1(Password, Salt, saltSize, kIterations, derived, derivedSize);
+    const size_t keySize = ZipAesKeySize(Strength);
+    const uint8_t* derived = Keys.Bytes;
     switch (Strength) {
         case 1: aes128_set_encrypt_key(&s.Aes.A128, derived); break;
         case 2: aes192_set_encrypt_key(&s.Aes.A192, derived); break;
@@ -85,7 +96,6 @@ void TZipAes::Init(const std::string& Password, uint8_t Strength, const uint8_t*
     hmac_sha1_set_key(&s.Mac, keySize, derived + keySize);
     s.MacStart = s.Mac;
     std::memcpy(Verifier, derived + 2 * keySize, kZipAesVerifierSize);
-    SecureZero(derived, sizeof derived);
     std::memset(s.Counter, 0, sizeof s.Counter);
     s.Used = kBlock;
 }

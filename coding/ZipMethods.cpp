@@ -4,11 +4,6 @@ namespace sorvel {
 
 namespace {
 
-constexpr uint16_t kStored = 0;
-constexpr uint16_t kDeflated = 8;
-constexpr uint16_t kBzip2 = 12;
-constexpr uint16_t kLzma = 14;
-
 struct TMethodName {
     uint16_t Method;
     const char* Name;
@@ -34,16 +29,17 @@ public:
 
 std::unique_ptr<TZipDecoder> MakeZipDecoder(uint16_t Method, uint64_t PlainSize) {
     switch (Method) {
-        case kStored: return std::make_unique<TStoredCopy>();
-        case kDeflated: return MakeZipInflater(PlainSize);
-        case kBzip2: return MakeZipBzip2Decoder();
-        case kLzma: return MakeZipLzmaDecoder(PlainSize);
+        case kZipMethodStored: return std::make_unique<TStoredCopy>();
+        case kZipMethodDeflated: return MakeZipInflater(PlainSize);
+        case kZipMethodBzip2: return MakeZipBzip2Decoder();
+        case kZipMethodLzma: return MakeZipLzmaDecoder(PlainSize);
         default: return nullptr;
     }
 }
 
 bool IsReadableZipMethod(uint16_t Method) {
-    return Method == kStored || Method == kDeflated || Method == kBzip2 || Method == kLzma;
+    return Method == kZipMethodStored || Method == kZipMethodDeflated || Method == kZipMethodBzip2 ||
+           Method == kZipMethodLzma;
 }
 
 namespace {

@@ -8,6 +8,8 @@
 #include <memory>
 #include <string>
 
+#include "coding/ZipMethodCodes.h"
+
 namespace sorvel {
 
 // Receives a piece of plain output; false stops decoding (the output is refused).

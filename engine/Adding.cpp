@@ -5,6 +5,7 @@
 
 #include "engine/BaseArchiver.h"
 #include "engine/ItemAdder.h"
+#include "engine/ItemKind.h"
 #include "engine/VolumeWriter.h"
 #include "engine/PasswordCheck.h"
 #include "engine/UpdateScope.h"
@@ -41,6 +42,7 @@ public:
     void AskStoreFile(std::string& Stored, uint32_t& Attributes, std::string& Comment) override {
         E.DoStoreFile(Stored, Attributes, Comment);
     }
+    TDZVOverwriteMode ReplaceMode() const override { return E.RunOverwriteMode(); }
     bool AskReplaceItem(const std::string& FileName, std::string& Stored) override {
         bool replace = false;
         E.DoConfirmOverwrite(FileName, Stored, replace);
@@ -68,6 +70,7 @@ void TBaseArchiver::AddFiles() {
     CheckActive();
     CheckMultiVolumeModification();
     TUpdateScope update(*this);
+    TRunAnswersScope answers(m_runAnswers);
     {
         TAddSearch search;
         search.Exclusions = m_exclusionMasks;
@@ -148,7 +151,7 @@ int TItemAdder::AddOrReplaceItem(const std::string& FileName, const std::string&
         const uint32_t fileTime = Found ? Found->Time : NowDos();
         const uint32_t itemTime = DosTimeOf(directory.ItemPtr(index));
         bool replace = false;
-        switch (m_settings.Options->OverwriteMode()) {
+        switch (m_host.ReplaceMode()) {
             case omPrompt:
                 replace = m_host.AskReplaceItem(FileName, stored) && !stored.empty();
                 break;
@@ -222,10 +225,9 @@ void TItemAdder::InitNewItem(int Index, const std::string& FileName, bool IsDisk
     }
     item.ItemCompressionMode = isDir ? 0 : coding.CompressionMode;
 
-    const bool native = m_directory.IsNativeArchive();
     item.Signature = m_directory.CentralSignature();
     item.VersionMadeBy = 20;
-    item.VersionNeeded = native ? kNativeItemVersion : kZipItemVersion;
+    item.VersionNeeded = NewItemKind(m_directory).VersionNeeded(false);
     item.Flags = coding.Password.empty() ? 0 : kFlagEncrypted;
     item.Method = coding.MethodCode;
     item.LastModTime = uint16_t(time & 0xFFFF);

@@ -16,7 +16,7 @@ class TDidoZovuvora;
 
 struct TArchiveFacts {
     std::string Archive;
-    std::string Flavour;  // "native" or "zip"
+    std::string Flavour;  // "native", "zip", or the kind of another program's archive ("tar", "7z")
     std::string Comment;
     bool Tagged = false;  // the comment is a SORVEL tag
     TArchiveTag Tag;
@@ -40,7 +40,7 @@ struct TArchiveFacts {
     std::string Protection;      // ArchiveProtection: "protected", "encrypted" or "none"
 };
 
-// "native" or "zip".
+// "native", "zip", or the kind of another program's archive.
 std::string FlavourText(TDidoZovuvora& engine);
 // The facts of the engine's open archive, which is the file archive names (a volume of a split set or
 // the set's last file).

@@ -10,7 +10,9 @@
 #include "engine/Events.h"
 #include "engine/ItemIO.h"
 #include "engine/Prompt.h"
+#include "engine/RunAnswers.h"
 #include "engine/RunCounts.h"
+#include "engine/RunRequest.h"
 #include "engine/VolumeWriter.h"
 #include "format/ArchiveItem.h"
 #include "format/DirManager.h"
@@ -36,49 +38,62 @@ public:
 
     // ---- operations ----
     // Opens FileName: a missing file (or InMemory) is created, an existing one opened for reading and
-    // writing when no one else has it, else read-only. Raises native errors 9, 12, 35, 40, 44, 45.
+    // writing when no one else has it, else read-only. Raises TNativeError::BlankNameAutoOpen, FileNotFound,
+    // InvalidArchive, NoZip64EndRecord, NoEndRecordMultiVolume, VolumeRefused.
     void OpenArchive();
-    // Opens with a file mode (0xFFFF creates, replacing any file; 2 reads and writes). Raises native
-    // errors 10, 12, 28 and those of loading; a failed open leaves the engine closed.
+    // Opens with a file mode (0xFFFF creates, replacing any file; 2 reads and writes). Raises
+    // TNativeError::BlankName, FileNotFound, InMemoryCreateOnly and those of loading; a failed open leaves
+    // the engine closed.
     void OpenArchive(uint16_t Mode);
     // Commits a pending update and closes; never raises.
     void CloseArchive() noexcept;
     // The update transaction; the file is rewritten once, at the outermost EndUpdate. BeginUpdate
-    // opens the archive when needed and raises native error 32 on a read-only archive.
+    // opens the archive when needed and raises TNativeError::ReadOnly on a read-only archive.
     void BeginUpdate();
     void EndUpdate();
     // Ends the transaction without writing; the working directory is restored from the snapshot.
     void CancelUpdate();
 
+    // ---- the verbs: a request in, a result out (RunRequest.h) ----
+    // Each takes the selection, target and options it works with from its request and gives the engine's
+    // settings back as they were; what became of the items, a cancel and an Abort are in its result.
+    // Raise as the calls below (an archive not open, a split archive changed, an update running).
+    TRunResult Extract(const TExtractRequest& Request);
+    TRunResult Add(const TAddRequest& Request);
+    TRunResult Delete(const TDeleteRequest& Request);
+    TRunResult Test(const TTestRequest& Request);
+
     // ---- adding, listing, extracting, deleting ----
     // Searches the disk for FileMasks under BaseDir (minus ExclusionMasks) and enters the files found;
-    // the commit writes them. Raises native errors 13 and 52.
+    // the commit writes them. Raises TNativeError::NotOpen, MultiVolumeModification.
     void AddFiles();
-    // Enters one item whose bytes are Text, stored under FileName. Raises native error 13.
+    // Enters one item whose bytes are Text, stored under FileName. Raises TNativeError::NotOpen.
     void AddFromString(const std::string& FileName, const std::string& Text);
     // Walks the working directory: the first (next) item matching FileMask and SearchAttr; false when
     // none is left (Item is then unchanged).
     bool FindFirst(const std::string& FileMask, TDZVArchiveItem& Item, int SearchAttr);
     bool FindNext(TDZVArchiveItem& Item);
-    // Extracts the items selected by FileMasks and ExclusionMasks below BaseDir. Raises 13 and 26.
+    // Extracts the items selected by FileMasks and ExclusionMasks below BaseDir. Raises TNativeError::NotOpen
+    // and UpdateRunning.
     void ExtractFiles();
-    // Deletes the items selected by FileMasks and ExclusionMasks. Raises 13 and 52.
+    // Deletes the items selected by FileMasks and ExclusionMasks. Raises TNativeError::NotOpen and
+    // MultiVolumeModification.
     void DeleteFiles();
     // The same for the working items of the given indices (a selection made by position, as a list shows
-    // them); ExclusionMasks still leave their items out. Raises 16 for an index outside the directory
-    // before anything is done, else as ExtractFiles and DeleteFiles.
+    // them); ExclusionMasks still leave their items out. Raises TNativeError::IndexOutOfBounds for an index
+    // outside the directory before anything is done, else as ExtractFiles and DeleteFiles.
     void ExtractItems(const std::vector<int32_t>& Indices);
     void DeleteItems(const std::vector<int32_t>& Indices);
-    // Decodes item Index into Output. Raises native error 16 for a bad index, 8 for damaged data
-    // (unless cancelled, skipped or ExtractCorruptedFiles).
+    // Decodes item Index into Output. Raises TNativeError::IndexOutOfBounds for a bad index, BadData for
+    // damaged data (unless cancelled, skipped or ExtractCorruptedFiles).
     void ExtractItemToStream(int Index, TStream& Output);
     // The text of working item Index when it is a symbolic link (decoded like any item data), else nothing;
     // nothing too when its data cannot be decoded or is longer than any link's text.
     std::optional<std::string> SymbolicLinkText(int Index);
     // Whether Password opens the first item named FileName; neither reads nor changes Password.
-    // Raises 13, and 42 when no item matches.
+    // Raises TNativeError::NotOpen, and NoSuchItem when no item matches.
     bool CheckItemPassword(const std::string& FileName, const std::string& Password);
-    // The same for working item Index; raises 13, and 16 for a bad index.
+    // The same for working item Index; raises TNativeError::NotOpen, and IndexOutOfBounds for a bad index.
     bool CheckItemPassword(int Index, const std::string& Password);
 
     // The file name of volume Index (0-based; -1: the last volume, which holds the end record) of the
@@ -93,8 +108,8 @@ public:
     // ---- public properties ----
     bool Active() const { return m_active; }
     void SetActive(bool Value);
-    // The open archive's comment ("" when closed). Setting raises native errors 13 and 52; outside an
-    // update on a single-file archive it is written at once.
+    // The open archive's comment ("" when closed). Setting raises TNativeError::NotOpen,
+    // MultiVolumeModification; outside an update on a single-file archive it is written at once.
     std::string ArchiveComment() const;
     void SetArchiveComment(const std::string& Value);
     TDZVZip64Mode Zip64Mode() const { return m_zip64Mode; }
@@ -116,7 +131,7 @@ public:
     TDZVCompressionLevel CompressionLevel() const { return m_compressionLevel; }
     void SetCompressionLevel(TDZVCompressionLevel Value);
     uint8_t CompressionMode() const { return m_compressionMode; }
-    // Raises native error 5 above 9, before anything changes.
+    // Raises TNativeError::InvalidCompressionMode above 9, before anything changes.
     void SetCompressionMode(uint8_t Value);
     // "2.51 ", whatever the locale; setting it has no effect.
     std::string CurrentVersion() const;
@@ -156,7 +171,7 @@ public:
     void SetThreads(uint32_t Value) { m_threads = Value; }
     bool InMemory() const { return m_inMemory; }
     // While open, switching writes the memory archive to FileName (True -> False) or starts an empty
-    // in-memory archive (False -> True). Raises native error 29 without a FileName.
+    // in-memory archive (False -> True). Raises TNativeError::InMemoryBlankName without a FileName.
     void SetInMemory(bool Value);
 
     // ---- events ----
@@ -200,15 +215,18 @@ protected:
     virtual void DoDiskFull(int VolumeNumber, std::string& VolumeFileName, bool& Cancel);
     virtual void DoStoreFile(std::string& FileName, uint32_t& FileAttr, std::string& Comment);
     virtual void DoExtractFile(std::string& FileName, uint32_t& FileAttr, const std::string& Comment);
+    // The overwrite rule of the running add or extraction: an answer for all given during it, else the
+    // options'.
+    TDZVOverwriteMode RunOverwriteMode() const;
     // The progress events with their Cancel answer as the result: false when the user cancelled.
     bool ReportOverall(double Progress, TDZVProcessOperation Operation, TDZVProgressPhase Phase);
     bool ReportFile(const std::string& FileName, double Progress, TDZVProcessOperation Operation,
                     TDZVProgressPhase Phase);
 
     // ---- checks shared by the operations ----
-    void CheckActive() const;                     // native error 13
-    void CheckNoUpdate() const;                   // native error 26
-    void CheckMultiVolumeModification() const;    // native error 52
+    void CheckActive() const;                     // TNativeError::NotOpen
+    void CheckNoUpdate() const;                   // TNativeError::UpdateRunning
+    void CheckMultiVolumeModification() const;    // TNativeError::MultiVolumeModification
 
     // Brings the archive file in line with the working directory (through TCommitWriter); run by the
     // outermost EndUpdate and by CloseArchive. Nothing happens when UpdateCount <= 0.
@@ -218,7 +236,7 @@ protected:
     int32_t TotalCount() const { return m_lastRunCounts.Total; }
 
     // ---- items left out ----
-    // Reports a file or directory left out (native error ItemLeftOut) through the failure event: no
+    // Reports a file or directory left out (TNativeError::ItemLeftOut) through the failure event: no
     // question is asked; the handler may answer Abort, which ends the operation. Message carries the reason.
     void ReportSourceProblem(const std::string& FileName, const std::string& Message, TDZVProcessOperation Op = poAdd);
     void ReportUnreadableDirectory(const std::string& Dir, int OsError);
@@ -236,7 +254,7 @@ protected:
     // Runs Op (poExtract or poDelete) over the marked items under the engine lock, with the events and
     // failure actions.
     void ProcessItems(TDZVProcessOperation Op);
-    // ExtractItemToStream with its result; raises native error 8 for damaged data unless
+    // ExtractItemToStream with its result; raises TNativeError::BadData for damaged data unless
     // ExtractCorruptedFiles.
     TExtractResult DecodeItem(int Index, TStream& Output);
 
@@ -267,6 +285,12 @@ private:
     class TExtractionHost;
     class TAddingHost;
     class TCommitHost;
+    class TVerbScope;
+    // A failure answered with Action, and an item skipped at the password question, for the running verb.
+    void RecordProblem(const std::string& Name, int NativeError, const std::string& Message, TDZVAction Action);
+    void RecordSkip(const std::string& Name);
+    // Decodes Files (item indices) for Test, their failures into Record.
+    void TestFiles(const std::vector<int32_t>& Files, TRunResult& Record);
 
     void CreateNewArchive();
     void OpenExistingArchive();
@@ -309,6 +333,10 @@ private:
     uint32_t m_threads = 0;
     // The counts of the running commit or item loop (the block progress's share), and of the last one.
     TRunCounts* m_runCounts = nullptr;
+    // The answers for all of the running add or item loop (TRunAnswersScope); nullptr between runs.
+    TRunAnswers* m_runAnswers = nullptr;
+    // The result the running verb is collecting (TVerbScope); nullptr outside one.
+    TRunResult* m_runResult = nullptr;
     TRunCounts m_lastRunCounts;
     int32_t m_timesOutOfRange = 0;  // times of the last add that the format could not hold
 };

@@ -137,6 +137,7 @@ void TBaseArchiver::ReportSourceProblem(const std::string& FileName, const std::
     TDZVAction action = fxaIgnore;
     DoProcessFileFailure(FileName, Op, int(TNativeError::ItemLeftOut), EDZVException::ErrorCodeFor(int(TNativeError::ItemLeftOut)),
                          Message, action);
+    RecordProblem(FileName, int(TNativeError::ItemLeftOut), Message, action);
     if (action == fxaAbort) throw EDZVException(TNativeError::ItemLeftOut, m_file.FileName, {FileName});
 }
 

@@ -16,6 +16,7 @@ TItemEventSink TBaseArchiver::ItemEvents() {
     sink.AskPassword = [this](const std::string& ShownName, std::string& Password) {
         bool skip = false;
         DoPassword(ShownName, Password, skip);
+        if (skip) RecordSkip(ShownName);
         return !skip;
     };
     return sink;

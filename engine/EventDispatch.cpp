@@ -25,6 +25,7 @@ void TBaseArchiver::DoFileProgress(const std::string& FileName, double Progress,
 bool TBaseArchiver::ReportOverall(double Progress, TDZVProcessOperation Operation, TDZVProgressPhase Phase) {
     bool cancel = false;
     DoOverallProgress(Progress, Operation, Phase, cancel);
+    if (cancel && m_runResult) m_runResult->Cancelled = true;
     return !cancel;
 }
 
@@ -32,6 +33,7 @@ bool TBaseArchiver::ReportFile(const std::string& FileName, double Progress, TDZ
                                TDZVProgressPhase Phase) {
     bool cancel = false;
     DoFileProgress(FileName, Progress, Operation, Phase, cancel);
+    if (cancel && m_runResult) m_runResult->Cancelled = true;
     return !cancel;
 }
 
@@ -48,10 +50,20 @@ void TBaseArchiver::DoConfirmOverwrite(const std::string& SourceFileName, std::s
     if (!answer) return;
     switch (*answer) {
         case TPromptButton::Yes: Confirm = true; break;
-        case TPromptButton::YesToAll: Confirm = true; m_options.SetOverwriteMode(omAlways); break;
-        case TPromptButton::NoToAll: m_options.SetOverwriteMode(omNever); break;
+        // For the rest of this run only: the options stay as the caller set them.
+        case TPromptButton::YesToAll:
+            Confirm = true;
+            if (m_runAnswers) m_runAnswers->Overwrite = omAlways;
+            break;
+        case TPromptButton::NoToAll:
+            if (m_runAnswers) m_runAnswers->Overwrite = omNever;
+            break;
         default: break;
     }
+}
+
+TDZVOverwriteMode TBaseArchiver::RunOverwriteMode() const {
+    return m_runAnswers ? m_runAnswers->OverwriteMode(m_options.OverwriteMode()) : m_options.OverwriteMode();
 }
 
 void TBaseArchiver::DoConfirmProcessFile(const std::string& FileName, TDZVProcessOperation Operation, bool& Confirm) {

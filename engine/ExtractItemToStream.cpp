@@ -1,5 +1,5 @@
 // Decoding one item of the working directory into a stream: its first volume made current, the item read
-// from its local header on, and bad data turned into native error 8.
+// from its local header on, and bad data turned into TNativeError::BadData.
 #include "engine/BaseArchiver.h"
 #include "engine/ForeignItems.h"
 #include "engine/ItemIO.h"

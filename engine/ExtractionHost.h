@@ -11,12 +11,14 @@ namespace sorvel {
 
 class TDZVDirArray;
 
-// What a run asks of the engine: the items, the options as they are now (a prompt's answer may change them
-// during the run), the events and questions of one item, and the decoding of its data.
+// What a run asks of the engine: the items, the options, the overwrite rule as it is now (an answer for all
+// may change it during the run), the events and questions of one item, and the decoding of its data.
 class IExtractionHost {
 public:
     virtual const TDZVDirArray& RunItems() const = 0;
     virtual const TDZVOptions& RunOptions() const = 0;
+    // The overwrite rule: the options' unless an answer for all was given during the run.
+    virtual TDZVOverwriteMode RunOverwriteMode() const = 0;
     virtual const std::string& RunPassword() const = 0;
     // The extract-file event: the handler may change the name and attributes.
     virtual void AskExtractFile(std::string& Name, uint32_t& Attributes, const std::string& Comment) = 0;

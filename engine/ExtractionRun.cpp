@@ -9,12 +9,12 @@
 #include "engine/ExtractPrefetch.h"
 #include "engine/SafeTargetPath.h"
 #include "engine/VisibleName.h"
+#include "engine/ZipKeysAhead.h"
 #include "format/DirArray.h"
 #include "format/Errors.h"
 #include "format/ItemText.h"
 #include "format/ItemTimes.h"
 #include "format/LocalHeader.h"
-#include "format/ProtectedDirectory.h"
 #include "format/StoredNames.h"
 #include "platform/DosDateTime.h"
 #include "platform/FileAttributes.h"
@@ -50,7 +50,7 @@ struct TExtractionRun::TItemFacts {
     bool IsDirectory = false;
     bool IsLink = false;
     bool Encrypted = false;
-    bool Native = false;
+    bool WaitsForPassword = false;  // its kind's password is settled before anything is created
 };
 
 // Where the file of one item goes: the open directory that will hold it, its name there, its segments and
@@ -92,7 +92,7 @@ TExtractionRun::TExtractionRun(IExtractionHost& Host, const TExtractionSettings&
     const TDZVDirArray& items = m_host.RunItems();
     for (int32_t i = 0; i < items.Count(); ++i) {
         const TDirItem& item = items.ItemPtr(i);
-        if (!item.Marked || !item.IsEncrypted() || IsNativeItem(item)) continue;
+        if (!item.Marked || !item.IsEncrypted() || !m_reader.KindOf(item).WaitsForPassword()) continue;
         try {
             m_awaitingPassword = !m_host.PasswordOpensItem(i);
         } catch (const std::exception&) {
@@ -130,7 +130,34 @@ void TExtractionRun::StartPrefetch(TStream& Archive) {
 void TExtractionRun::EndPrefetch() {
     if (!m_prefetch) return;
     m_reader.SetPrefetch(nullptr);
+    m_reader.SetZipKeysAhead(nullptr);
     m_prefetch.reset();
+    m_keysAhead.reset();
+}
+
+bool TExtractionRun::PrefetchKeys(const TDirItem& Item, uint8_t Strength, const std::string& Password) {
+    if (!m_keysAhead) {
+        try {
+            m_keysAhead = std::make_unique<TZipKeysAhead>(m_settings.Threads);
+        } catch (const std::system_error&) {
+            return false;  // no threads to be had: every key is derived in its turn
+        }
+        m_reader.SetZipKeysAhead(m_keysAhead.get());
+    }
+    if (!m_keysAhead->HasRoom()) return false;
+    try {
+        const uint64_t offset = Item.LocalHeaderOffset64();
+        const uint8_t* raw = m_prefetch->Archive.Get(m_archive, offset, TLocalHeader::Size);
+        if (!raw) return true;
+        TLEReader r(raw, TLocalHeader::Size);
+        const TLocalHeader local = TLocalHeader::Read(r);
+        const uint64_t data = offset + TLocalHeader::Size + local.FileNameLength + local.ExtraFieldLength;
+        const uint8_t* salt = m_prefetch->Archive.Get(m_archive, data, ZipAesSaltSize(Strength));
+        if (salt) m_keysAhead->Submit(offset, salt, Strength, Password);
+    } catch (const std::exception&) {
+        // read in its turn, where the failure is reported
+    }
+    return true;
 }
 
 void TExtractionRun::BeforeItem(int32_t From) {
@@ -199,10 +226,11 @@ TExtractionRun::TItemFacts TExtractionRun::Facts(int32_t Index) {
     facts.DosDate = ItemDosDateTime(item);
     facts.ModTime = ItemModificationTime(item);
     facts.Encrypted = item.IsEncrypted();
-    facts.Native = IsNativeItem(item);
+    const TItemKind& kind = m_reader.KindOf(item);
+    facts.WaitsForPassword = kind.WaitsForPassword();
     const std::string comment = item.Comment;
     // Nothing is created for an item that cannot be read.
-    CheckReadableMethod(item, m_settings.ArchiveName);
+    kind.CheckReadable(item, m_settings.ArchiveName);
     m_host.AskExtractFile(facts.Name, facts.Attributes, comment);
     // A name ending in a separator can only be a directory, whatever its attributes say.
     facts.IsDirectory = AttributesMarkDirectory(facts.Attributes) || (!facts.Name.empty() && IsPathDelimiter(facts.Name.back()));
@@ -217,7 +245,7 @@ std::optional<TExtractResult> TExtractionRun::WaitForPassword(int32_t Index, con
         m_waitingDirectories.push_back(Index);
         return TExtractResult::Done;
     }
-    if (!Item.Encrypted || Item.Native) return std::nullopt;
+    if (!Item.Encrypted || !Item.WaitsForPassword) return std::nullopt;
     // Skipped, and reported through the password event.
     if (!m_host.AskItemPassword(Index)) return TExtractResult::Skipped;
     m_awaitingPassword = false;
@@ -280,7 +308,7 @@ std::optional<TExtractResult> TExtractionRun::DecideOverwrite(const TItemFacts& 
     if (existing->IsDirectory) throw EDZVException(TNativeError::CannotCreateFile, archive, {Target.Path});
     if (!options.ReplaceReadOnly() && !existing->IsSymbolicLink && !existing->OwnerWritable)
         return TExtractResult::Skipped;
-    switch (options.OverwriteMode()) {
+    switch (m_host.RunOverwriteMode()) {
         case omPrompt: {
             std::string dest = Target.Path;
             if (!m_host.AskOverwrite(Target.Relative, dest)) return TExtractResult::Skipped;
@@ -416,7 +444,7 @@ TDecodedItem* TExtractionRun::DecodedAhead(int32_t Index) {
     TExtractPrefetch* prefetch = m_reader.Prefetch();
     if (!prefetch) return nullptr;
     const TDirItem& item = m_host.RunItems().ItemPtr(Index);
-    if (!IsNativeItem(item)) return nullptr;
+    if (!m_reader.KindOf(item).DecodesAhead(item)) return nullptr;
     return prefetch->Take(item.LocalHeaderOffset64(), item.CompressedSize64(), item.UncompressedSize64(),
                           item.IsEncrypted() ? m_host.RunPassword() : std::string());
 }
@@ -430,8 +458,15 @@ void TExtractionRun::PrefetchFrom(int32_t From) {
     int32_t j = std::max(From, prefetch.NextIndex);
     for (; j < items.Count(); ++j) {
         const TDirItem& item = items.ItemPtr(j);
-        // A protected item is decoded in its turn, with the archive's keys.
-        if (!item.Marked || item.IsDirectory() || !IsNativeItem(item) || ProtectedItemId(item)) continue;
+        if (!item.Marked || item.IsDirectory()) continue;
+        const TItemKind& kind = m_reader.KindOf(item);
+        if (!kind.DecodesAhead(item)) {
+            // Of the other items only the keys of those that have them made ahead are: they are what costs.
+            uint8_t strength = 0;
+            if (!kind.DerivesKeyAhead(item, strength)) continue;
+            if (password.empty() || !PrefetchKeys(item, strength, password)) break;
+            continue;
+        }
         const uint64_t stored = item.CompressedSize64(), plain = item.UncompressedSize64();
         if (stored <= kItemDataHeaderSize || stored + plain > TExtractPrefetch::kLargestItem) continue;
         // Without a password an encrypted item asks for one in its turn; the search waits for that turn, as the

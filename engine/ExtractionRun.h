@@ -20,6 +20,8 @@
 
 namespace sorvel {
 
+class TZipKeysAhead;
+
 class TExtractPrefetch;
 class TFlushBatch;
 class TPendingFile;
@@ -75,6 +77,8 @@ private:
     void StartPrefetch(TStream& Archive);
     void EndPrefetch();
     void PrefetchFrom(int32_t From);
+    // Queues the derivation of an AES ZIP item's keys (its salt read here); false when no more fit now.
+    bool PrefetchKeys(const TDirItem& Item, uint8_t Strength, const std::string& Password);
     TDecodedItem* DecodedAhead(int32_t Index);
     bool CompleteFlushBatch();
     bool ReportFlushFailures(const std::vector<std::string>& Paths);
@@ -87,6 +91,7 @@ private:
     TTargetDirCache m_dirs;                   // open target directories
     std::unique_ptr<TFlushBatch> m_flush;     // extracted files waiting to be flushed together
     std::unique_ptr<TExtractPrefetch> m_prefetch;  // this run's workers (a run inside a handler has none)
+    std::unique_ptr<TZipKeysAhead> m_keysAhead;    // with them, keys of AES ZIP items (made at the first)
     bool m_ownsReadAhead = false;
     // Encrypted ZIP items whose password is not yet accepted: directory items wait meanwhile.
     bool m_awaitingPassword = false;

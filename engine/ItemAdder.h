@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "format/Types.h"
+
 namespace sorvel {
 
 class TDZVDirManager;
@@ -27,7 +29,10 @@ public:
     virtual TNewItemCoding NewItemCoding() const = 0;
     // The store-file event: the handler may change the stored name, the attributes and the comment.
     virtual void AskStoreFile(std::string& Stored, uint32_t& Attributes, std::string& Comment) = 0;
-    // Whether FileName replaces the item stored as Stored (OverwriteMode omPrompt); Stored may be changed.
+    // The rule for a name already stored: the options' OverwriteMode unless an answer for all was given
+    // during the run.
+    virtual TDZVOverwriteMode ReplaceMode() const = 0;
+    // Whether FileName replaces the item stored as Stored (ReplaceMode omPrompt); Stored may be changed.
     virtual bool AskReplaceItem(const std::string& FileName, std::string& Stored) = 0;
     // Whether the file found at FileName is added.
     virtual bool AskAddFile(const std::string& FileName) = 0;
@@ -43,8 +48,8 @@ protected:
     ~IAddingHost() = default;
 };
 
-// The settings items are entered under: Options as it is at each item (a prompt's answer may change it),
-// the rest as it was when the adder was made.
+// The settings items are entered under: Options as it is at each item, the rest as it was when the adder
+// was made.
 struct TAddSettings {
     const TDZVOptions* Options = nullptr;
     std::string BaseDir;  // for an item without a search

@@ -24,6 +24,7 @@ public:
 
     const TDZVDirArray& RunItems() const override { return E.m_dirManager->Directory(); }
     const TDZVOptions& RunOptions() const override { return E.m_options; }
+    TDZVOverwriteMode RunOverwriteMode() const override { return E.RunOverwriteMode(); }
     const std::string& RunPassword() const override { return E.m_password; }
     void AskExtractFile(std::string& Name, uint32_t& Attributes, const std::string& Comment) override {
         E.DoExtractFile(Name, Attributes, Comment);
@@ -40,7 +41,10 @@ public:
             const std::string name = E.m_dirManager->Directory().ItemPtr(Index).FileName;
             bool skip = false;
             E.DoPassword(ToPlatformSeparators(name), E.m_password, skip);
-            if (skip) return false;
+            if (skip) {
+                E.RecordSkip(ToPlatformSeparators(name));
+                return false;
+            }
         }
     }
     bool PasswordOpensItem(int32_t Index) override { return E.CheckItemPassword(Index, E.m_password); }
@@ -51,6 +55,7 @@ public:
         const EDZVException e(TNativeError::CannotCreateFile, E.m_file.FileName, {Path});
         TDZVAction answer = fxaIgnore;
         E.DoProcessFileFailure(Path, poExtract, e.NativeError(), e.ErrorCode(), e.PlainMessage(), answer);
+        E.RecordProblem(Path, e.NativeError(), e.PlainMessage(), answer);
         return answer != fxaAbort;
     }
     std::string ItemRefusal(int32_t Index) override {
@@ -67,6 +72,7 @@ void TBaseArchiver::ProcessItems(TDZVProcessOperation Op) {
     CheckActive();
     TDZVDirArray& directory = m_dirManager->Directory();
     TCountedRun counted(m_runCounts, m_lastRunCounts);
+    TRunAnswersScope answers(m_runAnswers);
     TRunCounts& counts = counted.Counts();
     for (int32_t i = 0; i < directory.Count(); ++i)
         if (std::as_const(directory).ItemPtr(i).Marked) ++counts.Total;
@@ -130,6 +136,7 @@ TBaseArchiver::TItemStep TBaseArchiver::ProcessItem(int32_t Index, TDZVProcessOp
         } catch (const EDZVException& e) {
             TDZVAction action = fxaIgnore;
             DoProcessFileFailure(name, Op, e.NativeError(), e.ErrorCode(), e.PlainMessage(), action);
+            RecordProblem(name, e.NativeError(), e.PlainMessage(), action);
             if (action == fxaRetry) continue;
             return action == fxaAbort ? TItemStep::Stop : TItemStep::Next;
         }

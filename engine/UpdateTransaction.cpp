@@ -25,6 +25,7 @@ public:
                              const std::string& Message) override {
         TDZVAction action = fxaIgnore;
         E.DoProcessFileFailure(Name, Op, NativeError, ErrorCode, Message, action);
+        E.RecordProblem(Name, NativeError, Message, action);
         return action;
     }
     std::string CommitTempFileName() const override { return E.MakeTempFileName(); }

@@ -2,11 +2,9 @@
 
 #include <vector>
 
-#include "coding/ZipAes.h"
-#include "coding/ZipMethods.h"
 #include "engine/AlgorithmNames.h"
 #include "engine/DidoZovuvora.h"
-#include "engine/ItemIO.h"
+#include "engine/ItemKind.h"
 #include "engine/PasswordCheck.h"
 #include "format/Errors.h"
 
@@ -15,7 +13,6 @@ namespace sorvel {
 namespace {
 
 constexpr const char* kUnknownCipher = "unknown cipher";
-constexpr const char* kTraditionalZip = "traditional ZIP";
 
 // Distinct names in the order first met; archives use one or two, so a list beats a set.
 class TNameList {
@@ -36,37 +33,13 @@ private:
     std::vector<std::string> m_names;
 };
 
-bool AesField(const TDirItem& item, TZipAesField& field) {
-    for (const TExtraField& extra : item.ExtraFields)
-        if (extra.HeaderID == kAesExtraID) return TZipAesField::Parse(extra.Data.data(), extra.Data.size(), field);
-    return false;
-}
-
-std::string NativeMethodName(uint16_t method) {
-    switch (method) {
-        case kMethodZLIB: return CompressionAlgorithmToText(caZLIB);
-        case kMethodBZIP: return CompressionAlgorithmToText(caBZIP);
-        case kMethodPPM: return CompressionAlgorithmToText(caPPM);
-        default: return ZipMethodName(kZipMethodStored);
-    }
-}
-
 void AddItem(const TDirItem& item, const TArchiveTag& tag, TNameList& compression, TNameList& encryption) {
-    const bool checkEntry = IsPasswordCheckEntry(item.FileName);
-    if (IsNativeItem(item)) {
-        if (!checkEntry) compression.Add(NativeMethodName(item.Method));
-        if (item.IsEncrypted())
-            encryption.Add(IsArchiveTag(tag) && IsCryptoAlgorithmName(tag.EncryptionName) ? tag.EncryptionName
-                                                                                          : kUnknownCipher);
-        return;
-    }
-    TZipAesField aes;
-    const bool isAes = item.Method == kMethodAes && AesField(item, aes);
-    if (!checkEntry) compression.Add(ZipMethodName(isAes ? aes.Method : item.Method));
-    if (isAes)
-        encryption.Add("AES-" + std::to_string(aes.KeySize() * 8));
-    else if (item.IsEncrypted())
-        encryption.Add(kTraditionalZip);
+    // Native items do not record their cipher: the tag names it.
+    const std::string archiveCipher =
+        IsArchiveTag(tag) && IsCryptoAlgorithmName(tag.EncryptionName) ? tag.EncryptionName : kUnknownCipher;
+    const TItemAlgorithms names = ItemKindOf(item).Algorithms(item, archiveCipher);
+    if (!IsPasswordCheckEntry(item.FileName)) compression.Add(names.Compression);
+    if (!names.Encryption.empty()) encryption.Add(names.Encryption);
 }
 
 }  // namespace

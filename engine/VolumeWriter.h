@@ -75,7 +75,7 @@ public:
     void AbandonNew() { m_abandoned = !PendingNew().empty(); }
 
     // Makes the volume Volume names the archive stream (a single file outside multi-volume modes), asking
-    // through the volume events. Raises native error 45 when a volume is refused.
+    // through the volume events. Raises TNativeError::VolumeRefused when a volume is refused.
     void OpenVolume(TDZVVolumeNumberInfo& Volume);
     // Writes Count bytes to Stream, continuing on new volumes (Volume's number moves on, Stream follows
     // the archive stream) when the room left is too small. KeepTogether: -1 lets the write be split;
@@ -83,7 +83,7 @@ public:
     // only when a volume's room was negative). A stream other than the archive's is never split.
     size_t WriteSpanned(const void* Buffer, size_t Count, int64_t KeepTogether, TDZVVolumeNumberInfo& Volume,
                         TStream*& Stream);
-    // WriteSpanned that raises native error 46 when fewer than Count bytes were written.
+    // WriteSpanned that raises TNativeError::ShortWrite when fewer than Count bytes were written.
     void WriteOrFail(const void* Buffer, size_t Count, int64_t KeepTogether, TDZVVolumeNumberInfo& Volume,
                      TStream*& Stream);
     // Copies Count bytes (-1: to the end) of Source from its position into the volumes, in pieces of at

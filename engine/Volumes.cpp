@@ -41,8 +41,6 @@ std::string Numbered(int n, int digits) {
     return buf;
 }
 
-bool IsNativeMethod(uint16_t code) { return code >= kMethodPPM && code <= kMethodStored; }
-
 // The free bytes of the file system that holds path (a file that may not exist yet); unknown counts as
 // unlimited, so that a file system that cannot be examined never stops a write.
 int64_t FreeBytesFor(const std::string& path) {

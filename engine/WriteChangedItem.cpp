@@ -9,15 +9,13 @@
 #include "engine/BaseArchiver.h"
 #include "engine/CommitWriter.h"
 #include "engine/ItemIO.h"
+#include "engine/ItemKind.h"
 #include "engine/ItemPrefetch.h"
 #include "engine/VolumeWriter.h"
 #include "format/Errors.h"
 #include "format/ItemText.h"
 #include "format/LocalHeader.h"
-#include "format/NameEncryption.h"
-#include "format/ProtectedDirectory.h"
 #include "format/Zip64ExtraFields.h"
-#include "platform/ByteOrder.h"
 #include "platform/FileStream.h"
 #include "platform/Files.h"
 #include "platform/SourceFile.h"
@@ -59,6 +57,7 @@ struct TScopedTempFile {
 TCommitOutcome TCommitWriter::WriteChangedItem(int32_t Index) {
     m_host.CommitMethodCode();
     TDirItem& w = m_parts.Directory.Directory().ItemPtr(Index);
+    const TWritableItemKind& kind = NewItemKind(m_parts.Directory);
     const auto op = TDZVProcessOperation(w.Operation);
     const std::string progressName = op == poAdd ? w.Work().SourceFileName : w.FileName;
     if (!m_host.CommitFile(progressName, 0, op, ppStart)) return TCommitOutcome::Cancelled;
@@ -66,8 +65,7 @@ TCommitOutcome TCommitWriter::WriteChangedItem(int32_t Index) {
     // The item's file may be out with a worker: taken back (and closed there) before it is opened here.
     std::optional<TPreparedItem> prepared;
     if (m_prefetch && !w.Work().SourceStream && !w.IsDirectory())
-        prepared = m_prefetch->Take(w.Work().SourceFileName,
-                                    ItemCodingOf(w, m_host.CommitItemSettings(), !m_parts.Directory.IsNativeArchive()));
+        prepared = m_prefetch->Take(w.Work().SourceFileName, kind.AheadCoding(w, m_host.CommitItemSettings()));
 
     TStream& archive = Archive();
     const int64_t itemStart = archive.Position();
@@ -101,29 +99,19 @@ TCommitOutcome TCommitWriter::WriteChangedItem(int32_t Index) {
         const uint64_t sourceSize = src ? uint64_t(src->Size()) : 0;
         const TDZVZip64Mode zip64Mode = m_host.CommitItemSettings().Zip64Mode;
         const bool always = zip64Mode == zmAlways;
-        const bool native = m_parts.Directory.IsNativeArchive();
 
         w.HasZip64 = false;
         w.SetLocalHeaderOffset64(uint64_t(itemStart), always);
 
         TLocalHeader local;
         local.Signature = m_parts.Directory.LocalSignature();
-        const bool zip64Version = w.HasZip64 || sourceSize >= kZip64Marker32;
-        local.VersionNeeded = native ? (zip64Version ? kNativeItemVersionZip64 : kNativeItemVersion)
-                                     : (zip64Version ? kZipItemVersionZip64 : kZipItemVersion);
-        w.VersionMadeBy = w.VersionNeeded = local.VersionNeeded;
-        // A ZIP item that carries a POSIX mode says it was made on a Unix host, so that other tools read the
-        // mode (and a link type) from the external attributes. Native items keep the native version.
-        if (!native && w.PosixMode() != 0) w.VersionMadeBy = uint16_t(kZipHostUnix << 8 | local.VersionNeeded);
-        local.Flags = w.Work().Password.empty() ? 0 : kFlagEncrypted;
-        // A ZIP-flavour archive gets standard ZIP items (see PrepareZipItem); their extra fields follow
-        // the Zip64 field in the local header.
-        std::vector<uint8_t> zipExtra;
-        if (!native) zipExtra = PrepareZipItem(w, src != nullptr, local);
+        local.VersionNeeded = kind.VersionNeeded(w.HasZip64 || sourceSize >= kZip64Marker32);
+        // The kind's own extra fields follow the Zip64 field in the local header.
+        const std::vector<uint8_t> kindExtra = kind.PrepareFields(w, src != nullptr, local);
         local.Method = w.Method;
         local.LastModTime = w.LastModTime;
         local.LastModDate = w.LastModDate;
-        local.Crc32 = native ? 0xFFFFFFFFu : 0;  // a ZIP directory item has the CRC of no bytes
+        local.Crc32 = kind.NoDataCrc();
         local.CompressedSize = 0;
         if (src && (sourceSize >= kZip64Marker32 || always)) {
             local.UncompressedSize = kZip64Marker32;
@@ -134,28 +122,13 @@ TCommitOutcome TCommitWriter::WriteChangedItem(int32_t Index) {
         if (w.HasZip64 && zip64Mode == zmDisabled)
             throw EDZVException(TNativeError::OffsetNeedsZip64, m_parts.File.FileName, {w.Work().SourceFileName});
 
-        // A protected item's name is sealed in the directory; its local header carries only its identifier.
-        const std::optional<TItemId> protectedId =
-            native && m_parts.Directory.IsProtected() ? ProtectedItemId(w) : std::nullopt;
-        if (protectedId) {
-            const std::vector<uint8_t> field = ProtectedLocalField(*protectedId);
-            zipExtra.resize(4 + field.size());
-            StoreLE16(zipExtra.data(), kProtectedItemExtraID);
-            StoreLE16(zipExtra.data() + 2, uint16_t(field.size()));
-            std::copy(field.begin(), field.end(), zipExtra.begin() + 4);
-        }
-        const TEncodedName name = protectedId ? TEncodedName{} :
-            native ? EncodeItemName(w.FileName, NameCodePage(m_parts.Options.OEMFileNames()),
-                                    NameCipher(NameIsEnciphered(native, local.VersionNeeded, local.Flags)), m_parts.File.FileName)
-                   : EncodeZipItemName(w.FileName);
+        const TEncodedName name = kind.EncodeName(w, local, {m_parts.Options.OEMFileNames(), m_parts.File.FileName});
         if (name.Bytes.size() > 0xFFFF) throw std::length_error("stored name longer than 65535 bytes");
-        if (name.Utf8) local.Flags |= kFlagUtf8Name;
-        if (native && name.Raw) local.Flags |= kFlagRawName;
         w.Flags = local.Flags;
         local.FileNameLength = uint16_t(name.Bytes.size());
         w.FileNameLength = local.FileNameLength;
         local.ExtraFieldLength =
-            uint16_t((local.UncompressedSize == kZip64Marker32 ? kLocalZip64ExtraSize : 0) + zipExtra.size());
+            uint16_t((local.UncompressedSize == kZip64Marker32 ? kLocalZip64ExtraSize : 0) + kindExtra.size());
 
         // Multi-volume archives get the item in a temporary file first and copy it into the volumes. An item
         // of at most one block is put together in memory and goes to the archive in one write.
@@ -177,17 +150,14 @@ TCommitOutcome TCommitWriter::WriteChangedItem(int32_t Index) {
             const uint8_t zeros[kLocalZip64ExtraSize] = {};
             dest->WriteBuffer(zeros, sizeof zeros);
         }
-        if (!zipExtra.empty()) dest->WriteBuffer(zipExtra.data(), zipExtra.size());
+        if (!kindExtra.empty()) dest->WriteBuffer(kindExtra.data(), kindExtra.size());
         const int64_t pieceLength = dest->Position() - headerAt;
 
         if (src) {
             try {
-                const TItemDataSettings settings = m_host.CommitItemSettings();
-                const bool stored = native ? m_parts.Writer.WriteNative(*src, *dest, w, settings,
-                                                                         prepared ? &*prepared : nullptr)
-                                           : m_parts.Writer.WriteZip(*src, *dest, w, settings,
-                                                                     prepared ? &*prepared : nullptr);
-                if (!stored) return TCommitOutcome::Cancelled;
+                if (!m_parts.Writer.Write(kind, *src, *dest, w, m_host.CommitItemSettings(),
+                                          prepared ? &*prepared : nullptr))
+                    return TCommitOutcome::Cancelled;
             } catch (const EDZVException& failure) {
                 // A file that shrank or vanished under the reader is the file's fault, not the archive's.
                 if (file && failure.Is(TNativeError::IncompleteSource))
@@ -209,7 +179,7 @@ TCommitOutcome TCommitWriter::WriteChangedItem(int32_t Index) {
                 dest->WriteBuffer(bytes.data(), bytes.size());
             }
         } else {
-            w.Crc32 = native ? 0xFFFFFFFFu : 0;
+            w.Crc32 = kind.NoDataCrc();
             w.CompressedSize = 0;
             w.UncompressedSize = 0;
         }
@@ -251,7 +221,7 @@ TCommitOutcome TCommitWriter::WriteChangedItem(int32_t Index) {
 
 void TCommitWriter::PrefetchFrom(int32_t Index) {
     if (!m_prefetch) return;
-    const bool zip = !m_parts.Directory.IsNativeArchive();
+    const TWritableItemKind& kind = NewItemKind(m_parts.Directory);
     const TDZVDirArray& work = m_parts.Directory.Directory();
     const uint16_t shareBits = ShareModeBits(m_parts.Options.ShareMode());
     const TItemDataSettings settings = m_host.CommitItemSettings();
@@ -262,7 +232,7 @@ void TCommitWriter::PrefetchFrom(int32_t Index) {
         if (!item.IsNew || item.Work().SourceStream || item.IsDirectory() || item.Work().SourceFileName.empty() ||
             item.Work().SourceFileName == m_parts.File.FileName)
             continue;
-        const TItemCoding coding = ItemCodingOf(item, settings, zip);
+        const TItemCoding coding = kind.AheadCoding(item, settings);
         if (coding.Mode == 0 && coding.Password.empty()) continue;  // only copied: nothing to gain
         // The size the directory search saw saves a look at the file; the worker checks it again anyway.
         const int64_t size = item.Work().SourceSizeSeen >= 0 ? item.Work().SourceSizeSeen : FileSize(item.Work().SourceFileName);

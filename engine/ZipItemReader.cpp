@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "coding/Crc32.h"
@@ -13,7 +14,8 @@
 #include "coding/ZipMethods.h"
 #include "engine/ItemIO.h"
 #include "engine/ItemSizes.h"
-#include "engine/VolumeWriter.h"
+#include "engine/ZipItemKind.h"
+#include "engine/ZipKeysAhead.h"
 #include "format/Errors.h"
 #include "format/FormatConstants.h"
 #include "platform/Paths.h"
@@ -53,18 +55,20 @@ bool DataMethod(const TDirItem& item, uint16_t& method) {
 
 }  // namespace
 
-bool IsNativeItem(const TDirItem& Item) {
-    return Item.Method >= kMethodPPM && Item.Method <= kMethodStored && Item.VersionNeeded > 10;
+bool TZipItemKind::DerivesKeyAhead(const TDirItem& Item, uint8_t& Strength) const {
+    TZipAesField field;
+    if (Item.Method != kMethodAes || !AesFieldOf(Item, field)) return false;
+    Strength = field.Strength;
+    return true;
 }
 
-bool ZipItemHasCrc(const TDirItem& Item) {
+bool TZipItemKind::HasCrc(const TDirItem& Item) const {
     if (Item.Method != kMethodAes) return true;
     TZipAesField field;
     return !AesFieldOf(Item, field) || field.VendorVersion != 2;  // AE-2 leaves the CRC out (zero)
 }
 
-void CheckReadableMethod(const TDirItem& Item, const std::string& ArchiveName) {
-    if (IsNativeItem(Item)) return;
+void TZipItemKind::CheckReadable(const TDirItem& Item, const std::string& ArchiveName) const {
     uint16_t method = 0;
     if (!DataMethod(Item, method))
         throw EDZVException(TNativeError::UnsupportedMethod, ArchiveName, {ZipMethodDescription(Item.Method)});
@@ -72,29 +76,42 @@ void CheckReadableMethod(const TDirItem& Item, const std::string& ArchiveName) {
         throw EDZVException(TNativeError::UnsupportedMethod, ArchiveName, {ZipMethodDescription(method)});
 }
 
-bool TItemReader::CheckTraditionalHeader(const TDirItem& Item, const std::string& Password,
-                                         TDZVVolumeNumberInfo& Volume, const TItemDataSettings& Settings) {
+TItemAlgorithms TZipItemKind::Algorithms(const TDirItem& Item, const std::string&) const {
+    TItemAlgorithms names;
+    TZipAesField aes;
+    const bool isAes = Item.Method == kMethodAes && AesFieldOf(Item, aes);
+    names.Compression = ZipMethodName(isAes ? aes.Method : Item.Method);
+    if (isAes)
+        names.Encryption = "AES-" + std::to_string(aes.KeySize() * 8);
+    else if (Item.IsEncrypted())
+        names.Encryption = "traditional ZIP";
+    return names;
+}
+
+bool TZipItemKind::PasswordOpens(IItemSource& Source, const TDirItem& Item, const std::string& Password) const {
+    Source.PositionAtData(Item);
     TZipAesField field;
     if (Item.Method == kMethodAes) {
         if (!AesFieldOf(Item, field)) return false;
         uint8_t salt[16 + kZipAesVerifierSize];
         const size_t saltSize = field.SaltSize();
-        if (!ReadAcrossVolumes(salt, saltSize + kZipAesVerifierSize, Volume, Settings)) return false;
+        if (!Source.Read(salt, saltSize + kZipAesVerifierSize)) return false;
         uint8_t verifier[kZipAesVerifierSize];
         TZipAes aes;
         aes.Init(Password, field.Strength, salt, verifier);
         return std::memcmp(verifier, salt + saltSize, kZipAesVerifierSize) == 0;
     }
     uint8_t header[kEncryptionHeaderSize];
-    if (!ReadAcrossVolumes(header, sizeof header, Volume, Settings)) return false;
+    if (!Source.Read(header, sizeof header)) return false;
     TZipCryptKeys keys;
     return HeaderMatches(header, Password, Item, keys);
 }
 
-TExtractResult TItemReader::ReadZipItem(TDirItem& Item, TStream& Output, uint64_t& bytesWritten, uint32_t& crc,
-                                        TDZVVolumeNumberInfo& Volume, std::string& Password,
-                                        const TItemDataSettings& Settings) {
+TExtractResult TZipItemKind::ReadData(IItemSource& Source, TDirItem& Item, TStream& Output, std::string& Password,
+                                      TItemDataRead& Read) const {
     constexpr TExtractResult kDamaged = TExtractResult::Damaged;
+    Source.PositionAtData(Item);
+    CheckReadable(Item, Source.Settings().ArchiveName);
     const bool encrypted = Item.IsEncrypted();
     const bool aes = Item.Method == kMethodAes;
     const uint64_t compressed = Item.CompressedSize64();
@@ -122,28 +139,28 @@ TExtractResult TItemReader::ReadZipItem(TDirItem& Item, TStream& Output, uint64_
     if (compressed < overhead) return kDamaged;
     if (encrypted || aes) {
         // Each try starts from the same place; the header may lie behind a volume change.
-        const int64_t start = Archive().Position();
-        const TDZVVolumeNumberInfo startVolume = Volume;
+        const TItemPlace start = Source.Place();
         for (bool first = true;; first = false) {
-            if (!first) {
-                Volume = startVolume;
-                m_volumes.OpenVolume(Volume);
-                Archive().SetPosition(start);
-            }
+            if (!first) Source.ReturnTo(start);
             if (aes) {
                 uint8_t stored[16 + kZipAesVerifierSize];
                 const size_t saltSize = field.SaltSize();
-                if (!ReadAcrossVolumes(stored, saltSize + kZipAesVerifierSize, Volume, Settings)) return kDamaged;
+                if (!Source.Read(stored, saltSize + kZipAesVerifierSize)) return kDamaged;
                 uint8_t verifier[kZipAesVerifierSize];
-                cipher.Init(Password, field.Strength, stored, verifier);
+                // Keys derived ahead serve the first try (they are given only for this salt and password).
+                TZipAesKeys ahead;
+                TZipKeysAhead* keysAhead = first ? Source.KeysAhead() : nullptr;
+                if (keysAhead && keysAhead->Take(Item.LocalHeaderOffset64(), stored, field.Strength, Password, ahead))
+                    cipher.Init(ahead, field.Strength, verifier);
+                else
+                    cipher.Init(Password, field.Strength, stored, verifier);
                 if (std::memcmp(verifier, stored + saltSize, kZipAesVerifierSize) == 0) break;
             } else {
                 uint8_t header[kEncryptionHeaderSize];
-                if (!ReadAcrossVolumes(header, sizeof header, Volume, Settings)) return kDamaged;
+                if (!Source.Read(header, sizeof header)) return kDamaged;
                 if (HeaderMatches(header, Password, Item, keys)) break;
             }
-            if (!m_events.AskPassword || !m_events.AskPassword(ToPlatformSeparators(Item.FileName), Password))
-                return TExtractResult::Skipped;
+            if (!Source.AskPassword(ToPlatformSeparators(Item.FileName), Password)) return TExtractResult::Skipped;
         }
     }
     const uint64_t toRead = compressed - overhead;
@@ -157,41 +174,38 @@ TExtractResult TItemReader::ReadZipItem(TDirItem& Item, TStream& Output, uint64_
 
     if (aes) {
         // The whole of the data is authenticated first; then read again from its start and decoded.
-        const int64_t dataStart = Archive().Position();
-        const TDZVVolumeNumberInfo dataVolume = Volume;
+        const TItemPlace dataStart = Source.Place();
         for (uint64_t done = 0; done < toRead;) {
-            if (!Progress(Item, 0, double(compressed))) return TExtractResult::Cancelled;
+            if (!Source.Progress(0, double(compressed))) return TExtractResult::Cancelled;
             const size_t n = size_t(std::min<uint64_t>(kChunk, toRead - done));
-            if (!ReadAcrossVolumes(input.data(), n, Volume, Settings)) return kDamaged;
+            if (!Source.Read(input.data(), n)) return kDamaged;
             cipher.Authenticate(input.data(), n);
             done += n;
         }
         uint8_t stored[kZipAesCodeSize], computed[kZipAesCodeSize];
-        if (!ReadAcrossVolumes(stored, sizeof stored, Volume, Settings)) return kDamaged;
+        if (!Source.Read(stored, sizeof stored)) return kDamaged;
         cipher.Code(computed);
         if (std::memcmp(stored, computed, sizeof stored) != 0) return kDamaged;
-        Volume = dataVolume;
-        m_volumes.OpenVolume(Volume);
-        Archive().SetPosition(dataStart);
+        Source.ReturnTo(dataStart);
         cipher.Rewind();
     }
 
     // Hands on n bytes of plain output; more than the directory announces is damage (or a bomb).
+    uint32_t crc = 0xFFFFFFFFu;
     const TZipEmit emit = [&](const uint8_t* data, size_t n) {
-        if (!WithinDeclaredSize(expected, bytesWritten, n)) return false;
+        if (!WithinDeclaredSize(expected, Read.BytesWritten, n)) return false;
         UpdateCRC32(data, int64_t(n), crc);
         if (Output.Write(data, n) != n) return false;
-        bytesWritten += n;
+        Read.BytesWritten += n;
         return true;
     };
 
     uint64_t consumed = 0;
     while (consumed < toRead) {
         // A cancel ends the item here, without an error.
-        if (!Progress(Item, double(consumed), double(compressed)))
-            return TExtractResult::Cancelled;
+        if (!Source.Progress(double(consumed), double(compressed))) return TExtractResult::Cancelled;
         const size_t n = size_t(std::min<uint64_t>(kChunk, toRead - consumed));
-        if (!ReadAcrossVolumes(input.data(), n, Volume, Settings)) return kDamaged;
+        if (!Source.Read(input.data(), n)) return kDamaged;
         if (aes)
             cipher.DecryptChecked(input.data(), n);
         else if (encrypted)
@@ -203,6 +217,7 @@ TExtractResult TItemReader::ReadZipItem(TDirItem& Item, TStream& Output, uint64_
             return kDamaged;
         }
     }
+    Read.Crc = ~crc;
     return TExtractResult::Done;
 }
 

@@ -1,5 +1,6 @@
-// The data of a standard ZIP item as every ZIP tool reads it: stored or raw deflate, in the clear or under
-// WinZip AES-256 (AE-2: salt, verifier, AES-CTR data, 10-byte HMAC-SHA1 code).
+// The coder of a standard ZIP item's data (ZipItemWriter.cpp), for the ZIP kind's WriteData and the commit's
+// workers that code items ahead (TItemPrefetch): stored or raw deflate, in the clear or under WinZip AES-256
+// (AE-2: salt, verifier, AES-CTR data, 10-byte HMAC-SHA1 code).
 #pragma once
 #include <cstdint>
 #include <functional>

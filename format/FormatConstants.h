@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "coding/ZipMethodCodes.h"
+
 namespace sorvel {
 
 // Signatures of a native archive (written by this engine).
@@ -27,15 +29,12 @@ constexpr uint16_t kZipItemVersion = 20;
 constexpr uint16_t kZipHostUnix = 3;
 constexpr uint16_t kZipItemVersionZip64 = 45;
 
-// Compression method codes of native items; 0 and 8 are traditional ZIP items.
-// WinZip AES: the real method is in the item's 0x9901 field.
-constexpr uint16_t kMethodAes = 99;
+// Compression method codes of native items; those of ZIP items are in coding/ZipMethodCodes.h.
 constexpr uint16_t kMethodPPM = 252;
 constexpr uint16_t kMethodBZIP = 253;
 constexpr uint16_t kMethodZLIB = 254;
 constexpr uint16_t kMethodStored = 255;
-constexpr uint16_t kZipMethodStored = 0;
-constexpr uint16_t kZipMethodDeflated = 8;
+constexpr bool IsNativeMethod(uint16_t method) { return method >= kMethodPPM && method <= kMethodStored; }
 constexpr bool IsTraditionalZipMethod(uint16_t method) { return method == kZipMethodStored || method == kZipMethodDeflated; }
 
 // Zip64 markers in 16- and 32-bit fields, and the header ID of the Zip64 extra field.

@@ -9,6 +9,9 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QToolButton>
+#include <QAbstractItemView>
+#include <QFileInfo>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 #include "ui/QtText.h"
@@ -83,6 +86,10 @@ void TFAddFiles::OkPressed() {
     accept();
 }
 
+QStringList TOpenDialogStorePath::ChosenPaths() const {
+    return m_folder.isEmpty() ? selectedFiles() : QStringList{m_folder};
+}
+
 TOpenDialogStorePath::TOpenDialogStorePath(QWidget* parent) : QFileDialog(parent, "Add File(s)") {
     setObjectName("TOpenDialogStorePath");
     setOption(QFileDialog::DontUseNativeDialog, true);
@@ -101,6 +108,20 @@ TOpenDialogStorePath::TOpenDialogStorePath(QWidget* parent) : QFileDialog(parent
     storePathLabel->setBuddy(cbxStorePath);
     panelLayout->addWidget(storePathLabel);
     panelLayout->addWidget(cbxStorePath);
+    // A folder is taken with everything below it: the one selected in the list, else the one shown.
+    btnAddFolder = new QPushButton("Add This &Folder");
+    btnAddFolder->setObjectName("btnAddFolder");
+    btnAddFolder->setToolTip("Add the selected folder, or the folder shown, with everything in it");
+    connect(btnAddFolder, &QPushButton::clicked, this, [this] {
+        m_folder = directory().absolutePath();
+        if (auto* view = findChild<QAbstractItemView*>("listView"); view && view->currentIndex().isValid()) {
+            const QString name = view->currentIndex().siblingAtColumn(0).data().toString();
+            const QFileInfo chosen(directory().absoluteFilePath(name));
+            if (view->selectionModel()->isSelected(view->currentIndex()) && chosen.isDir()) m_folder = chosen.absoluteFilePath();
+        }
+        QDialog::done(QDialog::Accepted);
+    });
+    panelLayout->addWidget(btnAddFolder);
     panelLayout->addStretch(1);
     if (auto* grid = qobject_cast<QGridLayout*>(layout()))
         grid->addWidget(panel, 0, grid->columnCount(), grid->rowCount(), 1);

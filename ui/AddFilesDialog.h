@@ -11,6 +11,7 @@ class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QPlainTextEdit;
+class QPushButton;
 class QToolButton;
 
 namespace sorvel::ui {
@@ -37,11 +38,15 @@ class TOpenDialogStorePath : public QFileDialog {
 public:
     explicit TOpenDialogStorePath(QWidget* parent);
     int StorePathIndex() const { return m_storePathIndex; }
+    // The chosen files, or the folder taken by "Add This Folder".
+    QStringList ChosenPaths() const;
 
     QComboBox* cbxStorePath;
+    QPushButton* btnAddFolder;
 
 private:
     int m_storePathIndex = 0;
+    QString m_folder;
 };
 
 }  // namespace sorvel::ui

@@ -75,7 +75,8 @@ public:
 }  // namespace
 
 void ApplyArchiveNameRule(QLineEdit* edit) {
-    const QString fixed = QPath(NewArchiveFileNameOnLeave(SPath(edit->text())));
+    // A field of a dialog that can make a ZIP archive says so in its property "zipArchive".
+    const QString fixed = QPath(NewArchiveFileNameOnLeave(SPath(edit->text()), edit->property("zipArchive").toBool()));
     if (fixed != edit->text()) edit->setText(fixed);
 }
 

@@ -377,7 +377,7 @@ bool TQtMainWindow::ChooseFilesToAdd(TAddSingleFileData& data) {
     if (dialog.exec() != QDialog::Accepted) return false;
     m_state.AddFolder = SPath(dialog.directory().absolutePath());
     data.Files.clear();
-    for (const QString& f : dialog.selectedFiles()) data.Files.push_back(SPath(f));
+    for (const QString& f : dialog.ChosenPaths()) data.Files.push_back(SPath(f));
     data.StorePathIndex = dialog.StorePathIndex();
     return !data.Files.empty();
 }

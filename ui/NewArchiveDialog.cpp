@@ -11,6 +11,12 @@
 #include "ui/QtText.h"
 
 namespace sorvel::ui {
+namespace {
+
+const char* const kFormatKvx = "SORVEL archive (.kvx)";
+const char* const kFormatZip = "ZIP archive (.zip)";
+
+}  // namespace
 
 TFNewArchive::TFNewArchive(QWidget* parent, const TNewArchiveData& data, TErrorSink showError, THelpSink openHelp)
     : QDialog(parent), m_showError(std::move(showError)) {
@@ -22,6 +28,8 @@ TFNewArchive::TFNewArchive(QWidget* parent, const TNewArchiveData& data, TErrorS
     auto* archive = new QGroupBox("Archive");
     auto* archiveForm = new QFormLayout(archive);
     AddFieldRow(archiveForm, "&Filename", ArchiveNameField(edtFileName, "New Archive"), edtFileName);
+    cbxFormat = MakeList("cbxFormat", {kFormatKvx, kFormatZip}, data.Zip ? kFormatZip : kFormatKvx);
+    AddFieldRow(archiveForm, "F&ormat", cbxFormat, cbxFormat);
 
     const TCodingGroups coding =
         MakeCodingGroups(data.CompressionAlgorithm, data.CompressionLevel, data.EncryptionAlgorithm, data.Password);
@@ -55,6 +63,13 @@ TFNewArchive::TFNewArchive(QWidget* parent, const TNewArchiveData& data, TErrorS
         if (openHelp) openHelp(1000);
     });
 
+    labZipNote = new QLabel("Deflate, and AES-256 when a password is given; without one the items are not "
+                            "encrypted. Every ZIP program reads it.");
+    labZipNote->setObjectName("labZipNote");
+    labZipNote->setWordWrap(true);
+    encryptionForm->addRow(labZipNote);
+    connect(cbxFormat, &QComboBox::currentIndexChanged, this, [this] { FormatChanged(); });
+
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(archive);
     layout->addWidget(coding.Compression);
@@ -62,11 +77,25 @@ TFNewArchive::TFNewArchive(QWidget* parent, const TNewArchiveData& data, TErrorS
     layout->addWidget(buttons);
     setMinimumWidth(420);
     FollowLayoutOrder(this);
+    FormatChanged();
+}
+
+bool TFNewArchive::Zip() const { return cbxFormat->currentText() == kFormatZip; }
+
+void TFNewArchive::FormatChanged() {
+    // A ZIP archive has its own algorithms: deflate and AES-256; only the level and the password are chosen.
+    const bool zip = Zip();
+    edtFileName->setProperty("zipArchive", zip);
+    cbxCompressionAlgorithm->setEnabled(!zip);
+    cbxEncryptionAlgorithm->setEnabled(!zip);
+    labZipNote->setVisible(zip);
+    if (!edtFileName->text().isEmpty()) ApplyArchiveNameRule(edtFileName);
 }
 
 TNewArchiveData TFNewArchive::Data() const {
     TNewArchiveData d;
     d.FileName = SPath(edtFileName->text());
+    d.Zip = Zip();
     d.CompressionAlgorithm = S(cbxCompressionAlgorithm->currentText());
     d.CompressionLevel = S(cbxCompressionLevel->currentText());
     d.EncryptionAlgorithm = S(cbxEncryptionAlgorithm->currentText());

@@ -7,9 +7,8 @@
 
 class QCheckBox;
 class QComboBox;
-class QLineEdit;
-
 class QLabel;
+class QLineEdit;
 
 namespace sorvel::ui {
 
@@ -21,6 +20,7 @@ public:
     void done(int result) override;
 
     QLineEdit* edtFileName;
+    QComboBox* cbxFormat;
     QComboBox* cbxCompressionAlgorithm;
     QComboBox* cbxCompressionLevel;
     QComboBox* cbxEncryptionAlgorithm;
@@ -28,9 +28,13 @@ public:
     QLineEdit* edtPasswordRepeat;
     QCheckBox* chbShowPassword;
     QLabel* lblEncryptionNote;  // what the chosen setting protects against
+    QLabel* labZipNote;
 
 private:
     void OkPressed();
+    bool Zip() const;
+    // The fields that a ZIP archive fixes are switched off, and the name's extension follows the format.
+    void FormatChanged();
 
     TErrorSink m_showError;
 };

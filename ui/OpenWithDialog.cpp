@@ -79,13 +79,15 @@ TFProperties::TFProperties(QWidget* parent, const std::vector<TFactLine>& lines)
         // A line without a label goes on the one above (the further volume files).
         if (line.Label.empty() && previous) {
             previous->setText(previous->text() + "\n" + QPath(line.Value));
+            previous->setAccessibleName(previous->accessibleName() + ", " + QPath(line.Value));
             continue;
         }
         auto* value = new QLabel(QPath(line.Value));
         value->setObjectName("lab" + QString::fromStdString(line.Label).remove(' ').remove('-'));
         value->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
         value->setWordWrap(true);
-        value->setAccessibleName(QString::fromStdString(line.Label));
+        // A screen reader reads the fact with its label.
+        value->setAccessibleName(QString::fromStdString(line.Label) + ": " + QPath(line.Value));
         form->addRow(QString::fromStdString(line.Label) + ":", value);
         previous = value;
     }

@@ -22,7 +22,7 @@ struct TAddFilesData {
 
 // The files chosen in the Add File(s) dialog (full paths) and its store-path index.
 struct TAddSingleFileData {
-    std::vector<std::string> Files;
+    std::vector<std::string> Files;  // full paths of files, or of folders (each taken with its whole tree)
     int StorePathIndex = 0;  // the index the user last chose, "None" when never changed
 };
 

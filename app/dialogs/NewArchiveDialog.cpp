@@ -2,10 +2,20 @@
 
 #include "app/FileNames.h"
 #include "platform/Files.h"
+#include "platform/TextCase.h"
 
 namespace sorvel {
 
-std::string NewArchiveFileNameOnLeave(const std::string& fileName) { return WithArchiveExtension(fileName); }
+std::string NewArchiveFileNameOnLeave(const std::string& fileName, bool zip) {
+    if (!zip || fileName.empty()) return WithArchiveExtension(fileName);
+    std::string name = fileName;
+    const auto endsWith = [&name](const char* ext) {
+        return name.size() >= 4 && AsciiLowerCase(name.substr(name.size() - 4)) == ext;
+    };
+    if (endsWith(".zip")) return name;
+    if (name.size() > 4 && name.compare(name.size() - 4, 4, ".kvx") == 0) name.resize(name.size() - 4);
+    return name + ".zip";
+}
 
 std::string EncryptionSettingNote(const std::string& encryptionName) {
     if (encryptionName == "XChaCha20-Poly1305")
@@ -24,7 +34,7 @@ std::optional<TFieldError<TNewArchiveField>> CheckNewArchive(const TNewArchiveDa
     const std::string dir = DirectoryPart(data.FileName);
     if (!dir.empty() && !DirectoryExists(dir)) return TFieldError<F>{"Invalid directory (" + dir + ")!", F::FileName};
     if (!IsValidFileName(NamePart(data.FileName))) return TFieldError<F>{"Invalid filename!", F::FileName};
-    if (data.Password.empty()) return TFieldError<F>{"Password is mandatory!", F::Password};
+    if (data.Password.empty() && !data.Zip) return TFieldError<F>{"Password is mandatory!", F::Password};
     if (data.PasswordRepeat != data.Password)
         return TFieldError<F>{"The passwords do not match!", F::PasswordRepeat};
     return std::nullopt;

@@ -3,6 +3,10 @@
 #include "app/dialogs/AddFilesDialog.h"
 #include "app/dialogs/FilesDialogs.h"
 #include "app/main/FMain.h"
+#include "platform/Files.h"
+#include "platform/Paths.h"
+
+#include <algorithm>
 
 namespace sorvel {
 
@@ -21,6 +25,13 @@ void TFMain::AddSingleFileCommand() {
     s.Masks = data.Files;
     s.Recurse = false;
     s.StorePath = data.StorePathIndex == 1 ? spFullPath : spNoPath;
+    // A folder comes with its whole tree, its files stored below its name ("None": relative to the folder
+    // that holds it). A named file stays that file alone, also in a recursive search.
+    if (std::any_of(data.Files.begin(), data.Files.end(), [](const std::string& f) { return DirectoryExists(f); })) {
+        s.BaseDir = ExtractFilePath(ExcludeTrailingPathDelimiter(data.Files.front()));
+        s.Recurse = true;
+        if (s.StorePath == spNoPath) s.StorePath = spRelativePath;
+    }
     RunAdd(s);
 }
 
@@ -36,8 +47,9 @@ void TFMain::AddMultipleFilesCommand() {
 }
 
 void TFMain::FilesDropped(const std::vector<std::string>& paths) {
-    if (paths.empty() || m_running || m_busy || !m_commands.Enabled(actAddMultipleFiles)) return;
-    const TRunningScope running(m_running);
+    if (paths.empty() || !m_commands.Enabled(actAddMultipleFiles)) return;
+    const std::optional<TRunningScope> turn = TakeTurn();
+    if (!turn) return;
     try {
         TAddFilesData data = DropModeData(paths);
         if (!m_window.ShowAddFilesDialog(data)) return;

@@ -51,7 +51,7 @@ void TFMain::NewArchiveCommand() {
 }
 
 TEngineJob NewArchiveJob(const std::string& fileName, const std::string& compression, const std::string& level,
-                         const std::string& encryption, const std::string& password) {
+                         const std::string& encryption, const std::string& password, bool zip) {
     TEngineJob job;
     job.Status = "Creating...";
     job.Call = TEngineCall::Create;
@@ -60,13 +60,14 @@ TEngineJob NewArchiveJob(const std::string& fileName, const std::string& compres
     job.Archive.Level = CompressionLevelFromText(level);
     job.Archive.Crypto = CryptoAlgorithmFromText(encryption);
     job.Archive.Password = password;
+    job.Archive.Zip = zip;
     return job;
 }
 
 void TFMain::NewArchiveSequence(const TNewArchiveData& data) {
     try {
         const TEngineJob job = NewArchiveJob(data.FileName, data.CompressionAlgorithm, data.CompressionLevel,
-                                             data.EncryptionAlgorithm, data.Password);
+                                             data.EncryptionAlgorithm, data.Password, data.Zip);
         if (RunEngineJob(job) != TJobOutcome::Done) return;
         ArchiveOpened();
     } catch (const std::exception& ex) {
@@ -144,7 +145,9 @@ void TFMain::ArchiveOpened() {
 }
 
 void TFMain::OpenRecentArchive(size_t index) {
-    if (m_running || m_busy || index >= m_windowState.RecentArchives.size()) return;
+    if (index >= m_windowState.RecentArchives.size()) return;
+    const std::optional<TRunningScope> turn = TakeTurn();
+    if (!turn) return;
     const std::string fileName = m_windowState.RecentArchives[index];
     if (!FileExists(fileName)) {
         m_window.ShowError("The archive " + fileName + " no longer exists.");
@@ -152,7 +155,6 @@ void TFMain::OpenRecentArchive(size_t index) {
         m_window.SetRecentArchives(m_windowState.RecentArchives);
         return;
     }
-    const TRunningScope running(m_running);
     OpenArchiveFile(fileName);
     m_window.ListFillPathColumn();
 }

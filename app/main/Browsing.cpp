@@ -36,7 +36,7 @@ std::string TFMain::ShownFolderPath() const {
 }
 
 void TFMain::OpenFolderOfRow(int row) {
-    if (m_busy || m_running) return;
+    if (!Idle()) return;
     const int32_t folder = m_rows.FolderOfRow(row);
     if (folder < 0) return;
     // A folder of the flat view opens in the folder view.
@@ -48,7 +48,7 @@ void TFMain::OpenFolderOfRow(int row) {
 }
 
 void TFMain::GoUp() {
-    if (m_busy || m_running || m_rows.FlatView() || m_rows.FolderTree().Count() == 0) return;
+    if (!Idle() || m_rows.FlatView() || m_rows.FolderTree().Count() == 0) return;
     const int32_t current = m_rows.CurrentFolder();
     if (current == TFolderIndex::kRoot) return;
     ShowView([&] {
@@ -58,7 +58,7 @@ void TFMain::GoUp() {
 }
 
 void TFMain::GoToPathLevel(size_t level) {
-    if (m_busy || m_running || m_rows.FlatView() || m_rows.FolderTree().Count() == 0) return;
+    if (!Idle() || m_rows.FlatView() || m_rows.FolderTree().Count() == 0) return;
     const std::vector<int32_t> chain = m_rows.FolderTree().Chain(m_rows.CurrentFolder());
     if (level >= chain.size()) return;
     ShowView([&] {
@@ -68,7 +68,7 @@ void TFMain::GoToPathLevel(size_t level) {
 }
 
 void TFMain::SetFlatView(bool flat) {
-    if (m_busy || m_running || flat == m_rows.FlatView()) {
+    if (!Idle() || flat == m_rows.FlatView()) {
         ShowLocation();
         return;
     }
@@ -76,7 +76,7 @@ void TFMain::SetFlatView(bool flat) {
 }
 
 void TFMain::SetFilter(const std::string& text) {
-    if (m_busy || m_running || text == m_rows.Filter()) return;
+    if (!Idle() || text == m_rows.Filter()) return;
     // A reorder keeps the selection of the rows that stay.
     m_window.ListBeginReorder();
     m_rows.SetFilter(text);

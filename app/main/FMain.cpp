@@ -98,7 +98,9 @@ TJobOutcome TFMain::RunEngineJob(const TEngineJob& job) {
     const std::optional<std::vector<int32_t>>& items = job.Selection.Items;
     try {
         switch (job.Call) {
-            case TEngineCall::Create: m_engine->CreateTaggedArchive(); break;
+            case TEngineCall::Create:
+                job.Archive.Zip ? m_engine->CreateZipArchive() : m_engine->CreateTaggedArchive();
+                break;
             case TEngineCall::Open:
                 if (!OpenWithPassword()) return TJobOutcome::Refused;
                 break;
@@ -147,9 +149,15 @@ void TFMain::ReportJob(const TEngineJob& job, bool cancelled) {
     m_window.ShowWarning(headline + "\n\n" + ProblemLines(problems));
 }
 
+std::optional<TRunningScope> TFMain::TakeTurn() {
+    if (m_running || m_busy) return std::nullopt;
+    return std::optional<TRunningScope>(std::in_place, m_running);
+}
+
 void TFMain::Run(TAppCommand command) {
-    if (m_running || m_busy || !m_commands.Enabled(command)) return;
-    const TRunningScope running(m_running);
+    if (!m_commands.Enabled(command)) return;
+    const std::optional<TRunningScope> turn = TakeTurn();
+    if (!turn) return;
     try {
         switch (command) {
             case actNewArchive: NewArchiveCommand(); break;

@@ -68,6 +68,7 @@ struct TArchiveChoice {
     TDZVCompressionLevel Level = clFastest;
     TDZVCryptoAlgorithm Crypto = caBlowfish;
     std::string Password;
+    bool Zip = false;  // Create: a standard ZIP archive instead of a tagged .kvx
 };
 
 // One engine command as the runner carries it out: busy state, status text, progress with the current
@@ -89,7 +90,7 @@ enum class TJobOutcome { Done, Cancelled, Refused };
 
 // The Create job of New Archive and Execute Template, from the texts of their dialogs.
 TEngineJob NewArchiveJob(const std::string& fileName, const std::string& compression, const std::string& level,
-                         const std::string& encryption, const std::string& password);
+                         const std::string& encryption, const std::string& password, bool zip = false);
 
 class TFMain {
 public:
@@ -163,6 +164,11 @@ public:
     // State, for the window layer and tests.
     bool CommandEnabled(TAppCommand c) const { return m_commands.Enabled(c); }
     bool Busy() const { return m_busy; }
+    // The window's one turn at a time: nothing while a command or an engine job runs (a drop, a click or a
+    // nested event meanwhile is turned away), else the turn, held until the scope ends.
+    std::optional<TRunningScope> TakeTurn();
+    // No command and no engine job runs: what only looks or moves within the list may go ahead.
+    bool Idle() const { return !m_running && !m_busy; }
     IArchiveEngine& Engine() { return *m_engine; }
     const TAppEnvironment& Environment() const { return m_env; }
     const TAppLocations& Locations() const { return m_locations; }

@@ -140,8 +140,9 @@ std::string TFMain::DragBasePath(const std::vector<int>& rows) const {
 
 std::vector<std::string> TFMain::ExtractForDrag(const std::vector<int>& rows) {
     std::vector<std::string> paths;
-    if (rows.empty() || m_privateTempDir.empty() || m_running || m_busy || !m_engine->Active()) return paths;
-    const TRunningScope running(m_running);
+    if (rows.empty() || m_privateTempDir.empty() || !m_engine->Active()) return paths;
+    const std::optional<TRunningScope> turn = TakeTurn();
+    if (!turn) return paths;
     try {
         // A fresh directory per drag, inside the private one: what the desktop copies is exactly what
         // this drag extracted.

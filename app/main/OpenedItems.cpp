@@ -77,8 +77,9 @@ void TFMain::OpenWithCommand() {
 }
 
 void TFMain::CheckOpenedItems() {
-    if (m_running || m_busy || m_opened.empty()) return;
-    const TRunningScope running(m_running);
+    if (m_opened.empty()) return;
+    const std::optional<TRunningScope> turn = TakeTurn();
+    if (!turn) return;
     try {
         for (size_t i = 0; i < m_opened.size(); ++i) {
             TOpenedItem& opened = m_opened[i];

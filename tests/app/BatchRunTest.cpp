@@ -265,6 +265,9 @@ TEST(BatchRules, ArgumentsTargetFolderAndCompressChecks) {
 
     EXPECT_EQ(ArchiveFolderName("/x/photos.kvx"), "photos");
     EXPECT_EQ(ArchiveFolderName("a.b.zip"), "a.b");
+    EXPECT_EQ(ArchiveFolderName("/dl/src-1.2.tar.gz"), "src-1.2");
+    EXPECT_EQ(ArchiveFolderName("src.tar"), "src");
+    EXPECT_EQ(ArchiveFolderName(".tar.gz"), ".tar");
     EXPECT_EQ(ArchiveFolderName("/x/archive"), "archive (extracted)");
     EXPECT_EQ(ArchiveFolderName(".hidden"), ".hidden (extracted)");
     EXPECT_EQ(ExtractTargetDir(TExtractPlace::Here, "/d/a.kvx", "/d", false), "/d/");

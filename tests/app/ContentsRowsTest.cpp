@@ -6,6 +6,7 @@
 
 #include "FakeEngine.h"
 #include "FakeWindow.h"
+#include "platform/TestDir.h"
 
 namespace sorvel {
 namespace {
@@ -34,9 +35,11 @@ struct TCountingCollation : test::TFakeWindow::TByteCollation {
 class ContentsRowsTest : public ::testing::Test {
 protected:
     void Open(const std::vector<TArchiveItemInfo>& items) {
-        engine.SetFileName("x.kvx");
+        // The stand-in engine leaves a file of the archive's name: in a directory of the test's own.
+        const std::string archive = dir / "x.kvx";
+        engine.SetFileName(archive);
         engine.OpenArchive(kOpenModeCreate);
-        for (const auto& i : items) test::TFakeEngine::Put(disk["x.kvx"], i);
+        for (const auto& i : items) test::TFakeEngine::Put(disk[archive], i);
         rows.Fill();
     }
     std::string Names() {
@@ -49,6 +52,7 @@ protected:
         return Names();
     }
 
+    test::TTestDir dir;
     test::TFakeDisk disk;
     test::TFakeEngine engine{disk};
     TContentsRows rows{engine, [](const TArchiveItemInfo& i) { return MakeListRow(i, TLocaleFormat{}); }};

@@ -30,6 +30,13 @@ TEST(FileAssociation, MimePackageAndDesktopEntry) {
     EXPECT_NE(desktop.Content.find("\nExec=/opt/sorvel/bin/sorvel %f\n"), std::string::npos);
     EXPECT_NE(desktop.Content.find("\nMimeType=application/x-sorvel-archive;\n"), std::string::npos);
     EXPECT_NE(desktop.Content.find("\nIcon=sorvel\n"), std::string::npos);
+    EXPECT_NE(desktop.Content.find("\n[Desktop Action ExtractHere]\nName=Extract Here\n"
+                                   "Exec=/opt/sorvel/bin/sorvel --extract-here -- %F\n"),
+              std::string::npos);
+    EXPECT_NE(desktop.Content.find("\nExec=/opt/sorvel/bin/sorvel --compress -- %F\n"), std::string::npos);
+    // The entry that cmake --install puts into the system's directories is this one, for the program on PATH.
+    EXPECT_EQ(ReadFile(std::string(SORVEL_SOURCE_DIR) + "/ui/resources/sorvel.desktop"),
+              DesktopEntryFile("", "sorvel").Content);
 }
 
 TEST(FileAssociation, ExecArgumentIsQuotedAndEscaped) {

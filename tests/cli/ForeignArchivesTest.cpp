@@ -127,6 +127,9 @@ TEST_P(ForeignArchives, ListsAndExtractsTheSourceTree) {
     const TCliResult list = Cli({"list", "renamed.bin"});
     ASSERT_EQ(list.Code, 0) << Explain(list);
     EXPECT_NE(list.Out.find(k.Tree ? "docs/ünï.txt" : "renamed.bin"), std::string::npos) << list.Out;
+    // The entries carry no method or CRC of ours: none is made up.
+    EXPECT_EQ(list.Out.find("00000000"), std::string::npos) << list.Out;
+    EXPECT_EQ(list.Out.find("Stored"), std::string::npos) << list.Out;
     fs::rename(Path("renamed.bin"), Path(k.File));
 
     const TCliResult extract = Cli({"extract", k.File, "-o", "out"});

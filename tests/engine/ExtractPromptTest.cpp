@@ -47,7 +47,13 @@ TEST_F(ExtractPromptTest, AsksOncePerExistingFileUntilYesToAll) {
     EXPECT_EQ(Content(2), "old");
     EXPECT_EQ(Content(3), "new 3.txt");
     EXPECT_EQ(Content(4), "new 4.txt");
-    EXPECT_EQ(engine.Options().OverwriteMode(), omAlways);
+    // The answer held for that run only: the next one asks again.
+    EXPECT_EQ(engine.Options().OverwriteMode(), omPrompt);
+    for (int i = 1; i <= 4; ++i) dir.Write("out/" + std::to_string(i) + ".txt", "old");
+    prompt->Answers = {B::No, B::NoToAll};
+    engine.ExtractFiles();
+    EXPECT_EQ(prompt->Asked.size(), 5u);
+    for (int i = 1; i <= 4; ++i) EXPECT_EQ(Content(i), "old");
 }
 
 TEST_F(ExtractPromptTest, NoToAllRefusesTheRestAndStays) {
@@ -55,7 +61,7 @@ TEST_F(ExtractPromptTest, NoToAllRefusesTheRestAndStays) {
     engine.ExtractFiles();
     EXPECT_EQ(prompt->Asked.size(), 1u);
     for (int i = 1; i <= 4; ++i) EXPECT_EQ(Content(i), "old");
-    EXPECT_EQ(engine.Options().OverwriteMode(), omNever);
+    EXPECT_EQ(engine.Options().OverwriteMode(), omPrompt);
     EXPECT_EQ(Tree(out).size(), 4u);
 }
 

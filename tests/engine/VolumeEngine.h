@@ -24,15 +24,15 @@ public:
     bool ReadAcrossVolumes(void* Buffer, size_t Count, TDZVVolumeNumberInfo& Volume) {
         return ItemReader().ReadAcrossVolumes(Buffer, Count, Volume, ItemDataSettings());
     }
-    bool CheckTraditionalHeader(const TDirItem& Item, const std::string& Password, TDZVVolumeNumberInfo& Volume) {
-        return ItemReader().CheckTraditionalHeader(Item, Password, Volume, ItemDataSettings());
+    // The item's kind's password check at the archive stream's position (the item's data).
+    bool PasswordOpensHere(const TDirItem& Item, const std::string& Password, TDZVVolumeNumberInfo& Volume) {
+        return ItemReader().PasswordOpensHere(Item, Volume, Password, ItemDataSettings());
     }
-    // The ZIP item reader; a password given at its question becomes the engine's, as in extraction.
-    TExtractResult ReadTraditionalItem(TDirItem& Item, TStream& Output, uint64_t& Written, uint32_t& Crc,
-                                       TDZVVolumeNumberInfo& Volume) {
+    // The item's kind's data read from the archive stream's position; a password given at its question
+    // becomes the engine's, as in extraction.
+    TExtractResult ReadDataHere(TDirItem& Item, TStream& Output, TItemDataRead& Read, TDZVVolumeNumberInfo& Volume) {
         std::string password = Password();
-        const TExtractResult result =
-            ItemReader().ReadZipItem(Item, Output, Written, Crc, Volume, password, ItemDataSettings());
+        const TExtractResult result = ItemReader().ReadDataHere(Item, Output, Volume, password, ItemDataSettings(), Read);
         SetPassword(password);
         return result;
     }
@@ -120,8 +120,8 @@ public:
         return n == 0 || ReadAcrossVolumes(skip, n, v);
     }
 
-    // Reads item Index into out the way extraction does: the native or the traditional reader, then
-    // the size and CRC check; false when the data do not check out.
+    // Reads item Index into out the way extraction does: the native block reader or the ZIP kind's reader,
+    // then the size and CRC check; false when the data do not check out.
     bool ReadItemTo(int Index, TStream& out) {
         TDirItem item = DirManager()->Directory().ItemPtr(Index);
         TDZVVolumeNumberInfo v;
@@ -130,8 +130,11 @@ public:
         uint64_t written = 0;
         uint32_t crc = 0xFFFFFFFF;
         if (IsTraditionalZipMethod(item.Method)) {
-            LastResult = ReadTraditionalItem(item, out, written, crc, v);
+            TItemDataRead read;
+            LastResult = ReadDataHere(item, out, read, v);
             if (LastResult != TExtractResult::Done) return false;
+            written = read.BytesWritten;
+            crc = ~read.Crc;
         } else {
             std::string password = Password();
             TStoredReader read = [&](void* buffer, size_t n) { return ReadAcrossVolumes(buffer, n, v); };

@@ -13,7 +13,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <sstream>
 
 #include "UiTestSupport.h"
 #include "engine/DidoZovuvora.h"
@@ -26,31 +25,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Read(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 class BrowseTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        window = std::make_unique<ui::TQtMainWindow>(test::TestEnvironment(dir), test::TestOptions());
-        window->ErrorSink = [this](const std::string& m) { errors.push_back(m); };
-        window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        window = test::ShownWindow(test::TestEnvironment(dir), errors);
         archive = test::MakeFolderArchive(dir, "x.kvx", "pw",
                                           {{"docs/a.txt", "alpha"}, {"docs/sub/b.txt", "beta"}, {"top.txt", "top"}});
-        test::WhenModal([](QWidget*) {
-            EXPECT_TRUE(QTest::qWaitFor([] { return QApplication::focusWidget() != nullptr; }));
-            QTest::keyClicks(QApplication::focusWidget(), "pw");
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-        });
-        window->Main().OpenArchiveFile(archive);
+        test::OpenTyped(*window, archive, "pw");
         ASSERT_TRUE(errors.empty()) << errors[0];
-        window->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
         window->List()->setFocus();
     }
 
@@ -141,8 +123,8 @@ TEST_F(BrowseTest, AFolderRowDraggedOutGivesTheFolderWithItsFiles) {
     ASSERT_EQ(data->urls().size(), 1);
     const fs::path folder = data->urls().front().toLocalFile().toStdString();
     EXPECT_EQ(folder.filename(), "docs");
-    EXPECT_EQ(Read(folder / "a.txt"), "alpha");
-    EXPECT_EQ(Read(folder / "sub/b.txt"), "beta");
+    EXPECT_EQ(test::FileText(folder / "a.txt"), "alpha");
+    EXPECT_EQ(test::FileText(folder / "sub/b.txt"), "beta");
     // Inside the folder, a file row is the file alone.
     QTest::keyClick(window->List(), Qt::Key_Return);
     ClickRow("a.txt");
@@ -166,7 +148,7 @@ TEST_F(BrowseTest, ExtractingAFolderRowTakesWhatItHoldsAndDeletingItRemovesIt) {
     });
     QTest::keyClick(window->List(), Qt::Key_E, Qt::ControlModifier);
     // Taken from the folder "docs": the rows land as it shows them.
-    EXPECT_EQ(Read(target / "sub/b.txt"), "beta");
+    EXPECT_EQ(test::FileText(target / "sub/b.txt"), "beta");
     EXPECT_FALSE(fs::exists(target / "docs"));
     EXPECT_FALSE(fs::exists(target / "a.txt"));
 

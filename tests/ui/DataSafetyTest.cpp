@@ -39,13 +39,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Read(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 void Write(const fs::path& file, const std::string& text) {
     fs::create_directories(file.parent_path());
     std::ofstream(file, std::ios::binary) << text;
@@ -93,33 +86,14 @@ void TypeInto(QWidget* widget, const std::string& text) {
 class DataSafetyTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        window = std::make_unique<ui::TQtMainWindow>(test::TestEnvironment(dir), test::TestOptions());
-        window->ErrorSink = [this](const std::string& m) { errors.push_back(m); };
-        window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        window = test::ShownWindow(test::TestEnvironment(dir), errors);
     }
 
     // An archive of this program with the files (path below the source -> contents), stored with their
     // folders.
     std::string MakeArchive(const std::string& name, const std::string& password,
                             const std::map<std::string, std::string>& files) {
-        const fs::path src = dir / ("src-" + name);
-        for (const auto& [path, text] : files) Write(src / path, text);
-        TDidoZovuvora engine;
-        const std::string archive = dir / name;
-        engine.SetFileName(archive);
-        engine.SetPassword(password);
-        engine.SetCryptoAlgorithm(caRijndael_256);
-        CreateTaggedArchive(engine, [&] {
-            ExcludePasswordCheckEntry(engine);
-            engine.SetBaseDir(src.string());
-            engine.SetFileMasks({"*"});
-            engine.Options().SetRecurse(true);
-            engine.Options().SetStorePath(spRelativePath);
-            engine.AddFiles();
-        });
-        engine.CloseArchive();
-        return archive;
+        return test::MakeFolderArchive(dir, name, password, files);
     }
 
     // Opens through the password prompt, typed.
@@ -180,8 +154,8 @@ TEST_F(DataSafetyTest, TwoSameNamedFilesInTwoFoldersBothArriveWithTheInitialChoi
     }
     EXPECT_EQ(mode, "Prompt");
     EXPECT_TRUE(folderNames);
-    EXPECT_EQ(Read(out / "a/readme.txt"), "from a");
-    EXPECT_EQ(Read(out / "b/readme.txt"), "from b");
+    EXPECT_EQ(test::FileText(out / "a/readme.txt"), "from a");
+    EXPECT_EQ(test::FileText(out / "b/readme.txt"), "from b");
     EXPECT_EQ(Status(), "2 files extracted to " + out.string());
 
     // Without folder names the second one gets a free name before anything is written.
@@ -192,7 +166,7 @@ TEST_F(DataSafetyTest, TwoSameNamedFilesInTwoFoldersBothArriveWithTheInitialChoi
         PressCtrl(Qt::Key_E);
     }
     ASSERT_TRUE(errors.empty()) << errors[0];
-    EXPECT_EQ(Read(flat / "readme.txt") + "|" + Read(flat / "readme (2).txt"), "from a|from b");
+    EXPECT_EQ(test::FileText(flat / "readme.txt") + "|" + test::FileText(flat / "readme (2).txt"), "from a|from b");
     EXPECT_EQ(std::distance(fs::directory_iterator(flat), fs::directory_iterator()), 2);
 }
 
@@ -224,7 +198,7 @@ TEST_F(DataSafetyTest, AnExistingFileIsReplacedOnlyAfterReplaceAndKeepBothMakesA
         PressCtrl(Qt::Key_E);
         EXPECT_EQ(script.Left(), 0u);
     }
-    EXPECT_EQ(Read(out / "one.txt") + "|" + Read(out / "two.txt"), "old one|old two");
+    EXPECT_EQ(test::FileText(out / "one.txt") + "|" + test::FileText(out / "two.txt"), "old one|old two");
     EXPECT_EQ(Status(), "0 of 2 files extracted to " + out.string() + "; 2 existing files kept");
 
     asked.clear();
@@ -235,9 +209,9 @@ TEST_F(DataSafetyTest, AnExistingFileIsReplacedOnlyAfterReplaceAndKeepBothMakesA
     }
     ASSERT_EQ(asked.size(), 2u);
     const std::string replaced = asked[0], kept = asked[1];
-    EXPECT_EQ(Read(out / replaced), "new " + replaced.substr(0, 3));
-    EXPECT_EQ(Read(out / kept), "old " + kept.substr(0, 3));
-    EXPECT_EQ(Read(out / (kept.substr(0, 3) + " (2).txt")), "new " + kept.substr(0, 3));
+    EXPECT_EQ(test::FileText(out / replaced), "new " + replaced.substr(0, 3));
+    EXPECT_EQ(test::FileText(out / kept), "old " + kept.substr(0, 3));
+    EXPECT_EQ(test::FileText(out / (kept.substr(0, 3) + " (2).txt")), "new " + kept.substr(0, 3));
 
     // Esc cancels the whole command: no second question, nothing replaced.
     reset();
@@ -255,7 +229,7 @@ TEST_F(DataSafetyTest, AnExistingFileIsReplacedOnlyAfterReplaceAndKeepBothMakesA
         EXPECT_EQ(script.Left(), 1u);
     }
     EXPECT_EQ(asked, std::vector<std::string>{"esc"});
-    EXPECT_EQ(Read(out / "one.txt") + "|" + Read(out / "two.txt"), "old one|old two");
+    EXPECT_EQ(test::FileText(out / "one.txt") + "|" + test::FileText(out / "two.txt"), "old one|old two");
     EXPECT_EQ(Status(), "Cancelled: the files extracted so far stay");
 }
 
@@ -291,7 +265,7 @@ TEST_F(DataSafetyTest, NewArchiveOverAnExistingFileLeavesItByteIdenticalAfterNo)
         EXPECT_EQ(script.Left(), 0u);
     }
     EXPECT_EQ(question.rfind("Replace " + existing.string() + "?", 0), 0u) << question;
-    EXPECT_EQ(Read(existing), "precious bytes");
+    EXPECT_EQ(test::FileText(existing), "precious bytes");
     EXPECT_FALSE(window->Action(actCloseArchive)->isEnabled());
 }
 
@@ -384,7 +358,7 @@ TEST_F(DataSafetyTest, TestArchiveListsTheBrokenItemAndExtractionSkipsItWithASum
     EXPECT_EQ(failure.find("disk is full"), std::string::npos) << failure;
     EXPECT_EQ(summary.rfind("1 of 2 files extracted to " + out.string() + "; 1 failed.", 0), 0u) << summary;
     EXPECT_NE(summary.find("broken.bin: "), std::string::npos) << summary;
-    EXPECT_EQ(Read(out / "good.txt"), "good");
+    EXPECT_EQ(test::FileText(out / "good.txt"), "good");
     EXPECT_FALSE(fs::exists(out / "broken.bin"));
 }
 
@@ -440,7 +414,7 @@ TEST_F(DataSafetyTest, ZipItemPasswordEscCancelsAWrongOneIsToldAndClosingForgets
         EXPECT_EQ(script.Left(), 0u);
     }
     EXPECT_EQ(errors, std::vector<std::string>{"The password for \"a.txt\" is wrong."});
-    EXPECT_EQ(Read(out / "a.txt") + Read(out / "b.txt"), "alphabeta");
+    EXPECT_EQ(test::FileText(out / "a.txt") + test::FileText(out / "b.txt"), "alphabeta");
 
     // Closed and opened again, the archive asks again.
     window->Action(actCloseArchive)->trigger();

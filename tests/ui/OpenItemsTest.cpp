@@ -13,7 +13,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <sstream>
 
 #include "UiTestSupport.h"
 #include "ui/ContentsList.h"
@@ -24,13 +23,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Read(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 class OpenItemsTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -39,8 +31,7 @@ protected:
         fs::create_directories(env.DataHome + "applications");
         std::ofstream(env.DataHome + "applications/test-editor.desktop")
             << "[Desktop Entry]\nType=Application\nName=Test Editor\nExec=testedit --new %f\nMimeType=text/plain;\n";
-        window = std::make_unique<ui::TQtMainWindow>(env, test::TestOptions());
-        window->ErrorSink = [this](const std::string& m) { errors.push_back(m); };
+        window = test::ShownWindow(env, errors);
         window->ProgramSink = [this](const std::vector<std::string>& args, bool) {
             started.push_back(args);
             return true;
@@ -49,20 +40,11 @@ protected:
             documents.push_back(file);
             return true;
         };
-        window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     }
 
     void Open(const std::string& archive) {
-        test::WhenModal([](QWidget*) {
-            EXPECT_TRUE(QTest::qWaitFor([] { return QApplication::focusWidget() != nullptr; }));
-            QTest::keyClicks(QApplication::focusWidget(), "pw");
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-        });
-        window->Main().OpenArchiveFile(archive);
+        test::OpenTyped(*window, archive, "pw");
         ASSERT_TRUE(errors.empty()) << errors[0];
-        window->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     }
 
     void ClickRow(const std::string& name) {
@@ -121,7 +103,7 @@ TEST_F(OpenItemsTest, OpenWithOffersTheRegisteredEditorAndAChangedCopyGoesBackIn
     QTest::keyClick(window->List(), Qt::Key_Return);
     const std::string file = OpenWithEditor("notes.txt");
     ASSERT_FALSE(file.empty());
-    EXPECT_EQ(Read(file), "old words");
+    EXPECT_EQ(test::FileText(file), "old words");
     EXPECT_EQ(file.rfind(window->Main().PrivateTempDir(), 0), 0u);
 
     // The editor saves new bytes; the window offers them back and stores them.
@@ -136,7 +118,7 @@ TEST_F(OpenItemsTest, OpenWithOffersTheRegisteredEditorAndAChangedCopyGoesBackIn
     ClickRow("notes.txt");
     QTest::keyClick(window->List(), Qt::Key_Return);
     ASSERT_EQ(documents.size(), 1u);
-    EXPECT_EQ(Read(documents[0]), "new words, longer");
+    EXPECT_EQ(test::FileText(documents[0]), "new words, longer");
     EXPECT_NE(documents[0], file);  // a fresh copy, not the one still open in the editor
 }
 
@@ -181,14 +163,18 @@ TEST_F(OpenItemsTest, PropertiesShowTheFactsTheCommandLineToolTells) {
     test::WhenModal([&](QWidget* w) {
         ASSERT_NE(dynamic_cast<ui::TFProperties*>(w), nullptr);
         for (QLabel* label : w->findChildren<QLabel*>())
-            if (!label->accessibleName().isEmpty()) shown[label->accessibleName().toStdString()] = label->text().toStdString();
+            if (label->objectName().startsWith("lab")) {
+                shown[label->objectName().mid(3).toStdString()] = label->text().toStdString();
+                // What a screen reader is told: the fact with its label.
+                EXPECT_TRUE(label->accessibleName().endsWith(": " + label->text())) << label->accessibleName().toStdString();
+            }
         QTest::keyClick(w, Qt::Key_Escape);
     });
     QTest::keyClick(window->List(), Qt::Key_Return, Qt::AltModifier);
     EXPECT_EQ(shown["Flavour"], "native");
     EXPECT_EQ(shown["Items"], "3 (1 directory)");
     EXPECT_EQ(shown["Size"], "1001 bytes (1001 bytes)");
-    EXPECT_EQ(shown["Password check"], "encrypted");
+    EXPECT_EQ(shown["Passwordcheck"], "encrypted");
     EXPECT_EQ(shown["Directory"], "intact");
     EXPECT_EQ(shown["Tag"].rfind("SORVEL 1.1, compression ", 0), 0u) << shown["Tag"];
     EXPECT_FALSE(shown["Ratio"].empty());

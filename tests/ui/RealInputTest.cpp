@@ -174,7 +174,7 @@ TEST_F(RealInputTest, KeysTypedAtOnceLandInTheFirstFieldAndTabFollowsTheLayout) 
     const ui::THelpSink noHelp = [](int) {};
     std::vector<TCase> cases{
         {[&] { return new ui::TFNewArchive(nullptr, TNewArchiveData{}, noError, noHelp); }, "edtFileName",
-         {"edtFileName", "edtFileNameBrowse", "cbxCompressionAlgorithm", "cbxCompressionLevel",
+         {"edtFileName", "edtFileNameBrowse", "cbxFormat", "cbxCompressionAlgorithm", "cbxCompressionLevel",
           "cbxEncryptionAlgorithm", "edtPassword", "edtPasswordRepeat", "chbShowPassword", "btnOK", "btnCancel",
           "btnHelp", "edtFileName"}},
         {[&] { return new ui::TFPassword(nullptr, "Open Archive"); }, "edtPassword",

@@ -2,6 +2,7 @@
 // answering of the modal windows it opens.
 #pragma once
 #include <QApplication>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 #include <filesystem>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include <fstream>
+#include <iterator>
 #include <map>
 
 #include "app/AppSettings.h"
@@ -38,6 +40,21 @@ inline ui::TMainWindowOptions TestOptions() {
     ui::TMainWindowOptions options;
     options.RefreshDesktopCaches = false;
     return options;
+}
+
+// The bytes of a file ("" when it cannot be read).
+inline std::string FileText(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A main window on the environment, shown, its error boxes recorded into errors.
+inline std::unique_ptr<ui::TQtMainWindow> ShownWindow(TAppEnvironment env, std::vector<std::string>& errors) {
+    auto window = std::make_unique<ui::TQtMainWindow>(std::move(env), TestOptions());
+    window->ErrorSink = [&errors](const std::string& m) { errors.push_back(m); };
+    window->show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    return window;
 }
 
 // An archive of this program holding the files (path below a source folder -> contents) with their folders.
@@ -76,6 +93,19 @@ inline void WhenModal(std::function<void(QWidget*)> answer) {
         }
     });
     timer->start(10);
+}
+
+// Opens an archive in the window, the password typed into the prompt as a user types it; the keys go to
+// the main window again afterwards.
+inline void OpenTyped(ui::TQtMainWindow& window, const std::string& archive, const std::string& password) {
+    WhenModal([password](QWidget*) {
+        EXPECT_TRUE(QTest::qWaitFor([] { return QApplication::focusWidget() != nullptr; }));
+        QTest::keyClicks(QApplication::focusWidget(), QString::fromStdString(password));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    });
+    window.Main().OpenArchiveFile(archive);
+    window.activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
 }
 
 }  // namespace sorvel::test

@@ -4,7 +4,9 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPixmap>
 #include <QTextBrowser>
 #include <QTimer>
@@ -17,12 +19,15 @@
 #include "app/EngineArchive.h"
 #include "ui/AboutDialog.h"
 #include "ui/AddFilesDialog.h"
+#include "ui/BatchWindow.h"
+#include "ui/CompressDialog.h"
 #include "ui/ContentsList.h"
 #include "ui/EnginePrompt.h"
 #include "ui/FilesDialogs.h"
 #include "ui/HelpViewer.h"
 #include "ui/MainWindow.h"
 #include "ui/NewArchiveDialog.h"
+#include "ui/OpenWithDialog.h"
 #include "ui/OverwriteDialog.h"
 #include "ui/PasswordDialog.h"
 #include "ui/SettingsDialog.h"
@@ -35,6 +40,8 @@ using namespace sorvel;
 namespace {
 
 const char* kPassword = "screenshot";
+// The sample's own names need no guarding.
+const TShownText kAsItIs = [](const std::string& text) { return text; };
 
 void WriteSample(const fs::path& path, size_t size, bool repetitive) {
     fs::create_directories(path.parent_path());
@@ -130,6 +137,22 @@ int DialogShots(const fs::path& out, const std::string& helpFile) {
     t.Password = "secret";
     { ui::TFEditTemplate d(nullptr, "Edit Template", t, noErrors, noHelp); ok &= Shot(d, out / "template.png"); }
     { ui::TFAbout d(nullptr, MakeAboutInfo("/proc/self/exe", TLocaleFormat{})); ok &= Shot(d, out / "about.png"); }
+    TOpenWithData openWith;
+    openWith.ItemName = "itinerary.txt";
+    openWith.Applications = {"Text Editor", "Kate", "LibreOffice Writer", "Vim"};
+    openWith.Icons = {"accessories-text-editor", "kate", "libreoffice-writer", "gvim"};
+    { ui::TFOpenWith d(nullptr, openWith, noErrors, noHelp); ok &= Shot(d, out / "open-with.png"); }
+    {
+        // The file manager's commands: the progress window of an extraction, and the compress dialog.
+        ui::TFBatchProgress d;
+        d.setWindowTitle("Extracting - SORVEL Halvana Secure Archive");
+        d.labAction->setText("Extracting Holiday.kvx");
+        d.labItem->setText("photos/harbour.jpg");
+        d.ProgressBar->setValue(42);
+        ok &= Shot(d, out / "batch-progress.png");
+    }
+    { ui::TFCompress d(nullptr, TCompressData{"/home/user/", "Holiday", false, "holiday", "holiday"}, noErrors);
+      ok &= Shot(d, out / "compress.png"); }
     {
         // The engine's question for an encrypted ZIP item's password: masked, as wide as its caption.
         QWidget parent;
@@ -164,8 +187,8 @@ int main(int argc, char** argv) {
         QApplication app(argc, argv);
         return DialogShots(argv[2], argc >= 4 ? argv[3] : "");
     }
-    if (argc != 2) {
-        std::cerr << "usage: sorvel-screenshot OUTPUT.png | --dialogs DIRECTORY [HELPFILE]\n";
+    if (argc != 2 && argc != 3) {
+        std::cerr << "usage: sorvel-screenshot OUTPUT.png [DIRECTORY] | --dialogs DIRECTORY [HELPFILE]\n";
         return 2;
     }
     QApplication app(argc, argv);
@@ -201,6 +224,18 @@ int main(int argc, char** argv) {
             window.List()->setCurrentIndex(window.List()->Model()->index(2, 0));
             QApplication::processEvents();
             rc = window.grab().save(argv[1]) ? 0 : 1;
+            if (argc >= 3) {
+                // The folder view inside a folder, and the Archive Properties of the same archive.
+                const fs::path shots = argv[2];
+                fs::create_directories(shots);
+                for (int row = 0; row < window.List()->RowCount(); ++row)
+                    if (window.List()->RowAt(row).Cells[colName] == "photos") window.Main().OpenFolderOfRow(row);
+                window.List()->setCurrentIndex(window.List()->Model()->index(0, 0));
+                for (int i = 0; i < 20; ++i) QApplication::processEvents();
+                if (!window.grab().save(QString::fromStdString((shots / "folder-view.png").string()))) rc = 1;
+                ui::TFProperties properties(&window, ArchiveFactLines(window.Main().Engine().Facts(), kAsItIs, kAsItIs));
+                if (!Shot(properties, shots / "properties.png")) rc = 1;
+            }
             window.close();
         });
         window.show();

@@ -51,7 +51,7 @@ std::vector<std::string> RefusedPasswords(TVolumeEngine& engine, int index, size
         std::string candidate = "wrong" + std::to_string(i);
         TDZVVolumeNumberInfo v;
         EXPECT_TRUE(engine.SeekToItemData(index, v));
-        if (!engine.CheckTraditionalHeader(engine.DirManager()->Directory().ItemPtr(index), candidate, v))
+        if (!engine.PasswordOpensHere(engine.DirManager()->Directory().ItemPtr(index), candidate, v))
             refused.push_back(candidate);
     }
     return refused;
@@ -92,7 +92,7 @@ void ExpectAllExtract(const std::string& archive, const TFiles& files, const std
 
 }  // namespace
 
-TEST(TraditionalItems, StoredAndDeflatedItemsOfZipExtractByteExactly) {
+TEST(ZipItemReading, StoredAndDeflatedItemsOfZipExtractByteExactly) {
     TTestDir dir;
     TFiles files(dir);
     Zip(dir, "-0 stored.zip" + files.Names());
@@ -106,7 +106,7 @@ TEST(TraditionalItems, StoredAndDeflatedItemsOfZipExtractByteExactly) {
     EXPECT_EQ(engine.DirManager()->Directory().ItemPtr(engine.IndexOf("text.txt")).Method, kZipMethodDeflated);
 }
 
-TEST(TraditionalItems, EncryptedItemsWithTheRightPassword) {
+TEST(ZipItemReading, EncryptedItemsWithTheRightPassword) {
     TTestDir dir;
     TFiles files(dir);
     Zip(dir, "-P secret enc.zip" + files.Names());
@@ -133,7 +133,7 @@ TEST(TraditionalItems, EncryptedItemsWithTheRightPassword) {
     for (auto& [name, data] : files.Items) EXPECT_TRUE(ReadAll(out / name) == data) << name;
 }
 
-TEST(TraditionalItems, AWrongPasswordAsksAgainFromTheSamePlaceOrSkips) {
+TEST(ZipItemReading, AWrongPasswordAsksAgainFromTheSamePlaceOrSkips) {
     TTestDir dir;
     TFiles files(dir);
     Zip(dir, "-P secret enc.zip" + files.Names());
@@ -173,7 +173,7 @@ TEST(TraditionalItems, AWrongPasswordAsksAgainFromTheSamePlaceOrSkips) {
     EXPECT_FALSE(FileExists(out / "text.txt"));
 }
 
-TEST(TraditionalItems, TheCheckByteIsTheCrcHighByteOrWithADataDescriptorTheTimeHighByte) {
+TEST(ZipItemReading, TheCheckByteIsTheCrcHighByteOrWithADataDescriptorTheTimeHighByte) {
     TTestDir dir;
     TFiles files(dir);
     // Writing to a pipe, zip cannot go back to the local headers and appends data descriptors.
@@ -186,7 +186,7 @@ TEST(TraditionalItems, TheCheckByteIsTheCrcHighByteOrWithADataDescriptorTheTimeH
         item.LastModTime ^= timeXor;
         TDZVVolumeNumberInfo v;
         EXPECT_TRUE(engine.SeekToItemData(index, v));
-        bool ok = engine.CheckTraditionalHeader(item, "pw", v);
+        bool ok = engine.PasswordOpensHere(item, "pw", v);
         item.Crc32 ^= crcXor;
         item.LastModTime ^= timeXor;
         return ok;
@@ -210,7 +210,7 @@ TEST(TraditionalItems, TheCheckByteIsTheCrcHighByteOrWithADataDescriptorTheTimeH
     EXPECT_FALSE(check(engine, index, 0xFF000000, 0));
 }
 
-TEST(TraditionalItems, AStoredItemOf2_5MiBIsCopiedInThreeChunks) {
+TEST(ZipItemReading, AStoredItemOf2_5MiBIsCopiedInThreeChunks) {
     TTestDir dir;
     std::string data = RandomBytes(2621440, 23);
     WriteFile(dir, "big.bin", data);
@@ -239,7 +239,7 @@ TEST(TraditionalItems, AStoredItemOf2_5MiBIsCopiedInThreeChunks) {
     EXPECT_EQ(out.Size(), 1 << 20);
 }
 
-TEST(TraditionalItems, HighlyExpandingDeflatedItemsDecodeCompletely) {
+TEST(ZipItemReading, HighlyExpandingDeflatedItemsDecodeCompletely) {
     TTestDir dir;
     // About ten to one over several full input chunks, and a thousand to one within one chunk.
     std::string sparse(24 << 20, '\0');
@@ -271,7 +271,7 @@ TEST(TraditionalItems, HighlyExpandingDeflatedItemsDecodeCompletely) {
     EXPECT_EQ(sink.Size(), 100 << 20);
 }
 
-TEST(TraditionalItems, DamagedDeflateDataFailTheItem) {
+TEST(ZipItemReading, DamagedDeflateDataFailTheItem) {
     TTestDir dir;
     WriteFile(dir, "text.txt", TextBytes(200000, 25));
     Zip(dir, "-9 bad.zip text.txt");
@@ -293,7 +293,7 @@ TEST(TraditionalItems, DamagedDeflateDataFailTheItem) {
     EXPECT_FALSE(engine.ReadItem(0).has_value());
 }
 
-TEST(TraditionalItems, AZipArchiveExtendedByTheEngineKeepsItsFlavourAndItsOldItems) {
+TEST(ZipItemReading, AZipArchiveExtendedByTheEngineKeepsItsFlavourAndItsOldItems) {
     TTestDir dir;
     TFiles files(dir);
     Zip(dir, "-9 ext.zip" + files.Names());
