@@ -226,6 +226,23 @@ for round in $(seq 1 "$RUNS"); do
   measure extract-unzip-threads x "" unzip -q -o "$OUT/z.zip" -d "$OUT/x" || exit 1
 done
 
+# ---- the protected mode against Rijndael 128, one thread, deflate 1 ----
+# These rows only run Argon2id at its smallest cost (1 pass, 64 KiB; stored in the archive, so extraction
+# follows it): the goal compares the data path, apart from the one derivation per command, which is measured
+# on its own at the default cost (an empty archive made and tested).
+for round in $(seq 1 "$RUNS"); do
+  for e in rijndael-128 xchacha20; do
+    rm -f "$OUT/enc-$e.kvx"
+    measure "enc-$e-t1" c "$OUT/enc-$e.kvx" "$CLI" create "$OUT/enc-$e.kvx" -q --force -p bench -e $e \
+      --kdf-passes 1 --kdf-memory 64 -m zip -l 1 -t 1 -C "$FILES" '*' || exit 1
+    fresh "$OUT/x"
+    measure "enc-$e-t1" x "" "$CLI" extract "$OUT/enc-$e.kvx" -q -p bench -t 1 -o "$OUT/x" --overwrite always --no-flush || exit 1
+  done
+  rm -f "$OUT/kdf.kvx"
+  measure kdf-default c "$OUT/kdf.kvx" "$CLI" create "$OUT/kdf.kvx" -q --force -p bench -e xchacha20 --empty || exit 1
+  measure kdf-default x "" "$CLI" test "$OUT/kdf.kvx" -q -p bench || exit 1
+done
+
 # ---- appending 1 MiB to a 256 MiB archive ----
 if [ "$SKIP_APPEND" = 0 ]; then
   echo "appending: building two 256 MiB archives ..." >&2
@@ -355,6 +372,10 @@ if ("ppm-t1", "c") in data:
     for a, label in (("z6", "deflate 6"), ("b9", "bzip2 9"), ("p6", "PPM 6")):
         goal(f"extraction {label}: 1 thread / 2 threads", ratio(best(f"extract-{a}-t1", "x"), best(f"extract-{a}-t2", "x")),
              1.7, "{:.2f}×", False)
+if ("enc-xchacha20-t1", "c") in data:
+    for phase, label in (("c", "create"), ("x", "extract")):
+        goal(f"protected mode / Rijndael 128, deflate 1, 1 thread: {label} time",
+             ratio(best("enc-xchacha20-t1", phase), best("enc-rijndael-128-t1", phase)), 1.1)
 mem = max(data[(find("sorvel zip -l 9"), "c")]["rss"], data[(find("sorvel bzip"), "c")]["rss"],
           data.get(("big-z9", "c"), {"rss": 0})["rss"]) / 1024
 goal("peak memory at mode 9, MiB", mem, 64, "{:.1f}")
@@ -381,5 +402,11 @@ if ("big-z9", "c") in data:
 if ("many-sorvel", "c") in data:
     extra.append(f"many small files: sorvel create {best('many-sorvel', 'c'):.2f} s, zip -r -q {best('many-zip', 'c'):.2f} s, "
                  f"sorvel list {best('many-list', 'c'):.2f} s")
+if ("enc-xchacha20-t1", "c") in data:
+    extra.append(f"deflate 1, 1 thread, create / extract: Rijndael 128 {best('enc-rijndael-128-t1', 'c'):.3f} / "
+                 f"{best('enc-rijndael-128-t1', 'x'):.3f} s, protected mode (Argon2id 1 pass, 64 KiB) "
+                 f"{best('enc-xchacha20-t1', 'c'):.3f} / {best('enc-xchacha20-t1', 'x'):.3f} s")
+    extra.append(f"protected mode at the default Argon2id cost, an empty archive: create {best('kdf-default', 'c'):.3f} s, "
+                 f"test {best('kdf-default', 'x'):.3f} s (one derivation each)")
 for e in extra: print(e)
 PY

@@ -16,6 +16,10 @@ struct TCliOptions {
     std::optional<std::string> Password;
     std::optional<std::string> PasswordFile;
     bool NoPassword = false;                // create: an unencrypted archive on purpose
+    std::optional<std::string> NewPasswordFile;  // passwd: the new password's first line
+    // The cost of the protected mode's Argon2id (create, passwd); the program's defaults otherwise.
+    std::optional<uint32_t> KdfPasses;
+    std::optional<uint32_t> KdfMemory;      // KiB
 
     // New items.
     std::optional<std::string> Method;      // zip|bzip|ppm or a display name

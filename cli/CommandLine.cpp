@@ -39,7 +39,8 @@ void AddCodingOptions(CLI::App* sub, TCliOptions& o) {
     sub->add_option("-m,--method", o.Method, "Compression: zip, bzip or ppm (default zip; new archives)");
     sub->add_option("-l,--level", o.Level, "Compression mode 0 (store) to 9 (default 6)")->check(CLI::Range(0, 9));
     sub->add_option("-e,--encryption", o.Encryption,
-                    "rijndael-128, rijndael-256, des, 3des, blowfish, twofish-128, twofish-256 or square "
+                    "rijndael-128, rijndael-256, des, 3des, blowfish, twofish-128, twofish-256, square, or "
+                    "xchacha20: the protected mode (slow salted Argon2id keys, authenticated data, hidden names) "
                     "(default rijndael-256; new archives)");
 }
 
@@ -59,6 +60,14 @@ void AddNewItemOptions(CLI::App* sub, TCliOptions& o) {
 }
 
 void AddJson(CLI::App* sub, TCliOptions& o) { sub->add_flag("--json", o.Json, "Print one JSON object"); }
+
+// The Argon2id cost of a protected archive's key; stored in the archive, so any reader follows it.
+void AddKeyCost(CLI::App* sub, TCliOptions& o) {
+    sub->add_option("--kdf-passes", o.KdfPasses, "Protected mode: Argon2id passes (default 3)")
+        ->check(CLI::Range(1u, 64u));
+    sub->add_option("--kdf-memory", o.KdfMemory, "Protected mode: Argon2id memory in KiB (default 65536)")
+        ->check(CLI::Range(8u, 4u * 1024 * 1024));
+}
 
 // For the commands that code item data; the archive's bytes are the same for every count.
 void AddThreads(CLI::App* sub, TCliOptions& o) {
@@ -83,6 +92,7 @@ void DefineCommands(CLI::App& app, TCliOptions& o) {
     create->add_flag("--empty", o.Empty, "Create the archive without items when no paths are given");
     create->add_flag("--no-password", o.NoPassword,
                      "Store the items without encryption (a password is required otherwise)");
+    AddKeyCost(create, o);
     create->add_option("--split", o.Split, "Split into volumes of SIZE bytes (k, m, g suffixes; at least 64k)");
     create->add_option("--first-volume", o.FirstVolume, "Size of the first volume of a split archive");
     create->add_option("--naming", o.Naming,
@@ -151,6 +161,14 @@ void DefineCommands(CLI::App& app, TCliOptions& o) {
     convert->add_flag("--no-password", o.NoPassword,
                       "Store the items without encryption (a password is required for .kvx otherwise)");
     convert->add_option("--format", o.Format, "kvx or zip (default zip for names ending in .zip, else kvx)");
+    AddKeyCost(convert, o);
+
+    CLI::App* passwd = AddCommand(app, o, "passwd",
+                                  "Change the password of a protected (xchacha20) archive without recompressing", "");
+    passwd->add_option("--new-password-file", o.NewPasswordFile,
+                       "Read the new password from the first line of this file (else SORVEL_NEW_PASSWORD, else "
+                       "asked twice on the terminal)");
+    AddKeyCost(passwd, o);
 }
 
 }  // namespace

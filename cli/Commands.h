@@ -16,5 +16,6 @@ TExitCode RunDelete(TSession& Session);
 TExitCode RunComment(TSession& Session);
 TExitCode RunInfo(TSession& Session);
 TExitCode RunConvert(TSession& Session);
+TExitCode RunPasswd(TSession& Session);
 
 }  // namespace sorvel::cli

@@ -91,6 +91,9 @@ TExitCode RunCreate(TSession& Session) {
     // Asked before anything is written: a refusal leaves no file behind. A ZIP archive needs no password:
     // without one its items are simply not encrypted.
     const bool zip = IsZipFormat(options);
+    if (engine.CryptoAlgorithm() == caXChaCha20 && (zip || options.NoPassword))
+        throw UsageError(std::string("-e xchacha20: the protected mode is one of native (.kvx) archives and needs a "
+                                     "password; ") + (zip ? "a ZIP archive uses AES-256" : "not with --no-password"));
     engine.SetPassword(NewArchivePassword(options, Session.Interactive()));
     // The archive and its volumes get their names only when complete; an existing one is replaced (the name,
     // never what a link there points at) only on request.
@@ -104,7 +107,7 @@ TExitCode RunCreate(TSession& Session) {
         if (zip)
             CreateZipArchive(engine, fill);
         else
-            CreateTaggedArchive(engine, fill);
+            CreateTaggedArchive(engine, fill, KeyCostOf(options));
     } catch (const TNothingFound&) {
         Session.ReportProblems(engine);
         engine.AbandonNewArchive();

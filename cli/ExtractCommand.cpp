@@ -2,6 +2,8 @@
 // is never written. Existing files are asked about on a terminal, unless --overwrite says what to do;
 // without a terminal they are kept, and each kept file is named and fails the run, since a restore that
 // left old files in place has not done what was asked (only --overwrite never keeps them quietly).
+#include <cerrno>
+#include <cstring>
 #include <exception>
 #include <iostream>
 #include <map>
@@ -16,11 +18,25 @@
 #include "cli/StdoutStream.h"
 #include "engine/VisibleName.h"
 #include "format/Errors.h"
+#include "format/ProtectedDirectory.h"
 #include "platform/Files.h"
+#include "platform/HandleStream.h"
+#include "platform/UnnamedFile.h"
 
 namespace sorvel::cli {
 
 namespace {
+
+// A protected item goes out only once every block of it verified: held back in a private file without a
+// name until then, as an extraction to disk holds it back in the file it is written to.
+void ExtractVerified(TCliArchiver& Engine, int32_t Index, TStream& Out) {
+    const int fd = OpenUnnamedTempFile();
+    if (fd < 0) throw EStreamError(std::string("cannot make a temporary file: ") + std::strerror(errno));
+    THandleStream held(fd, "the temporary file");
+    Engine.ExtractItemToStream(Index, held);
+    held.SetPosition(0);
+    Out.CopyFrom(held, held.Size());
+}
 
 // --to-stdout: the selected files' bytes one after the other, in archive order; folders and links have none.
 TExitCode ExtractToStdout(TSession& Session, TCliArchiver& Engine, const std::vector<int32_t>& Selected,
@@ -33,7 +49,8 @@ TExitCode ExtractToStdout(TSession& Session, TCliArchiver& Engine, const std::ve
         const size_t skipsBefore = Engine.PasswordSkips().size();
         Session.Progress().File(item.FileName, 0, ppStart);
         try {
-            Engine.ExtractItemToStream(index, out);
+            if (ProtectedItemId(item)) ExtractVerified(Engine, index, out);
+            else Engine.ExtractItemToStream(index, out);
         } catch (const std::exception& e) {
             Session.Message(VisibleName(item.FileName) + ": " + PlainMessage(e));
             ++failed;

@@ -74,12 +74,14 @@ json ItemJson(const TListedItem& Listed) {
 }
 
 void PrintListJson(const std::string& Archive, const std::string& Flavour, const std::string& Comment, bool Recovered,
-                   int64_t Files, int64_t EncryptedFiles, size_t Count, const std::function<TListedItem(size_t)>& Item) {
+                   int64_t Files, int64_t EncryptedFiles, const std::string& Protection, size_t Count,
+                   const std::function<TListedItem(size_t)>& Item) {
     const json head{{"archive", Archive},
                     {"flavour", Flavour},
                     {"comment", Comment},
                     {"recovered", Recovered},
                     {"encryption", EncryptionText(EncryptedFiles, Files)},
+                    {"protection", Protection},
                     {"items", json::array()}};
     const std::string text = DumpJson(head);
     // The keys are printed in order, each on its own line two spaces in: the items go where the empty
@@ -122,6 +124,7 @@ json InfoJson(const TArchiveFacts& s) {
                 {"encryption", EncryptionText(s.EncryptedItems, s.Files)},
                 {"encrypted_items", s.EncryptedItems},
                 {"algorithms", json{{"compression", s.Algorithms.Compression}, {"encryption", s.Algorithms.Encryption}}},
+                {"protection", s.Protection},
                 {"size", s.Size},
                 {"packed", s.Packed},
                 {"volumes", s.Volumes},

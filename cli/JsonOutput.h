@@ -16,13 +16,15 @@ namespace sorvel::cli {
 // {"name", "type", "mode", "size", "packed", "rate", "encrypted", "modified", "crc", "attributes",
 // "method", "comment"}: the engine's item values; "modified" in local time as stored.
 nlohmann::json ItemJson(const TListedItem& Listed);
-// {"archive", "flavour", "comment", "recovered", "encryption", "items": [...]}, printed as PrintJson prints
-// a document, one item at a time: Item(i) gives the i-th of Count items, so that the whole list is never
-// held in memory. Files and EncryptedFiles: how many of the items are not directories, and encrypted.
+// {"archive", "flavour", "comment", "recovered", "encryption", "protection", "items": [...]}, printed as
+// PrintJson prints a document, one item at a time: Item(i) gives the i-th of Count items, so that the whole
+// list is never held in memory. Files and EncryptedFiles: how many of the items are not directories, and
+// encrypted; Protection: ArchiveProtection.
 void PrintListJson(const std::string& Archive, const std::string& Flavour, const std::string& Comment, bool Recovered,
-                   int64_t Files, int64_t EncryptedFiles, size_t Count, const std::function<TListedItem(size_t)>& Item);
+                   int64_t Files, int64_t EncryptedFiles, const std::string& Protection, size_t Count,
+                   const std::function<TListedItem(size_t)>& Item);
 // {"archive", "flavour", "comment", "tag": {...} or null, "password_check", "items", "directories",
-// "encryption", "encrypted_items", "size", "packed", "volumes", "spanning", "stub_size", "volume_number",
+// "encryption", "encrypted_items", "algorithms", "protection", "size", "packed", "volumes", "spanning", "stub_size", "volume_number",
 // "split_archive", "volume_files", "recovered"}.
 nlohmann::json InfoJson(const TArchiveFacts& Summary);
 // {"archive", "recovered", "items": [{"name", "type", "result": "ok" or the error text}], "tested",

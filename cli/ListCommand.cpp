@@ -53,7 +53,7 @@ void PrintJsonList(TCliArchiver& engine, const TCliOptions& options, const std::
         encrypted += entry.IsEncrypted();
     }
     PrintListJson(options.Archive, FlavourText(engine), engine.ArchiveComment(), DirectoryRecovered(engine), files,
-                  encrypted, selected.size(), [&](size_t i) { return ListedItemAt(engine, selected[i], false); });
+                  encrypted, ArchiveProtection(engine), selected.size(), [&](size_t i) { return ListedItemAt(engine, selected[i], false); });
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <string>
 #include <utility>
 
+#include "cli/CliOptions.h"
 #include "cli/ExitCodes.h"
 #include "engine/AlgorithmNames.h"
 #include "platform/TextCase.h"
@@ -52,10 +53,10 @@ Value Parse(const std::array<std::pair<const char*, Value>, N>& table, const std
 
 constexpr std::array<std::pair<const char*, TDZVCompressionAlgorithm>, 3> kMethods{{
     {"zip", caZLIB}, {"bzip", caBZIP}, {"ppm", caPPM}}};
-constexpr std::array<std::pair<const char*, TDZVCryptoAlgorithm>, 8> kEncryptions{{
+constexpr std::array<std::pair<const char*, TDZVCryptoAlgorithm>, 9> kEncryptions{{
     {"rijndael-128", caRijndael_128}, {"rijndael-256", caRijndael_256}, {"des", caDES_Single},
     {"3des", caDES_Triple}, {"blowfish", caBlowfish}, {"twofish-128", caTwofish_128},
-    {"twofish-256", caTwofish_256}, {"square", caSquare}}};
+    {"twofish-256", caTwofish_256}, {"square", caSquare}, {"xchacha20", caXChaCha20}}};
 constexpr std::array<std::pair<const char*, TDZVOverwriteMode>, 5> kOverwrite{{
     {"always", omAlways}, {"never", omNever}, {"newer", omIfNewer}, {"older", omIfOlder}, {"prompt", omPrompt}}};
 constexpr std::array<std::pair<const char*, TDZVStorePathMode>, 3> kStorePath{{
@@ -67,6 +68,13 @@ constexpr std::array<std::pair<const char*, bool>, 2> kNaming{{{"advanced", true
 constexpr int64_t kMinVolumeSize = 65536;
 
 }  // namespace
+
+TArgon2Params KeyCostOf(const TCliOptions& options) {
+    TArgon2Params cost = kArgon2Defaults;
+    if (options.KdfPasses) cost.Passes = *options.KdfPasses;
+    if (options.KdfMemory) cost.MemoryKiB = *options.KdfMemory;
+    return cost;
+}
 
 TDZVCompressionAlgorithm ParseMethod(const std::string& text) {
     if (auto value = Lookup(kMethods, text)) return *value;

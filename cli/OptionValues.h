@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "coding/protect/Argon2Key.h"
 #include "format/Types.h"
 
 namespace sorvel::cli {
@@ -24,6 +25,10 @@ bool ParseAdvancedNaming(const std::string& text);
 // A byte count with an optional k, m or g suffix (1024-based), at least 64k: volumes smaller than that
 // cannot hold a useful share of an archive.
 int64_t ParseVolumeSize(const std::string& text, const std::string& option);
+
+struct TCliOptions;
+// The protected mode's Argon2id cost from --kdf-passes and --kdf-memory, the defaults where not given.
+TArgon2Params KeyCostOf(const TCliOptions& options);
 
 // The short option name of an algorithm, as --help lists it.
 std::string MethodOptionName(TDZVCompressionAlgorithm algorithm);

@@ -17,30 +17,44 @@ namespace sorvel::cli {
 
 namespace {
 constexpr const char* kPasswordVariable = "SORVEL_PASSWORD";
+constexpr const char* kNewPasswordVariable = "SORVEL_NEW_PASSWORD";
 constexpr size_t kMaxPasswordLine = 64 * 1024;
+
+// The first line of a password file; option names it in the errors.
+std::string ReadPasswordFile(const std::string& path, const std::string& option) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) throw UsageError(option + ": cannot read \"" + path + "\": " + std::strerror(errno));
+    // One line, and no more of it than a password can be: a device such as /dev/zero never ends.
+    // Room for the longest line at once: growing would leave copies of the password in freed memory.
+    std::string line;
+    line.reserve(kMaxPasswordLine + 1);
+    for (char c; line.size() <= kMaxPasswordLine && file.get(c) && c != '\n';) line += c;
+    if (line.size() > kMaxPasswordLine) {
+        SecureZero(line.data(), line.size());
+        throw UsageError(option + ": the first line of \"" + path + "\" is longer than 64 KiB");
+    }
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return line;
 }
+
+}  // namespace
 
 std::optional<std::string> GivenPassword(const TCliOptions& Options) {
     if (Options.Password) return Options.Password;
-    if (Options.PasswordFile) {
-        std::ifstream file(*Options.PasswordFile, std::ios::binary);
-        if (!file) throw UsageError("--password-file: cannot read \"" + *Options.PasswordFile + "\": " +
-                                    std::strerror(errno));
-        // One line, and no more of it than a password can be: a device such as /dev/zero never ends.
-        // Room for the longest line at once: growing would leave copies of the password in freed memory.
-        std::string line;
-        line.reserve(kMaxPasswordLine + 1);
-        for (char c; line.size() <= kMaxPasswordLine && file.get(c) && c != '\n';) line += c;
-        if (line.size() > kMaxPasswordLine) {
-            SecureZero(line.data(), line.size());
-            throw UsageError("--password-file: the first line of \"" + *Options.PasswordFile +
-                             "\" is longer than 64 KiB");
-        }
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        return std::optional<std::string>(std::move(line));
-    }
+    if (Options.PasswordFile) return ReadPasswordFile(*Options.PasswordFile, "--password-file");
     if (const char* value = std::getenv(kPasswordVariable)) return std::string(value);
     return std::nullopt;
+}
+
+std::string ChangedPassword(const TCliOptions& Options, bool Interactive) {
+    std::optional<std::string> password;
+    if (Options.NewPasswordFile) password = ReadPasswordFile(*Options.NewPasswordFile, "--new-password-file");
+    else if (const char* value = std::getenv(kNewPasswordVariable)) password = std::string(value);
+    else if (Interactive) password = AskNewArchivePassword();
+    if (password && !password->empty()) return *password;
+    throw UsageError(std::string(password ? "the new password is empty" : "no new password given") +
+                     ": give it with --new-password-file, the environment variable SORVEL_NEW_PASSWORD or on "
+                     "the terminal");
 }
 
 std::optional<std::string> AskArchivePassword() { return ReadAnswer("Enter the password for the archive: ", false); }

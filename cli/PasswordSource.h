@@ -20,6 +20,10 @@ std::optional<std::string> AskArchivePassword();
 // nothing.
 std::optional<std::string> AskNewArchivePassword();
 
+// passwd: the new password from --new-password-file, SORVEL_NEW_PASSWORD or (Interactive) asked twice.
+// Missing or empty: a usage error.
+std::string ChangedPassword(const TCliOptions& Options, bool Interactive);
+
 // --format, or the archive's name: a name ending in .zip makes a standard ZIP archive.
 bool IsZipFormat(const TCliOptions& Options);
 

@@ -34,7 +34,7 @@ int main(int argc, char** argv) {
     static const std::map<std::string, TExitCode (*)(TSession&)> kCommands{
         {"create", RunCreate}, {"add", RunAdd},       {"list", RunList},       {"extract", RunExtract},
         {"test", RunTest},     {"delete", RunDelete}, {"comment", RunComment}, {"info", RunInfo},
-        {"convert", RunConvert}};
+        {"convert", RunConvert}, {"passwd", RunPasswd}};
     TSession session(options);
     sorvel::TInterruption interruption;
     int code = ecItemsFailed;

@@ -38,7 +38,12 @@ constexpr TCryptoRow kCryptoTable[] = {
 }  // namespace
 
 TBufferCipher::TBufferCipher(uint8_t Algorithm, const std::string& Password) {
-    if (Algorithm >= std::size(kCryptoTable)) return;  // unknown codes pass the data through
+    // A code this table does not hold (a later cipher, or the protected mode, which is no buffer cipher)
+    // must never leave data as it was while saying it was coded.
+    if (Algorithm >= std::size(kCryptoTable)) {
+        m_failed = true;
+        return;
+    }
     try {
         const TCryptoRow& row = kCryptoTable[Algorithm];
         m_cipher = row.CreateCipher();
@@ -56,8 +61,7 @@ TBufferCipher::TBufferCipher(TBufferCipher&&) noexcept = default;
 TBufferCipher& TBufferCipher::operator=(TBufferCipher&&) noexcept = default;
 
 bool TBufferCipher::Code(void* Buffer, int32_t Size, bool Encrypt) {
-    if (m_failed) return false;
-    if (!m_cipher) return true;
+    if (m_failed || !m_cipher) return false;
     if (Size < 0 || (Size > 0 && !Buffer)) return false;
     try {
         m_cipher->ResetChain();  // every buffer starts from the vector, as a fresh key set-up would
@@ -73,12 +77,12 @@ bool TBufferCipher::Encrypt(void* Buffer, int32_t Size) { return Code(Buffer, Si
 bool TBufferCipher::Decrypt(void* Buffer, int32_t Size) { return Code(Buffer, Size, false); }
 
 bool EncryptBuffer(uint8_t Algorithm, void* Buffer, int32_t Size, const std::string& Password) {
-    if (Algorithm < std::size(kCryptoTable) && (Size < 0 || (Size > 0 && !Buffer))) return false;
+    if (Size < 0 || (Size > 0 && !Buffer)) return false;
     return TBufferCipher(Algorithm, Password).Encrypt(Buffer, Size);
 }
 
 bool DecryptBuffer(uint8_t Algorithm, void* Buffer, int32_t Size, const std::string& Password) {
-    if (Algorithm < std::size(kCryptoTable) && (Size < 0 || (Size > 0 && !Buffer))) return false;
+    if (Size < 0 || (Size > 0 && !Buffer)) return false;
     return TBufferCipher(Algorithm, Password).Decrypt(Buffer, Size);
 }
 

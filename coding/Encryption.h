@@ -10,9 +10,15 @@ namespace sorvel {
 enum TDZVCryptoAlgorithm : uint8_t {
     caRijndael_128 = 0, caRijndael_256 = 1, caDES_Single = 2, caDES_Triple = 3,
     caBlowfish = 4, caTwofish_128 = 5, caTwofish_256 = 6, caSquare = 7,
+    // The protected mode: authenticated blocks under keys from the archive's own key (coding/protect/),
+    // no buffer cipher of this dispatch.
+    caXChaCha20 = 8,
 };
 
-// Codes outside 0..7 leave the buffer unchanged and return True. Never throws; a failure returns False.
+// Whether code is one of the eight buffer ciphers of EncryptBuffer.
+inline bool IsBufferCipher(int code) { return code >= caRijndael_128 && code <= caSquare; }
+
+// Codes outside 0..7 fail (False, the buffer unchanged). Never throws; a failure returns False.
 bool EncryptBuffer(uint8_t Algorithm, void* Buffer, int32_t Size, const std::string& Password);
 bool DecryptBuffer(uint8_t Algorithm, void* Buffer, int32_t Size, const std::string& Password);
 
@@ -23,7 +29,7 @@ class TCipher;
 // For the blocks of one item; one object per thread.
 class TBufferCipher {
 public:
-    // Never throws; a failed set-up makes every call return False.
+    // Never throws; a failed set-up, or a code outside 0..7, makes every call return False.
     TBufferCipher(uint8_t Algorithm, const std::string& Password);
     ~TBufferCipher();
     TBufferCipher(TBufferCipher&&) noexcept;
@@ -35,7 +41,7 @@ public:
 private:
     bool Code(void* Buffer, int32_t Size, bool Encrypt);
 
-    std::unique_ptr<TCipher> m_cipher;  // null for codes outside 0..7 (pass-through)
+    std::unique_ptr<TCipher> m_cipher;  // null for codes outside 0..7: every call fails
     bool m_failed = false;
 };
 

@@ -7,8 +7,10 @@
 #include "engine/ItemAdder.h"
 #include "engine/ItemKind.h"
 #include "engine/VolumeWriter.h"
+#include "engine/PasswordCheck.h"
 #include "engine/UpdateScope.h"
 #include "format/ItemTimes.h"
+#include "format/ProtectedDirectory.h"
 #include "format/StoredNames.h"
 #include "platform/DirSearch.h"
 #include "platform/DosDateTime.h"
@@ -208,6 +210,10 @@ void TItemAdder::InitNewItem(int Index, const std::string& FileName, bool IsDisk
     item.IsNew = true;
     const TNewItemCoding coding = m_host.NewItemCoding();
     item.Work().Password = coding.Password;
+    // Every encrypted item of a protected archive gets its identifier (its key, its sealed name), fresh for
+    // every version of it; only the password check entry keeps its name in view, as it carries the key record.
+    if (m_directory.IsProtected() && !coding.Password.empty() && !IsPasswordCheckEntry(stored))
+        NewProtectedItemId(item);
     item.Work().SourceFileName = FileName;
     if (Found && !isDir) {
         item.Work().SourceSizeSeen = Found->Size;

@@ -11,10 +11,10 @@ constexpr std::array<std::pair<const char*, TDZVCompressionAlgorithm>, 3> kCompr
     {"ZIP", caZLIB}, {"BZIP", caBZIP}, {"PPM", caPPM}}};
 constexpr std::array<std::pair<const char*, TDZVCompressionLevel>, 3> kLevels{{
     {"Minimum", clFastest}, {"Normal", clNormal}, {"Maximum", clMax}}};
-constexpr std::array<std::pair<const char*, TDZVCryptoAlgorithm>, 8> kCrypto{{
+constexpr std::array<std::pair<const char*, TDZVCryptoAlgorithm>, 9> kCrypto{{
     {"Rijndael 128", caRijndael_128}, {"Rijndael 256", caRijndael_256}, {"DES Single", caDES_Single},
     {"DES Triple", caDES_Triple}, {"Blowfish", caBlowfish}, {"Twofish 128", caTwofish_128},
-    {"Twofish 256", caTwofish_256}, {"Square", caSquare}}};
+    {"Twofish 256", caTwofish_256}, {"Square", caSquare}, {"XChaCha20-Poly1305", caXChaCha20}}};
 
 template <typename Table>
 const typename Table::value_type* Find(const Table& table, const std::string& text) {
@@ -64,7 +64,8 @@ const std::vector<std::string>& CompressionLevelNames() {
 }
 const std::vector<std::string>& EncryptionAlgorithmNames() {
     static const std::vector<std::string> names{"Blowfish",     "DES Single", "DES Triple",  "Rijndael 128",
-                                                "Rijndael 256", "Square",     "Twofish 128", "Twofish 256"};
+                                                "Rijndael 256", "Square",     "Twofish 128", "Twofish 256",
+                                                "XChaCha20-Poly1305"};
     return names;
 }
 

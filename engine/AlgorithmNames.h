@@ -16,7 +16,8 @@ std::string CompressionAlgorithmToText(TDZVCompressionAlgorithm algorithm);
 TDZVCompressionLevel CompressionLevelFromText(const std::string& text);
 // The level's name; clNone has none and gives "".
 std::string CompressionLevelToText(TDZVCompressionLevel level);
-// The eight encryption names; any other text ("None" and "" included) gives caRijndael_128.
+// The nine encryption names (the eight buffer ciphers and "XChaCha20-Poly1305", the protected mode); any
+// other text ("None" and "" included) gives caRijndael_128.
 TDZVCryptoAlgorithm CryptoAlgorithmFromText(const std::string& text);
 std::string CryptoAlgorithmToText(TDZVCryptoAlgorithm algorithm);
 
@@ -28,7 +29,7 @@ bool IsCryptoAlgorithmName(const std::string& text);
 const std::vector<std::string>& CompressionAlgorithmNames();
 const std::vector<std::string>& CompressionLevelNames();
 // "Blowfish", "DES Single", "DES Triple", "Rijndael 128", "Rijndael 256", "Square", "Twofish 128",
-// "Twofish 256": the dialogs list them alphabetically, not in code order.
+// "Twofish 256", "XChaCha20-Poly1305": the dialogs list them alphabetically, not in code order.
 const std::vector<std::string>& EncryptionAlgorithmNames();
 
 }  // namespace sorvel

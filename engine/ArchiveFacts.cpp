@@ -23,6 +23,7 @@ TArchiveFacts ArchiveFacts(TDidoZovuvora& engine, const std::string& archive) {
     s.Tag = ParseArchiveTag(s.Comment);
     s.Tagged = IsArchiveTag(s.Tag);
     s.Algorithms = UsedAlgorithms(engine);
+    s.Protection = ArchiveProtection(engine);
 
     const TDZVDirManager& manager = *engine.DirManager();
     const TDZVDirArray& directory = manager.Directory();
@@ -110,6 +111,7 @@ std::vector<TFactLine> ArchiveFactLines(const TArchiveFacts& s, const TShownText
                                                                  : std::to_string(s.EncryptedItems) + " of " +
                                                                        std::to_string(s.Files) + " items are encrypted"});
     if (!s.Algorithms.Text().empty()) lines.push_back({"Algorithms", text(s.Algorithms.Text())});
+    lines.push_back({"Protection", ArchiveProtectionText(s.Protection)});
     lines.push_back({"Items", std::to_string(s.Items) + " (" + std::to_string(s.Directories) + " director" +
                                   (s.Directories == 1 ? "y" : "ies") + ")"});
     lines.push_back({"Size", std::to_string(s.Size) + " bytes (" + SizeText(s.Size) + ")"});

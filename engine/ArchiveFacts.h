@@ -37,6 +37,7 @@ struct TArchiveFacts {
     int64_t EncryptedItems = 0;  // of Items, directories left out
     int64_t Files = 0;           // Items that are not directories
     TUsedAlgorithms Algorithms;  // what the items really use
+    std::string Protection;      // ArchiveProtection: "protected", "encrypted" or "none"
 };
 
 // "native", "zip", or the kind of another program's archive.

@@ -30,7 +30,8 @@ bool IsLaterVersion(const std::string& version) {
 }  // namespace
 
 std::string MakeArchiveTag(TDZVCompressionAlgorithm compression, TDZVCryptoAlgorithm crypto) {
-    return std::string(kArchiveTagProduct) + ";" + kArchiveTagVersion + ";" + CompressionAlgorithmToText(compression) +
+    const char* version = crypto == caXChaCha20 ? kArchiveTagVersion : kBufferCipherTagVersion;
+    return std::string(kArchiveTagProduct) + ";" + version + ";" + CompressionAlgorithmToText(compression) +
            ";" + CryptoAlgorithmToText(crypto);
 }
 

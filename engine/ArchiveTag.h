@@ -18,11 +18,14 @@ struct TArchiveTag {
     std::string EncryptionName;
 };
 
-// The product and version this release writes; a tag of a later version may hold what it cannot keep.
+// The product and the newest version this release writes; a tag of a later version may hold what it cannot
+// keep. Archives of the eight buffer ciphers keep version 1.1; a protected archive says 1.2, so that a
+// release that knows only 1.1 refuses to change it.
 inline constexpr const char* kArchiveTagProduct = "SORVEL";
-inline constexpr const char* kArchiveTagVersion = "1.1";
+inline constexpr const char* kArchiveTagVersion = "1.2";
+inline constexpr const char* kBufferCipherTagVersion = "1.1";
 
-// "SORVEL;1.1;" + compression name + ";" + encryption name.
+// "SORVEL;1.1;" (or "SORVEL;1.2;" for caXChaCha20) + compression name + ";" + encryption name.
 std::string MakeArchiveTag(TDZVCompressionAlgorithm compression, TDZVCryptoAlgorithm crypto);
 // Cuts three fields at the first ";" each (a missing ";" gives an empty field and cuts nothing); the
 // rest is the encryption name. Never fails: any comment gives some tag.

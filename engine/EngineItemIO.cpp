@@ -27,6 +27,11 @@ TItemDataSettings TBaseArchiver::ItemDataSettings() const {
     s.ArchiveName = m_file.FileName;
     s.Compression = ItemCompressionAlgorithm();
     s.Crypto = ItemCryptoAlgorithm();
+    // A protected archive's items are all of its mode, whatever its tag was made to say.
+    if (m_dirManager && m_dirManager->IsProtected()) {
+        s.Keys = m_dirManager->ProtectionKeys();
+        s.Crypto = caXChaCha20;
+    }
     s.Threads = m_threads;
     s.Zip64Mode = m_zip64Mode;
     s.Spanned = m_file.SpanningMode != smNone;

@@ -5,6 +5,7 @@
 #include "engine/ItemIO.h"
 #include "engine/VolumeWriter.h"
 #include "format/Errors.h"
+#include "format/ProtectedDirectory.h"
 #include "platform/HandleStream.h"
 
 #include <cstring>
@@ -38,6 +39,9 @@ TExtractResult TBaseArchiver::DecodeItem(int Index, TStream& Output) {
             throw EDZVException(TNativeError::WriteFailed, m_file.FileName,
                                 {file ? file->DisplayName() : std::string("the output"), std::strerror(err)});
         }
+        // A protected item that does not verify is never kept, whatever is asked for damaged items: its bytes
+        // may be someone's choice, not damage.
+        if (ProtectedItemId(item)) throw EDZVException(TNativeError::ProtectedDataDamaged, m_file.FileName);
         if (!m_extractCorruptedFiles) throw EDZVException(TNativeError::BadData, m_file.FileName);
     }
     return result;

@@ -444,7 +444,7 @@ TDecodedItem* TExtractionRun::DecodedAhead(int32_t Index) {
     TExtractPrefetch* prefetch = m_reader.Prefetch();
     if (!prefetch) return nullptr;
     const TDirItem& item = m_host.RunItems().ItemPtr(Index);
-    if (!m_reader.KindOf(item).DecodesAhead()) return nullptr;
+    if (!m_reader.KindOf(item).DecodesAhead(item)) return nullptr;
     return prefetch->Take(item.LocalHeaderOffset64(), item.CompressedSize64(), item.UncompressedSize64(),
                           item.IsEncrypted() ? m_host.RunPassword() : std::string());
 }
@@ -460,7 +460,7 @@ void TExtractionRun::PrefetchFrom(int32_t From) {
         const TDirItem& item = items.ItemPtr(j);
         if (!item.Marked || item.IsDirectory()) continue;
         const TItemKind& kind = m_reader.KindOf(item);
-        if (!kind.DecodesAhead()) {
+        if (!kind.DecodesAhead(item)) {
             // Of the other items only the keys of those that have them made ahead are: they are what costs.
             uint8_t strength = 0;
             if (!kind.DerivesKeyAhead(item, strength)) continue;

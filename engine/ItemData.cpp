@@ -64,12 +64,16 @@ struct TBlockCoder {
     TCodecContext* Shared = nullptr;  // the caller's, kept from item to item
     std::unique_ptr<TCodecContext> Owned;
     std::optional<TBufferCipher> Cipher;
+    std::optional<TItemKey> ItemKey;  // the protected mode: authenticated blocks instead of Cipher
 };
+
+// A protected block carries its tag after the ciphertext.
+constexpr size_t kBlockTagSize = 16;
 
 // plain may be changed: a stored (mode 0) block is encrypted where it is. out is the frame's bytes, in
 // plain or in stored.
-bool Encode(TBlockCoder& coder, const TItemCoding& coding, uint8_t* plain, uint32_t size, std::vector<uint8_t>& stored,
-            std::span<const uint8_t>& out) {
+bool Encode(TBlockCoder& coder, const TItemCoding& coding, const TBlockBinding& binding, uint8_t* plain, uint32_t size,
+            std::vector<uint8_t>& stored, std::span<const uint8_t>& out) {
     uint8_t* data = plain;
     size_t n = size;
     if (coding.Mode > 0) {
@@ -77,13 +81,28 @@ bool Encode(TBlockCoder& coder, const TItemCoding& coding, uint8_t* plain, uint3
         data = stored.data();
         n = stored.size();
     }
+    if (coder.ItemKey) {
+        // Sealed into stored (in place when the block was compressed there).
+        const bool inStored = data == stored.data() && coding.Mode > 0;
+        stored.resize(n + kBlockTagSize);
+        if (!SealItemBlock(*coder.ItemKey, binding, inStored ? stored.data() : data, n, stored.data())) return false;
+        out = {stored.data(), n + kBlockTagSize};
+        return true;
+    }
     if (coder.Cipher && !coder.Cipher->Encrypt(data, int32_t(n))) return false;
     out = {data, n};
     return true;
 }
 
-bool Decode(TBlockCoder& coder, const TItemDataHeader& header, std::vector<uint8_t>& stored, uint32_t expected,
-            std::vector<uint8_t>& plain) {
+bool Decode(TBlockCoder& coder, const TItemDataHeader& header, const TBlockBinding& binding,
+            std::vector<uint8_t>& stored, uint32_t expected, std::vector<uint8_t>& plain) {
+    if (coder.ItemKey) {
+        // Nothing of a block reaches the codec, let alone the output, before its tag verified.
+        if (stored.size() < kBlockTagSize ||
+            !OpenItemBlock(*coder.ItemKey, binding, stored.data(), stored.size(), stored.data()))
+            return false;
+        stored.resize(stored.size() - kBlockTagSize);
+    }
     if (coder.Cipher && !coder.Cipher->Decrypt(stored.data(), int32_t(stored.size()))) return false;
     if (header.Mode == 0) {
         if (stored.size() != expected) return false;
@@ -111,8 +130,9 @@ size_t SlotsFor(unsigned workers, uint64_t blocks) {
 
 // The first coder works with the caller's codec state when there is one: on the caller's thread, or on the
 // first worker while the caller only reads and writes; the other workers with the workspace's kept ones.
+// A protected item's coders each hold the item key, derived from the archive's keys without the password.
 std::vector<TBlockCoder> MakeCoders(unsigned workers, bool encrypted, uint8_t crypto, const std::string& password,
-                                    TItemWorkspace* workspace) {
+                                    TItemWorkspace* workspace, const TItemProtection* protection = nullptr) {
     std::vector<TBlockCoder> coders(std::max(workers, 1u));
     if (workspace) {
         coders[0].Shared = &workspace->Codecs;
@@ -121,8 +141,13 @@ std::vector<TBlockCoder> MakeCoders(unsigned workers, bool encrypted, uint8_t cr
             coders[w].Shared = workspace->WorkerCodecs[w - 1].get();
         }
     }
-    if (encrypted)
+    if (encrypted && crypto == caXChaCha20) {
+        if (!protection || !protection->Keys) throw std::runtime_error("a protected item needs the archive's keys");
+        const TItemKey key = protection->Keys->ItemKey(protection->Id);
+        for (auto& c : coders) c.ItemKey = key;
+    } else if (encrypted) {
         for (auto& c : coders) c.Cipher.emplace(crypto, password);
+    }
     return coders;
 }
 
@@ -172,6 +197,7 @@ struct TModelRelease {
 struct TWriteSlot {
     std::vector<uint8_t> Plain;
     std::vector<uint8_t> Stored;
+    TBlockBinding Binding;
     uint32_t Size = 0;
     uint32_t CrcAfter = 0;  // the running CRC with this block: what a failure here leaves, as with one thread
     std::span<const uint8_t> Out;
@@ -181,6 +207,7 @@ struct TWriteSlot {
 struct TReadSlot {
     std::vector<uint8_t> Stored;
     std::vector<uint8_t> Plain;
+    TBlockBinding Binding;
     uint32_t Expected = 0;
     bool Ok = false;
 };
@@ -195,12 +222,13 @@ unsigned ResolveThreads(uint32_t threads) {
 
 bool EncodeBlock(const TItemCoding& coding, const uint8_t* plain, uint32_t size, std::vector<uint8_t>& stored) {
     try {
+        if (!IsBufferCipher(coding.Crypto) && !coding.Password.empty()) return false;
         TBlockCoder coder;
         if (!coding.Password.empty()) coder.Cipher.emplace(coding.Crypto, coding.Password);
         if (coding.Mode == 0) stored.assign(plain, plain + size);
         std::span<const uint8_t> out;
         uint8_t* data = coding.Mode == 0 ? stored.data() : const_cast<uint8_t*>(plain);  // only mode 0 codes in place
-        return Encode(coder, coding, data, size, stored, out);
+        return Encode(coder, coding, {}, data, size, stored, out);
     } catch (const std::exception&) {
         return false;
     }
@@ -209,9 +237,10 @@ bool EncodeBlock(const TItemCoding& coding, const uint8_t* plain, uint32_t size,
 bool DecodeBlock(const TItemDataHeader& header, const std::string& password, std::vector<uint8_t>& stored,
                  uint32_t expected, std::vector<uint8_t>& plain) {
     try {
+        if (header.IsEncrypted() && !IsBufferCipher(header.Crypto)) return false;
         TBlockCoder coder;
         if (header.IsEncrypted()) coder.Cipher.emplace(uint8_t(header.Crypto), password);
-        return Decode(coder, header, stored, expected, plain);
+        return Decode(coder, header, {}, stored, expected, plain);
     } catch (const std::exception&) {
         return false;
     }
@@ -238,7 +267,8 @@ TItemWriteResult WriteOneBlockItem(TStream& source, uint32_t n, TStream& dest, c
             if (source.Read(plain.data(), n) == n) {
                 crc = CalcCRC32(crc, plain.data(), n);
                 try {
-                    coded = Encode(coder, coding, plain.data(), n, stored, out);
+                    TBlockBinding binding{0, true, n, header.BlockSize, header.Algorithm, header.Mode};
+                    coded = Encode(coder, coding, binding, plain.data(), n, stored, out);
                 } catch (const std::exception&) {
                     coded = false;
                 }
@@ -248,7 +278,7 @@ TItemWriteResult WriteOneBlockItem(TStream& source, uint32_t n, TStream& dest, c
     header.BlockCount = coded ? 1 : 0;
     header.StoredSize = uint32_t(kItemDataHeaderSize + (coded ? 4 + out.size() : 0));
     header.PlainSize = n;
-    header.DataCrc = ~crc;
+    header.DataCrc = ~crc ^ (coder.ItemKey ? coder.ItemKey->CrcMask : 0);
     std::vector<uint8_t> bytes = RecordBytes(header);
     const bool joined = coded && out.size() <= kJoinedFrame;
     if (coded) {
@@ -277,10 +307,17 @@ TItemWriteResult WriteItemData(TStream& source, TStream& dest, const TItemCoding
     const uint64_t blocks = (uint64_t(sourceSize) + blockSize - 1) / blockSize;
     unsigned workers = WorkersFor(threads, blocks, coding.Mode > 0 || encrypted);
     const TModelRelease release{workspace};
-    std::vector<TBlockCoder> coders = MakeCoders(workers, encrypted, coding.Crypto, coding.Password, workspace);
+    std::vector<TBlockCoder> coders;
+    try {
+        coders = MakeCoders(workers, encrypted, coding.Crypto, coding.Password, workspace, &coding.Protection);
+    } catch (const std::exception&) {
+        return result;  // nothing written: the caller reports the item as not stored
+    }
 
     TItemDataHeader header;
-    if (encrypted) {
+    if (encrypted && coding.Crypto == caXChaCha20) {
+        header.Crypto = caXChaCha20;  // no check block: the archive's key record proves the password
+    } else if (encrypted) {
         if (!MakePasswordCheck(header, coding.Crypto, *coders[0].Cipher)) return result;
     }
     header.BlockSize = blockSize;
@@ -303,7 +340,7 @@ TItemWriteResult WriteItemData(TStream& source, TStream& dest, const TItemCoding
     auto encode = [&](unsigned worker, size_t s) {
         TWriteSlot& slot = slots[s];
         try {
-            slot.Ok = Encode(coders[worker], coding, slot.Plain.data(), slot.Size, slot.Stored, slot.Out);
+            slot.Ok = Encode(coders[worker], coding, slot.Binding, slot.Plain.data(), slot.Size, slot.Stored, slot.Out);
         } catch (const std::exception&) {
             slot.Ok = false;
         }
@@ -348,6 +385,7 @@ TItemWriteResult WriteItemData(TStream& source, TStream& dest, const TItemCoding
         crc = CalcCRC32(crc, slot.Plain.data(), n);
         slot.Size = n;
         slot.CrcAfter = crc;
+        slot.Binding = {submitted, submitted + 1 == blocks, uint64_t(sourceSize), blockSize, coding.Algorithm, coding.Mode};
         ++submitted;
         offset += n;
         if (pool) {
@@ -368,7 +406,7 @@ TItemWriteResult WriteItemData(TStream& source, TStream& dest, const TItemCoding
     const int64_t end = dest.Position();
     header.StoredSize = uint32_t(result.BytesWritten);
     header.PlainSize = uint32_t(sourceSize);
-    header.DataCrc = result.Crc;
+    header.DataCrc = result.Crc ^ (coders[0].ItemKey ? coders[0].ItemKey->CrcMask : 0);
     bytes = RecordBytes(header);
     dest.SetPosition(start);
     dest.WriteBuffer(bytes.data(), bytes.size());
@@ -378,7 +416,7 @@ TItemWriteResult WriteItemData(TStream& source, TStream& dest, const TItemCoding
 
 TItemReadResult ReadNativeItemData(const TStoredReader& read, uint64_t compressedSize, uint64_t plainSize,
                                    std::string& password, TStream& output, const TItemDataEvents& events,
-                                   unsigned threads, TItemWorkspace* workspace) {
+                                   unsigned threads, TItemWorkspace* workspace, const TItemProtection* protection) {
     TItemReadResult result;
     uint8_t raw[kItemDataHeaderSize];
     if (compressedSize < kItemDataHeaderSize || !read(raw, sizeof raw)) return result;
@@ -387,7 +425,11 @@ TItemReadResult ReadNativeItemData(const TStoredReader& read, uint64_t compresse
     uint64_t consumed = kItemDataHeaderSize;
 
     // The header is hostile until proven otherwise: every field is checked against the directory's sizes.
-    if (h.Algorithm > caPPM || h.Mode > 9 || h.Crypto < TItemDataHeader::kNotEncrypted || h.Crypto > caSquare) return result;
+    if (h.Algorithm > caPPM || h.Mode > 9 || h.Crypto < TItemDataHeader::kNotEncrypted || h.Crypto > caXChaCha20) return result;
+    // An item the directory says is protected is read only as one, and no other item is: a protected
+    // item's data replaced by plain or otherwise coded data must not pass.
+    const bool aead = h.Crypto == caXChaCha20;
+    if (aead != (protection != nullptr) || (aead && !protection->Keys)) return result;
     if (h.BlockSize == 0 || h.BlockSize > kMaxItemBlockSize) return result;
     if (h.StoredSize != uint32_t(compressedSize) || h.PlainSize != uint32_t(plainSize)) return result;
     if (h.BlockCount != plainSize / h.BlockSize + (plainSize % h.BlockSize != 0)) return result;
@@ -395,8 +437,9 @@ TItemReadResult ReadNativeItemData(const TStoredReader& read, uint64_t compresse
 
     unsigned workers = WorkersFor(threads, h.BlockCount, h.Mode > 0 || h.IsEncrypted());
     const TModelRelease release{workspace};
-    std::vector<TBlockCoder> coders = MakeCoders(workers, h.IsEncrypted(), uint8_t(h.Crypto), password, workspace);
-    if (h.IsEncrypted()) {
+    std::vector<TBlockCoder> coders =
+        MakeCoders(workers, h.IsEncrypted(), uint8_t(h.Crypto), password, workspace, protection);
+    if (h.IsEncrypted() && !aead) {
         while (!PasswordMatches(h, *coders[0].Cipher)) {
             if (!events.AskPassword || !events.AskPassword(password)) {
                 result.Skipped = true;
@@ -412,7 +455,7 @@ TItemReadResult ReadNativeItemData(const TStoredReader& read, uint64_t compresse
     auto decode = [&](unsigned worker, size_t s) {
         TReadSlot& slot = slots[s];
         try {
-            slot.Ok = Decode(coders[worker], h, slot.Stored, slot.Expected, slot.Plain);
+            slot.Ok = Decode(coders[worker], h, slot.Binding, slot.Stored, slot.Expected, slot.Plain);
         } catch (const std::exception&) {
             slot.Ok = false;
         }
@@ -454,7 +497,8 @@ TItemReadResult ReadNativeItemData(const TStoredReader& read, uint64_t compresse
         const uint32_t expected = i + 1 == h.BlockCount ? uint32_t(plainSize - uint64_t(i) * h.BlockSize) : h.BlockSize;
         const size_t s = size_t(submitted % slotCount);
         TReadSlot& slot = slots[s];
-        if (length > compressedSize - consumed || length > MaxStoredLength(expected) || length == 0) {
+        if (length > compressedSize - consumed || length > MaxStoredLength(expected) + (aead ? kBlockTagSize : 0) ||
+            length == 0) {
             badFrame = true;
             break;
         }
@@ -465,6 +509,7 @@ TItemReadResult ReadNativeItemData(const TStoredReader& read, uint64_t compresse
         }
         consumed += length;
         slot.Expected = expected;
+        slot.Binding = {i, i + 1 == h.BlockCount, plainSize, h.BlockSize, h.Algorithm, h.Mode};
         ++submitted;
         if (pool) {
             pool->Submit(s);
@@ -477,6 +522,9 @@ TItemReadResult ReadNativeItemData(const TStoredReader& read, uint64_t compresse
     while (!failed && written < submitted) failed = !writeOldest();
     pool.reset();
     if (failed || badFrame) return result;
+    // A protected item's CRC is stored masked: a check of the codec's output, not readable without the key.
+    if (aead && !result.Cancelled && written == h.BlockCount && (~crc ^ coders[0].ItemKey->CrcMask) != h.DataCrc)
+        return result;
     result.Crc = ~crc;
     result.Ok = true;  // also when cancelled: the caller's size check tells a cancelled item apart
     return result;

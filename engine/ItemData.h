@@ -10,12 +10,20 @@
 #include <vector>
 
 #include "coding/Compression.h"
+#include "coding/protect/ArchiveKeys.h"
 #include "format/ItemDataHeader.h"
 #include "platform/Stream.h"
 
 namespace sorvel {
 
 constexpr uint32_t kMaxItemBlockSize = 0x180000;
+
+// The protected mode's keys of one item: the archive's keys and the item's identifier. Without Keys an
+// item of that mode can be neither written nor read.
+struct TItemProtection {
+    std::shared_ptr<const TArchiveKeys> Keys;
+    TItemId Id{};
+};
 
 // What an item is written with.
 struct TItemCoding {
@@ -24,6 +32,7 @@ struct TItemCoding {
     uint8_t Crypto = 0;     // TDZVCryptoAlgorithm, used when Password is not empty
     std::string Password;
     bool Zip = false;  // a standard ZIP item: Mode is the deflate level (0 stores), a password means AES-256
+    TItemProtection Protection{};  // for Crypto caXChaCha20
 };
 
 // A fresh password check: 16 random bytes (from the system's secure source), their CRC, then encrypted.
@@ -32,10 +41,10 @@ bool MakePasswordCheck(TItemDataHeader& header, uint8_t crypto, const std::strin
 // True when password decrypts the header's check block to bytes with the stored CRC.
 bool PasswordMatches(const TItemDataHeader& header, const std::string& password);
 
-// One block, plain -> stored (compress when mode > 0, then encrypt). False on a codec or cipher failure.
-// stored is reused across blocks.
+// One block of the buffer ciphers, plain -> stored (compress when mode > 0, then encrypt). False on a codec
+// or cipher failure. stored is reused across blocks.
 bool EncodeBlock(const TItemCoding& coding, const uint8_t* plain, uint32_t size, std::vector<uint8_t>& stored);
-// One block, stored -> plain with exactly expected bytes; stored is modified in place (decrypted).
+// One block of the buffer ciphers, stored -> plain with exactly expected bytes; stored is modified in place.
 bool DecodeBlock(const TItemDataHeader& header, const std::string& password, std::vector<uint8_t>& stored,
                  uint32_t expected, std::vector<uint8_t>& plain);
 
@@ -95,8 +104,11 @@ struct TItemReadResult {
 // frame are checked against the directory's sizes before anything is allocated from them.
 // With threads > 1, workers decrypt and decompress while this thread reads the frames, raises the events
 // and writes the plain bytes in order; the output is that of threads = 1.
+// An item of the protected mode is read with protection (nothing: it fails); each block is verified before
+// its bytes are written, and a block that does not verify ends the item as not Ok.
 TItemReadResult ReadNativeItemData(const TStoredReader& read, uint64_t compressedSize, uint64_t plainSize,
                                    std::string& password, TStream& output, const TItemDataEvents& events,
-                                   unsigned threads = 1, TItemWorkspace* workspace = nullptr);
+                                   unsigned threads = 1, TItemWorkspace* workspace = nullptr,
+                                   const TItemProtection* protection = nullptr);
 
 }  // namespace sorvel

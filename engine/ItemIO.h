@@ -41,6 +41,8 @@ struct TItemDataSettings {
     uint32_t Threads = 0;  // 0: one per core, 1: none
     TDZVZip64Mode Zip64Mode = zmAuto;
     bool Spanned = false;  // a multi-volume archive: reading may go on in the next volume
+    // A protected archive's keys once unlocked (new items are then written with caXChaCha20); else null.
+    std::shared_ptr<const TArchiveKeys> Keys;
 };
 
 // The engine's side of the events. An unset function lets the work go on (progress) or skips the item

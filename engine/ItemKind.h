@@ -131,8 +131,8 @@ public:
     // True where an archive of this kind has no password check entry: before an extraction run creates
     // anything, the password must open one of its encrypted items.
     virtual bool WaitsForPassword() const = 0;
-    // True where the extraction run's workers may decode the item ahead (TExtractPrefetch).
-    virtual bool DecodesAhead() const = 0;
+    // True where the extraction run's workers may decode Item ahead (TExtractPrefetch).
+    virtual bool DecodesAhead(const TDirItem& Item) const = 0;
     // True for an item not decoded ahead whose key the extraction run's workers may derive ahead
     // (TZipKeysAhead: WinZip AES items); Strength receives its key strength (1..3).
     virtual bool DerivesKeyAhead(const TDirItem& Item, uint8_t& Strength) const = 0;

@@ -19,6 +19,7 @@ namespace {
 
 bool SameCoding(const TItemCoding& a, const TItemCoding& b) {
     return a.Algorithm == b.Algorithm && a.Mode == b.Mode && a.Crypto == b.Crypto && a.Password == b.Password &&
+           a.Protection.Keys == b.Protection.Keys && a.Protection.Id == b.Protection.Id &&
            a.Zip == b.Zip;
 }
 

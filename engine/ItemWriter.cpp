@@ -6,6 +6,7 @@
 #include "engine/ItemIO.h"
 #include "engine/ItemSizes.h"
 #include "format/Errors.h"
+#include "format/ProtectedDirectory.h"
 
 namespace sorvel {
 
@@ -37,6 +38,7 @@ TItemCoding ItemCodingOf(const TDirItem& Item, const TItemDataSettings& Settings
     coding.Mode = Item.ItemCompressionMode;
     coding.Crypto = Settings.Crypto;
     coding.Password = Item.Work().Password;
+    if (coding.Crypto == caXChaCha20) coding.Protection = {Settings.Keys, ProtectedItemId(Item).value_or(TItemId{})};
     return coding;
 }
 

@@ -1,7 +1,12 @@
 // The native kind: this engine's items (methods 252..255), their data in blocks coded by ItemData, each
 // compressed and encrypted on its own, their names in the archive's code page, enciphered where the item
-// says so, their password checked against the data header's check block.
+// says so, their password checked against the data header's check block. In a protected archive an encrypted
+// item carries an identifier instead of its name: its key is derived from the archive's keys and the
+// identifier, its name is sealed in the directory and its CRC-32 only in its blocks.
+#include <algorithm>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "coding/ZipMethods.h"
 #include "engine/AlgorithmNames.h"
@@ -9,10 +14,13 @@
 #include "engine/ItemIO.h"
 #include "engine/ItemKind.h"
 #include "engine/ItemPrefetch.h"
+#include "format/Errors.h"
 #include "format/FormatConstants.h"
 #include "format/ItemDataHeader.h"
 #include "format/LocalHeader.h"
 #include "format/NameEncryption.h"
+#include "format/ProtectedDirectory.h"
+#include "platform/ByteOrder.h"
 
 namespace sorvel {
 
@@ -39,10 +47,13 @@ public:
         events.BeforeBlock = [&](double done, double total) { return Source.Progress(done, total); };
         events.AskPassword = [&](std::string& password) { return Source.AskPassword(Item.FileName, password); };
         const TStoredReader reader = [&](void* buffer, size_t n) { return Source.Read(buffer, n); };
+        std::optional<TItemProtection> protection;
+        if (const auto id = ProtectedItemId(Item)) protection = TItemProtection{Source.Settings().Keys, *id};
         const TItemReadResult r =
             decoded ? WriteDecodedItem(*decoded, Output, events)
                     : ReadNativeItemData(reader, compressedSize, expectedSize, Password, Output, events,
-                                         ResolveThreads(Source.Settings().Threads), &Source.Workspace());
+                                         ResolveThreads(Source.Settings().Threads), &Source.Workspace(),
+                                         protection ? &*protection : nullptr);
         if (r.Skipped) return TExtractResult::Skipped;
         if (r.Cancelled) return TExtractResult::Cancelled;
         if (!r.Ok) return TExtractResult::Damaged;
@@ -51,7 +62,8 @@ public:
         return TExtractResult::Done;
     }
 
-    bool HasCrc(const TDirItem&) const override { return true; }
+    // A protected item's masked CRC-32 is checked with its blocks.
+    bool HasCrc(const TDirItem& Item) const override { return !ProtectedItemId(Item); }
 
     bool PasswordOpens(IItemSource& Source, const TDirItem& Item, const std::string& Password) const override {
         Source.PositionAtData(Item);
@@ -60,12 +72,17 @@ public:
         TLEReader r(raw, sizeof raw);
         const TItemDataHeader header = TItemDataHeader::Read(r);
         if (!header.IsEncrypted()) return false;
+        // A protected item proves no password by itself: only its archive's key record does, and that is gone
+        // when this is asked (a directory rebuilt from the item headers).
+        if (header.Crypto == caXChaCha20)
+            throw EDZVException(TNativeError::KeyRecordUnreadable, Source.Settings().ArchiveName);
         return PasswordMatches(header, Password);
     }
 
     // The check entry settles the password when the archive is opened.
     bool WaitsForPassword() const override { return false; }
-    bool DecodesAhead() const override { return true; }
+    // A protected item is decoded in its turn, with the archive's keys.
+    bool DecodesAhead(const TDirItem& Item) const override { return !ProtectedItemId(Item); }
     bool DerivesKeyAhead(const TDirItem&, uint8_t&) const override { return false; }  // decoded whole ahead
 
     TItemAlgorithms Algorithms(const TDirItem& Item, const std::string& ArchiveCipher) const override {
@@ -86,10 +103,19 @@ public:
     std::vector<uint8_t> PrepareFields(TDirItem& Item, bool, TLocalHeader& Local) const override {
         Item.VersionMadeBy = Item.VersionNeeded = Local.VersionNeeded;
         Local.Flags = Item.Work().Password.empty() ? 0 : kFlagEncrypted;
-        return {};
+        // A protected item's name is sealed in the directory; its local header carries only its identifier.
+        const std::optional<TItemId> id = ProtectedItemId(Item);
+        if (!id) return {};
+        const std::vector<uint8_t> field = ProtectedLocalField(*id);
+        std::vector<uint8_t> extra(4 + field.size());
+        StoreLE16(extra.data(), kProtectedItemExtraID);
+        StoreLE16(extra.data() + 2, uint16_t(field.size()));
+        std::copy(field.begin(), field.end(), extra.begin() + 4);
+        return extra;
     }
 
     TEncodedName EncodeName(const TDirItem& Item, TLocalHeader& Local, const TNameSettings& Names) const override {
+        if (ProtectedItemId(Item)) return {};
         TEncodedName name =
             EncodeItemName(Item.FileName, NameCodePage(Names.OEMFileNames),
                            NameCipher(NameIsEnciphered(true, Local.VersionNeeded, Local.Flags)), Names.ArchiveName);
@@ -111,7 +137,9 @@ public:
                 ? WritePreparedItem(*Prepared, Dest, events)
                 : WriteItemData(Source, Dest, ItemCodingOf(Item, Target.Settings()), events,
                                 ResolveThreads(Target.Settings().Threads), &Target.Workspace());
-        return {r.SourceSize, r.BytesRead, r.BytesWritten, r.Crc, r.Cancelled};
+        // A protected item's CRC-32 is kept only masked in its item data, where the key is needed to read it.
+        const bool sealed = !Item.Work().Password.empty() && Target.Settings().Crypto == caXChaCha20;
+        return {r.SourceSize, r.BytesRead, r.BytesWritten, sealed ? 0 : r.Crc, r.Cancelled};
     }
 };
 

@@ -5,14 +5,50 @@
 #include "engine/DidoZovuvora.h"
 #include "engine/PasswordCheck.h"
 #include "format/Errors.h"
+#include "format/ProtectedDirectory.h"
 
 namespace sorvel {
 
 namespace {
 
+// Asks until accepted takes a password (or no answer comes).
+TOpenOutcome AskUntilAccepted(IArchivePasswordSource& passwords, const std::function<bool(const std::string&)>& accepted,
+                              std::string& password) {
+    for (int attempt = 1;; ++attempt) {
+        const std::optional<std::string> typed = passwords.AskPassword(attempt);
+        if (!typed) return attempt == 1 ? TOpenOutcome::PasswordMissing : TOpenOutcome::PasswordWrong;
+        if (accepted(*typed)) {
+            password = *typed;
+            return TOpenOutcome::Opened;
+        }
+    }
+}
+
+// A protected archive: the password must unwrap the key record's master key (one Argon2id run per try),
+// and the directory must then match its code before anything of it is shown or used.
+TOpenOutcome AcceptProtectedPassword(TDidoZovuvora& engine, IArchivePasswordSource& passwords, std::string& password) {
+    TDZVDirManager& directory = *engine.DirManager();
+    const std::optional<TKeyRecord> record = FindKeyRecord(directory.Directory());
+    if (!record) throw EDZVException(TNativeError::KeyRecordUnreadable, engine.FileName());
+    std::shared_ptr<const TArchiveKeys> keys;
+    const std::function<bool(const std::string&)> accepted = [&](const std::string& p) {
+        keys = TArchiveKeys::Unlock(p, *record);
+        return keys != nullptr;
+    };
+    const std::optional<std::string> given = passwords.GivenPassword();
+    password = given.value_or(std::string());
+    const TOpenOutcome outcome = given ? (accepted(*given) ? TOpenOutcome::Opened : TOpenOutcome::PasswordWrong)
+                                       : AskUntilAccepted(passwords, accepted, password);
+    if (outcome == TOpenOutcome::Opened && !directory.UnlockProtection(keys, *record))
+        throw EDZVException(TNativeError::DirectoryNotAuthentic, engine.FileName());
+    return outcome;
+}
+
 // The password that opens the archive, or the reason why there is none.
 TOpenOutcome AcceptPassword(TDidoZovuvora& engine, TOpenPurpose purpose, IArchivePasswordSource& passwords,
                             std::string& password) {
+    const TDZVDirArray& items = engine.DirManager()->Directory();
+    if (HasKeyRecordField(items) || HasProtectedItems(items)) return AcceptProtectedPassword(engine, passwords, password);
     const std::optional<std::string> given = passwords.GivenPassword();
     password = given.value_or(std::string());
     std::function<bool(const std::string&)> accepted = [&engine](const std::string& p) {
@@ -26,14 +62,7 @@ TOpenOutcome AcceptPassword(TDidoZovuvora& engine, TOpenPurpose purpose, IArchiv
     if (given) return accepted(*given) ? TOpenOutcome::Opened : TOpenOutcome::PasswordWrong;
     // An entry stored without encryption accepts every password: nothing to ask.
     if (checkEntry && accepted(std::string())) return TOpenOutcome::Opened;
-    for (int attempt = 1;; ++attempt) {
-        const std::optional<std::string> typed = passwords.AskPassword(attempt);
-        if (!typed) return attempt == 1 ? TOpenOutcome::PasswordMissing : TOpenOutcome::PasswordWrong;
-        if (accepted(*typed)) {
-            password = *typed;
-            return TOpenOutcome::Opened;
-        }
-    }
+    return AskUntilAccepted(passwords, accepted, password);
 }
 
 }  // namespace

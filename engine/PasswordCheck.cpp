@@ -7,6 +7,7 @@
 #include "engine/DidoZovuvora.h"
 #include "engine/UpdateScope.h"
 #include "format/Errors.h"
+#include "format/ProtectedDirectory.h"
 
 namespace sorvel {
 
@@ -65,14 +66,45 @@ void ExcludePasswordCheckEntry(TDidoZovuvora& engine) {
         masks.push_back(PasswordCheckEntryName);
 }
 
-void CreateTaggedArchive(TDidoZovuvora& engine, const std::function<void()>& fill) {
+void CreateTaggedArchive(TDidoZovuvora& engine, const std::function<void()>& fill, const TArgon2Params& keyCost) {
+    const bool protectedMode = engine.CryptoAlgorithm() == caXChaCha20;
+    // The protected mode has no meaning without a password: its keys come from it.
+    if (protectedMode && engine.Password().empty()) throw EDZVException(TNativeError::KeyRecordUnreadable, engine.FileName());
     engine.OpenArchive(0xFFFF);
     TUpdateScope update(engine);
     WriteArchiveTag(engine);
     engine.Options().SetStorePath(spNoPath);
+    if (protectedMode) {
+        // The one slow derivation of the command; every item's key comes from the master key it unwraps.
+        TKeyRecord record;
+        std::shared_ptr<const TArchiveKeys> keys = TArchiveKeys::Create(engine.Password(), keyCost, record);
+        if (!keys) throw std::runtime_error("the archive's key could not be made (not enough memory for Argon2id)");
+        engine.DirManager()->SetProtection(std::move(keys), record);
+    }
     engine.AddFromString(PasswordCheckEntryName, "");
+    if (protectedMode) SetKeyRecordField(engine.DirManager()->Directory().ItemPtr(FindPasswordCheckEntry(engine)),
+                                         engine.DirManager()->KeyRecord());
     if (fill) fill();
     update.End();
+}
+
+bool ChangeArchivePassword(TDidoZovuvora& engine, const std::string& password, const TArgon2Params& keyCost) {
+    TDZVDirManager& directory = *engine.DirManager();
+    if (!directory.IsProtected() || password.empty()) return false;
+    const TKeyRecord old = directory.KeyRecord();
+    TKeyRecord record = old;
+    if (!directory.ProtectionKeys()->Rewrap(password, keyCost, record)) return false;
+    // Only the key record changes: the directory is written again (the way a new comment is, with its
+    // journal), the items stay as they are.
+    directory.SetProtection(directory.ProtectionKeys(), record);
+    try {
+        engine.SetArchiveComment(engine.ArchiveComment());
+    } catch (...) {
+        directory.SetProtection(directory.ProtectionKeys(), old);
+        throw;
+    }
+    engine.SetPassword(password);
+    return true;
 }
 
 void CreateZipArchive(TDidoZovuvora& engine, const std::function<void()>& fill) {

@@ -6,6 +6,8 @@
 #include <functional>
 #include <string>
 
+#include "coding/protect/Argon2Key.h"
+
 namespace sorvel {
 
 class TDidoZovuvora;
@@ -43,7 +45,16 @@ void ExcludePasswordCheckEntry(TDidoZovuvora& engine);
 // entry (encrypted when Password is not empty). Fill, when given, runs inside the same update, so the
 // archive is written once (a new split archive must be written in one go). On an exception the update
 // is cancelled and the exception raised again; the archive stays open.
-void CreateTaggedArchive(TDidoZovuvora& engine, const std::function<void()>& fill = {});
+// With CryptoAlgorithm caXChaCha20 the archive is protected: Argon2id with keyCost makes the key that wraps
+// its random master key (raises TNativeError::KeyRecordUnreadable without a password).
+void CreateTaggedArchive(TDidoZovuvora& engine, const std::function<void()>& fill = {},
+                         const TArgon2Params& keyCost = kArgon2Defaults);
+
+// A protected archive, opened with its password: its master key wrapped anew under password (fresh salt,
+// keyCost), the directory written again; no item is recompressed or re-encrypted. False when the archive
+// is not protected or password is empty.
+bool ChangeArchivePassword(TDidoZovuvora& engine, const std::string& password,
+                           const TArgon2Params& keyCost = kArgon2Defaults);
 
 // A standard ZIP archive on the engine's current FileName, level and Password: no tag, no check entry;
 // its items are standard ZIP items (deflated at the level or stored, WinZip AES-256 when Password is not

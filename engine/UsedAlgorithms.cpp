@@ -74,6 +74,24 @@ TUsedAlgorithms UsedAlgorithms(const TDZVDirArray& items, const TArchiveTag& tag
     return used;
 }
 
+std::string ArchiveProtection(TDidoZovuvora& engine) {
+    if (!engine.Active() || !engine.DirManager()) throw EDZVException(TNativeError::NotOpen, engine.FileName());
+    if (engine.DirManager()->IsProtected()) return "protected";
+    const TDZVDirArray& items = engine.DirManager()->Directory();
+    for (int32_t i = 0; i < items.Count(); ++i)
+        if (items.ItemPtr(i).IsEncrypted() && !IsPasswordCheckEntry(items.ItemPtr(i).FileName)) return "encrypted";
+    return "none";
+}
+
+std::string ArchiveProtectionText(const std::string& protection) {
+    if (protection == "protected")
+        return "protected: Argon2id key, XChaCha20-Poly1305 authenticated data, names hidden, directory "
+               "authenticated";
+    if (protection == "encrypted")
+        return "encrypted, not authenticated: names, sizes and the directory can be read or changed unnoticed";
+    return "none: the items are not encrypted";
+}
+
 TUsedAlgorithms UsedAlgorithms(TDidoZovuvora& engine) {
     if (!engine.Active() || !engine.DirManager()) throw EDZVException(TNativeError::NotOpen, engine.FileName());
     // An archive of another kind says its kind: its entries' own coding is the kind's business.

@@ -31,4 +31,11 @@ TUsedAlgorithms UsedAlgorithms(const TDZVDirArray& items, const TArchiveTag& tag
 // Of the engine's open archive and its tag. Raises TNativeError::NotOpen when no archive is open.
 TUsedAlgorithms UsedAlgorithms(TDidoZovuvora& engine);
 
+// What protects the open archive as a whole: "protected" (the protected mode: Argon2id key, authenticated
+// items and directory, hidden names), "encrypted" (items encrypted, nothing authenticated as a whole, names
+// and directory in view), "none". Raises TNativeError::NotOpen when no archive is open.
+std::string ArchiveProtection(TDidoZovuvora& engine);
+// The same in words, for one line.
+std::string ArchiveProtectionText(const std::string& protection);
+
 }  // namespace sorvel

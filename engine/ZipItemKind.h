@@ -15,7 +15,7 @@ public:
     bool HasCrc(const TDirItem& Item) const override;
     bool PasswordOpens(IItemSource& Source, const TDirItem& Item, const std::string& Password) const override;
     bool WaitsForPassword() const override { return true; }
-    bool DecodesAhead() const override { return false; }
+    bool DecodesAhead(const TDirItem&) const override { return false; }
     bool DerivesKeyAhead(const TDirItem& Item, uint8_t& Strength) const override;  // WinZip AES items
     TItemAlgorithms Algorithms(const TDirItem& Item, const std::string& ArchiveCipher) const override;
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "coding/protect/ArchiveKeys.h"
 #include "format/DirArray.h"
 #include "format/DirHost.h"
 #include "format/EndRecord.h"
@@ -130,6 +131,17 @@ public:
     bool ForeignStream() const { return m_foreignStream; }
     TStream& Stream() { return *m_stream; }
 
+    // The protected mode: the open archive's keys (once the password unwrapped them, or made for a new
+    // archive) and its key record. While they are set, SaveDirectory hides every protected entry's name and
+    // comment and writes the record, with the directory's code, into the entry that carries the record.
+    void SetProtection(std::shared_ptr<const TArchiveKeys> Keys, const TKeyRecord& Record);
+    const std::shared_ptr<const TArchiveKeys>& ProtectionKeys() const { return m_keys; }
+    bool IsProtected() const { return m_keys != nullptr; }
+    const TKeyRecord& KeyRecord() const { return m_keyRecord; }
+    // Opens the protected entries' names with Keys and checks the directory's code against Record; the
+    // protection is set when both hold. False otherwise (the names may be partly revealed: close the archive).
+    bool UnlockProtection(std::shared_ptr<const TArchiveKeys> Keys, const TKeyRecord& Record);
+
 private:
     bool MultiVolume() const;
     void ReadItems(int64_t start, int64_t limit, int64_t count, TDZVVolumeNumberInfo& volume, bool multi);
@@ -158,6 +170,8 @@ private:
     bool m_isZip64 = false;
     int32_t m_duplicateNames = 0;
     TDirectoryState m_directoryState = TDirectoryState::Intact;
+    std::shared_ptr<const TArchiveKeys> m_keys;
+    TKeyRecord m_keyRecord;
 };
 
 }  // namespace sorvel

@@ -60,12 +60,15 @@ private:
     size_t m_filled = 0;
 };
 
-// Whether a field of a loaded entry is kept in memory: only what is read later (the extended time and the AES
-// field, the first of each with data). The others cost no memory: a ZIP entry whose record they are part of
+// Whether a field of a loaded entry is kept in memory: only what is read later (the extended time, the AES
+// field and the protected mode's two fields, the first of each with data). The others cost no memory: a ZIP
+// entry whose record they are part of
 // keeps its record's bytes whole (the stored record), and a native entry's record is written without them.
 // A directory of entries full of empty fields (16,383 each) so stays within about its own size.
 bool KeptExtraField(const TDirItem& item, const TExtraField& field) {
-    if (field.DataSize == 0 || (field.HeaderID != kExtendedTimeExtraID && field.HeaderID != kAesExtraID)) return false;
+    if (field.DataSize == 0 || (field.HeaderID != kExtendedTimeExtraID && field.HeaderID != kAesExtraID &&
+                                field.HeaderID != kProtectedItemExtraID && field.HeaderID != kKeyRecordExtraID))
+        return false;
     return std::none_of(item.ExtraFields.begin(), item.ExtraFields.end(),
                         [&](const TExtraField& kept) { return kept.HeaderID == field.HeaderID; });
 }

@@ -7,6 +7,7 @@
 #include "format/Errors.h"
 #include "format/ItemText.h"
 #include "format/NameEncryption.h"
+#include "format/ProtectedDirectory.h"
 #include "format/StoredCentralRecord.h"
 #include "format/Zip64ExtraFields.h"
 #include "platform/FileStream.h"
@@ -84,12 +85,14 @@ int64_t TDZVDirManager::ExistingDirectoryStart() {
 void TDZVDirManager::EncodeCentralRecord(const TDirItem& item, const std::string& archiveName,
                                          TCentralRecordParts& out) const {
     const bool native = IsNativeArchive();
-    TEncodedName name = native ? EncodeItemName(item.FileName, NameCodePage(m_host.OEMFileNames()),
+    // A protected entry's name and comment travel sealed in its own field; the name field stays empty.
+    const bool hidden = native && m_keys && ProtectedItemId(item);
+    TEncodedName name = hidden ? TEncodedName{} : native ? EncodeItemName(item.FileName, NameCodePage(m_host.OEMFileNames()),
                                                 NameCipher(NameIsEnciphered(native, item.VersionNeeded, item.Flags)),
                                                 archiveName)
                                : EncodeZipItemName(item.FileName);
     if (name.Bytes.size() > 0xFFFF) throw std::length_error("stored name longer than 65535 bytes");
-    const std::string comment = LimitUtf8(item.Comment, 0xFFFF);
+    const std::string comment = hidden ? std::string() : LimitUtf8(item.Comment, 0xFFFF);
     TCentralHeader& h = out.Header;
     h = item;
     h.Flags = name.Utf8 ? uint16_t(item.Flags | kFlagUtf8Name) : uint16_t(item.Flags & ~kFlagUtf8Name);
@@ -107,6 +110,15 @@ void TDZVDirManager::EncodeCentralRecord(const TDirItem& item, const std::string
     extra.clear();
     TLEWriter xw(extra);
     zip64.Write(xw);
+    auto append = [&xw](uint16_t id, const std::vector<uint8_t>& data) {
+        xw.U16(id);
+        xw.U16(uint16_t(data.size()));
+        xw.Bytes(data.data(), data.size());
+    };
+    if (hidden) append(kProtectedItemExtraID, ProtectedItemField(item, *m_keys));
+    if (native && m_keys && std::any_of(item.ExtraFields.begin(), item.ExtraFields.end(),
+                                        [](const TExtraField& f) { return f.HeaderID == kKeyRecordExtraID; }))
+        append(kKeyRecordExtraID, m_keyRecord.Bytes());
     if (!native)
         for (const TExtraField& field : item.ExtraFields) {
             if (field.HeaderID == kZip64ExtraID || field.HeaderID == kUnicodePathExtraID) continue;
@@ -143,6 +155,11 @@ void TDZVDirManager::SaveDirectory(TDirectoryPlace Place, TStream* Stream) {
 
     bool native = IsNativeArchive();
     std::string archiveName = m_host.ArchiveFileName();
+    if (m_keys) {
+        // Without its key record a protected archive could never be opened again.
+        if (!HasKeyRecordField(m_directory)) throw std::logic_error("a protected directory without its key record");
+        m_keyRecord.DirectoryMac = DirectoryCode(m_directory, m_archiveComment, m_keyRecord, *m_keys);
+    }
     TDirectoryWriter writer(m_host, m_stream, volume, multi);
     std::vector<uint8_t> fixed;
     TCentralRecordParts parts;
@@ -207,6 +224,11 @@ void TDZVDirManager::SaveDirectory(TDirectoryPlace Place, TStream* Stream) {
     // The end records are written straight to the current volume, outside its size limit.
     m_stream->WriteBuffer(tail.data(), tail.size());
     if (multi) m_host.FinishVolumes(m_stream);
+}
+
+void TDZVDirManager::SetProtection(std::shared_ptr<const TArchiveKeys> Keys, const TKeyRecord& Record) {
+    m_keys = std::move(Keys);
+    m_keyRecord = Record;
 }
 
 void TDZVDirManager::WriteStub() {

@@ -47,6 +47,9 @@ const char* const kMessages[] = {
     "unsupported compression method %s",
     "Cannot read the archive: %s",
     "Archives of the kind %s are read only",
+    "The protected archive's key record is missing or unreadable",
+    "The protected archive's directory does not match its authentication code",
+    "Protected item data do not verify",
 };
 
 // (native error, error code) pairs, searched from the first.
@@ -57,6 +60,7 @@ const std::pair<int, int> kNativeToCode[] = {
     {33, 12}, {34, 17}, {35, 18}, {36, 19}, {37, 20}, {38, 6},  {39, 21}, {40, 22}, {41, 23}, {42, 6},  {43, 23},
     {44, 24}, {45, 24}, {46, 25}, {47, 26}, {48, 27}, {49, 28}, {50, 29}, {51, 30}, {52, 31}, {53, 6},  {54, 6},
     {55, 32}, {56, 33}, {57, 34}, {58, 35}, {59, 36}, {60, 37}, {61, 38},
+    {62, 39}, {63, 40}, {64, 41},
 };
 
 // The words a person reads, by native error. The message table above keeps the engine's own texts (the
@@ -109,6 +113,13 @@ const TPlainText kPlainTexts[] = {
     {TNativeError::ForeignUnreadable, "the archive cannot be read: %s"},
     {TNativeError::ForeignReadOnly,
      "%s archives are read only here; convert it to a .kvx or .zip archive to change it"},
+    {TNativeError::KeyRecordUnreadable,
+     "the archive is protected, but its key record is missing or of a later version: it cannot be opened"},
+    {TNativeError::DirectoryNotAuthentic,
+     "the archive's directory was changed or damaged: its items do not match their authentication code "
+     "(items removed, added, renamed or swapped); nothing was read from it"},
+    {TNativeError::ProtectedDataDamaged,
+     "the item's data were changed, cut short or moved: they do not verify, and nothing of the item was written"},
 };
 
 // Fills "%s" and "%d" in order; placeholders without an argument stay as they stand.

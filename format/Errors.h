@@ -53,6 +53,9 @@ enum class TNativeError : int {
     UnsupportedMethod = 59,     // a ZIP item whose method this program does not read: the item is skipped
     ForeignUnreadable = 60,     // an archive of another kind that cannot be read (the reason given)
     ForeignReadOnly = 61,       // an archive of another kind is read, never changed
+    KeyRecordUnreadable = 62,   // a protected archive whose key record is missing or of a later kind
+    DirectoryNotAuthentic = 63, // a protected archive's directory does not match its authentication code
+    ProtectedDataDamaged = 64,  // a protected item whose blocks do not verify: changed, cut, moved or swapped
 };
 
 class EDZVException : public std::runtime_error {

@@ -46,6 +46,10 @@ constexpr uint16_t kZip64ExtraID = 0x0001;
 constexpr uint16_t kUnicodePathExtraID = 0x7075;
 constexpr uint16_t kExtendedTimeExtraID = 0x5455;
 constexpr uint16_t kAesExtraID = 0x9901;
+// The protected mode's fields of native entries: an item's identifier and sealed names, and the archive's
+// key record with the directory's authentication code (on the password check entry).
+constexpr uint16_t kProtectedItemExtraID = 0x6953;
+constexpr uint16_t kKeyRecordExtraID = 0x6B53;
 
 // General purpose bit flags.
 constexpr uint16_t kFlagEncrypted = 0x0001;

@@ -7,6 +7,9 @@
 #include <cerrno>
 #include <string>
 
+#include "platform/PrivateFiles.h"
+#include "platform/TempFiles.h"
+
 namespace sorvel {
 
 int OpenUnnamedFile(int dirFd) { return ::openat(dirFd, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600); }
@@ -22,6 +25,22 @@ bool LinkUnnamedFile(int fd, int dirFd, const char* name) {
     if (::linkat(AT_FDCWD, self.c_str(), dirFd, name, AT_SYMLINK_FOLLOW) == 0) return true;
     if (errno == ENOENT && ::access("/proc/self/fd", F_OK) != 0) errno = first;  // no /proc: the first reason
     return false;
+}
+
+int OpenUnnamedTempFile() {
+    const std::string dir = SystemTempDir();
+    const int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0) return -1;
+    int fd = OpenUnnamedFile(dirFd);
+    if (fd < 0) {
+        std::string name;
+        fd = CreatePrivateTempFile(dirFd, name);
+        if (fd >= 0) ::unlinkat(dirFd, name.c_str(), 0);
+    }
+    const int err = errno;
+    ::close(dirFd);
+    errno = err;
+    return fd;
 }
 
 }  // namespace sorvel

@@ -14,4 +14,8 @@ int OpenUnnamedFile(int dirFd);
 // directory is on another file system or mount.
 bool LinkUnnamedFile(int fd, int dirFd, const char* name);
 
+// A private file without a name in the system's temporary directory (where that cannot be had: one made
+// there under a fresh name and unlinked at once), for bytes held back until they may go on; -1 with errno.
+int OpenUnnamedTempFile();
+
 }  // namespace sorvel

@@ -43,6 +43,16 @@ TFNewArchive::TFNewArchive(QWidget* parent, const TNewArchiveData& data, TErrorS
     UseStarsForPassword(edtPasswordRepeat);
     chbShowPassword = ShowPasswordsBox(edtPassword, edtPasswordRepeat);
     QFormLayout* encryptionForm = EncryptionForm(coding);
+    lblEncryptionNote = new QLabel(Q(EncryptionSettingNote(data.EncryptionAlgorithm)));
+    lblEncryptionNote->setObjectName("lblEncryptionNote");
+    lblEncryptionNote->setWordWrap(true);
+    connect(cbxEncryptionAlgorithm, &QComboBox::currentTextChanged, this,
+            [this](const QString& name) { lblEncryptionNote->setText(Q(EncryptionSettingNote(S(name)))); });
+    // Right under the setting it speaks of; a screen reader gets it as the list's description.
+    encryptionForm->insertRow(1, lblEncryptionNote);
+    cbxEncryptionAlgorithm->setAccessibleDescription(lblEncryptionNote->text());
+    connect(cbxEncryptionAlgorithm, &QComboBox::currentTextChanged, this,
+            [this] { cbxEncryptionAlgorithm->setAccessibleDescription(lblEncryptionNote->text()); });
     encryptionForm->addRow("&Repeat password", edtPasswordRepeat);
     encryptionForm->addRow(chbShowPassword);
 

@@ -27,6 +27,7 @@ public:
     QLineEdit* edtPassword;
     QLineEdit* edtPasswordRepeat;
     QCheckBox* chbShowPassword;
+    QLabel* lblEncryptionNote;  // what the chosen setting protects against
     QLabel* labZipNote;
 
 private:

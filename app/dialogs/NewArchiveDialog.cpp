@@ -17,6 +17,17 @@ std::string NewArchiveFileNameOnLeave(const std::string& fileName, bool zip) {
     return name + ".zip";
 }
 
+std::string EncryptionSettingNote(const std::string& encryptionName) {
+    if (encryptionName == "XChaCha20-Poly1305")
+        return "Contents, names and the archive's list are protected: a slow, salted key from the password, and "
+               "any change of the archive is detected. Sizes and dates stay readable.";
+    if (encryptionName == "DES Single")
+        return "Weak: a 56-bit key that can be found by trying. Contents only; names, sizes and changes are not "
+               "protected.";
+    return "Contents only: the key is a quick, unsalted hash of the password, so passwords can be tried fast; "
+           "names and sizes are readable and changes go unnoticed.";
+}
+
 std::optional<TFieldError<TNewArchiveField>> CheckNewArchive(const TNewArchiveData& data) {
     using F = TNewArchiveField;
     if (data.FileName.empty()) return TFieldError<F>{"Please specify a valid filename!", F::FileName};

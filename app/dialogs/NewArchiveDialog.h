@@ -22,6 +22,9 @@ struct TNewArchiveData {
 
 enum class TNewArchiveField { FileName, Password, PasswordRepeat };
 
+// The line under the encryption setting: what it protects against, and what not.
+std::string EncryptionSettingNote(const std::string& encryptionName);
+
 // The file name after the focus leaves it and when the dialog closes: ".kvx" appended unless present; for a
 // ZIP archive ".zip" (letters of any case), a ".kvx" the name had for the other format becoming ".zip".
 std::string NewArchiveFileNameOnLeave(const std::string& fileName, bool zip = false);

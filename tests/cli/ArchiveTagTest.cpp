@@ -38,7 +38,7 @@ TEST_F(ArchiveTagTest, ATagOfALaterVersionOrUnknownAlgorithmForbidsChangesButNot
         const char* Reason;
     } kCases[] = {
         {"SORVEL;2.0;ZIP;Rijndael 256", "later version of the program (tag version \"2.0\")"},
-        {"SORVEL;1.2;ZIP;Rijndael 256", "later version of the program (tag version \"1.2\")"},
+        {"SORVEL;1.3;ZIP;Rijndael 256", "later version of the program (tag version \"1.3\")"},
         {"SORVEL;1.1;ZIP;Serpent 256", "unknown encryption algorithm \"Serpent 256\""},
         {"SORVEL;1.1;ZSTD;Rijndael 256", "unknown compression algorithm \"ZSTD\""},
     };

@@ -44,7 +44,8 @@ const std::map<std::string, T> kItemSchema{
     {"crc", T::String},    {"attributes", T::Number},   {"method", T::String},     {"comment", T::String}};
 const std::map<std::string, T> kListSchema{{"archive", T::String},   {"flavour", T::String},
                                            {"comment", T::String},   {"recovered", T::Bool},
-                                           {"encryption", T::String}, {"items", T::Array}};
+                                           {"encryption", T::String}, {"protection", T::String},
+                                           {"items", T::Array}};
 const std::map<std::string, T> kTestSchema{
     {"archive", T::String}, {"recovered", T::Bool}, {"items", T::Array}, {"tested", T::Number}, {"failed", T::Number}};
 const std::map<std::string, T> kTestItemSchema{{"name", T::String}, {"type", T::String}, {"result", T::String}};
@@ -52,7 +53,7 @@ const std::map<std::string, T> kInfoSchema{
     {"archive", T::String},         {"flavour", T::String},        {"comment", T::String},
     {"tag", T::ObjectOrNull},       {"password_check", T::Bool},   {"password_check_encrypted", T::Bool},
     {"items", T::Number},           {"directories", T::Number},    {"encryption", T::String},
-    {"encrypted_items", T::Number}, {"algorithms", T::Object},     {"size", T::Number},
+    {"encrypted_items", T::Number}, {"algorithms", T::Object},     {"protection", T::String},    {"size", T::Number},
     {"packed", T::Number},          {"volumes", T::Number},         {"spanning", T::String},       {"stub_size", T::Number},
     {"volume_number", T::NumberOrNull}, {"split_archive", T::StringOrNull}, {"volume_files", T::Array},
     {"recovered", T::Bool}};

@@ -51,12 +51,16 @@ TEST(EncryptBuffer, RoundTripEveryCodeAndSize) {
         }
 }
 
-TEST(EncryptBuffer, UnknownCodesPassDataThrough) {
+// A code it does not know (the protected mode's 8 included) must never look like a cipher that ran.
+TEST(EncryptBuffer, UnknownCodesFail) {
     for (int code : {8, 9, 200, 255}) {
         auto buf = Sample(33);
-        EXPECT_TRUE(EncryptBuffer(uint8_t(code), buf.data(), 33, "x"));
-        EXPECT_TRUE(DecryptBuffer(uint8_t(code), buf.data(), 33, "x"));
+        EXPECT_FALSE(EncryptBuffer(uint8_t(code), buf.data(), 33, "x"));
+        EXPECT_FALSE(DecryptBuffer(uint8_t(code), buf.data(), 33, "x"));
         EXPECT_EQ(buf, Sample(33));
+        TBufferCipher cipher(uint8_t(code), "x");
+        EXPECT_FALSE(cipher.Encrypt(buf.data(), 33));
+        EXPECT_FALSE(cipher.Decrypt(buf.data(), 33));
     }
 }
 
@@ -111,7 +115,7 @@ TEST(EncryptBuffer, InvalidArgumentsFailWithoutThrowing) {
 // One key set-up for many buffers: each result is that of a fresh EncryptBuffer/DecryptBuffer, whatever
 // the previous buffer's length (partial last blocks move the chain, which the next call must undo).
 TEST(BufferCipher, EqualsFreshCallsForEveryCode) {
-    for (int code : {0, 1, 2, 3, 4, 5, 6, 7, 9}) {
+    for (int code : {0, 1, 2, 3, 4, 5, 6, 7}) {
         TBufferCipher enc(uint8_t(code), "pass word"), dec(uint8_t(code), "pass word");
         for (size_t size : {37, 100, 5, 64, 0, 4096}) {
             SCOPED_TRACE(testing::Message() << code << "/" << size);
@@ -122,6 +126,6 @@ TEST(BufferCipher, EqualsFreshCallsForEveryCode) {
             ASSERT_TRUE(dec.Decrypt(buf.data(), int32_t(size)));
             EXPECT_EQ(buf, Sample(size));
         }
-        EXPECT_EQ(enc.Encrypt(nullptr, 8), code > 7);  // unknown codes pass anything through, as EncryptBuffer
+        EXPECT_FALSE(enc.Encrypt(nullptr, 8));
     }
 }

@@ -37,7 +37,8 @@ TEST(AlgorithmNamesTest, UnknownTextsFallBack) {
 
 TEST(AlgorithmNamesTest, TheDialogsListEncryptionAlphabetically) {
     const std::vector<std::string> expected{"Blowfish",     "DES Single", "DES Triple",  "Rijndael 128",
-                                            "Rijndael 256", "Square",     "Twofish 128", "Twofish 256"};
+                                            "Rijndael 256", "Square",     "Twofish 128", "Twofish 256",
+                                            "XChaCha20-Poly1305"};
     EXPECT_EQ(EncryptionAlgorithmNames(), expected);
 }
 

@@ -62,7 +62,7 @@ TEST(ArchiveTagTest, OnlyATagThisVersionCanHonourAllowsChanges) {
         {"SORVEL;0.9;BZIP;DES Triple", ""},
         {"photos of 2024", ""},
         {"", ""},
-        {"SORVEL;1.2;ZIP;Blowfish", "later version"},
+        {"SORVEL;1.3;ZIP;Blowfish", "later version"},
         {"SORVEL;2.0;ZIP;Blowfish", "later version"},
         {"SORVEL;1.10;ZIP;Blowfish", "later version"},
         {"SORVEL;beta;ZIP;Blowfish", "later version"},

@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFocusEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -36,8 +37,18 @@ TEST(NewArchiveDialogUi, ChecksThroughTheWidgets) {
     EXPECT_EQ(dialog.cbxCompressionAlgorithm->currentText().toStdString(), "ZIP");
     EXPECT_EQ(dialog.cbxCompressionLevel->currentText().toStdString(), "Normal");
     EXPECT_EQ(dialog.cbxEncryptionAlgorithm->currentText().toStdString(), "Rijndael 256");
-    EXPECT_EQ(dialog.cbxEncryptionAlgorithm->count(), 8);
+    EXPECT_EQ(dialog.cbxEncryptionAlgorithm->count(), 9);
     EXPECT_EQ(dialog.cbxEncryptionAlgorithm->itemText(0).toStdString(), "Blowfish");
+    // The line under the setting says what it protects against, and follows the choice made by key.
+    EXPECT_NE(dialog.lblEncryptionNote->text().toStdString().find("changes go unnoticed"), std::string::npos);
+    dialog.cbxEncryptionAlgorithm->setFocus();
+    QTest::keyClick(dialog.cbxEncryptionAlgorithm, Qt::Key_End);
+    EXPECT_EQ(dialog.cbxEncryptionAlgorithm->currentText().toStdString(), "XChaCha20-Poly1305");
+    EXPECT_NE(dialog.lblEncryptionNote->text().toStdString().find("any change of the archive is detected"),
+              std::string::npos);
+    EXPECT_EQ(dialog.cbxEncryptionAlgorithm->accessibleDescription(), dialog.lblEncryptionNote->text());
+    QTest::keyClick(dialog.cbxEncryptionAlgorithm, Qt::Key_Home);
+    EXPECT_EQ(dialog.cbxEncryptionAlgorithm->currentText().toStdString(), "Blowfish");
     EXPECT_EQ(dialog.edtPassword->echoMode(), QLineEdit::Password);
     ASSERT_NE(Button(&dialog, "btnOK"), nullptr);
     EXPECT_TRUE(Button(&dialog, "btnOK")->isDefault());
