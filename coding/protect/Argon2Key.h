@@ -13,7 +13,7 @@ struct TArgon2Params {
 };
 
 // What this release writes: about half a second and 64 MiB on a current desktop processor.
-inline constexpr TArgon2Params kArgon2Defaults{3, 64 * 1024};
+inline constexpr TArgon2Params kArgon2Defaults{20, 64 * 1024};
 // What a reader accepts from an archive, so that a hostile archive cannot ask for unbounded work or memory.
 inline constexpr uint32_t kArgon2MaxPasses = 64;
 inline constexpr uint32_t kArgon2MinMemoryKiB = 8;
