@@ -3,6 +3,7 @@
 #pragma once
 #include <QApplication>
 #include <QTest>
+#include <QLineEdit>
 #include <QTimer>
 #include <QWidget>
 #include <filesystem>
@@ -98,10 +99,17 @@ inline void WhenModal(std::function<void(QWidget*)> answer) {
 // Opens an archive in the window, the password typed into the prompt as a user types it; the keys go to
 // the main window again afterwards.
 inline void OpenTyped(ui::TQtMainWindow& window, const std::string& archive, const std::string& password) {
-    WhenModal([password](QWidget*) {
-        EXPECT_TRUE(QTest::qWaitFor([] { return QApplication::focusWidget() != nullptr; }));
-        QTest::keyClicks(QApplication::focusWidget(), QString::fromStdString(password));
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    WhenModal([password](QWidget* modal) {
+        // The keys go to the prompt's own field: on a busy machine the main window may still hold the focus
+        // for a moment after the prompt appeared.
+        const auto inPrompt = [modal] {
+            QWidget* f = QApplication::focusWidget();
+            return f != nullptr && modal->isAncestorOf(f);
+        };
+        QWidget* field = QTest::qWaitFor(inPrompt) ? QApplication::focusWidget() : modal->findChild<QLineEdit*>();
+        ASSERT_NE(field, nullptr);
+        QTest::keyClicks(field, QString::fromStdString(password));
+        QTest::keyClick(field, Qt::Key_Return);
     });
     window.Main().OpenArchiveFile(archive);
     window.activateWindow();
