@@ -1,9 +1,7 @@
 #include "app/EngineArchive.h"
 
 #include "engine/OpeningRule.h"
-#include "format/Errors.h"
 #include "platform/FileAttributes.h"
-#include "platform/NullStream.h"
 #include <utility>
 
 namespace sorvel {
@@ -56,7 +54,6 @@ void TEngineArchive::WireQuestions() {
     if (OnPassword)
         m_engine.OnPassword = [this](TBaseArchiver&, const std::string& fileName, std::string& password, bool& skip) {
             OnPassword(fileName, password, skip);
-            m_passwordSkipped = m_passwordSkipped || skip;
         };
     m_engine.OnProcessFileFailure = nullptr;
     if (OnProcessFileFailure)
@@ -80,85 +77,33 @@ TArchiveItemInfo TEngineArchive::CurrentItem() {
     return info;
 }
 
-void TEngineArchive::AddFiles() {
-    WireQuestions();
-    m_engine.AddFiles();
-}
-
-void TEngineArchive::ExtractFiles() {
+TRunResult TEngineArchive::Extract(const TExtractRequest& request) {
     WireQuestions();
     m_currentItem.clear();
-    m_engine.ExtractFiles();
+    return m_engine.Extract(request);
 }
 
-void TEngineArchive::DeleteFiles() {
+TRunResult TEngineArchive::Add(const TAddRequest& request) {
     WireQuestions();
-    m_engine.DeleteFiles();
+    return m_engine.Add(request);
 }
 
-void TEngineArchive::ExtractItems(const std::vector<int32_t>& indices) {
+TRunResult TEngineArchive::Delete(const TDeleteRequest& request) {
+    WireQuestions();
+    return m_engine.Delete(request);
+}
+
+TRunResult TEngineArchive::Test(const TTestRequest& request) {
     WireQuestions();
     m_currentItem.clear();
-    m_engine.ExtractItems(indices);
-}
-
-void TEngineArchive::DeleteItems(const std::vector<int32_t>& indices) {
-    WireQuestions();
-    m_engine.DeleteItems(indices);
+    return m_engine.Test(request);
 }
 
 std::string TEngineArchive::DirectoryFinding() { return RecoveredDirectoryText(m_engine); }
 
-std::vector<TItemProblem> TEngineArchive::TestItems() {
-    WireQuestions();
-    std::vector<TItemProblem> problems;
-    TDZVDirManager* manager = m_engine.DirManager();
-    if (!manager) throw EDZVException(TNativeError::NotOpen, m_engine.FileName());
-    std::vector<int32_t> files;
-    for (int32_t i = 0; i < manager->Directory().Count(); ++i) {
-        const TDirItem& item = manager->Directory().ItemPtr(i);
-        if (!item.IsDirectory() && !IsPasswordCheckEntry(item.FileName)) files.push_back(i);
-    }
-    for (size_t n = 0; n < files.size(); ++n) {
-        const std::string name = manager->Directory().ItemPtr(files[n]).FileName;
-        bool cancel = false;
-        m_currentItem = name;
-        if (OnFileStarted) OnFileStarted(name);
-        if (OnOverallProgress) OnOverallProgress(100.0 * double(n) / double(files.size()), poTest, ppProcess, cancel);
-        if (cancel || (StopRequested && StopRequested())) break;
-        m_passwordSkipped = false;
-        try {
-            TNullStream sink;
-            m_engine.ExtractItemToStream(files[n], sink);
-            if (m_passwordSkipped) problems.push_back({name, 0, "skipped: no valid password"});
-        } catch (const EDZVException& e) {
-            problems.push_back({name, e.NativeError(), e.PlainMessage()});
-        } catch (const std::exception& e) {
-            problems.push_back({name, 0, e.what()});
-        }
-    }
-    return problems;
-}
-
 void TEngineArchive::SetSpanningNaming(bool advancedNaming, TDZVVolumeSize volumeSize) {
     m_engine.SpanningOptions().SetAdvancedNaming(advancedNaming);
     m_engine.SpanningOptions().SetVolumeSize(volumeSize);
-}
-
-void TEngineArchive::AddFromString(const std::string& storedName, const std::string& text) {
-    m_engine.AddFromString(storedName, text);
-}
-
-bool TEngineArchive::FindFirst(const std::string& mask, TArchiveItemInfo& item, int searchAttr) {
-    if (!m_engine.FindFirst(mask, m_search, searchAttr)) return false;
-    CopyItem(m_search, item);
-    return true;
-}
-
-bool TEngineArchive::FindNext(TArchiveItemInfo& item) {
-    if (!m_engine.FindNext(m_search)) return false;
-    CopyItem(m_search, item);
-    return true;
 }
 
 int32_t TEngineArchive::ItemCount() {
@@ -171,10 +116,6 @@ bool TEngineArchive::ItemAt(int32_t index, TArchiveItemInfo& item) {
     FillArchiveItem(std::as_const(*m_engine.DirManager()).Directory().ItemPtr(index), m_item);
     CopyItem(m_item, item);
     return true;
-}
-
-bool TEngineArchive::CheckItemPassword(const std::string& storedName, const std::string& password) {
-    return m_engine.CheckItemPassword(storedName, password);
 }
 
 }  // namespace sorvel

@@ -16,7 +16,6 @@ void TFMain::StartUp() {
     m_sort = TSortState{};
     m_iconCache.clear();
     SetArchiveCommands(false);
-    m_engine->SetExclusionMasks({PasswordCheckEntryName});
     m_helpFile = m_env.ProgramDir + "sorvel_en.hlp";
     try {
         ReadSettingsFile();
