@@ -1,7 +1,6 @@
 // Property rules of the engine: compression mode and level kept in agreement, the method code, the
 // spanning mode lock, the version text and the construction defaults.
 #include "engine/BaseArchiver.h"
-#include "engine/ForeignItems.h"
 #include "engine/EngineDirHost.h"
 #include "engine/ExtractPrefetch.h"
 #include "engine/ItemIO.h"

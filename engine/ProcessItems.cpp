@@ -6,7 +6,6 @@
 #include <optional>
 
 #include "engine/BaseArchiver.h"
-#include "engine/ForeignItems.h"
 #include "engine/ExtractionRun.h"
 #include "engine/ItemData.h"
 #include "format/Errors.h"
@@ -57,9 +56,6 @@ public:
         E.DoProcessFileFailure(Path, poExtract, e.NativeError(), e.ErrorCode(), e.PlainMessage(), answer);
         E.RecordProblem(Path, e.NativeError(), e.PlainMessage(), answer);
         return answer != fxaAbort;
-    }
-    std::string ItemRefusal(int32_t Index) override {
-        return E.m_foreign ? E.m_foreign->Refusal(E.m_dirManager->Directory().ItemPtr(Index)) : std::string();
     }
     TExtractResult DecodeInto(int32_t Index, TStream& Output) override { return E.DecodeItem(Index, Output); }
 

@@ -6,6 +6,16 @@
 
 namespace sorvel {
 
+namespace {
+
+// The one refusal of every change of an archive read through a read-only kind (another format).
+void RefuseReadOnlyKind(const TBaseArchiver& Engine) {
+    if (const std::string format = Engine.ForeignKind(); !format.empty())
+        throw EDZVException(TNativeError::ForeignReadOnly, Engine.FileName(), {format});
+}
+
+}  // namespace
+
 class TBaseArchiver::TCommitHost final : public ICommitHost {
 public:
     explicit TCommitHost(TBaseArchiver& Engine) : E(Engine) {}
@@ -60,7 +70,7 @@ void TBaseArchiver::CheckMultiVolumeModification() const {
 void TBaseArchiver::BeginUpdate() {
     if (m_updateCount == 0) {
         if (!m_active) OpenArchive();
-        CheckNotForeign();
+        RefuseReadOnlyKind(*this);
         if ((m_file.OpenMode & 3) == 0) throw EDZVException(TNativeError::ReadOnly, m_file.FileName);
         m_dirManager->TakeSnapshot();
     }
@@ -96,7 +106,7 @@ std::string TBaseArchiver::ArchiveComment() const {
 void TBaseArchiver::SetArchiveComment(const std::string& Value) {
     CheckActive();
     CheckMultiVolumeModification();
-    CheckNotForeign();
+    RefuseReadOnlyKind(*this);
     if (m_updateCount > 0 || m_file.SpanningMode != smNone) {
         m_dirManager->SetArchiveComment(Value);
         return;

@@ -76,6 +76,15 @@ void TBaseArchiver::RecordProblem(const std::string& Name, int NativeError, cons
     if (Action == fxaAbort) m_runResult->Aborted = true;
 }
 
+void TBaseArchiver::ReportSourceProblem(const std::string& FileName, const std::string& Message,
+                                       TDZVProcessOperation Op) {
+    TDZVAction action = fxaIgnore;
+    DoProcessFileFailure(FileName, Op, int(TNativeError::ItemLeftOut), EDZVException::ErrorCodeFor(int(TNativeError::ItemLeftOut)),
+                         Message, action);
+    RecordProblem(FileName, int(TNativeError::ItemLeftOut), Message, action);
+    if (action == fxaAbort) throw EDZVException(TNativeError::ItemLeftOut, m_file.FileName, {FileName});
+}
+
 void TBaseArchiver::RecordSkip(const std::string& Name) {
     if (m_runResult) m_runResult->Skipped.push_back(Name);
 }
