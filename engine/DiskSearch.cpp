@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/BaseArchiver.h"
+#include "engine/EventDispatch.h"
 #include "engine/ItemAdder.h"
 #include "engine/DiskMasks.h"
 #include "engine/VisibleName.h"
@@ -134,10 +135,8 @@ void TBaseArchiver::ReportUnreadableDirectory(const std::string& Dir, int OsErro
 
 void TBaseArchiver::ReportSourceProblem(const std::string& FileName, const std::string& Message,
                                        TDZVProcessOperation Op) {
-    TDZVAction action = fxaIgnore;
-    DoProcessFileFailure(FileName, Op, int(TNativeError::ItemLeftOut), EDZVException::ErrorCodeFor(int(TNativeError::ItemLeftOut)),
-                         Message, action);
-    RecordProblem(FileName, int(TNativeError::ItemLeftOut), Message, action);
+    const TDZVAction action = m_events->ProcessFileFailure(
+        FileName, Op, int(TNativeError::ItemLeftOut), EDZVException::ErrorCodeFor(int(TNativeError::ItemLeftOut)), Message);
     if (action == fxaAbort) throw EDZVException(TNativeError::ItemLeftOut, m_file.FileName, {FileName});
 }
 
