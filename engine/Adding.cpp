@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "engine/BaseArchiver.h"
+#include "engine/EventDispatch.h"
 #include "engine/ItemAdder.h"
 #include "engine/ItemKind.h"
 #include "engine/VolumeWriter.h"
@@ -43,19 +44,13 @@ public:
     }
     TNewItemCoding NewItemCoding() const override { return {E.m_password, E.m_compressionMode, E.m_methodCode}; }
     void AskStoreFile(std::string& Stored, uint32_t& Attributes, std::string& Comment) override {
-        E.DoStoreFile(Stored, Attributes, Comment);
+        E.m_events->StoreFile(Stored, Attributes, Comment);
     }
-    TDZVOverwriteMode ReplaceMode() const override { return E.RunOverwriteMode(); }
+    TDZVOverwriteMode ReplaceMode() const override { return E.m_events->OverwriteMode(E.m_options.OverwriteMode()); }
     bool AskReplaceItem(const std::string& FileName, std::string& Stored) override {
-        bool replace = false;
-        E.DoConfirmOverwrite(FileName, Stored, replace);
-        return replace;
+        return E.m_events->ConfirmOverwrite(FileName, Stored);
     }
-    bool AskAddFile(const std::string& FileName) override {
-        bool confirm = false;
-        E.DoConfirmProcessFile(FileName, poAdd, confirm);
-        return confirm;
-    }
+    bool AskAddFile(const std::string& FileName) override { return E.m_events->ConfirmProcessFile(FileName, poAdd); }
     void TellStoredName(const std::string& DiskName, int Index) override {
         // Names are kept byte for byte where the archive can (a POSIX name keeps "\\", control characters and
         // bytes that are not UTF-8); one that would still come back changed is named, never changed silently.
@@ -86,7 +81,7 @@ void TBaseArchiver::AddFiles() {
     CheckActive();
     CheckMultiVolumeModification();
     TUpdateScope update(*this);
-    TRunAnswersScope answers(m_runAnswers);
+    TRunAnswersScope answers(m_events->RunAnswers());
     {
         TAddSearch search;
         search.Exclusions = m_exclusionMasks;

@@ -1,5 +1,6 @@
 // Opening, creating and closing the archive, Active and in-memory archives.
 #include "engine/BaseArchiver.h"
+#include "engine/EventDispatch.h"
 #include "engine/VolumeWriter.h"
 #include "engine/CommitJournal.h"
 #include "engine/EngineDirHost.h"
@@ -88,7 +89,7 @@ void TBaseArchiver::OpenArchive(uint16_t Mode) {
         throw;
     }
     m_active = true;
-    if (AfterOpen) AfterOpen(*this);
+    m_events->AfterOpen();
 }
 
 std::unique_ptr<TDZVDirManager> TBaseArchiver::NewArchiveDirManager() {

@@ -2,6 +2,7 @@
 // operations share.
 #include "engine/BaseArchiver.h"
 #include "engine/CommitWriter.h"
+#include "engine/EventDispatch.h"
 #include "format/Errors.h"
 
 namespace sorvel {
@@ -25,18 +26,15 @@ public:
                 E.m_inMemory,    E.m_threads,  E.m_runCounts,   E.m_lastRunCounts};
     }
     bool CommitOverall(double Progress, TDZVProcessOperation Op, TDZVProgressPhase Phase) override {
-        return E.ReportOverall(Progress, Op, Phase);
+        return E.m_events->OverallProgress(Progress, Op, Phase);
     }
     bool CommitFile(const std::string& Name, double Progress, TDZVProcessOperation Op,
                     TDZVProgressPhase Phase) override {
-        return E.ReportFile(Name, Progress, Op, Phase);
+        return E.m_events->FileProgress(Name, Progress, Op, Phase);
     }
     TDZVAction CommitFailure(const std::string& Name, TDZVProcessOperation Op, int NativeError, int ErrorCode,
                              const std::string& Message) override {
-        TDZVAction action = fxaIgnore;
-        E.DoProcessFileFailure(Name, Op, NativeError, ErrorCode, Message, action);
-        E.RecordProblem(Name, NativeError, Message, action);
-        return action;
+        return E.m_events->ProcessFileFailure(Name, Op, NativeError, ErrorCode, Message);
     }
     std::string CommitTempFileName() const override { return E.MakeTempFileName(); }
     TItemDataSettings CommitItemSettings() const override { return E.ItemDataSettings(); }
