@@ -23,45 +23,61 @@ void CopyItem(const TDZVArchiveItem& from, TArchiveItemInfo& to) {
 
 }  // namespace
 
-TEngineArchive::TEngineArchive() {
-    m_engine.OnOverallProgress = [this](TBaseArchiver&, double progress, TDZVProcessOperation op,
-                                        TDZVProgressPhase phase, bool& cancel) {
-        if (OnOverallProgress) OnOverallProgress(progress, op, phase, cancel);
-    };
-    m_engine.OnFileProgress = [this](TBaseArchiver&, const std::string& fileName, double, TDZVProcessOperation,
-                                     TDZVProgressPhase phase, bool& cancel) {
-        if (phase == ppStart) {
-            m_currentItem = fileName;
-            if (OnFileStarted) OnFileStarted(fileName);
-        }
-        if (StopRequested && StopRequested()) cancel = true;
-    };
-}
+// The engine's events as the application's callbacks: one observer, set once. A question the application
+// does not handle gets the observer's default, which asks the engine's prompt.
+class TEngineArchive::TObserver final : public IArchiveObserver {
+public:
+    explicit TObserver(TEngineArchive& Archive) : A(Archive) {}
 
-void TEngineArchive::WireQuestions() {
-    m_engine.OnConfirmOverwrite = nullptr;
-    if (OnConfirmOverwrite)
-        m_engine.OnConfirmOverwrite = [this](TBaseArchiver&, const std::string&, std::string& dest, bool& confirm) {
-            OnConfirmOverwrite(CurrentItem(), dest, confirm);
-        };
-    m_engine.OnExtractFile = nullptr;
-    if (OnExtractFile)
-        m_engine.OnExtractFile = [this](TBaseArchiver&, std::string& fileName, uint32_t& attributes, const std::string&) {
-            const bool directory = (attributes & faDirectory) != 0 || (!fileName.empty() && fileName.back() == '/');
-            OnExtractFile(fileName, directory);
-        };
-    m_engine.OnPassword = nullptr;
-    if (OnPassword)
-        m_engine.OnPassword = [this](TBaseArchiver&, const std::string& fileName, std::string& password, bool& skip) {
-            OnPassword(fileName, password, skip);
-        };
-    m_engine.OnProcessFileFailure = nullptr;
-    if (OnProcessFileFailure)
-        m_engine.OnProcessFileFailure = [this](TBaseArchiver&, const std::string& fileName, TDZVProcessOperation,
-                                               int nativeError, int, const std::string& message, TDZVAction& action) {
-            OnProcessFileFailure(fileName, nativeError, message, action);
-        };
-}
+    bool OverallProgress(TBaseArchiver&, double Progress, TDZVProcessOperation Operation,
+                         TDZVProgressPhase Phase) override {
+        bool cancel = false;
+        if (A.OnOverallProgress) A.OnOverallProgress(Progress, Operation, Phase, cancel);
+        return !cancel;
+    }
+    bool FileProgress(TBaseArchiver&, const std::string& FileName, double, TDZVProcessOperation,
+                      TDZVProgressPhase Phase) override {
+        if (Phase == ppStart) {
+            A.m_currentItem = FileName;
+            if (A.OnFileStarted) A.OnFileStarted(FileName);
+        }
+        return !(A.StopRequested && A.StopRequested());
+    }
+    TOverwriteReply ConfirmOverwrite(TBaseArchiver& Sender, const std::string& SourceFileName,
+                                     std::string& DestFileName) override {
+        if (!A.OnConfirmOverwrite) return IArchiveObserver::ConfirmOverwrite(Sender, SourceFileName, DestFileName);
+        bool confirm = false;
+        A.OnConfirmOverwrite(A.CurrentItem(), DestFileName, confirm);
+        return confirm ? TOverwriteReply::Yes : TOverwriteReply::No;
+    }
+    void ExtractFile(TBaseArchiver& Sender, std::string& FileName, uint32_t& FileAttr,
+                     const std::string& Comment) override {
+        if (!A.OnExtractFile) return IArchiveObserver::ExtractFile(Sender, FileName, FileAttr, Comment);
+        const bool directory = (FileAttr & faDirectory) != 0 || (!FileName.empty() && FileName.back() == '/');
+        A.OnExtractFile(FileName, directory);
+    }
+    bool Password(TBaseArchiver& Sender, const std::string& FileName, std::string& NewPassword) override {
+        if (!A.OnPassword) return IArchiveObserver::Password(Sender, FileName, NewPassword);
+        bool skip = false;
+        A.OnPassword(FileName, NewPassword, skip);
+        return !skip;
+    }
+    TDZVAction ProcessFileFailure(TBaseArchiver& Sender, const std::string& FileName, TDZVProcessOperation Operation,
+                                  int NativeError, int ErrorCode, const std::string& ErrorMessage) override {
+        if (!A.OnProcessFileFailure)
+            return IArchiveObserver::ProcessFileFailure(Sender, FileName, Operation, NativeError, ErrorCode, ErrorMessage);
+        TDZVAction action = fxaIgnore;
+        A.OnProcessFileFailure(FileName, NativeError, ErrorMessage, action);
+        return action;
+    }
+
+private:
+    TEngineArchive& A;
+};
+
+TEngineArchive::TEngineArchive() { m_engine.SetObserver(std::make_shared<TObserver>(*this)); }
+
+TEngineArchive::~TEngineArchive() { m_engine.SetObserver(nullptr); }
 
 TArchiveItemInfo TEngineArchive::CurrentItem() {
     TArchiveItemInfo info;
@@ -78,23 +94,19 @@ TArchiveItemInfo TEngineArchive::CurrentItem() {
 }
 
 TRunResult TEngineArchive::Extract(const TExtractRequest& request) {
-    WireQuestions();
     m_currentItem.clear();
     return m_engine.Extract(request);
 }
 
 TRunResult TEngineArchive::Add(const TAddRequest& request) {
-    WireQuestions();
     return m_engine.Add(request);
 }
 
 TRunResult TEngineArchive::Delete(const TDeleteRequest& request) {
-    WireQuestions();
     return m_engine.Delete(request);
 }
 
 TRunResult TEngineArchive::Test(const TTestRequest& request) {
-    WireQuestions();
     m_currentItem.clear();
     return m_engine.Test(request);
 }

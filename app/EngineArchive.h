@@ -8,6 +8,9 @@ namespace sorvel {
 class TEngineArchive final : public IArchiveEngine {
 public:
     TEngineArchive();
+    ~TEngineArchive() override;
+    TEngineArchive(const TEngineArchive&) = delete;
+    TEngineArchive& operator=(const TEngineArchive&) = delete;
 
     // The engine object itself, for the window layer's prompt set-up and for tests.
     TDidoZovuvora& Engine() { return m_engine; }
@@ -47,15 +50,15 @@ public:
     TArchiveFacts Facts() override { return ArchiveFacts(m_engine, m_engine.FileName()); }
 
 private:
-    // The engine asks its own questions unless the application handles them: its events are set from
-    // this object's handlers before every operation.
-    void WireQuestions();
+    // The engine's events reach this object's callbacks through one observer, set when it is made; a
+    // question without a callback is asked by the engine's own prompt.
+    class TObserver;
     // The item that the engine began last, as ItemAt hands it out.
     TArchiveItemInfo CurrentItem();
 
-    TDidoZovuvora m_engine;
     std::string m_currentItem;  // its stored name
     TDZVArchiveItem m_item;     // ItemAt's, kept so that its strings keep their room from call to call
+    TDidoZovuvora m_engine;     // last: it goes first, while what its observer reaches is still there
 };
 
 }  // namespace sorvel
