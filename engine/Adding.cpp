@@ -1,6 +1,8 @@
 // Adding: AddFiles and AddFromString enter items into the working directory inside an update; the
 // commit at the outermost EndUpdate writes their data.
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <mutex>
 
 #include "engine/BaseArchiver.h"
@@ -10,6 +12,7 @@
 #include "engine/VolumeWriter.h"
 #include "engine/PasswordCheck.h"
 #include "engine/UpdateScope.h"
+#include "engine/VisibleName.h"
 #include "format/ItemTimes.h"
 #include "format/ProtectedDirectory.h"
 #include "format/StoredNames.h"
@@ -48,9 +51,22 @@ public:
         return E.m_events->ConfirmOverwrite(FileName, Stored);
     }
     bool AskAddFile(const std::string& FileName) override { return E.m_events->ConfirmProcessFile(FileName, poAdd); }
-    void TellStoredName(const std::string& DiskName, int Index) override { E.WarnAboutStoredName(DiskName, Index); }
+    void TellStoredName(const std::string& DiskName, int Index) override {
+        // Names are kept byte for byte where the archive can (a POSIX name keeps "\\", control characters and
+        // bytes that are not UTF-8); one that would still come back changed is named, never changed silently.
+        const TDirItem& item = E.m_dirManager->Directory().ItemPtr(Index);
+        const std::string back = NameAsReadBack(item.FileName, E.m_dirManager->IsNativeArchive(),
+                                                E.m_options.OEMFileNames(), item.ExternalAttributes);
+        if (back == item.FileName) return;
+        const std::string shown = VisibleName(item.FileName);
+        E.ReportSourceProblem(shown, "Name \"" + VisibleName(DiskName) + "\" is stored as \"" + shown +
+                                         "\" but will come back as \"" + VisibleName(back) + "\"");
+    }
     void TellUnreadableDirectory(const std::string& Dir, int OsError) override {
-        E.ReportUnreadableDirectory(Dir, OsError);
+        // A directory that does not exist is no loss (a mask naming nothing); one that cannot be read is.
+        if (OsError == ENOENT || OsError == ENOTDIR) return;
+        const std::string path = ExcludeTrailingPathDelimiter(AbsoluteDirectory(Dir));
+        E.ReportSourceProblem(path, "Cannot read directory \"" + path + "\": " + std::strerror(OsError));
     }
     void TellTimeOutOfRange() override { ++E.m_timesOutOfRange; }
     void TellLeftOut(const std::string& FileName, const std::string& Message) override {

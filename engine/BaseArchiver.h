@@ -27,7 +27,6 @@ namespace sorvel {
 class TEngineDirHost;
 class TEventDispatch;
 class TExtractionRun;
-class TForeignItems;
 
 class TBaseArchiver {
 public:
@@ -217,22 +216,11 @@ protected:
     int32_t ProcessedCount() const { return m_lastRunCounts.Processed; }
     int32_t TotalCount() const { return m_lastRunCounts.Total; }
 
-    // ---- items left out ----
-    // Reports a file or directory left out (TNativeError::ItemLeftOut) through the failure event: no
-    // question is asked; the handler may answer Abort, which ends the operation. Message carries the reason.
-    void ReportSourceProblem(const std::string& FileName, const std::string& Message, TDZVProcessOperation Op = poAdd);
-    void ReportUnreadableDirectory(const std::string& Dir, int OsError);
-    // Reports a disk name that the archive cannot give back unchanged (the item is stored all the same).
-    void WarnAboutStoredName(const std::string& DiskName, int Index);
-
     // ---- selection and the item loop ----
-    static bool AttributesMatch(uint32_t Attributes, uint32_t SearchAttr);
     void MarkItemsByMasks();
     void MarkItemsByIndices(const std::vector<int32_t>& Indices);
     // The deletion of the marked items as one update.
     void DeleteMarkedItems();
-    // The search step of FindFirst/FindNext: the first item from Item.Handle.Index on that passes.
-    bool SearchStep(TDZVArchiveItem& Item);
     // Runs Op (poExtract or poDelete) over the marked items under the engine lock, with the events and
     // failure actions.
     void ProcessItems(TDZVProcessOperation Op);
@@ -268,15 +256,14 @@ private:
     class TAddingHost;
     class TCommitHost;
     class TVerbScope;
+    // A file or directory left out (TNativeError::ItemLeftOut), told through the failure event without a
+    // question; Abort there raises it. Message carries the reason.
+    void ReportSourceProblem(const std::string& FileName, const std::string& Message, TDZVProcessOperation Op = poAdd);
     // Decodes Files (item indices) for Test, their failures into Record.
     void TestFiles(const std::vector<int32_t>& Files, TRunResult& Record);
 
     void CreateNewArchive();
     void OpenExistingArchive();
-    // Opens FileName as an archive of another kind when its content is one; false when it is not.
-    bool OpenForeignArchive();
-    // Native error ForeignReadOnly when the open archive is of another kind.
-    void CheckNotForeign() const;
     // The directory manager of a new (empty) archive, or of an existing one to be loaded.
     std::unique_ptr<TDZVDirManager> NewArchiveDirManager();
     std::unique_ptr<TDZVDirManager> ExistingArchiveDirManager();
@@ -292,7 +279,6 @@ private:
     std::unique_ptr<TVolumeWriter> m_volumes;  // owns the archive stream
     std::unique_ptr<TEngineDirHost> m_dirHost;
     std::unique_ptr<TDZVDirManager> m_dirManager;
-    std::unique_ptr<TForeignItems> m_foreign;  // the open archive's entries when it is of another kind
     std::string m_tempDir;
     std::string m_baseDir;
     std::string m_password;

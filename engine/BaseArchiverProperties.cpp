@@ -2,7 +2,6 @@
 // spanning mode lock, the version text and the construction defaults.
 #include "engine/BaseArchiver.h"
 #include "engine/EventDispatch.h"
-#include "engine/ForeignItems.h"
 #include "engine/EngineDirHost.h"
 #include "engine/ExtractPrefetch.h"
 #include "engine/ItemIO.h"

@@ -7,7 +7,6 @@
 
 #include "engine/BaseArchiver.h"
 #include "engine/EventDispatch.h"
-#include "engine/ForeignItems.h"
 #include "engine/ExtractionRun.h"
 #include "engine/ItemData.h"
 #include "format/Errors.h"
@@ -51,9 +50,6 @@ public:
         const EDZVException e(TNativeError::CannotCreateFile, E.m_file.FileName, {Path});
         return E.m_events->ProcessFileFailure(Path, poExtract, e.NativeError(), e.ErrorCode(), e.PlainMessage()) !=
                fxaAbort;
-    }
-    std::string ItemRefusal(int32_t Index) override {
-        return E.m_foreign ? E.m_foreign->Refusal(E.m_dirManager->Directory().ItemPtr(Index)) : std::string();
     }
     TExtractResult DecodeInto(int32_t Index, TStream& Output) override { return E.DecodeItem(Index, Output); }
 

@@ -7,6 +7,16 @@
 
 namespace sorvel {
 
+namespace {
+
+// The one refusal of every change of an archive read through a read-only kind (another format).
+void RefuseReadOnlyKind(const TBaseArchiver& Engine) {
+    if (const std::string format = Engine.ForeignKind(); !format.empty())
+        throw EDZVException(TNativeError::ForeignReadOnly, Engine.FileName(), {format});
+}
+
+}  // namespace
+
 class TBaseArchiver::TCommitHost final : public ICommitHost {
 public:
     explicit TCommitHost(TBaseArchiver& Engine) : E(Engine) {}
@@ -58,7 +68,7 @@ void TBaseArchiver::CheckMultiVolumeModification() const {
 void TBaseArchiver::BeginUpdate() {
     if (m_updateCount == 0) {
         if (!m_active) OpenArchive();
-        CheckNotForeign();
+        RefuseReadOnlyKind(*this);
         if ((m_file.OpenMode & 3) == 0) throw EDZVException(TNativeError::ReadOnly, m_file.FileName);
         m_dirManager->TakeSnapshot();
     }
@@ -94,7 +104,7 @@ std::string TBaseArchiver::ArchiveComment() const {
 void TBaseArchiver::SetArchiveComment(const std::string& Value) {
     CheckActive();
     CheckMultiVolumeModification();
-    CheckNotForeign();
+    RefuseReadOnlyKind(*this);
     if (m_updateCount > 0 || m_file.SpanningMode != smNone) {
         m_dirManager->SetArchiveComment(Value);
         return;

@@ -106,6 +106,13 @@ void TBaseArchiver::RecordRun(TRunResult& Record, const std::function<void()>& W
     Record.Done = m_lastRunCounts.Processed;
 }
 
+void TBaseArchiver::ReportSourceProblem(const std::string& FileName, const std::string& Message,
+                                       TDZVProcessOperation Op) {
+    const TDZVAction action = m_events->ProcessFileFailure(
+        FileName, Op, int(TNativeError::ItemLeftOut), EDZVException::ErrorCodeFor(int(TNativeError::ItemLeftOut)), Message);
+    if (action == fxaAbort) throw EDZVException(TNativeError::ItemLeftOut, m_file.FileName, {FileName});
+}
+
 TRunResult TBaseArchiver::Extract(const TExtractRequest& Request) {
     TVerbScope scope(*this);
     const std::optional<std::vector<int32_t>> indices = scope.Select(Request.Items);
