@@ -256,7 +256,7 @@ private:
     class TAddingHost;
     class TCommitHost;
     class TVerbScope;
-// A file or directory left out (TNativeError::ItemLeftOut), told through the failure event without a
+    // A file or directory left out (TNativeError::ItemLeftOut), told through the failure event without a
     // question; Abort there raises it. Message carries the reason.
     void ReportSourceProblem(const std::string& FileName, const std::string& Message, TDZVProcessOperation Op = poAdd);
     // Decodes Files (item indices) for Test, their failures into Record.
