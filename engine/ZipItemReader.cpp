@@ -212,7 +212,9 @@ TExtractResult TZipItemKind::ReadData(IItemSource& Source, TDirItem& Item, TStre
             ZipCryptDecode(input.data(), int64_t(n), keys);
         consumed += n;
         try {
-            if (!decoder->Decode(input.data(), n, emit)) return kDamaged;
+            const bool whole = n == toRead;  // the item's data in one piece
+            if (!(whole ? decoder->DecodeWhole(input.data(), n, emit) : decoder->Decode(input.data(), n, emit)))
+                return kDamaged;
         } catch (const std::bad_alloc&) {
             return kDamaged;
         }
