@@ -51,6 +51,11 @@ TBrowseBar::TBrowseBar(QWidget* parent) : QWidget(parent) {
     m_filter->setPlaceholderText("Filter (Ctrl+F)");
     m_filter->setAccessibleName("Filter rows by name");
     m_filter->setClearButtonEnabled(true);
+    // The clear button the field draws is a button of its own to a screen reader: it needs a name.
+    for (QToolButton* button : m_filter->findChildren<QToolButton*>()) {
+        button->setAccessibleName("Clear filter");
+        button->setToolTip("Clear filter");
+    }
     m_filter->setMaximumWidth(220);
     m_filter->installEventFilter(this);
     connect(m_filter, &QLineEdit::textChanged, this, [this](const QString& text) {

@@ -26,6 +26,9 @@ struct TKindCase {
     bool DirectoryTimes;    // the kind keeps the times of directories
 };
 
+// Test reports name the case instead of dumping its bytes.
+void PrintTo(const TKindCase& Case, std::ostream* Out) { *Out << Case.Name; }
+
 const TKindCase kKinds[] = {
     {"tar", "t.tar", "/usr/bin/tar", "tar -C src -cf t.tar .", true, false, true},
     {"pax", "t.pax", "/usr/bin/tar", "tar --format=pax -C src -cf t.pax .", true, false, true},

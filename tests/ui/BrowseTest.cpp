@@ -108,6 +108,13 @@ TEST_F(BrowseTest, CtrlFFiltersAsYouTypeAndEscClearsIt) {
     EXPECT_EQ(Names(), "docs top.txt");
     QTest::keyClicks(filter, "zz");
     EXPECT_EQ(Names(), "");
+    // The field's own clear button is named for a screen reader, and a click on it empties the filter.
+    QToolButton* clear = filter->findChild<QToolButton*>();
+    ASSERT_NE(clear, nullptr);
+    EXPECT_EQ(clear->accessibleName(), "Clear filter");
+    QTest::mouseClick(clear, Qt::LeftButton);
+    EXPECT_EQ(Names(), "docs top.txt");
+    QTest::keyClicks(filter, "zz");
     QTest::keyClick(filter, Qt::Key_Escape);
     EXPECT_EQ(Names(), "docs top.txt");
     // In the flat view the path counts too.
