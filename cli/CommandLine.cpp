@@ -10,6 +10,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "coding/protect/Argon2Key.h"
 #include "engine/DidoZovuvora.h"
 #include "engine/Version.h"
 
@@ -63,10 +64,12 @@ void AddJson(CLI::App* sub, TCliOptions& o) { sub->add_flag("--json", o.Json, "P
 
 // The Argon2id cost of a protected archive's key; stored in the archive, so any reader follows it.
 void AddKeyCost(CLI::App* sub, TCliOptions& o) {
-    sub->add_option("--kdf-passes", o.KdfPasses, "Protected mode: Argon2id passes (default 3)")
-        ->check(CLI::Range(1u, 64u));
-    sub->add_option("--kdf-memory", o.KdfMemory, "Protected mode: Argon2id memory in KiB (default 65536)")
-        ->check(CLI::Range(8u, 4u * 1024 * 1024));
+    sub->add_option("--kdf-passes", o.KdfPasses,
+                    "Protected mode: Argon2id passes (default " + std::to_string(kArgon2Defaults.Passes) + ")")
+        ->check(CLI::Range(1u, kArgon2MaxPasses));
+    sub->add_option("--kdf-memory", o.KdfMemory,
+                    "Protected mode: Argon2id memory in KiB (default " + std::to_string(kArgon2Defaults.MemoryKiB) + ")")
+        ->check(CLI::Range(kArgon2MinMemoryKiB, kArgon2MaxMemoryKiB));
 }
 
 // For the commands that code item data; the archive's bytes are the same for every count.

@@ -32,7 +32,7 @@ TOpenOutcome AcceptProtectedPassword(TDidoZovuvora& engine, IArchivePasswordSour
     if (!record) throw EDZVException(TNativeError::KeyRecordUnreadable, engine.FileName());
     std::shared_ptr<const TArchiveKeys> keys;
     const std::function<bool(const std::string&)> accepted = [&](const std::string& p) {
-        keys = TArchiveKeys::Unlock(p, *record);
+        keys = DeriveArchiveKeys(record->Params, engine.FileName(), [&] { return TArchiveKeys::Unlock(p, *record); });
         return keys != nullptr;
     };
     const std::optional<std::string> given = passwords.GivenPassword();

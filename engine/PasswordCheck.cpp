@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <stdexcept>
 
 #include "engine/ArchiveTag.h"
 #include "engine/DidoZovuvora.h"
@@ -77,8 +78,9 @@ void CreateTaggedArchive(TDidoZovuvora& engine, const std::function<void()>& fil
     if (protectedMode) {
         // The one slow derivation of the command; every item's key comes from the master key it unwraps.
         TKeyRecord record;
-        std::shared_ptr<const TArchiveKeys> keys = TArchiveKeys::Create(engine.Password(), keyCost, record);
-        if (!keys) throw std::runtime_error("the archive's key could not be made (not enough memory for Argon2id)");
+        std::shared_ptr<const TArchiveKeys> keys = DeriveArchiveKeys(
+            keyCost, engine.FileName(), [&] { return TArchiveKeys::Create(engine.Password(), keyCost, record); });
+        if (!keys) throw std::invalid_argument("the Argon2id cost is outside what a reader accepts");
         engine.DirManager()->SetProtection(std::move(keys), record);
     }
     engine.AddFromString(PasswordCheckEntryName, "");
@@ -93,7 +95,9 @@ bool ChangeArchivePassword(TDidoZovuvora& engine, const std::string& password, c
     if (!directory.IsProtected() || password.empty()) return false;
     const TKeyRecord old = directory.KeyRecord();
     TKeyRecord record = old;
-    if (!directory.ProtectionKeys()->Rewrap(password, keyCost, record)) return false;
+    if (!DeriveArchiveKeys(keyCost, engine.FileName(),
+                           [&] { return directory.ProtectionKeys()->Rewrap(password, keyCost, record); }))
+        return false;
     // Only the key record changes: the directory is written again (the way a new comment is, with its
     // journal), the items stay as they are.
     directory.SetProtection(directory.ProtectionKeys(), record);

@@ -4,9 +4,11 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <new>
 #include <string>
 
 #include "coding/protect/Argon2Key.h"
+#include "format/Errors.h"
 
 namespace sorvel {
 
@@ -50,6 +52,11 @@ void ExcludePasswordCheckEntry(TDidoZovuvora& engine);
 void CreateTaggedArchive(TDidoZovuvora& engine, const std::function<void()>& fill = {},
                          const TArgon2Params& keyCost = kArgon2Defaults);
 
+// Runs one Argon2id derivation of a protected archive's keys (Derive) at Cost: when the memory it asks for
+// cannot be had, raises TNativeError::KeyMemoryUnavailable, so that it is never taken for a wrong password.
+template <class F>
+auto DeriveArchiveKeys(const TArgon2Params& Cost, const std::string& ArchiveName, F&& Derive) -> decltype(Derive());
+
 // A protected archive, opened with its password: its master key wrapped anew under password (fresh salt,
 // keyCost), the directory written again; no item is recompressed or re-encrypted. False when the archive
 // is not protected or password is empty.
@@ -60,5 +67,14 @@ bool ChangeArchivePassword(TDidoZovuvora& engine, const std::string& password,
 // its items are standard ZIP items (deflated at the level or stored, WinZip AES-256 when Password is not
 // empty). Fill runs inside the one update, as with CreateTaggedArchive.
 void CreateZipArchive(TDidoZovuvora& engine, const std::function<void()>& fill = {});
+
+template <class F>
+auto DeriveArchiveKeys(const TArgon2Params& Cost, const std::string& ArchiveName, F&& Derive) -> decltype(Derive()) {
+    try {
+        return Derive();
+    } catch (const std::bad_alloc&) {
+        throw EDZVException(TNativeError::KeyMemoryUnavailable, ArchiveName, {std::to_string(Cost.MemoryKiB / 1024)});
+    }
+}
 
 }  // namespace sorvel

@@ -120,6 +120,8 @@ const TPlainText kPlainTexts[] = {
      "(items removed, added, renamed or swapped); nothing was read from it"},
     {TNativeError::ProtectedDataDamaged,
      "the item's data were changed, cut short or moved: they do not verify, and nothing of the item was written"},
+    {TNativeError::KeyMemoryUnavailable,
+     "the archive's key needs %s MiB of memory, more than can be had now; close other programs and try again"},
 };
 
 // Fills "%s" and "%d" in order; placeholders without an argument stay as they stand.

@@ -56,6 +56,7 @@ enum class TNativeError : int {
     KeyRecordUnreadable = 62,   // a protected archive whose key record is missing or of a later kind
     DirectoryNotAuthentic = 63, // a protected archive's directory does not match its authentication code
     ProtectedDataDamaged = 64,  // a protected item whose blocks do not verify: changed, cut, moved or swapped
+    KeyMemoryUnavailable = 65,  // the memory a protected archive's key derivation asks for cannot be had
 };
 
 class EDZVException : public std::runtime_error {

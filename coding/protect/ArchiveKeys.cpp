@@ -19,13 +19,14 @@ constexpr const char* kNamesInfo = "SORVEL kvx names key";
 constexpr const char* kItemInfo = "SORVEL kvx item key";
 constexpr size_t kBlockAadSize = 15;
 
-// The key made from the password, wiped when it goes.
-struct TPasswordKey {
+// A key (made from the password, or the master key on its way in or out), wiped when it goes, also when a
+// derivation raises.
+struct TWipedKey {
     std::array<uint8_t, 32> Bytes{};
-    ~TPasswordKey() { SecureZero(Bytes.data(), Bytes.size()); }
+    ~TWipedKey() { SecureZero(Bytes.data(), Bytes.size()); }
 };
 
-bool DerivePasswordKey(const std::string& password, const TKeyRecord& record, TPasswordKey& key) {
+bool DerivePasswordKey(const std::string& password, const TKeyRecord& record, TWipedKey& key) {
     return Argon2idKey(password, record.Salt.data(), record.Params, key.Bytes.data(), key.Bytes.size());
 }
 
@@ -33,7 +34,7 @@ bool DerivePasswordKey(const std::string& password, const TKeyRecord& record, TP
 bool Wrap(const std::string& password, const std::array<uint8_t, 32>& master, TKeyRecord& record) {
     FillSecureRandom(record.Salt.data(), record.Salt.size());
     FillSecureRandom(record.WrapNonce.data(), record.WrapNonce.size());
-    TPasswordKey key;
+    TWipedKey key;
     if (!DerivePasswordKey(password, record, key)) return false;
     const std::vector<uint8_t> bytes = record.Bytes();
     return AeadSeal(key.Bytes.data(), record.WrapNonce.data(), bytes.data(), TKeyRecord::WrappedOffset, master.data(),
@@ -116,27 +117,23 @@ TArchiveKeys::~TArchiveKeys() {
 
 std::shared_ptr<const TArchiveKeys> TArchiveKeys::Create(const std::string& Password, const TArgon2Params& Params,
                                                          TKeyRecord& Record) {
-    std::array<uint8_t, 32> master{};
-    FillSecureRandom(master.data(), master.size());
+    TWipedKey master;
+    FillSecureRandom(master.Bytes.data(), master.Bytes.size());
     Record = TKeyRecord();
     Record.Params = Params;
-    const bool wrapped = Wrap(Password, master, Record);
-    std::shared_ptr<const TArchiveKeys> keys = wrapped ? std::shared_ptr<const TArchiveKeys>(new TArchiveKeys(master)) : nullptr;
-    SecureZero(master.data(), master.size());
-    return keys;
+    if (!Wrap(Password, master.Bytes, Record)) return nullptr;
+    return std::shared_ptr<const TArchiveKeys>(new TArchiveKeys(master.Bytes));
 }
 
 std::shared_ptr<const TArchiveKeys> TArchiveKeys::Unlock(const std::string& Password, const TKeyRecord& Record) {
-    TPasswordKey key;
+    TWipedKey key;
     if (!DerivePasswordKey(Password, Record, key)) return nullptr;
     const std::vector<uint8_t> bytes = Record.Bytes();
-    std::array<uint8_t, 32> master{};
-    std::shared_ptr<const TArchiveKeys> keys;
-    if (AeadOpen(key.Bytes.data(), Record.WrapNonce.data(), bytes.data(), TKeyRecord::WrappedOffset,
-                 Record.WrappedKey.data(), Record.WrappedKey.size(), master.data()))
-        keys.reset(new TArchiveKeys(master));
-    SecureZero(master.data(), master.size());
-    return keys;
+    TWipedKey master;
+    if (!AeadOpen(key.Bytes.data(), Record.WrapNonce.data(), bytes.data(), TKeyRecord::WrappedOffset,
+                  Record.WrappedKey.data(), Record.WrappedKey.size(), master.Bytes.data()))
+        return nullptr;
+    return std::shared_ptr<const TArchiveKeys>(new TArchiveKeys(master.Bytes));
 }
 
 bool TArchiveKeys::Rewrap(const std::string& Password, const TArgon2Params& Params, TKeyRecord& Record) const {

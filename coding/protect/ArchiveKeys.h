@@ -68,10 +68,11 @@ bool OpenItemBlock(const TItemKey& Key, const TBlockBinding& Binding, const uint
 class TArchiveKeys {
 public:
     // A new archive's keys: a random master key and salt; the record (the directory code left zero) is set.
-    // Runs Argon2id once. Null when it cannot run (memory).
+    // Runs Argon2id once; raises std::bad_alloc when its memory cannot be had.
     static std::shared_ptr<const TArchiveKeys> Create(const std::string& Password, const TArgon2Params& Params,
                                                       TKeyRecord& Record);
-    // The keys of an existing archive; null when the password does not unwrap the master key.
+    // The keys of an existing archive; null when the password does not unwrap the master key, std::bad_alloc
+    // when the record's Argon2id memory cannot be had.
     static std::shared_ptr<const TArchiveKeys> Unlock(const std::string& Password, const TKeyRecord& Record);
     // Wraps the same master key under another password, with a fresh salt and nonce: no data changes.
     bool Rewrap(const std::string& Password, const TArgon2Params& Params, TKeyRecord& Record) const;

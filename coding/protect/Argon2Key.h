@@ -22,7 +22,8 @@ inline constexpr uint32_t kArgon2MaxMemoryKiB = 4u * 1024 * 1024;
 bool Argon2ParamsAcceptable(const TArgon2Params& params);
 
 // OutSize bytes (16..64) of Argon2id over Password and Salt (16 bytes) with one lane, no secret and no
-// associated data. False when the parameters are not acceptable or the memory cannot be had.
+// associated data. False when the parameters are not acceptable; raises std::bad_alloc when the memory they ask
+// for cannot be had, so that a caller never takes that for a wrong password.
 bool Argon2idKey(const std::string& Password, const uint8_t* Salt, const TArgon2Params& Params, uint8_t* Out,
                  size_t OutSize);
 

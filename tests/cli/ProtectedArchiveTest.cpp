@@ -247,5 +247,32 @@ TEST_F(ProtectedArchiveTest, TheModeNeedsANativeArchiveAndAPassword) {
     EXPECT_FALSE(fs::exists(Path("x.zip")));
 }
 
+// A key derivation whose memory cannot be had (a process limit here; a hostile archive's huge cost or a busy
+// machine elsewhere) is said as such: never "invalid password", never a crash, nothing written.
+TEST_F(ProtectedArchiveTest, KeyMemoryThatCannotBeHadIsNotAWrongPassword) {
+    ASSERT_EQ(Cli({"create", "big.kvx", "-p", "pw", "-e", "xchacha20", "-C", "src", ".", "--kdf-passes", "1",
+                   "--kdf-memory", "1048576"})
+                  .Code,
+              0);
+    const std::string bytes = ReadFile(Path("big.kvx"));
+    const auto limited = [&](const std::vector<std::string>& args) {
+        std::vector<std::string> all{"--as=" + std::to_string(512ull << 20), SORVEL_CLI_PATH};
+        all.insert(all.end(), args.begin(), args.end());
+        return RunProgram("/usr/bin/prlimit", all, Dir());
+    };
+    for (const auto& args : {std::vector<std::string>{"list", "big.kvx", "-p", "pw"},
+                             std::vector<std::string>{"extract", "big.kvx", "-p", "pw", "-o", "out"},
+                             std::vector<std::string>{"create", "new.kvx", "-p", "pw", "-e", "xchacha20", "-C", "src",
+                                                      ".", "--kdf-passes", "1", "--kdf-memory", "1048576"}}) {
+        const TCliResult r = limited(args);
+        EXPECT_EQ(r.Code, args[0] == "create" ? 1 : 3) << args[0] << ": " << Explain(r);
+        EXPECT_NE(r.Err.find("MiB of memory"), std::string::npos) << r.Err;
+        EXPECT_EQ(r.Err.find("assword"), std::string::npos) << r.Err;
+    }
+    EXPECT_FALSE(fs::exists(Path("out")));
+    EXPECT_FALSE(fs::exists(Path("new.kvx")));
+    EXPECT_EQ(ReadFile(Path("big.kvx")), bytes);
+}
+
 }  // namespace
 }  // namespace sorvel::clitest
