@@ -12,15 +12,16 @@
 #include "engine/ArchiveFacts.h"
 #include "engine/OpeningRule.h"
 #include "engine/PasswordCheck.h"
-#include "engine/UsedAlgorithms.h"
 #include "engine/Prompt.h"
+#include "engine/RunRequest.h"
+#include "engine/UsedAlgorithms.h"
 #include "format/Options.h"
 #include "format/Types.h"
 #include "platform/Stream.h"
 
 namespace sorvel {
 
-// What FindFirst/FindNext report of one item.
+// What ItemAt reports of one item.
 struct TArchiveItemInfo {
     std::string FileName;    // name part
     std::string StoredPath;  // directory part with its trailing separator, "" at the top
@@ -35,12 +36,8 @@ struct TArchiveItemInfo {
     std::string Comment;
 };
 
-// An item that did not pass a test, and why.
-struct TItemProblem {
-    std::string Name;     // the stored name, "/" separators
-    int NativeError = 0;  // the engine's, 0 when the item failed for another reason
-    std::string Message;  // the engine's message
-};
+// An item that did not come through, and why: a run's failure as the window lists it.
+using TItemProblem = TRunProblem;
 
 inline constexpr uint16_t kOpenModeCreate = 0xFFFF;
 // Reading and writing, denying others only the writing: a program that only reads the archive meanwhile
@@ -61,11 +58,6 @@ public:
     virtual void SetCompressionLevel(TDZVCompressionLevel level) = 0;
     virtual TDZVCryptoAlgorithm CryptoAlgorithm() const = 0;
     virtual void SetCryptoAlgorithm(TDZVCryptoAlgorithm algorithm) = 0;
-    virtual TDZVOptions& Options() = 0;
-    virtual void SetExclusionMasks(const std::vector<std::string>& masks) = 0;
-    virtual void SetFileMasks(const std::vector<std::string>& masks) = 0;
-    virtual void SetBaseDir(const std::string& dir) = 0;
-    virtual void SetExtractCorruptedFiles(bool value) = 0;
     virtual void SetInMemory(bool value) = 0;
     virtual void SetSpanningMode(TDZVSpanningMode mode) = 0;
     // AdvancedNaming and VolumeSize of the spanning options.
@@ -75,25 +67,21 @@ public:
     virtual void SetPrompt(std::shared_ptr<IDZVPrompt> prompt) = 0;
 
     virtual bool Active() const = 0;
-    // The open archive's comment ("" when closed); setting it needs an open archive.
-    virtual std::string ArchiveComment() const = 0;
-    virtual void SetArchiveComment(const std::string& comment) = 0;
 
     // The engine's operations; each throws EDZVException (or another exception) on failure.
     virtual void OpenArchive(uint16_t mode) = 0;
     virtual void CloseArchive() = 0;  // never throws
-    virtual void AddFromString(const std::string& storedName, const std::string& text) = 0;
-    virtual bool FindFirst(const std::string& mask, TArchiveItemInfo& item, int searchAttr) = 0;
-    virtual bool FindNext(TArchiveItemInfo& item) = 0;
-    virtual bool CheckItemPassword(const std::string& storedName, const std::string& password) = 0;
-    virtual void AddFiles() = 0;
-    virtual void ExtractFiles() = 0;
-    virtual void DeleteFiles() = 0;
-    // The working items of the given indices, whatever the masks say (the exclusion masks still hold).
-    virtual void ExtractItems(const std::vector<int32_t>& indices) = 0;
-    virtual void DeleteItems(const std::vector<int32_t>& indices) = 0;
-    // The working directory by position: its number of items (0 with no archive open) and item index as
-    // FindFirst reports it (false outside the directory).
+    // The verbs: each takes everything it depends on in its request (the selection, the target or base
+    // folder, the options) and says in its result what became of the run; the engine's settings are
+    // the same afterwards, and an answer for all at a question holds for that run only. Progress and
+    // the questions go through the events below.
+    virtual TRunResult Extract(const TExtractRequest& request) = 0;
+    virtual TRunResult Add(const TAddRequest& request) = 0;
+    virtual TRunResult Delete(const TDeleteRequest& request) = 0;
+    // Decodes the selected files (never the password check entry) and writes nothing.
+    virtual TRunResult Test(const TTestRequest& request) = 0;
+    // The working directory by position: its number of items (0 with no archive open) and item index
+    // (false outside the directory).
     virtual int32_t ItemCount() = 0;
     virtual bool ItemAt(int32_t index, TArchiveItemInfo& item) = 0;
 
@@ -112,9 +100,6 @@ public:
     // What is wrong with the open archive's directory as a whole (rebuilt by scanning, or contradicted by
     // the data behind it); "" when it is intact.
     virtual std::string DirectoryFinding() = 0;
-    // Decodes every item (except the password check entry) without writing anything; the items that fail,
-    // in archive order. Progress and cancel go through the events, as for an extraction.
-    virtual std::vector<TItemProblem> TestItems() = 0;
 
     // The only event the application handles: overall progress in percent; setting Cancel stops the
     // running operation (which then restores the archive).

@@ -1,9 +1,7 @@
 #include "app/EngineArchive.h"
 
 #include "engine/OpeningRule.h"
-#include "format/Errors.h"
 #include "platform/FileAttributes.h"
-#include "platform/NullStream.h"
 #include <utility>
 
 namespace sorvel {
@@ -25,46 +23,61 @@ void CopyItem(const TDZVArchiveItem& from, TArchiveItemInfo& to) {
 
 }  // namespace
 
-TEngineArchive::TEngineArchive() {
-    m_engine.OnOverallProgress = [this](TBaseArchiver&, double progress, TDZVProcessOperation op,
-                                        TDZVProgressPhase phase, bool& cancel) {
-        if (OnOverallProgress) OnOverallProgress(progress, op, phase, cancel);
-    };
-    m_engine.OnFileProgress = [this](TBaseArchiver&, const std::string& fileName, double, TDZVProcessOperation,
-                                     TDZVProgressPhase phase, bool& cancel) {
-        if (phase == ppStart) {
-            m_currentItem = fileName;
-            if (OnFileStarted) OnFileStarted(fileName);
-        }
-        if (StopRequested && StopRequested()) cancel = true;
-    };
-}
+// The engine's events as the application's callbacks: one observer, set once. A question the application
+// does not handle gets the observer's default, which asks the engine's prompt.
+class TEngineArchive::TObserver final : public IArchiveObserver {
+public:
+    explicit TObserver(TEngineArchive& Archive) : A(Archive) {}
 
-void TEngineArchive::WireQuestions() {
-    m_engine.OnConfirmOverwrite = nullptr;
-    if (OnConfirmOverwrite)
-        m_engine.OnConfirmOverwrite = [this](TBaseArchiver&, const std::string&, std::string& dest, bool& confirm) {
-            OnConfirmOverwrite(CurrentItem(), dest, confirm);
-        };
-    m_engine.OnExtractFile = nullptr;
-    if (OnExtractFile)
-        m_engine.OnExtractFile = [this](TBaseArchiver&, std::string& fileName, uint32_t& attributes, const std::string&) {
-            const bool directory = (attributes & faDirectory) != 0 || (!fileName.empty() && fileName.back() == '/');
-            OnExtractFile(fileName, directory);
-        };
-    m_engine.OnPassword = nullptr;
-    if (OnPassword)
-        m_engine.OnPassword = [this](TBaseArchiver&, const std::string& fileName, std::string& password, bool& skip) {
-            OnPassword(fileName, password, skip);
-            m_passwordSkipped = m_passwordSkipped || skip;
-        };
-    m_engine.OnProcessFileFailure = nullptr;
-    if (OnProcessFileFailure)
-        m_engine.OnProcessFileFailure = [this](TBaseArchiver&, const std::string& fileName, TDZVProcessOperation,
-                                               int nativeError, int, const std::string& message, TDZVAction& action) {
-            OnProcessFileFailure(fileName, nativeError, message, action);
-        };
-}
+    bool OverallProgress(TBaseArchiver&, double Progress, TDZVProcessOperation Operation,
+                         TDZVProgressPhase Phase) override {
+        bool cancel = false;
+        if (A.OnOverallProgress) A.OnOverallProgress(Progress, Operation, Phase, cancel);
+        return !cancel;
+    }
+    bool FileProgress(TBaseArchiver&, const std::string& FileName, double, TDZVProcessOperation,
+                      TDZVProgressPhase Phase) override {
+        if (Phase == ppStart) {
+            A.m_currentItem = FileName;
+            if (A.OnFileStarted) A.OnFileStarted(FileName);
+        }
+        return !(A.StopRequested && A.StopRequested());
+    }
+    TOverwriteReply ConfirmOverwrite(TBaseArchiver& Sender, const std::string& SourceFileName,
+                                     std::string& DestFileName) override {
+        if (!A.OnConfirmOverwrite) return IArchiveObserver::ConfirmOverwrite(Sender, SourceFileName, DestFileName);
+        bool confirm = false;
+        A.OnConfirmOverwrite(A.CurrentItem(), DestFileName, confirm);
+        return confirm ? TOverwriteReply::Yes : TOverwriteReply::No;
+    }
+    void ExtractFile(TBaseArchiver& Sender, std::string& FileName, uint32_t& FileAttr,
+                     const std::string& Comment) override {
+        if (!A.OnExtractFile) return IArchiveObserver::ExtractFile(Sender, FileName, FileAttr, Comment);
+        const bool directory = (FileAttr & faDirectory) != 0 || (!FileName.empty() && FileName.back() == '/');
+        A.OnExtractFile(FileName, directory);
+    }
+    bool Password(TBaseArchiver& Sender, const std::string& FileName, std::string& NewPassword) override {
+        if (!A.OnPassword) return IArchiveObserver::Password(Sender, FileName, NewPassword);
+        bool skip = false;
+        A.OnPassword(FileName, NewPassword, skip);
+        return !skip;
+    }
+    TDZVAction ProcessFileFailure(TBaseArchiver& Sender, const std::string& FileName, TDZVProcessOperation Operation,
+                                  int NativeError, int ErrorCode, const std::string& ErrorMessage) override {
+        if (!A.OnProcessFileFailure)
+            return IArchiveObserver::ProcessFileFailure(Sender, FileName, Operation, NativeError, ErrorCode, ErrorMessage);
+        TDZVAction action = fxaIgnore;
+        A.OnProcessFileFailure(FileName, NativeError, ErrorMessage, action);
+        return action;
+    }
+
+private:
+    TEngineArchive& A;
+};
+
+TEngineArchive::TEngineArchive() { m_engine.SetObserver(std::make_shared<TObserver>(*this)); }
+
+TEngineArchive::~TEngineArchive() { m_engine.SetObserver(nullptr); }
 
 TArchiveItemInfo TEngineArchive::CurrentItem() {
     TArchiveItemInfo info;
@@ -80,85 +93,29 @@ TArchiveItemInfo TEngineArchive::CurrentItem() {
     return info;
 }
 
-void TEngineArchive::AddFiles() {
-    WireQuestions();
-    m_engine.AddFiles();
-}
-
-void TEngineArchive::ExtractFiles() {
-    WireQuestions();
+TRunResult TEngineArchive::Extract(const TExtractRequest& request) {
     m_currentItem.clear();
-    m_engine.ExtractFiles();
+    return m_engine.Extract(request);
 }
 
-void TEngineArchive::DeleteFiles() {
-    WireQuestions();
-    m_engine.DeleteFiles();
+TRunResult TEngineArchive::Add(const TAddRequest& request) {
+    return m_engine.Add(request);
 }
 
-void TEngineArchive::ExtractItems(const std::vector<int32_t>& indices) {
-    WireQuestions();
+TRunResult TEngineArchive::Delete(const TDeleteRequest& request) {
+    return m_engine.Delete(request);
+}
+
+TRunResult TEngineArchive::Test(const TTestRequest& request) {
     m_currentItem.clear();
-    m_engine.ExtractItems(indices);
-}
-
-void TEngineArchive::DeleteItems(const std::vector<int32_t>& indices) {
-    WireQuestions();
-    m_engine.DeleteItems(indices);
+    return m_engine.Test(request);
 }
 
 std::string TEngineArchive::DirectoryFinding() { return RecoveredDirectoryText(m_engine); }
 
-std::vector<TItemProblem> TEngineArchive::TestItems() {
-    WireQuestions();
-    std::vector<TItemProblem> problems;
-    TDZVDirManager* manager = m_engine.DirManager();
-    if (!manager) throw EDZVException(TNativeError::NotOpen, m_engine.FileName());
-    std::vector<int32_t> files;
-    for (int32_t i = 0; i < manager->Directory().Count(); ++i) {
-        const TDirItem& item = manager->Directory().ItemPtr(i);
-        if (!item.IsDirectory() && !IsPasswordCheckEntry(item.FileName)) files.push_back(i);
-    }
-    for (size_t n = 0; n < files.size(); ++n) {
-        const std::string name = manager->Directory().ItemPtr(files[n]).FileName;
-        bool cancel = false;
-        m_currentItem = name;
-        if (OnFileStarted) OnFileStarted(name);
-        if (OnOverallProgress) OnOverallProgress(100.0 * double(n) / double(files.size()), poTest, ppProcess, cancel);
-        if (cancel || (StopRequested && StopRequested())) break;
-        m_passwordSkipped = false;
-        try {
-            TNullStream sink;
-            m_engine.ExtractItemToStream(files[n], sink);
-            if (m_passwordSkipped) problems.push_back({name, 0, "skipped: no valid password"});
-        } catch (const EDZVException& e) {
-            problems.push_back({name, e.NativeError(), e.PlainMessage()});
-        } catch (const std::exception& e) {
-            problems.push_back({name, 0, e.what()});
-        }
-    }
-    return problems;
-}
-
 void TEngineArchive::SetSpanningNaming(bool advancedNaming, TDZVVolumeSize volumeSize) {
     m_engine.SpanningOptions().SetAdvancedNaming(advancedNaming);
     m_engine.SpanningOptions().SetVolumeSize(volumeSize);
-}
-
-void TEngineArchive::AddFromString(const std::string& storedName, const std::string& text) {
-    m_engine.AddFromString(storedName, text);
-}
-
-bool TEngineArchive::FindFirst(const std::string& mask, TArchiveItemInfo& item, int searchAttr) {
-    if (!m_engine.FindFirst(mask, m_search, searchAttr)) return false;
-    CopyItem(m_search, item);
-    return true;
-}
-
-bool TEngineArchive::FindNext(TArchiveItemInfo& item) {
-    if (!m_engine.FindNext(m_search)) return false;
-    CopyItem(m_search, item);
-    return true;
 }
 
 int32_t TEngineArchive::ItemCount() {
@@ -171,10 +128,6 @@ bool TEngineArchive::ItemAt(int32_t index, TArchiveItemInfo& item) {
     FillArchiveItem(std::as_const(*m_engine.DirManager()).Directory().ItemPtr(index), m_item);
     CopyItem(m_item, item);
     return true;
-}
-
-bool TEngineArchive::CheckItemPassword(const std::string& storedName, const std::string& password) {
-    return m_engine.CheckItemPassword(storedName, password);
 }
 
 }  // namespace sorvel

@@ -8,6 +8,9 @@ namespace sorvel {
 class TEngineArchive final : public IArchiveEngine {
 public:
     TEngineArchive();
+    ~TEngineArchive() override;
+    TEngineArchive(const TEngineArchive&) = delete;
+    TEngineArchive& operator=(const TEngineArchive&) = delete;
 
     // The engine object itself, for the window layer's prompt set-up and for tests.
     TDidoZovuvora& Engine() { return m_engine; }
@@ -22,30 +25,18 @@ public:
     void SetCompressionLevel(TDZVCompressionLevel l) override { m_engine.SetCompressionLevel(l); }
     TDZVCryptoAlgorithm CryptoAlgorithm() const override { return m_engine.CryptoAlgorithm(); }
     void SetCryptoAlgorithm(TDZVCryptoAlgorithm a) override { m_engine.SetCryptoAlgorithm(a); }
-    TDZVOptions& Options() override { return m_engine.Options(); }
-    void SetExclusionMasks(const std::vector<std::string>& masks) override { m_engine.SetExclusionMasks(masks); }
-    void SetFileMasks(const std::vector<std::string>& masks) override { m_engine.SetFileMasks(masks); }
-    void SetBaseDir(const std::string& dir) override { m_engine.SetBaseDir(dir); }
-    void SetExtractCorruptedFiles(bool v) override { m_engine.SetExtractCorruptedFiles(v); }
     void SetInMemory(bool v) override { m_engine.SetInMemory(v); }
     void SetSpanningMode(TDZVSpanningMode m) override { m_engine.SetSpanningMode(m); }
     void SetSpanningNaming(bool advancedNaming, TDZVVolumeSize volumeSize) override;
     void SetPrompt(std::shared_ptr<IDZVPrompt> prompt) override { m_engine.SetPrompt(std::move(prompt)); }
     bool Active() const override { return m_engine.Active(); }
-    std::string ArchiveComment() const override { return m_engine.ArchiveComment(); }
-    void SetArchiveComment(const std::string& c) override { m_engine.SetArchiveComment(c); }
 
     void OpenArchive(uint16_t mode) override { m_engine.OpenArchive(mode); }
     void CloseArchive() override { m_engine.CloseArchive(); }
-    void AddFromString(const std::string& storedName, const std::string& text) override;
-    bool FindFirst(const std::string& mask, TArchiveItemInfo& item, int searchAttr) override;
-    bool FindNext(TArchiveItemInfo& item) override;
-    bool CheckItemPassword(const std::string& storedName, const std::string& password) override;
-    void AddFiles() override;
-    void ExtractFiles() override;
-    void DeleteFiles() override;
-    void ExtractItems(const std::vector<int32_t>& indices) override;
-    void DeleteItems(const std::vector<int32_t>& indices) override;
+    TRunResult Extract(const TExtractRequest& request) override;
+    TRunResult Add(const TAddRequest& request) override;
+    TRunResult Delete(const TDeleteRequest& request) override;
+    TRunResult Test(const TTestRequest& request) override;
     int32_t ItemCount() override;
     bool ItemAt(int32_t index, TArchiveItemInfo& item) override;
     void CreateTaggedArchive() override { sorvel::CreateTaggedArchive(m_engine); }
@@ -55,22 +46,19 @@ public:
         return sorvel::OpenArchive(m_engine, mode, TOpenPurpose::Reading, passwords);
     }
     std::string DirectoryFinding() override;
-    std::vector<TItemProblem> TestItems() override;
     TUsedAlgorithms UsedAlgorithms() override { return sorvel::UsedAlgorithms(m_engine); }
     TArchiveFacts Facts() override { return ArchiveFacts(m_engine, m_engine.FileName()); }
 
 private:
-    // The engine asks its own questions unless the application handles them: its events are set from
-    // this object's handlers before every operation.
-    void WireQuestions();
-    // The item that the engine began last, as FindFirst hands it out.
+    // The engine's events reach this object's callbacks through one observer, set when it is made; a
+    // question without a callback is asked by the engine's own prompt.
+    class TObserver;
+    // The item that the engine began last, as ItemAt hands it out.
     TArchiveItemInfo CurrentItem();
 
-    TDidoZovuvora m_engine;
-    std::string m_currentItem;     // its stored name
-    bool m_passwordSkipped = false;
-    TDZVArchiveItem m_search;  // the engine's search record between FindFirst and FindNext
-    TDZVArchiveItem m_item;    // ItemAt's, kept so that its strings keep their room from call to call
+    std::string m_currentItem;  // its stored name
+    TDZVArchiveItem m_item;     // ItemAt's, kept so that its strings keep their room from call to call
+    TDidoZovuvora m_engine;     // last: it goes first, while what its observer reaches is still there
 };
 
 }  // namespace sorvel

@@ -43,7 +43,8 @@ void TJobQuestions::Begin(const std::string& archiveFileName, const std::string&
     m_targetDir = targetDir;
     m_createDirs = createDirs;
     m_stripPath = stripPath;
-    m_tally = TJobTally{};
+    m_files = 0;
+    m_kept = 0;
     m_stop = false;
     m_retrying = false;
     m_replaceAll.reset();
@@ -55,7 +56,7 @@ std::string TJobQuestions::FileStarted(const std::string& fileName) {
     const std::string shown = IsPasswordCheckEntry(fileName) ? std::string() : fileName;  // Create stores it
     // A retried item is the same item again; folders are not files.
     if (m_retrying) m_retrying = false;
-    else if (!shown.empty() && shown.back() != '/' && shown.back() != '\\') ++m_tally.Files;
+    else if (!shown.empty() && shown.back() != '/' && shown.back() != '\\') ++m_files;
     return shown;
 }
 
@@ -87,7 +88,7 @@ void TJobQuestions::ConfirmOverwrite(const TArchiveItemInfo& item, std::string& 
         case TOverwriteAnswer::ReplaceAll: m_replaceAll = true; [[fallthrough]];
         case TOverwriteAnswer::Replace: confirm = true; break;
         case TOverwriteAnswer::SkipAll: m_replaceAll = false; [[fallthrough]];
-        case TOverwriteAnswer::Skip: ++m_tally.Kept; break;
+        case TOverwriteAnswer::Skip: ++m_kept; break;
         case TOverwriteAnswer::KeepBoth:
             destFileName = question.KeepBothName;
             if (!m_createDirs) m_names.insert(NamePart(destFileName));
@@ -129,33 +130,34 @@ void TJobQuestions::AskItemPassword(const std::string& fileName, std::string& pa
 
 void TJobQuestions::ItemFailed(const std::string& fileName, int nativeError, const std::string& message,
                                TDZVAction& action) {
-    const TItemProblem problem{fileName, nativeError, ItemFailureReason(m_archive, nativeError, message)};
     // Left out for a reason of its own, or a method this program does not read: retrying cannot help.
-    if (nativeError == int(TNativeError::ItemLeftOut)) {
-        m_tally.Notes.push_back(problem);
+    if (nativeError == int(TNativeError::ItemLeftOut) || nativeError == int(TNativeError::UnsupportedMethod)) {
         action = fxaIgnore;
         return;
     }
-    if (nativeError == int(TNativeError::UnsupportedMethod)) {
-        m_tally.Failed.push_back(problem);
-        action = fxaIgnore;
-        return;
-    }
-    switch (m_prompts.AskItemFailure(ItemFailureQuestion(fileName, problem.Message))) {
+    const std::string reason = ItemFailureReason(m_archive, nativeError, message);
+    switch (m_prompts.AskItemFailure(ItemFailureQuestion(fileName, reason))) {
         case TFailureAnswer::Retry:
             action = fxaRetry;
             m_retrying = true;
             break;
-        case TFailureAnswer::Skip:
-            action = fxaIgnore;
-            m_tally.Failed.push_back(problem);
-            break;
+        case TFailureAnswer::Skip: action = fxaIgnore; break;
         case TFailureAnswer::Abort:
             action = fxaAbort;
-            m_tally.Failed.push_back(problem);
             m_stop = true;
             break;
     }
+}
+
+TJobTally TJobQuestions::Tally(const TRunResult& run) const {
+    TJobTally tally;
+    tally.Files = m_files;
+    tally.Kept = m_kept;
+    for (const TRunProblem& p : run.Failures) {
+        const TItemProblem problem{p.Name, p.NativeError, ItemFailureReason(m_archive, p.NativeError, p.Message)};
+        (p.NativeError == int(TNativeError::ItemLeftOut) ? tally.Notes : tally.Failed).push_back(problem);
+    }
+    return tally;
 }
 
 }  // namespace sorvel

@@ -1,7 +1,7 @@
 // The engine's questions during one job, answered by whoever shows the job (the main window, or the
 // progress window of a batch run from the file manager): an existing file in the way, the name of an item
-// extracted without its folders, the password of an encrypted item, and a failed item. Each answer is
-// counted, so that the job ends by saying what became of every item.
+// extracted without its folders, the password of an encrypted item, and a failed item. What became of the
+// items is the run's result; the questions add what only they saw (the files begun, the files kept).
 #pragma once
 #include <cstdint>
 #include <optional>
@@ -64,7 +64,11 @@ public:
 
     // A question was answered with Cancel (or Abort): the job stops.
     bool Stopped() const { return m_stop; }
-    const TJobTally& Tally() const { return m_tally; }
+    // The job was stopped: by the run (its result says cancelled or aborted) or by a question's answer.
+    bool Stopped(const TRunResult& run) const { return m_stop || run.Cancelled || run.Aborted; }
+    // What became of the job's items: the run's failures, those left out for a reason of their own as
+    // notes, each reason in plain words, with the files begun and the existing files kept.
+    TJobTally Tally(const TRunResult& run) const;
 
 private:
     std::string FreeExtractName(const std::string& path) const;
@@ -75,7 +79,8 @@ private:
     std::string m_targetDir;
     bool m_createDirs = true;
     std::string m_stripPath;
-    TJobTally m_tally;
+    int m_files = 0;  // files begun (a retried item counts once)
+    int m_kept = 0;   // existing files the user chose to keep
     bool m_stop = false;
     bool m_retrying = false;           // the item begun next is one being retried
     std::optional<bool> m_replaceAll;  // Replace all (true) or Skip all (false)

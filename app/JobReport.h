@@ -8,7 +8,8 @@
 
 namespace sorvel {
 
-// The items of one command as the questions and progress events saw them.
+// The items of one command: what failed, from the run's result, and what the questions and progress
+// events saw.
 struct TJobTally {
     int Files = 0;                       // files begun (a retried item counts once)
     std::vector<TItemProblem> Failed;    // items that failed and were left out

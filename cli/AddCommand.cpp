@@ -30,13 +30,14 @@ TExitCode RunAdd(TSession& Session) {
     if (settings.Encryption) engine.SetCryptoAlgorithm(*settings.Encryption);
 
     int found = 0;
+    TRunResult result;
     try {
-        found = AddPaths(Session, engine, settings);
+        found = AddPaths(Session, engine, settings, result);
     } catch (const std::exception& e) {
         throw ECliError(ecItemsFailed, PlainMessage(e));
     }
-    TExitCode code = Session.ReportProblems(engine);
-    if (engine.Aborted()) Session.Message("the archive is unchanged");
+    TExitCode code = Session.ReportProblems(result);
+    if (result.Aborted) Session.Message("the archive is unchanged");
     if (found == 0) {
         Session.Message("no files matched");
         code = ecItemsFailed;

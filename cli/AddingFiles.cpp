@@ -59,24 +59,25 @@ TAddSettings ReadAddSettings(const TCliOptions& Options) {
     return s;
 }
 
-int AddPaths(TSession& Session, TCliArchiver& Engine, const TAddSettings& Settings) {
+int AddPaths(TSession& Session, TCliArchiver& Engine, const TAddSettings& Settings, TRunResult& Record) {
     const TCliOptions& options = Session.Options();
     Engine.SetCompressionMode(Settings.Mode);
     Engine.SetZip64Mode(Settings.Zip64);
-    TDZVOptions& engineOptions = Engine.Options();
-    engineOptions.SetStorePath(Settings.StorePath);
-    engineOptions.SetRecurse(Settings.Recurse);
-    engineOptions.SetFollowLinks(Settings.FollowLinks);
-    engineOptions.SetOverwriteMode(Settings.Overwrite);
+    Engine.SetNoCompressionMasks(options.Store);
+    TAddRequest request;
+    request.Options.Assign(Engine.Options());
+    request.Options.SetStorePath(Settings.StorePath);
+    request.Options.SetRecurse(Settings.Recurse);
+    request.Options.SetFollowLinks(Settings.FollowLinks);
+    request.Options.SetOverwriteMode(Settings.Overwrite);
     // Without recursion a named directory is not taken with its tree either: the search then looks for
     // files only.
-    if (!Settings.Recurse) engineOptions.SetSearchAttr(uint16_t(engineOptions.SearchAttr() & ~faDirectory));
-    Engine.SetBaseDir(options.BaseDir);
-    std::vector<std::string> masks;
-    for (const std::string& path : options.Paths) masks.push_back(NamedEntryAsMask(PathAsMask(path), options.BaseDir));
-    Engine.SetFileMasks(masks);
-    Engine.SetNoCompressionMasks(options.Store);
-    for (const std::string& mask : options.Exclude) Engine.ExclusionMasks().push_back(mask);
+    if (!Settings.Recurse) request.Options.SetSearchAttr(uint16_t(request.Options.SearchAttr() & ~faDirectory));
+    request.BaseDir = options.BaseDir;
+    for (const std::string& path : options.Paths)
+        request.Masks.push_back(NamedEntryAsMask(PathAsMask(path), options.BaseDir));
+    request.Exclusions = Engine.ExclusionMasks();
+    request.Exclusions.insert(request.Exclusions.end(), options.Exclude.begin(), options.Exclude.end());
 
     // Counts what the search finds, and its bytes for the progress line; removed again however AddFiles ends.
     struct TFoundCounter {
@@ -103,7 +104,7 @@ int AddPaths(TSession& Session, TCliArchiver& Engine, const TAddSettings& Settin
             size = FileSize(IncludeTrailingPathDelimiter(baseDir) + name);
         return size < 0 ? 0 : uint64_t(size);
     });
-    Engine.AddFiles();
+    Engine.RecordRun(Record, [&] { Engine.Add(request); });
     // Said once per command: the files are stored all the same, only their times moved.
     if (const int32_t moved = Engine.TimesOutOfRange(); moved > 0) {
         const bool native = Engine.DirManager() && Engine.DirManager()->IsNativeArchive();

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "engine/RunRequest.h"
 #include "format/Types.h"
 
 namespace sorvel::cli {
@@ -26,8 +27,9 @@ struct TAddSettings {
 // The add settings of the options; a value that cannot be used is a usage error.
 TAddSettings ReadAddSettings(const TCliOptions& Options);
 
-// Sets the engine's add parameters and runs AddFiles with the session's paths as FileMasks. Returns the
-// number of files and directories the search found (0: nothing matched). Engine errors propagate.
-int AddPaths(TSession& Session, TCliArchiver& Engine, const TAddSettings& Settings);
+// Adds the session's paths with the settings, recording into Record what became of the files (failures
+// left in Record when an engine error propagates). Returns the number of files and directories the search
+// found (0: nothing matched).
+int AddPaths(TSession& Session, TCliArchiver& Engine, const TAddSettings& Settings, TRunResult& Record);
 
 }  // namespace sorvel::cli

@@ -7,6 +7,7 @@
 
 #include "cli/ArchiveOpening.h"
 #include "cli/CliArchiver.h"
+#include "cli/CliObserver.h"
 #include "cli/Commands.h"
 #include "cli/Session.h"
 #include "engine/OpeningRule.h"
@@ -44,27 +45,30 @@ struct TExtracted {
 // Every item of the source below Folder.
 TExtracted ExtractSource(TSession& Session, const std::string& Folder) {
     TCliArchiver engine;
-    Session.Prepare(engine);
-    engine.SetUnattendedFailureAnswer(fxaIgnore);
+    Session.Prepare(engine).SetUnattendedFailureAnswer(fxaIgnore);
     OpenExistingArchive(Session, engine, TOpenFor::Reading);
     RequireAllVolumes(Session, engine);
-    engine.SetBaseDir(Folder);
     engine.FileMasks() = {"*"};
     engine.Options().SetRecurse(true);
-    engine.Options().SetCreateDirs(true);
-    engine.Options().SetOverwriteMode(omAlways);
+    TExtractRequest request;
+    request.Items.Indices = engine.SelectedItems();
+    if (request.Items.Indices->empty()) return {ecSuccess, true};
+    request.TargetDir = Folder;
+    request.Options.Assign(engine.Options());
+    request.Options.SetCreateDirs(true);
+    request.Options.SetOverwriteMode(omAlways);
     // Links are kept as the archive holds them: the folder is private and nothing follows them, since the
     // adding stores links as links.
-    engine.Options().SetKeepAbsoluteLinks(true);
-    if (engine.SelectedItems().empty()) return {ecSuccess, true};
+    request.Options.SetKeepAbsoluteLinks(true);
+    TRunResult result;
     try {
-        engine.ExtractFiles();
+        engine.RecordRun(result, [&] { engine.Extract(request); });
     } catch (const std::exception& e) {
-        Session.ReportProblems(engine);
+        Session.ReportProblems(result);
         throw ECliError(ecItemsFailed, PlainMessage(e));
     }
-    const TExitCode code = Session.ReportProblems(engine);
-    if (engine.Aborted() || engine.Cancelled()) throw ECliError(ecItemsFailed, "the conversion was stopped");
+    const TExitCode code = Session.ReportProblems(result);
+    if (result.Aborted || result.Cancelled) throw ECliError(ecItemsFailed, "the conversion was stopped");
     return {DirectoryRecovered(engine) ? ecItemsFailed : code, false};
 }
 

@@ -99,17 +99,22 @@ TExitCode RunCreate(TSession& Session) {
     // never what a link there points at) only on request.
     engine.SetReplaceExisting(options.Force);
 
+    // The whole creation is one run: what the search found wrong, and what its commit did.
+    TRunResult result;
     try {
         const auto fill = [&]() {
+            TRunResult added;
             // An archive of nothing is no backup of anything: the update is dropped and none is left behind.
-            if (!options.Paths.empty() && AddPaths(Session, engine, settings) == 0) throw TNothingFound();
+            if (!options.Paths.empty() && AddPaths(Session, engine, settings, added) == 0) throw TNothingFound();
         };
-        if (zip)
-            CreateZipArchive(engine, fill);
-        else
-            CreateTaggedArchive(engine, fill, KeyCostOf(options));
+        engine.RecordRun(result, [&] {
+            if (zip)
+                CreateZipArchive(engine, fill);
+            else
+                CreateTaggedArchive(engine, fill, KeyCostOf(options));
+        });
     } catch (const TNothingFound&) {
-        Session.ReportProblems(engine);
+        Session.ReportProblems(result);
         engine.AbandonNewArchive();
         engine.CloseArchive();
         Session.Message("no files matched; no archive was written");
@@ -120,15 +125,15 @@ TExitCode RunCreate(TSession& Session) {
         engine.CloseArchive();
         throw ECliError(ecItemsFailed, PlainMessage(e));
     }
-    if (engine.Aborted()) {
-        Session.ReportProblems(engine);
+    if (result.Aborted) {
+        Session.ReportProblems(result);
         engine.AbandonNewArchive();
         engine.CloseArchive();
         Session.Message("nothing was written");
         return ecItemsFailed;
     }
     engine.CloseArchive();
-    return Session.ReportProblems(engine);
+    return Session.ReportProblems(result);
 }
 
 }  // namespace sorvel::cli

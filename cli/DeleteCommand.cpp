@@ -21,18 +21,21 @@ TExitCode RunDelete(TSession& Session) {
     for (const std::string& mask : options.Exclude) engine.ExclusionMasks().push_back(mask);
     engine.Options().SetRecurse(true);
 
-    if (engine.SelectedItems().empty()) {
+    TDeleteRequest request;
+    request.Items.Indices = engine.SelectedItems();
+    if (request.Items.Indices->empty()) {
         Session.Message("no items match");
         return ecItemsFailed;
     }
+    TRunResult result;
     try {
-        engine.DeleteFiles();
+        engine.RecordRun(result, [&] { engine.Delete(request); });
     } catch (const std::exception& e) {
-        Session.ReportProblems(engine);
+        Session.ReportProblems(result);
         throw ECliError(ecItemsFailed, PlainMessage(e));
     }
-    TExitCode code = Session.ReportProblems(engine);
-    if (engine.Aborted()) Session.Message("the archive is unchanged");
+    TExitCode code = Session.ReportProblems(result);
+    if (result.Aborted) Session.Message("the archive is unchanged");
     return code;
 }
 

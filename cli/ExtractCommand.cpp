@@ -12,6 +12,7 @@
 #include "cli/ArchiveOpening.h"
 #include "cli/ArchiveSummary.h"
 #include "cli/CliArchiver.h"
+#include "cli/CliObserver.h"
 #include "cli/Commands.h"
 #include "cli/OptionValues.h"
 #include "cli/Session.h"
@@ -43,25 +44,28 @@ TExitCode ExtractToStdout(TSession& Session, TCliArchiver& Engine, const std::ve
                           TExitCode Code) {
     TStdoutStream out;
     size_t failed = 0;
-    for (int32_t index : Selected) {
-        const TDirItem item = Engine.DirManager()->Directory().ItemPtr(index);
-        if (item.IsDirectory() || item.IsSymbolicLink()) continue;
-        const size_t skipsBefore = Engine.PasswordSkips().size();
-        Session.Progress().File(item.FileName, 0, ppStart);
-        try {
-            if (ProtectedItemId(item)) ExtractVerified(Engine, index, out);
-            else Engine.ExtractItemToStream(index, out);
-        } catch (const std::exception& e) {
-            Session.Message(VisibleName(item.FileName) + ": " + PlainMessage(e));
-            ++failed;
+    // One run over the items: the password questions it skips and a cancel are in its record.
+    TRunResult run;
+    Engine.RecordRun(run, [&] {
+        for (int32_t index : Selected) {
+            const TDirItem item = Engine.DirManager()->Directory().ItemPtr(index);
+            if (item.IsDirectory() || item.IsSymbolicLink()) continue;
+            Session.Progress().File(item.FileName, 0, ppStart);
+            try {
+                if (ProtectedItemId(item)) ExtractVerified(Engine, index, out);
+                else Engine.ExtractItemToStream(index, out);
+            } catch (const std::exception& e) {
+                Session.Message(VisibleName(item.FileName) + ": " + PlainMessage(e));
+                ++failed;
+            }
+            Session.Progress().File(item.FileName, 100, ppEnd);
+            if (run.Cancelled) break;
         }
-        Session.Progress().File(item.FileName, 100, ppEnd);
-        if (Engine.PasswordSkips().size() != skipsBefore) ++failed;
-        if (Engine.Cancelled()) break;
-    }
+    });
+    failed += run.Skipped.size();
     out.Flush();
     Session.Progress().Clear();
-    for (const std::string& name : Engine.PasswordSkips())
+    for (const std::string& name : run.Skipped)
         Session.Message("skipped \"" + VisibleName(name) + "\": no valid password");
     if (!std::cout) throw ECliError(ecItemsFailed, "cannot write to standard output");
     if (failed > 0) {
@@ -80,18 +84,14 @@ TExitCode RunExtract(TSession& Session) {
         throw UsageError("--to-stdout writes nothing to disk: it takes neither -o nor --flat");
     const TDZVOverwriteMode overwrite = options.Overwrite ? ParseOverwrite(*options.Overwrite) : omPrompt;
     TCliArchiver engine;
-    Session.Prepare(engine);
+    TCliObserver& observer = Session.Prepare(engine);
     // Nobody to ask: one failing item must not cost the items after it.
-    engine.SetUnattendedFailureAnswer(fxaIgnore);
-    engine.SetStopOnError(options.StopOnError);
+    observer.SetUnattendedFailureAnswer(fxaIgnore);
+    observer.SetStopOnError(options.StopOnError);
     OpenExistingArchive(Session, engine, TOpenFor::Reading);
     RequireAllVolumes(Session, engine);
-    engine.SetBaseDir(options.Output);
     for (const std::string& mask : options.Exclude) engine.ExclusionMasks().push_back(mask);
     engine.Options().SetRecurse(true);
-    engine.Options().SetOverwriteMode(overwrite);
-    engine.Options().SetCreateDirs(!options.Flat);
-    engine.Options().SetKeepAbsoluteLinks(options.KeepAbsoluteLinks);
 
     std::vector<std::string> unmatched;
     const std::vector<int32_t> selected = engine.SelectByPaths(options.Paths, unmatched);
@@ -122,18 +122,27 @@ TExitCode RunExtract(TSession& Session) {
     if (!options.Output.empty() && !DirectoryExists(options.Output) && !ForceDirectories(options.Output))
         throw ECliError(ecItemsFailed, "cannot create the directory \"" + options.Output + "\"");
 
+    TExtractRequest request;
+    request.Items.Indices = selected;
+    request.TargetDir = options.Output;
+    request.Options.Assign(engine.Options());
+    request.Options.SetOverwriteMode(overwrite);
+    request.Options.SetCreateDirs(!options.Flat);
+    request.Options.SetKeepAbsoluteLinks(options.KeepAbsoluteLinks);
+    request.ExtractCorrupted = engine.ExtractCorruptedFiles();
+    TRunResult result;
     try {
-        engine.ExtractFiles();
+        engine.RecordRun(result, [&] { engine.Extract(request); });
     } catch (const std::exception& e) {
-        Session.ReportProblems(engine);
+        Session.ReportProblems(result);
         throw ECliError(ecItemsFailed, PlainMessage(e));
     }
-    TExitCode code = Session.ReportProblems(engine) == ecSuccess ? damaged : ecItemsFailed;
-    for (const std::string& kept : engine.KeptFiles())
+    TExitCode code = Session.ReportProblems(result) == ecSuccess ? damaged : ecItemsFailed;
+    for (const std::string& kept : result.Kept)
         Session.Message("kept existing " + VisibleName(kept) + " (use --overwrite always to replace)");
-    if (!engine.KeptFiles().empty()) code = ecItemsFailed;
-    const size_t failed = engine.Failures().size() + engine.PasswordSkips().size() + engine.KeptFiles().size();
-    if (engine.Aborted())
+    if (!result.Kept.empty()) code = ecItemsFailed;
+    const size_t failed = result.Failures.size() + result.Skipped.size() + result.Kept.size();
+    if (result.Aborted)
         Session.Message("extraction stopped at the failing item; the items after it were not extracted");
     else if (failed > 0)
         Session.Message(std::to_string(failed) + " of " + std::to_string(selected.size()) + " item" +

@@ -6,8 +6,6 @@
 #include <iostream>
 
 #include "platform/Terminal.h"
-#include "engine/BaseArchiver.h"
-#include "engine/PasswordCheck.h"
 #include "engine/VisibleName.h"
 
 namespace sorvel::cli {
@@ -39,16 +37,6 @@ std::string Duration(double seconds) {
 }
 
 }  // namespace
-
-void TProgressLine::Attach(TBaseArchiver& Engine) {
-    if (!m_enabled) return;
-    Engine.OnOverallProgress = [this](TBaseArchiver&, double Progress, TDZVProcessOperation, TDZVProgressPhase,
-                                      bool&) { Overall(Progress); };
-    Engine.OnFileProgress = [this](TBaseArchiver&, const std::string& Name, double Progress, TDZVProcessOperation,
-                                   TDZVProgressPhase Phase, bool&) {
-        File(IsPasswordCheckEntry(Name) ? std::string() : Name, Progress, Phase);
-    };
-}
 
 void TProgressLine::Overall(double Percent) {
     m_overall = std::clamp(Percent, 0.0, 100.0);

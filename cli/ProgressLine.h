@@ -8,10 +8,6 @@
 
 #include "format/Types.h"
 
-namespace sorvel {
-class TBaseArchiver;
-}
-
 namespace sorvel::cli {
 
 class TProgressLine {
@@ -28,10 +24,6 @@ public:
     // overall progress.
     void SetTotalBytes(uint64_t Total) { m_totalBytes = Total; }
     void AddTotalBytes(uint64_t Bytes) { m_totalBytes += Bytes; }
-
-    // Follows the engine's OnOverallProgress and OnFileProgress (only when enabled). The hidden password
-    // check entry is shown without its name.
-    void Attach(TBaseArchiver& Engine);
 
     void Overall(double Percent);
     void File(const std::string& Name, double Percent, TDZVProgressPhase Phase);

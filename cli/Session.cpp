@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "cli/CliArchiver.h"
+#include "cli/CliObserver.h"
 #include "platform/Terminal.h"
 #include "cli/TerminalPrompt.h"
 #include "engine/PasswordCheck.h"
@@ -27,26 +28,28 @@ void TSession::Message(const std::string& Text) {
     std::cerr << std::flush;
 }
 
-void TSession::Prepare(TCliArchiver& Engine) {
+TCliObserver& TSession::Prepare(TCliArchiver& Engine) {
     if (m_interactive) {
         m_prompt = std::make_shared<TTerminalPrompt>(&m_progress);
         Engine.SetPrompt(m_prompt);
     }
-    m_progress.Attach(Engine);
+    auto observer = std::make_shared<TCliObserver>(m_progress);
+    Engine.SetObserver(observer);
     ExcludePasswordCheckEntry(Engine);
     Engine.SetThreads(m_options.Threads);
     if (m_options.NoFlush) Engine.Options().SetFlushBuffers(false);
+    return *observer;
 }
 
-TExitCode TSession::ReportProblems(const TCliArchiver& Engine) {
-    for (const TItemProblem& failure : Engine.Failures()) Message(VisibleName(failure.Name) + ": " + failure.Message);
-    for (const std::string& name : Engine.PasswordSkips()) Message("skipped \"" + VisibleName(name) + "\": no valid password");
+TExitCode TSession::ReportProblems(const TRunResult& Result) {
+    for (const TRunProblem& failure : Result.Failures) Message(VisibleName(failure.Name) + ": " + failure.Message);
+    for (const std::string& name : Result.Skipped) Message("skipped \"" + VisibleName(name) + "\": no valid password");
     // The count at the end, so that a long list of reports does not hide that something was left out.
-    const size_t problems = Engine.Failures().size() + Engine.PasswordSkips().size();
+    const size_t problems = Result.Failures.size() + Result.Skipped.size();
     if (problems > 0)
         Message(std::to_string(problems) + (problems == 1 ? " item was" : " items were") +
                 " left out, refused or changed (see above)");
-    return Engine.Failures().empty() && Engine.PasswordSkips().empty() ? ecSuccess : ecItemsFailed;
+    return Result.Failures.empty() && Result.Skipped.empty() ? ecSuccess : ecItemsFailed;
 }
 
 }  // namespace sorvel::cli

@@ -7,10 +7,12 @@
 #include "cli/CliOptions.h"
 #include "cli/ExitCodes.h"
 #include "cli/ProgressLine.h"
+#include "engine/RunRequest.h"
 
 namespace sorvel::cli {
 
 class TCliArchiver;
+class TCliObserver;
 class TTerminalPrompt;
 
 class TSession {
@@ -25,12 +27,13 @@ public:
     // "sorvel-cli: " before every line of Text, on stderr (the progress line is cleared first).
     void Message(const std::string& Text);
 
-    // The terminal prompt (only with a terminal), the progress line and the exclusion of the password
-    // check entry.
-    void Prepare(TCliArchiver& Engine);
+    // The terminal prompt (only with a terminal), the tool's observer (the progress line, a signal's cancel,
+    // the failure question), returned for the command's settings, and the exclusion of the password check
+    // entry.
+    TCliObserver& Prepare(TCliArchiver& Engine);
 
-    // Reports every failed and skipped item of the last operation; ecItemsFailed when there was one.
-    TExitCode ReportProblems(const TCliArchiver& Engine);
+    // Reports every failed and skipped item of a run; ecItemsFailed when there was one.
+    TExitCode ReportProblems(const TRunResult& Result);
 
 private:
     const TCliOptions& m_options;

@@ -9,7 +9,6 @@
 #include "cli/CliArchiver.h"
 #include "cli/Commands.h"
 #include "cli/JsonOutput.h"
-#include "platform/NullStream.h"
 #include "cli/Session.h"
 #include "cli/ItemText.h"
 #include "engine/VisibleName.h"
@@ -21,23 +20,29 @@ namespace {
 
 constexpr const char* kOk = "ok";
 
-void TestOneItem(TSession& session, TCliArchiver& engine, int32_t index, TTestResult& result) {
-    result.Result = kOk;
-    const TDirItem item = engine.DirManager()->Directory().ItemPtr(index);
-    if (item.IsDirectory()) return;
-    session.Progress().File(item.FileName, 0, ppStart);
-    const size_t skipsBefore = engine.PasswordSkips().size();
-    try {
-        TNullStream sink;
-        engine.ExtractItemToStream(index, sink);
-        if (engine.PasswordSkips().size() != skipsBefore) result.Result = "skipped: no valid password";
-    } catch (const EDZVException& e) {
-        result.Result = e.PlainMessage();
-        result.NativeError = e.NativeError();
-    } catch (const std::exception& e) {
-        result.Result = e.what();
+// One line for each selected item from the test run's record, which names the failed and the skipped
+// files in the order they were tested (the selection's order): each is taken by the next item of its name.
+std::vector<TTestResult> ItemResults(TCliArchiver& engine, const std::vector<int32_t>& selected, const TRunResult& run) {
+    std::vector<TTestResult> results;
+    size_t nextFailure = 0;
+    size_t nextSkip = 0;
+    for (int32_t index : selected) {
+        const TDirItem& entry = engine.DirManager()->Directory().ItemPtr(index);
+        TTestResult result{ListedName(entry.FileName, entry.IsDirectory()),
+                           ListedType(entry.IsDirectory(), entry.IsSymbolicLink()), kOk, {}};
+        if (!entry.IsDirectory()) {
+            if (nextFailure < run.Failures.size() && run.Failures[nextFailure].Name == entry.FileName) {
+                const TRunProblem& failure = run.Failures[nextFailure++];
+                result.Result = failure.Message;
+                if (failure.NativeError != 0) result.NativeError = failure.NativeError;
+            } else if (nextSkip < run.Skipped.size() && run.Skipped[nextSkip] == entry.FileName) {
+                ++nextSkip;
+                result.Result = "skipped: no valid password";
+            }
+        }
+        results.push_back(std::move(result));
     }
-    session.Progress().File(item.FileName, 100, ppEnd);
+    return results;
 }
 
 }  // namespace
@@ -62,14 +67,9 @@ TExitCode RunTest(TSession& Session) {
         return engine.DirManager()->Directory().ItemPtr(index).CompressedSize64();
     });
 
-    std::vector<TTestResult> results;
-    for (int32_t index : selected) {
-        const TDirItem& entry = engine.DirManager()->Directory().ItemPtr(index);
-        TTestResult result{ListedName(entry.FileName, entry.IsDirectory()),
-                           ListedType(entry.IsDirectory(), entry.IsSymbolicLink()), "", {}};
-        TestOneItem(Session, engine, index, result);
-        results.push_back(std::move(result));
-    }
+    TTestRequest request;
+    request.Items.Indices = selected;
+    const std::vector<TTestResult> results = ItemResults(engine, selected, engine.Test(request));
     Session.Progress().Clear();
 
     int failed = 0;

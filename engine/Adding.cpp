@@ -1,14 +1,18 @@
 // Adding: AddFiles and AddFromString enter items into the working directory inside an update; the
 // commit at the outermost EndUpdate writes their data.
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <mutex>
 
 #include "engine/BaseArchiver.h"
+#include "engine/EventDispatch.h"
 #include "engine/ItemAdder.h"
 #include "engine/ItemKind.h"
 #include "engine/VolumeWriter.h"
 #include "engine/PasswordCheck.h"
 #include "engine/UpdateScope.h"
+#include "engine/VisibleName.h"
 #include "format/ItemTimes.h"
 #include "format/ProtectedDirectory.h"
 #include "format/StoredNames.h"
@@ -40,22 +44,29 @@ public:
     }
     TNewItemCoding NewItemCoding() const override { return {E.m_password, E.m_compressionMode, E.m_methodCode}; }
     void AskStoreFile(std::string& Stored, uint32_t& Attributes, std::string& Comment) override {
-        E.DoStoreFile(Stored, Attributes, Comment);
+        E.m_events->StoreFile(Stored, Attributes, Comment);
     }
-    TDZVOverwriteMode ReplaceMode() const override { return E.RunOverwriteMode(); }
+    TDZVOverwriteMode ReplaceMode() const override { return E.m_events->OverwriteMode(E.m_options.OverwriteMode()); }
     bool AskReplaceItem(const std::string& FileName, std::string& Stored) override {
-        bool replace = false;
-        E.DoConfirmOverwrite(FileName, Stored, replace);
-        return replace;
+        return E.m_events->ConfirmOverwrite(FileName, Stored);
     }
-    bool AskAddFile(const std::string& FileName) override {
-        bool confirm = false;
-        E.DoConfirmProcessFile(FileName, poAdd, confirm);
-        return confirm;
+    bool AskAddFile(const std::string& FileName) override { return E.m_events->ConfirmProcessFile(FileName, poAdd); }
+    void TellStoredName(const std::string& DiskName, int Index) override {
+        // Names are kept byte for byte where the archive can (a POSIX name keeps "\\", control characters and
+        // bytes that are not UTF-8); one that would still come back changed is named, never changed silently.
+        const TDirItem& item = E.m_dirManager->Directory().ItemPtr(Index);
+        const std::string back = NameAsReadBack(item.FileName, E.m_dirManager->IsNativeArchive(),
+                                                E.m_options.OEMFileNames(), item.ExternalAttributes);
+        if (back == item.FileName) return;
+        const std::string shown = VisibleName(item.FileName);
+        E.ReportSourceProblem(shown, "Name \"" + VisibleName(DiskName) + "\" is stored as \"" + shown +
+                                         "\" but will come back as \"" + VisibleName(back) + "\"");
     }
-    void TellStoredName(const std::string& DiskName, int Index) override { E.WarnAboutStoredName(DiskName, Index); }
     void TellUnreadableDirectory(const std::string& Dir, int OsError) override {
-        E.ReportUnreadableDirectory(Dir, OsError);
+        // A directory that does not exist is no loss (a mask naming nothing); one that cannot be read is.
+        if (OsError == ENOENT || OsError == ENOTDIR) return;
+        const std::string path = ExcludeTrailingPathDelimiter(AbsoluteDirectory(Dir));
+        E.ReportSourceProblem(path, "Cannot read directory \"" + path + "\": " + std::strerror(OsError));
     }
     void TellTimeOutOfRange() override { ++E.m_timesOutOfRange; }
     void TellLeftOut(const std::string& FileName, const std::string& Message) override {
@@ -70,7 +81,7 @@ void TBaseArchiver::AddFiles() {
     CheckActive();
     CheckMultiVolumeModification();
     TUpdateScope update(*this);
-    TRunAnswersScope answers(m_runAnswers);
+    TRunAnswersScope answers(m_events->RunAnswers());
     {
         TAddSearch search;
         search.Exclusions = m_exclusionMasks;

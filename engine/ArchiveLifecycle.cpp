@@ -1,9 +1,10 @@
 // Opening, creating and closing the archive, Active and in-memory archives.
 #include "engine/BaseArchiver.h"
+#include "engine/EventDispatch.h"
 #include "engine/VolumeWriter.h"
 #include "engine/CommitJournal.h"
 #include "engine/EngineDirHost.h"
-#include "engine/ForeignItems.h"
+#include "engine/ForeignItemKind.h"
 #include "format/Errors.h"
 #include "platform/FileStream.h"
 #include "platform/Files.h"
@@ -88,7 +89,7 @@ void TBaseArchiver::OpenArchive(uint16_t Mode) {
         throw;
     }
     m_active = true;
-    if (AfterOpen) AfterOpen(*this);
+    m_events->AfterOpen();
 }
 
 std::unique_ptr<TDZVDirManager> TBaseArchiver::NewArchiveDirManager() {
@@ -114,7 +115,18 @@ void TBaseArchiver::CreateNewArchive() {
 void TBaseArchiver::OpenExistingArchive() {
     m_file.SpanningMode = smNone;
     m_volumes->Current().Reset();
-    if (OpenForeignArchive()) return;
+    // An archive of another format is judged by its content, whatever its name says; it is read through its
+    // own kind, and only read: nothing holds the file for writing, and every change is refused.
+    if (std::unique_ptr<TForeignItemKind> foreign = TForeignItemKind::Open(m_file.FileName)) {
+        m_file.OpenMode = kReadOnlyMode;
+        TDZVVolumeNumberInfo last;
+        last.SetLast(true);
+        m_volumes->OpenVolume(last);
+        m_dirManager = NewArchiveDirManager();
+        foreign->FillDirectory(m_dirManager->Directory());
+        m_itemReader->SetArchiveKind(std::move(foreign));
+        return;
+    }
     TMissingEndRecordScope scope(m_file.AcceptMissingEndRecord);
     bool recognised = false;
     if (IsSelfExtractorName(m_file.FileName)) {
@@ -157,29 +169,13 @@ void TBaseArchiver::OpenExistingArchive() {
     if (m_dirManager->DirectoryState() != TDirectoryState::Rebuilt) m_dirManager->CheckItemRanges();
 }
 
-bool TBaseArchiver::OpenForeignArchive() {
-    // Judged by the content, whatever the name says; the archives of this program and ZIP archives are ours.
-    auto source = std::make_unique<TFileStream>(m_file.FileName, kReadOnlyMode);
-    if (!TForeignItems::Recognises(*source)) return false;
-    m_foreign = std::make_unique<TForeignItems>(std::move(source), m_file.FileName);
-    // Read only: nothing holds the file for writing, and every change is refused.
-    m_file.OpenMode = kReadOnlyMode;
-    TDZVVolumeNumberInfo last;
-    last.SetLast(true);
-    m_volumes->OpenVolume(last);
-    m_dirManager = NewArchiveDirManager();
-    m_foreign->FillDirectory(m_dirManager->Directory());
-    return true;
-}
-
-std::string TBaseArchiver::ForeignKind() const { return m_foreign ? m_foreign->Kind() : std::string(); }
-
-void TBaseArchiver::CheckNotForeign() const {
-    if (m_foreign) throw EDZVException(TNativeError::ForeignReadOnly, m_file.FileName, {m_foreign->Kind()});
+std::string TBaseArchiver::ForeignKind() const {
+    const TItemKind* kind = m_itemReader->ArchiveKind();
+    return kind ? kind->ReadOnlyFormat() : std::string();
 }
 
 void TBaseArchiver::ReleaseArchive() noexcept {
-    m_foreign.reset();
+    m_itemReader->SetArchiveKind(nullptr);
     m_dirManager.reset();
     m_volumes->Release();
     m_updateCount = 0;

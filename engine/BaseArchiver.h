@@ -9,8 +9,8 @@
 
 #include "engine/Events.h"
 #include "engine/ItemIO.h"
+#include "engine/Observer.h"
 #include "engine/Prompt.h"
-#include "engine/RunAnswers.h"
 #include "engine/RunCounts.h"
 #include "engine/RunRequest.h"
 #include "engine/VolumeWriter.h"
@@ -25,8 +25,8 @@
 namespace sorvel {
 
 class TEngineDirHost;
+class TEventDispatch;
 class TExtractionRun;
-class TForeignItems;
 
 class TBaseArchiver {
 public:
@@ -62,6 +62,10 @@ public:
     TRunResult Add(const TAddRequest& Request);
     TRunResult Delete(const TDeleteRequest& Request);
     TRunResult Test(const TTestRequest& Request);
+    // Runs Work (calls of this engine, say an update with the verbs inside it and its commit) as one run,
+    // recording into Record what became of every item Work touched, what its verbs found included. Work's
+    // exceptions propagate, and Record then holds what was recorded until then.
+    void RecordRun(TRunResult& Record, const std::function<void()>& Work);
 
     // ---- adding, listing, extracting, deleting ----
     // Searches the disk for FileMasks under BaseDir (minus ExclusionMasks) and enters the files found;
@@ -100,10 +104,13 @@ public:
     // archive Name under the current SpanningMode, SpanningOptions and stub; Name itself in smNone.
     std::string BuildVolumeName(const std::string& Name, int Index) const;
 
-    // The default questions of the events go through this interface; without one, a question takes the
+    // The default observer's questions go through this interface; without one, a question takes the
     // answer that loses nothing (overwrite: no; failure: abort; password: skip; volume: cancel).
     void SetPrompt(std::shared_ptr<IDZVPrompt> Prompt) { m_prompt = std::move(Prompt); }
     IDZVPrompt* Prompt() const { return m_prompt.get(); }
+    // Follows and answers every event whose field below is not assigned (Observer.h); null: the default
+    // observer, which asks the prompt.
+    void SetObserver(std::shared_ptr<IArchiveObserver> Observer);
 
     // ---- public properties ----
     bool Active() const { return m_active; }
@@ -197,32 +204,6 @@ protected:
     virtual TDZVCompressionAlgorithm ItemCompressionAlgorithm() const { return caZLIB; }
     virtual TDZVCryptoAlgorithm ItemCryptoAlgorithm() const { return caRijndael_128; }
 
-    // Event dispatchers: the handler when one is assigned, else the default. Until the prompt interface
-    // exists, the questions take their non-destructive answer.
-    virtual void DoOverallProgress(double Progress, TDZVProcessOperation Operation, TDZVProgressPhase Phase,
-                                   bool& Cancel);
-    virtual void DoFileProgress(const std::string& FileName, double Progress, TDZVProcessOperation Operation,
-                                TDZVProgressPhase Phase, bool& Cancel);
-    virtual void DoConfirmOverwrite(const std::string& SourceFileName, std::string& DestFileName, bool& Confirm);
-    virtual void DoConfirmProcessFile(const std::string& FileName, TDZVProcessOperation Operation, bool& Confirm);
-    virtual void DoPassword(const std::string& FileName, std::string& NewPassword, bool& SkipFile);
-    virtual void DoProcessFileFailure(const std::string& FileName, TDZVProcessOperation Operation, int NativeError,
-                                      int ErrorCode, const std::string& ErrorMessage, TDZVAction& Action);
-    virtual void DoRequestBlankVolume(int VolumeNumber, std::string& VolumeFileName, bool& Cancel);
-    virtual void DoRequestFirstVolume(std::string& VolumeFileName, bool& Cancel);
-    virtual void DoRequestLastVolume(std::string& VolumeFileName, bool& Cancel);
-    virtual void DoRequestMiddleVolume(int VolumeNumber, std::string& VolumeFileName, bool& Cancel);
-    virtual void DoDiskFull(int VolumeNumber, std::string& VolumeFileName, bool& Cancel);
-    virtual void DoStoreFile(std::string& FileName, uint32_t& FileAttr, std::string& Comment);
-    virtual void DoExtractFile(std::string& FileName, uint32_t& FileAttr, const std::string& Comment);
-    // The overwrite rule of the running add or extraction: an answer for all given during it, else the
-    // options'.
-    TDZVOverwriteMode RunOverwriteMode() const;
-    // The progress events with their Cancel answer as the result: false when the user cancelled.
-    bool ReportOverall(double Progress, TDZVProcessOperation Operation, TDZVProgressPhase Phase);
-    bool ReportFile(const std::string& FileName, double Progress, TDZVProcessOperation Operation,
-                    TDZVProgressPhase Phase);
-
     // ---- checks shared by the operations ----
     void CheckActive() const;                     // TNativeError::NotOpen
     void CheckNoUpdate() const;                   // TNativeError::UpdateRunning
@@ -235,22 +216,11 @@ protected:
     int32_t ProcessedCount() const { return m_lastRunCounts.Processed; }
     int32_t TotalCount() const { return m_lastRunCounts.Total; }
 
-    // ---- items left out ----
-    // Reports a file or directory left out (TNativeError::ItemLeftOut) through the failure event: no
-    // question is asked; the handler may answer Abort, which ends the operation. Message carries the reason.
-    void ReportSourceProblem(const std::string& FileName, const std::string& Message, TDZVProcessOperation Op = poAdd);
-    void ReportUnreadableDirectory(const std::string& Dir, int OsError);
-    // Reports a disk name that the archive cannot give back unchanged (the item is stored all the same).
-    void WarnAboutStoredName(const std::string& DiskName, int Index);
-
     // ---- selection and the item loop ----
-    static bool AttributesMatch(uint32_t Attributes, uint32_t SearchAttr);
     void MarkItemsByMasks();
     void MarkItemsByIndices(const std::vector<int32_t>& Indices);
     // The deletion of the marked items as one update.
     void DeleteMarkedItems();
-    // The search step of FindFirst/FindNext: the first item from Item.Handle.Index on that passes.
-    bool SearchStep(TDZVArchiveItem& Item);
     // Runs Op (poExtract or poDelete) over the marked items under the engine lock, with the events and
     // failure actions.
     void ProcessItems(TDZVProcessOperation Op);
@@ -286,25 +256,21 @@ private:
     class TAddingHost;
     class TCommitHost;
     class TVerbScope;
-    // A failure answered with Action, and an item skipped at the password question, for the running verb.
-    void RecordProblem(const std::string& Name, int NativeError, const std::string& Message, TDZVAction Action);
-    void RecordSkip(const std::string& Name);
+// A file or directory left out (TNativeError::ItemLeftOut), told through the failure event without a
+    // question; Abort there raises it. Message carries the reason.
+    void ReportSourceProblem(const std::string& FileName, const std::string& Message, TDZVProcessOperation Op = poAdd);
     // Decodes Files (item indices) for Test, their failures into Record.
     void TestFiles(const std::vector<int32_t>& Files, TRunResult& Record);
 
     void CreateNewArchive();
     void OpenExistingArchive();
-    // Opens FileName as an archive of another kind when its content is one; false when it is not.
-    bool OpenForeignArchive();
-    // Native error ForeignReadOnly when the open archive is of another kind.
-    void CheckNotForeign() const;
     // The directory manager of a new (empty) archive, or of an existing one to be loaded.
     std::unique_ptr<TDZVDirManager> NewArchiveDirManager();
     std::unique_ptr<TDZVDirManager> ExistingArchiveDirManager();
     void ReleaseArchive() noexcept;
-    // The item units' events: block progress and the password question, through the dispatchers.
+    // The item units' events: block progress and the password question, through the event dispatch.
     TItemEventSink ItemEvents();
-    // The volume writer's events: the volume questions through the dispatchers, the directory rebound.
+    // The volume writer's events: the volume questions through the event dispatch, the directory rebound.
     TVolumeEventSink VolumeEvents();
 
     int32_t m_updateCount = 0;
@@ -313,7 +279,6 @@ private:
     std::unique_ptr<TVolumeWriter> m_volumes;  // owns the archive stream
     std::unique_ptr<TEngineDirHost> m_dirHost;
     std::unique_ptr<TDZVDirManager> m_dirManager;
-    std::unique_ptr<TForeignItems> m_foreign;  // the open archive's entries when it is of another kind
     std::string m_tempDir;
     std::string m_baseDir;
     std::string m_password;
@@ -329,14 +294,11 @@ private:
     std::unique_ptr<TItemWriter> m_itemWriter;
     std::unique_ptr<TItemReader> m_itemReader;
     std::shared_ptr<IDZVPrompt> m_prompt;
+    std::unique_ptr<TEventDispatch> m_events;  // the handlers, else the observer; the running verb's record
     TDZVZip64Mode m_zip64Mode = zmAuto;
     uint32_t m_threads = 0;
     // The counts of the running commit or item loop (the block progress's share), and of the last one.
     TRunCounts* m_runCounts = nullptr;
-    // The answers for all of the running add or item loop (TRunAnswersScope); nullptr between runs.
-    TRunAnswers* m_runAnswers = nullptr;
-    // The result the running verb is collecting (TVerbScope); nullptr outside one.
-    TRunResult* m_runResult = nullptr;
     TRunCounts m_lastRunCounts;
     int32_t m_timesOutOfRange = 0;  // times of the last add that the format could not hold
 };

@@ -1,7 +1,7 @@
 // Property rules of the engine: compression mode and level kept in agreement, the method code, the
 // spanning mode lock, the version text and the construction defaults.
 #include "engine/BaseArchiver.h"
-#include "engine/ForeignItems.h"
+#include "engine/EventDispatch.h"
 #include "engine/EngineDirHost.h"
 #include "engine/ExtractPrefetch.h"
 #include "engine/ItemIO.h"
@@ -42,11 +42,14 @@ TBaseArchiver::TBaseArchiver()
     : m_volumes(std::make_unique<TVolumeWriter>(m_file, VolumeEvents())),
       m_dirHost(std::make_unique<TEngineDirHost>(m_file, m_options, *m_volumes)),
       m_itemWriter(std::make_unique<TItemWriter>(ItemEvents())),
-      m_itemReader(std::make_unique<TItemReader>(*m_volumes, ItemEvents())) {
+      m_itemReader(std::make_unique<TItemReader>(*m_volumes, ItemEvents())),
+      m_events(std::make_unique<TEventDispatch>(*this)) {
     SetCompressionLevel(clFastest);
 }
 
 TBaseArchiver::~TBaseArchiver() { CloseArchive(); }
+
+void TBaseArchiver::SetObserver(std::shared_ptr<IArchiveObserver> Observer) { m_events->SetObserver(std::move(Observer)); }
 
 void TBaseArchiver::UpdateMethodCode() { m_methodCode = 0xFFFF; }
 

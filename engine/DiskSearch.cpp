@@ -1,12 +1,12 @@
 // The disk search of AddFiles: directories listed by mask, the recursion rules, exclusions and the
 // entry of each found file. Paths are resolved as strings; the current directory is never changed.
 #include <algorithm>
-#include <cstring>
 
-#include "engine/BaseArchiver.h"
 #include "engine/ItemAdder.h"
 #include "engine/DiskMasks.h"
 #include "engine/VisibleName.h"
+#include "format/DirManager.h"
+#include "format/FormatConstants.h"
 #include "format/Errors.h"
 #include "format/ItemText.h"
 #include "format/Mask.h"
@@ -111,34 +111,6 @@ void TItemAdder::SearchFiles(const std::string& Dir, const std::string& BaseDir,
                 SearchFiles(pDir + e.Name, BaseDir, namePart, true);
         }
     }
-}
-
-void TBaseArchiver::WarnAboutStoredName(const std::string& DiskName, int Index) {
-    // Names are kept byte for byte where the archive can (a POSIX name keeps "\\", control characters and
-    // bytes that are not UTF-8); one that would still come back changed is named, never changed silently.
-    const TDirItem& item = m_dirManager->Directory().ItemPtr(Index);
-    const std::string back = NameAsReadBack(item.FileName, m_dirManager->IsNativeArchive(), m_options.OEMFileNames(),
-                                            item.ExternalAttributes);
-    if (back == item.FileName) return;
-    const std::string shown = VisibleName(item.FileName);
-    ReportSourceProblem(shown, "Name \"" + VisibleName(DiskName) + "\" is stored as \"" + shown +
-                                   "\" but will come back as \"" + VisibleName(back) + "\"");
-}
-
-void TBaseArchiver::ReportUnreadableDirectory(const std::string& Dir, int OsError) {
-    // A directory that does not exist is no loss (a mask naming nothing); one that cannot be read is.
-    if (OsError == ENOENT || OsError == ENOTDIR) return;
-    const std::string path = ExcludeTrailingPathDelimiter(AbsoluteDirectory(Dir));
-    ReportSourceProblem(path, "Cannot read directory \"" + path + "\": " + std::strerror(OsError));
-}
-
-void TBaseArchiver::ReportSourceProblem(const std::string& FileName, const std::string& Message,
-                                       TDZVProcessOperation Op) {
-    TDZVAction action = fxaIgnore;
-    DoProcessFileFailure(FileName, Op, int(TNativeError::ItemLeftOut), EDZVException::ErrorCodeFor(int(TNativeError::ItemLeftOut)),
-                         Message, action);
-    RecordProblem(FileName, int(TNativeError::ItemLeftOut), Message, action);
-    if (action == fxaAbort) throw EDZVException(TNativeError::ItemLeftOut, m_file.FileName, {FileName});
 }
 
 bool TItemAdder::AddFoundEntry(const std::string& Dir, const TSearchEntry& Entry) {

@@ -1,6 +1,7 @@
 // The engine's side of the item units (ItemIO.h): the settings they work under, the events they raise
 // and the volume an item starts in.
 #include "engine/BaseArchiver.h"
+#include "engine/EventDispatch.h"
 #include "engine/ItemIO.h"
 
 namespace sorvel {
@@ -10,14 +11,11 @@ TItemEventSink TBaseArchiver::ItemEvents() {
     // Per block: the file's progress, and the overall progress with the block's share of the item.
     sink.Progress = [this](const std::string& ItemName, TDZVProcessOperation Op, double Done, double Total) {
         const double fraction = Total > 0 ? Done / Total : 0;
-        if (!ReportFile(ItemName, fraction * 100, Op, ppProcess)) return false;
-        return ReportOverall(m_runCounts ? m_runCounts->Overall(fraction) : 0, Op, ppProcess);
+        if (!m_events->FileProgress(ItemName, fraction * 100, Op, ppProcess)) return false;
+        return m_events->OverallProgress(m_runCounts ? m_runCounts->Overall(fraction) : 0, Op, ppProcess);
     };
     sink.AskPassword = [this](const std::string& ShownName, std::string& Password) {
-        bool skip = false;
-        DoPassword(ShownName, Password, skip);
-        if (skip) RecordSkip(ShownName);
-        return !skip;
+        return m_events->Password(ShownName, Password);
     };
     return sink;
 }

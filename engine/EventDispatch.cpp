@@ -1,133 +1,167 @@
-// The event dispatchers: the assigned handler, or the default. The default questions go through the
-// installed prompt; without one they take the answer that destroys nothing.
+// The event dispatch: the assigned handler, else the observer; the answers recorded for the running verb.
+#include "engine/EventDispatch.h"
+
 #include <algorithm>
 
 #include "engine/BaseArchiver.h"
-#include "engine/VisibleName.h"
-#include "format/Errors.h"
-#include "platform/Files.h"
-#include "platform/Paths.h"
 
 namespace sorvel {
 
-void TBaseArchiver::DoOverallProgress(double Progress, TDZVProcessOperation Operation, TDZVProgressPhase Phase,
-                                      bool& Cancel) {
-    Cancel = false;
-    if (OnOverallProgress) OnOverallProgress(*this, Progress, Operation, Phase, Cancel);
+TEventDispatch::TEventDispatch(TBaseArchiver& Engine) : E(Engine), m_observer(std::make_shared<IArchiveObserver>()) {}
+
+void TEventDispatch::SetObserver(std::shared_ptr<IArchiveObserver> Observer) {
+    m_observer = Observer ? std::move(Observer) : std::make_shared<IArchiveObserver>();
 }
 
-void TBaseArchiver::DoFileProgress(const std::string& FileName, double Progress, TDZVProcessOperation Operation,
-                                   TDZVProgressPhase Phase, bool& Cancel) {
-    Cancel = false;
-    if (OnFileProgress) OnFileProgress(*this, FileName, Progress, Operation, Phase, Cancel);
+TDZVOverwriteMode TEventDispatch::OverwriteMode(TDZVOverwriteMode Given) const {
+    return m_runAnswers ? m_runAnswers->OverwriteMode(Given) : Given;
 }
 
-bool TBaseArchiver::ReportOverall(double Progress, TDZVProcessOperation Operation, TDZVProgressPhase Phase) {
+bool TEventDispatch::Cancelled(bool Cancel) {
+    if (Cancel && m_runResult) m_runResult->Cancelled = true;
+    return Cancel;
+}
+
+bool TEventDispatch::OverallProgress(double Progress, TDZVProcessOperation Operation, TDZVProgressPhase Phase) {
     bool cancel = false;
-    DoOverallProgress(Progress, Operation, Phase, cancel);
-    if (cancel && m_runResult) m_runResult->Cancelled = true;
-    return !cancel;
+    if (E.OnOverallProgress)
+        E.OnOverallProgress(E, Progress, Operation, Phase, cancel);
+    else
+        cancel = !m_observer->OverallProgress(E, Progress, Operation, Phase);
+    return !Cancelled(cancel);
 }
 
-bool TBaseArchiver::ReportFile(const std::string& FileName, double Progress, TDZVProcessOperation Operation,
-                               TDZVProgressPhase Phase) {
+bool TEventDispatch::FileProgress(const std::string& FileName, double Progress, TDZVProcessOperation Operation,
+                                  TDZVProgressPhase Phase) {
     bool cancel = false;
-    DoFileProgress(FileName, Progress, Operation, Phase, cancel);
-    if (cancel && m_runResult) m_runResult->Cancelled = true;
-    return !cancel;
+    if (E.OnFileProgress)
+        E.OnFileProgress(E, FileName, Progress, Operation, Phase, cancel);
+    else
+        cancel = !m_observer->FileProgress(E, FileName, Progress, Operation, Phase);
+    return !Cancelled(cancel);
 }
 
-void TBaseArchiver::DoConfirmOverwrite(const std::string& SourceFileName, std::string& DestFileName, bool& Confirm) {
-    if (OnConfirmOverwrite) {
-        OnConfirmOverwrite(*this, SourceFileName, DestFileName, Confirm);
-        return;
+bool TEventDispatch::ConfirmOverwrite(const std::string& SourceFileName, std::string& DestFileName) {
+    bool confirm = false;
+    if (E.OnConfirmOverwrite) {
+        E.OnConfirmOverwrite(E, SourceFileName, DestFileName, confirm);
+        return confirm;
     }
-    Confirm = false;  // keep the existing file unless someone says otherwise
-    if (!m_prompt) return;
-    auto answer = m_prompt->Confirm("Overwrite file \"" + DestFileName + "\" with \"" + SourceFileName + "\"",
-                                    {TPromptButton::Yes, TPromptButton::No, TPromptButton::NoToAll,
-                                     TPromptButton::YesToAll});
-    if (!answer) return;
-    switch (*answer) {
-        case TPromptButton::Yes: Confirm = true; break;
+    switch (m_observer->ConfirmOverwrite(E, SourceFileName, DestFileName)) {
+        case TOverwriteReply::Yes: return true;
         // For the rest of this run only: the options stay as the caller set them.
-        case TPromptButton::YesToAll:
-            Confirm = true;
+        case TOverwriteReply::YesToAll:
             if (m_runAnswers) m_runAnswers->Overwrite = omAlways;
-            break;
-        case TPromptButton::NoToAll:
+            return true;
+        case TOverwriteReply::NoToAll:
             if (m_runAnswers) m_runAnswers->Overwrite = omNever;
+            return false;
+        case TOverwriteReply::NotAsked:
+            if (m_runResult) m_runResult->Kept.push_back(SourceFileName);
+            return false;
+        case TOverwriteReply::No: break;
+    }
+    return false;
+}
+
+bool TEventDispatch::ConfirmProcessFile(const std::string& FileName, TDZVProcessOperation Operation) {
+    bool confirm = false;
+    if (!E.OnConfirmProcessFile) return m_observer->ConfirmProcessFile(E, FileName, Operation);
+    E.OnConfirmProcessFile(E, FileName, Operation, confirm);
+    return confirm;
+}
+
+bool TEventDispatch::Password(const std::string& FileName, std::string& NewPassword) {
+    bool skip = false;
+    if (E.OnPassword)
+        E.OnPassword(E, FileName, NewPassword, skip);
+    else
+        skip = !m_observer->Password(E, FileName, NewPassword);
+    if (skip && m_runResult) m_runResult->Skipped.push_back(FileName);
+    return !skip;
+}
+
+TDZVAction TEventDispatch::ProcessFileFailure(const std::string& FileName, TDZVProcessOperation Operation,
+                                              int NativeError, int ErrorCode, const std::string& ErrorMessage) {
+    TDZVAction action = fxaIgnore;
+    if (E.OnProcessFileFailure)
+        E.OnProcessFileFailure(E, FileName, Operation, NativeError, ErrorCode, ErrorMessage, action);
+    else
+        action = m_observer->ProcessFileFailure(E, FileName, Operation, NativeError, ErrorCode, ErrorMessage);
+    // A retried item is not a failure yet: it reports again if it fails again.
+    if (m_runResult && action != fxaRetry) {
+        m_runResult->Failures.push_back({FileName, NativeError, ErrorMessage});
+        if (action == fxaAbort) m_runResult->Aborted = true;
+    }
+    return action;
+}
+
+bool TEventDispatch::RequestVolume(TVolumeQuestion Question, int32_t Number, std::string& VolumeFileName) {
+    const int index = Number < 0 ? 0 : Number;
+    bool cancel = false;
+    switch (Question) {
+        case TVolumeQuestion::Blank:
+            VolumeFileName = E.BuildVolumeName(VolumeFileName, index);
+            if (E.OnRequestBlankVolume) E.OnRequestBlankVolume(E, index + 1, VolumeFileName, cancel);
+            else cancel = !m_observer->RequestBlankVolume(E, index + 1, VolumeFileName);
             break;
-        default: break;
+        // VolumeFileName is already the volume's name (the blank-volume request that came first formed it).
+        case TVolumeQuestion::DiskFull:
+            if (E.OnDiskFull) E.OnDiskFull(E, index + 1, VolumeFileName, cancel);
+            else cancel = !m_observer->DiskFull(E, index + 1, VolumeFileName);
+            break;
+        case TVolumeQuestion::First:
+            VolumeFileName = E.BuildVolumeName(VolumeFileName, 0);
+            if (E.OnRequestFirstVolume) E.OnRequestFirstVolume(E, VolumeFileName, cancel);
+            else cancel = !m_observer->RequestFirstVolume(E, VolumeFileName);
+            break;
+        case TVolumeQuestion::Last:
+            VolumeFileName = E.BuildVolumeName(VolumeFileName, -1);
+            if (E.OnRequestLastVolume) E.OnRequestLastVolume(E, VolumeFileName, cancel);
+            else cancel = !m_observer->RequestLastVolume(E, VolumeFileName);
+            break;
+        case TVolumeQuestion::Middle:
+            VolumeFileName = E.BuildVolumeName(VolumeFileName, index);
+            if (E.OnRequestMiddleVolume) E.OnRequestMiddleVolume(E, index + 1, VolumeFileName, cancel);
+            else cancel = !m_observer->RequestMiddleVolume(E, index + 1, VolumeFileName);
+            break;
     }
-}
-
-TDZVOverwriteMode TBaseArchiver::RunOverwriteMode() const {
-    return m_runAnswers ? m_runAnswers->OverwriteMode(m_options.OverwriteMode()) : m_options.OverwriteMode();
-}
-
-void TBaseArchiver::DoConfirmProcessFile(const std::string& FileName, TDZVProcessOperation Operation, bool& Confirm) {
-    if (OnConfirmProcessFile) {
-        OnConfirmProcessFile(*this, FileName, Operation, Confirm);
-        return;
-    }
-    Confirm = true;
-}
-
-void TBaseArchiver::DoPassword(const std::string& FileName, std::string& NewPassword, bool& SkipFile) {
-    if (OnPassword) {
-        OnPassword(*this, FileName, NewPassword, SkipFile);
-        return;
-    }
-    SkipFile = true;  // nobody to ask: the item is skipped
-    if (!m_prompt) return;
-    std::string value = NewPassword;
-    if (m_prompt->Input("Password for \"" + VisibleName(FileName) + "\"", "Enter password: ", value)) {
-        NewPassword = value;
-        SkipFile = false;
-    }
-}
-
-void TBaseArchiver::DoProcessFileFailure(const std::string& FileName, TDZVProcessOperation Operation, int NativeError,
-                                         int ErrorCode, const std::string& ErrorMessage, TDZVAction& Action) {
-    Action = fxaIgnore;
-    if (OnProcessFileFailure) {
-        OnProcessFileFailure(*this, FileName, Operation, NativeError, ErrorCode, ErrorMessage, Action);
-        return;
-    }
-    // An item left out for a reason of its own (a file that cannot be read, a ZIP method this program does
-    // not read): the rest goes on, there is nothing to ask, and retrying cannot help.
-    if (NativeError == int(TNativeError::ItemLeftOut) || NativeError == int(TNativeError::UnsupportedMethod)) return;
-    Action = fxaAbort;  // nobody to ask, or the dialog closed: the operation is undone as a whole
-    if (!m_prompt) return;
-    auto answer = m_prompt->Confirm(ErrorMessage + ". File processing error, possibly disk is full",
-                                    {TPromptButton::Abort, TPromptButton::Retry, TPromptButton::Ignore});
-    if (answer == TPromptButton::Retry) Action = fxaRetry;
-    if (answer == TPromptButton::Ignore) Action = fxaIgnore;
+    return !cancel;
 }
 
 // Handlers see names with "/" separators. A name a handler gives may separate with "\\" as well; a name
 // it leaves alone keeps every byte (a "\\" in a POSIX name is a character).
 namespace {
-void TakeHandlerName(std::string& FileName, std::string name) {
+void TakeGivenName(std::string& FileName, std::string name) {
     if (name == FileName) return;
     std::replace(name.begin(), name.end(), '\\', '/');
     FileName = std::move(name);
 }
 }  // namespace
 
-void TBaseArchiver::DoStoreFile(std::string& FileName, uint32_t& FileAttr, std::string& Comment) {
-    if (!OnStoreFile) return;
+void TEventDispatch::StoreFile(std::string& FileName, uint32_t& FileAttr, std::string& Comment) {
     std::string name = FileName;
-    OnStoreFile(*this, name, FileAttr, Comment);
-    TakeHandlerName(FileName, std::move(name));
+    if (E.OnStoreFile)
+        E.OnStoreFile(E, name, FileAttr, Comment);
+    else
+        m_observer->StoreFile(E, name, FileAttr, Comment);
+    TakeGivenName(FileName, std::move(name));
 }
 
-void TBaseArchiver::DoExtractFile(std::string& FileName, uint32_t& FileAttr, const std::string& Comment) {
-    if (!OnExtractFile) return;
+void TEventDispatch::ExtractFile(std::string& FileName, uint32_t& FileAttr, const std::string& Comment) {
     std::string name = FileName;
-    OnExtractFile(*this, name, FileAttr, Comment);
-    TakeHandlerName(FileName, std::move(name));
+    if (E.OnExtractFile)
+        E.OnExtractFile(E, name, FileAttr, Comment);
+    else
+        m_observer->ExtractFile(E, name, FileAttr, Comment);
+    TakeGivenName(FileName, std::move(name));
+}
+
+void TEventDispatch::AfterOpen() {
+    if (E.AfterOpen)
+        E.AfterOpen(E);
+    else
+        m_observer->AfterOpen(E);
 }
 
 }  // namespace sorvel

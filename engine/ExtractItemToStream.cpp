@@ -1,7 +1,6 @@
 // Decoding one item of the working directory into a stream: its first volume made current, the item read
 // from its local header on, and bad data turned into TNativeError::BadData.
 #include "engine/BaseArchiver.h"
-#include "engine/ForeignItems.h"
 #include "engine/ItemIO.h"
 #include "engine/VolumeWriter.h"
 #include "format/Errors.h"
@@ -20,17 +19,9 @@ TExtractResult TBaseArchiver::DecodeItem(int Index, TStream& Output) {
     if (Index < 0 || Index >= items.Count()) throw EDZVException(TNativeError::IndexOutOfBounds, m_file.FileName);
     TDirItem& item = items.ItemPtr(Index);
 
-    TExtractResult result = TExtractResult::Damaged;
-    if (m_foreign) {
-        const TItemEventSink events = ItemEvents();
-        result = m_foreign->Decode(item, Output, [&](double Done, double Total) {
-            return events.Progress(item.FileName, poExtract, Done, Total);
-        });
-    } else {
-        TDZVVolumeNumberInfo volume = VolumeOfItem(item);
-        m_volumes->OpenVolume(volume);
-        result = m_itemReader->Read(Output, item, volume, m_password, ItemDataSettings());
-    }
+    TDZVVolumeNumberInfo volume = VolumeOfItem(item);
+    m_volumes->OpenVolume(volume);
+    const TExtractResult result = m_itemReader->Read(Output, item, volume, m_password, ItemDataSettings());
     if (result == TExtractResult::Damaged) {
         // A write that fell short is the output's failure, not the item's: the system's reason is what the
         // user needs ("No space left on device"), also where damaged items are otherwise accepted.

@@ -32,9 +32,6 @@ public:
     virtual void TellProblem(const std::string& Name, const std::string& Message) = 0;
     // A file lost after its item ran (its flush failed); false when the handler answered Abort.
     virtual bool TellFileLost(const std::string& Path) = 0;
-    // Why item Index must not be made on disk at all (a device or FIFO entry, a hard link to a name outside
-    // its archive); "" when it may.
-    virtual std::string ItemRefusal(int32_t Index) = 0;
     // Item Index's data decoded into Output (DecodeItem).
     virtual TExtractResult DecodeInto(int32_t Index, TStream& Output) = 0;
 

@@ -190,7 +190,8 @@ bool TExtractionRun::Finish() {
 
 TExtractResult TExtractionRun::Extract(int32_t Index) {
     const TItemFacts item = Facts(Index);
-    if (const std::string refusal = m_host.ItemRefusal(Index); !refusal.empty()) {
+    const TDirItem& stored = m_host.RunItems().ItemPtr(Index);
+    if (const std::string refusal = m_reader.KindOf(stored).Refusal(stored); !refusal.empty()) {
         m_host.TellProblem(item.Name, refusal);
         return TExtractResult::Skipped;
     }

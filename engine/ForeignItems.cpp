@@ -229,23 +229,23 @@ std::string TForeignItems::Refusal(const TDirItem& Item) const {
 }
 
 TExtractResult TForeignItems::Decode(const TDirItem& Item, TStream& Output,
-                                     const std::function<bool(double, double)>& Progress) {
+                                     const std::function<bool(double, double)>& Progress, uint64_t& Written) {
+    Written = 0;
     const TSlot* slot = SlotOf(Item);
     if (!slot || !slot->Refusal.empty()) return TExtractResult::Damaged;
-    if (slot->Type == TForeignEntryType::SymbolicLink) {
-        if (Output.Write(slot->LinkText.data(), slot->LinkText.size()) != slot->LinkText.size())
-            return TExtractResult::Damaged;
+    const auto writeAll = [&](const void* bytes, size_t n) {
+        if (Output.Write(bytes, n) != n) return TExtractResult::Damaged;
+        Written = n;
         return TExtractResult::Done;
-    }
+    };
+    if (slot->Type == TForeignEntryType::SymbolicLink) return writeAll(slot->LinkText.data(), slot->LinkText.size());
     if (slot->DataEntry < 0) return TExtractResult::Done;
-    if (const auto kept = m_kept.find(slot->DataEntry); kept != m_kept.end()) {
-        const std::vector<uint8_t>& bytes = kept->second;
-        return Output.Write(bytes.data(), bytes.size()) == bytes.size() ? TExtractResult::Done : TExtractResult::Damaged;
-    }
+    if (const auto kept = m_kept.find(slot->DataEntry); kept != m_kept.end())
+        return writeAll(kept->second.data(), kept->second.size());
     const bool keep = m_dataUsers[slot->DataEntry] > 1 && slot->Size <= kKeptBudget - m_keptBytes;
     std::vector<uint8_t> keeping;
     std::vector<uint8_t> buffer(kChunk);
-    uint64_t written = 0;
+    uint64_t& written = Written;
     try {
         m_reader.OpenEntry(slot->DataEntry);
         for (;;) {

@@ -43,8 +43,10 @@ public:
     std::string Refusal(const TDirItem& Item) const;
     // Item's data into Output: a link's text, or the bytes of the entry that holds the data (a hard link's
     // are its file's). More or fewer bytes than the item's size, or a stream that does not end as its
-    // compression says, is damage. Progress(done, total) before each piece; false cancels.
-    TExtractResult Decode(const TDirItem& Item, TStream& Output, const std::function<bool(double, double)>& Progress);
+    // compression says, is damage. Progress(done, total) before each piece; false cancels. Written: the bytes
+    // written to Output. One decode at a time: the archive is read through one reader.
+    TExtractResult Decode(const TDirItem& Item, TStream& Output, const std::function<bool(double, double)>& Progress,
+                          uint64_t& Written);
 
 private:
     struct TSlot {

@@ -25,13 +25,12 @@ struct TItemProtection {
     TItemId Id{};
 };
 
-// What an item is written with.
+// What an item is written with (the ZIP kind reads Mode as its deflate level and a password as AES-256).
 struct TItemCoding {
     uint8_t Algorithm = 0;  // TDZVCompressionAlgorithm
     uint8_t Mode = 0;       // 0 = blocks stored as they are
     uint8_t Crypto = 0;     // TDZVCryptoAlgorithm, used when Password is not empty
     std::string Password;
-    bool Zip = false;  // a standard ZIP item: Mode is the deflate level (0 stores), a password means AES-256
     TItemProtection Protection{};  // for Crypto caXChaCha20
 };
 

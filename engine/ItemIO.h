@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "coding/Compression.h"
@@ -89,9 +90,10 @@ public:
 
     // The kind Item is read as: the archive's own kind where one is set, else the item's (ItemKindOf).
     const TItemKind& KindOf(const TDirItem& Item) const;
-    // An archive whose every item is of Kind (an archive of another format); nullptr: each item's own kind.
-    // Kind must outlive the reader's use of it.
-    void SetArchiveKind(const TItemKind* Kind) { m_archiveKind = Kind; }
+    // An archive whose every item is of Kind (an archive of another format), kept while that archive is open;
+    // nullptr: each item's own kind.
+    void SetArchiveKind(std::unique_ptr<const TItemKind> Kind) noexcept { m_archiveKind = std::move(Kind); }
+    const TItemKind* ArchiveKind() const { return m_archiveKind.get(); }
 
     // Reads Item (Volume being current); writes the plain bytes to Output and checks their size and CRC.
     // Password may be replaced through the password event.
@@ -124,7 +126,7 @@ private:
     TStream& Archive();
     void PositionAtData(const TDirItem& Item);
 
-    const TItemKind* m_archiveKind = nullptr;
+    std::unique_ptr<const TItemKind> m_archiveKind;
     TVolumeWriter& m_volumes;
     TItemEventSink m_events;
     std::unique_ptr<TItemWorkspace> m_workspace;

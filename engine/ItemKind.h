@@ -5,23 +5,26 @@
 // a commit writes. No other code asks whether an item is native.
 //
 // Kinds:
-//   TNativeItemKind (NativeItemKind.cpp)   methods 252..255, blocks coded by ItemData; written and read.
-//   TZipItemKind    (ZipItemKind.h)        standard ZIP items written (ZipItemWriter.cpp: the AES write),
-//                                          other tools' ZIP items read (ZipItemReader.cpp).
+//   TNativeItemKind  (NativeItemKind.cpp)   methods 252..255, blocks coded by ItemData; written and read.
+//   TZipItemKind     (ZipItemKind.h)        standard ZIP items written (ZipItemWriter.cpp: the AES write),
+//                                           other tools' ZIP items read (ZipItemReader.cpp).
+//   TForeignItemKind (ForeignItemKind.h)    the entries of an archive of another format (tar, 7z, ISO, ...);
+//                                           read only, installed for the whole archive.
 //
 // Adding a kind:
 //   - A kind that can only be read derives from TItemKind: its items are listed, tested and extracted through
 //     the existing extraction run, and it is never written, as no NewItemKind returns it. It installs itself
-//     for a whole archive with TItemReader::SetArchiveKind and reads its data in ReadData from wherever it
-//     keeps them (it need not call IItemSource::PositionAtData). The archives of other formats read through
-//     the archive library (TForeignItems, ForeignItems.h) are still decoded on a path of their own in
-//     DecodeItem; this is the place they move to.
+//     for a whole archive with TItemReader::SetArchiveKind, reads its data in ReadData from wherever it keeps
+//     them (it need not call IItemSource::PositionAtData), and names its format in ReadOnlyFormat, by which
+//     every change of the archive is refused.
 //   - A kind that is also written derives from TWritableItemKind and is returned by NewItemKind for the
 //     archives that get it; every byte of the existing kinds stays as it is.
-// Kinds hold no state of their own: one instance serves every item and every thread.
+// Kinds hold no state of an item: one instance serves every item and every thread. An archive-wide kind may
+// hold what it reads the archive with, and keeps it safe itself.
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -141,6 +144,15 @@ public:
     // Item's algorithms. ArchiveCipher: the name the archive's tag gives its cipher, for kinds that do not
     // record it in the item.
     virtual TItemAlgorithms Algorithms(const TDirItem& Item, const std::string& ArchiveCipher) const = 0;
+    // Why Item must not be made on disk at all (a device or FIFO entry, a hard link to a name outside its
+    // archive); "" when it may. The extraction run reports it and skips the item.
+    virtual std::string Refusal(const TDirItem& Item) const {
+        (void)Item;
+        return {};
+    }
+    // The format of the archive this kind reads and never changes ("tar.gz", "7z"); "" for a kind whose
+    // archives may be changed.
+    virtual std::string ReadOnlyFormat() const { return {}; }
 };
 
 // How a new item's name is stored.
@@ -163,6 +175,13 @@ public:
     virtual TEncodedName EncodeName(const TDirItem& Item, TLocalHeader& Local, const TNameSettings& Names) const = 0;
     // How the commit's workers code the item ahead (TItemPrefetch), as WriteData would.
     virtual TItemCoding AheadCoding(const TDirItem& Item, const TItemDataSettings& Settings) const = 0;
+    // The smallest source worth coding ahead under Coding: smaller ones cost less coded in their turn.
+    virtual uint32_t MinAheadSize(const TItemCoding& Coding) const = 0;
+    // Source (from position 0 to its size) coded into Dest under Coding as WriteData codes it, on one of the
+    // commit's workers: Progress is called where WriteData would report, Workspace is the worker's own.
+    virtual TItemWriteResult CodeAhead(TStream& Source, TStream& Dest, const TItemCoding& Coding,
+                                       const std::function<bool(double, double)>& Progress,
+                                       TItemWorkspace& Workspace) const = 0;
     // Source (from position 0 to its size) as Item's data at Dest's position. Prepared: the item coded ahead,
     // or nullptr. Stream exceptions propagate; a codec failure shows as BytesRead < SourceSize.
     virtual TItemDataWritten WriteData(IItemTarget& Target, TStream& Source, TStream& Dest, const TDirItem& Item,

@@ -2,25 +2,17 @@
 
 #include <algorithm>
 
-#include "coding/Compression.h"
-#include "engine/ZipItemWriter.h"
+#include "engine/ItemKind.h"
 #include "platform/FileStream.h"
 #include "platform/SourceFile.h"
 
 namespace sorvel {
 
-uint32_t MinPrefetchSize(const TItemCoding& coding) {
-    // A ZIP item under a password costs its key derivation whatever its size: every one is worth a worker.
-    if (coding.Zip) return coding.Password.empty() ? 4096 : 0;
-    return coding.Mode > 0 && coding.Algorithm != caZLIB ? 1 : 4096;
-}
-
 namespace {
 
 bool SameCoding(const TItemCoding& a, const TItemCoding& b) {
     return a.Algorithm == b.Algorithm && a.Mode == b.Mode && a.Crypto == b.Crypto && a.Password == b.Password &&
-           a.Protection.Keys == b.Protection.Keys && a.Protection.Id == b.Protection.Id &&
-           a.Zip == b.Zip;
+           a.Protection.Keys == b.Protection.Keys && a.Protection.Id == b.Protection.Id;
 }
 
 }  // namespace
@@ -60,14 +52,11 @@ void TItemPrefetch::Code(unsigned worker, TJob& job) {
         // A file that has grown past the limit since it was queued is left to its turn: memory stays bounded.
         if (uint64_t(file.Size()) > kMaxPrefetchSize) return;
         TMemoryStream out;
-        TItemDataEvents events;
-        events.BeforeBlock = [&job](double done, double total) {
+        const auto progress = [&job](double done, double total) {
             job.Out.Progress.emplace_back(done, total);
             return true;
         };
-        job.Out.Result = job.Coding.Zip
-                             ? WriteZipItemData(file, out, job.Coding.Mode, job.Coding.Password, events.BeforeBlock)
-                             : WriteItemData(file, out, job.Coding, events, 1, &m_workspaces[worker]);
+        job.Out.Result = job.Kind->CodeAhead(file, out, job.Coding, progress, m_workspaces[worker]);
         job.Out.Bytes = std::move(out.Data());
         job.Ok = job.Out.Result.BytesRead == job.Out.Result.SourceSize;
     } catch (...) {
@@ -84,7 +73,7 @@ bool TItemPrefetch::IsQueued(const std::string& file) const {
 }
 
 void TItemPrefetch::Submit(const std::string& file, const TSourceIdentity& seen, uint64_t size, uint16_t shareBits,
-                           const TItemCoding& coding) {
+                           const TWritableItemKind& kind, const TItemCoding& coding) {
     if (!HasRoom() || IsQueued(file)) return;
     const size_t slot = m_free.back();
     m_free.pop_back();
@@ -94,12 +83,14 @@ void TItemPrefetch::Submit(const std::string& file, const TSourceIdentity& seen,
     job.Size = size;
     job.ShareBits = shareBits;
     m_queuedBytes += size;
+    job.Kind = &kind;
     job.Coding = coding;
     m_queued.push_back(slot);
     m_workers->Submit(slot, size);  // the largest files first, so that no long one is left for the end
 }
 
-std::optional<TPreparedItem> TItemPrefetch::Take(const std::string& file, const TItemCoding& coding) {
+std::optional<TPreparedItem> TItemPrefetch::Take(const std::string& file, const TWritableItemKind& kind,
+                                                 const TItemCoding& coding) {
     if (!IsQueued(file)) return std::nullopt;
     for (;;) {
         const size_t slot = m_queued.front();
@@ -109,7 +100,7 @@ std::optional<TPreparedItem> TItemPrefetch::Take(const std::string& file, const 
         TJob& job = m_jobs[slot];
         m_queuedBytes -= job.Size;
         if (job.File != file) continue;
-        if (!job.Ok || !SameCoding(job.Coding, coding)) return std::nullopt;
+        if (!job.Ok || job.Kind != &kind || !SameCoding(job.Coding, coding)) return std::nullopt;
         return std::move(job.Out);
     }
 }

@@ -18,12 +18,9 @@
 
 namespace sorvel {
 
-// The smallest file coded ahead: smaller ones are coded in their turn, where that costs less than handing
-// them to a worker. So it is for deflate; a bzip2 or PPM stream costs a set-up of a few hundred microseconds
-// whatever its size, and the small files of a tree, coded in turn, kept the calling thread busy after the
-// workers ran out of work.
-uint32_t MinPrefetchSize(const TItemCoding& coding);
-// Files up to this size are coded ahead, a file of several blocks by one worker block after block: coded in
+class TWritableItemKind;
+
+// The smallest file coded ahead is the item kind's answer (MinAheadSize). Files up to this size are coded ahead, a file of several blocks by one worker block after block: coded in
 // its turn instead, its blocks would keep the calling thread, and with it the refilling of the look-ahead,
 // until the longest block is done, while the workers ran out of files (a 1 MiB PPM block alone for most of a
 // second). Larger files have blocks enough to keep the cores busy in their turn.
@@ -55,13 +52,14 @@ public:
     // True when another job fits.
     bool HasRoom() const;
     bool IsQueued(const std::string& file) const;
-    // Queues the coding of file of size bytes (opened with the share bits of fm) unless it is queued already.
+    // Queues the coding of file of size bytes (opened with the share bits of fm) as an item of kind, unless it
+    // is queued already. kind must outlive the prefetch.
     void Submit(const std::string& file, const TSourceIdentity& seen, uint64_t size, uint16_t shareBits,
-                const TItemCoding& coding);
-    // Waits for the job of file and hands its result over when the file was coded completely with coding.
-    // Jobs queued before it are dropped (their items did not come to be written). Nothing when file was
-    // not queued: the caller then codes the item itself.
-    std::optional<TPreparedItem> Take(const std::string& file, const TItemCoding& coding);
+                const TWritableItemKind& kind, const TItemCoding& coding);
+    // Waits for the job of file and hands its result over when the file was coded completely as an item of
+    // kind with coding. Jobs queued before it are dropped (their items did not come to be written). Nothing
+    // when file was not queued: the caller then codes the item itself.
+    std::optional<TPreparedItem> Take(const std::string& file, const TWritableItemKind& kind, const TItemCoding& coding);
 
 private:
     struct TJob {
@@ -69,6 +67,7 @@ private:
         TSourceIdentity Seen;
         uint64_t Size = 0;
         uint16_t ShareBits = 0;
+        const TWritableItemKind* Kind = nullptr;
         TItemCoding Coding;
         bool Ok = false;
         TPreparedItem Out;

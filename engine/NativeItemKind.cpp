@@ -127,6 +127,19 @@ public:
     TItemCoding AheadCoding(const TDirItem& Item, const TItemDataSettings& Settings) const override {
         return ItemCodingOf(Item, Settings);
     }
+    // So it is for deflate; a bzip2 or PPM stream costs a set-up of a few hundred microseconds whatever its
+    // size, and the small files of a tree, coded in turn, kept the calling thread busy after the workers ran
+    // out of work.
+    uint32_t MinAheadSize(const TItemCoding& Coding) const override {
+        return Coding.Mode > 0 && Coding.Algorithm != caZLIB ? 1 : 4096;
+    }
+    TItemWriteResult CodeAhead(TStream& Source, TStream& Dest, const TItemCoding& Coding,
+                               const std::function<bool(double, double)>& Progress,
+                               TItemWorkspace& Workspace) const override {
+        TItemDataEvents events;
+        events.BeforeBlock = Progress;
+        return WriteItemData(Source, Dest, Coding, events, 1, &Workspace);
+    }
 
     TItemDataWritten WriteData(IItemTarget& Target, TStream& Source, TStream& Dest, const TDirItem& Item,
                                const TPreparedItem* Prepared) const override {

@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "engine/BaseArchiver.h"
-#include "engine/ForeignItems.h"
+#include "engine/EventDispatch.h"
 #include "engine/ExtractionRun.h"
 #include "engine/ItemData.h"
 #include "format/Errors.h"
@@ -24,27 +24,22 @@ public:
 
     const TDZVDirArray& RunItems() const override { return E.m_dirManager->Directory(); }
     const TDZVOptions& RunOptions() const override { return E.m_options; }
-    TDZVOverwriteMode RunOverwriteMode() const override { return E.RunOverwriteMode(); }
+    TDZVOverwriteMode RunOverwriteMode() const override {
+        return E.m_events->OverwriteMode(E.m_options.OverwriteMode());
+    }
     const std::string& RunPassword() const override { return E.m_password; }
     void AskExtractFile(std::string& Name, uint32_t& Attributes, const std::string& Comment) override {
-        E.DoExtractFile(Name, Attributes, Comment);
+        E.m_events->ExtractFile(Name, Attributes, Comment);
     }
     bool AskOverwrite(const std::string& Relative, std::string& Dest) override {
-        bool confirm = false;
-        E.DoConfirmOverwrite(Relative, Dest, confirm);
-        return confirm;
+        return E.m_events->ConfirmOverwrite(Relative, Dest);
     }
     // Nothing is read but the item's encryption header.
     bool AskItemPassword(int32_t Index) override {
         for (;;) {
             if (E.CheckItemPassword(Index, E.m_password)) return true;
             const std::string name = E.m_dirManager->Directory().ItemPtr(Index).FileName;
-            bool skip = false;
-            E.DoPassword(ToPlatformSeparators(name), E.m_password, skip);
-            if (skip) {
-                E.RecordSkip(ToPlatformSeparators(name));
-                return false;
-            }
+            if (!E.m_events->Password(ToPlatformSeparators(name), E.m_password)) return false;
         }
     }
     bool PasswordOpensItem(int32_t Index) override { return E.CheckItemPassword(Index, E.m_password); }
@@ -53,13 +48,8 @@ public:
     }
     bool TellFileLost(const std::string& Path) override {
         const EDZVException e(TNativeError::CannotCreateFile, E.m_file.FileName, {Path});
-        TDZVAction answer = fxaIgnore;
-        E.DoProcessFileFailure(Path, poExtract, e.NativeError(), e.ErrorCode(), e.PlainMessage(), answer);
-        E.RecordProblem(Path, e.NativeError(), e.PlainMessage(), answer);
-        return answer != fxaAbort;
-    }
-    std::string ItemRefusal(int32_t Index) override {
-        return E.m_foreign ? E.m_foreign->Refusal(E.m_dirManager->Directory().ItemPtr(Index)) : std::string();
+        return E.m_events->ProcessFileFailure(Path, poExtract, e.NativeError(), e.ErrorCode(), e.PlainMessage()) !=
+               fxaAbort;
     }
     TExtractResult DecodeInto(int32_t Index, TStream& Output) override { return E.DecodeItem(Index, Output); }
 
@@ -72,7 +62,7 @@ void TBaseArchiver::ProcessItems(TDZVProcessOperation Op) {
     CheckActive();
     TDZVDirArray& directory = m_dirManager->Directory();
     TCountedRun counted(m_runCounts, m_lastRunCounts);
-    TRunAnswersScope answers(m_runAnswers);
+    TRunAnswersScope answers(m_events->RunAnswers());
     TRunCounts& counts = counted.Counts();
     for (int32_t i = 0; i < directory.Count(); ++i)
         if (std::as_const(directory).ItemPtr(i).Marked) ++counts.Total;
@@ -90,7 +80,7 @@ void TBaseArchiver::ProcessItems(TDZVProcessOperation Op) {
     }
 
     // A Cancel answered in any progress event, or an Abort, ends the run and cancels the update.
-    bool stopped = run && !ReportOverall(0, Op, ppStart);
+    bool stopped = run && !m_events->OverallProgress(0, Op, ppStart);
     if (stopped) {
         CancelUpdate();
         return;
@@ -109,7 +99,7 @@ void TBaseArchiver::ProcessItems(TDZVProcessOperation Op) {
         if (run && !run->AfterItem()) stopped = true;
     }
     if (run && !run->Finish()) stopped = true;
-    if (run && !ReportOverall(100, Op, ppEnd)) stopped = true;
+    if (run && !m_events->OverallProgress(100, Op, ppEnd)) stopped = true;
     if (stopped) CancelUpdate();
 }
 
@@ -121,23 +111,20 @@ TBaseArchiver::TItemStep TBaseArchiver::ProcessItem(int32_t Index, TDZVProcessOp
     std::replace(name.begin(), name.end(), '/', PathDelim);
     for (;;) {
         try {
-            bool confirm = false;
-            DoConfirmProcessFile(name, Op, confirm);
-            if (!confirm) return TItemStep::Next;
+            if (!m_events->ConfirmProcessFile(name, Op)) return TItemStep::Next;
             if (!Run) {
                 directory.Delete(Index);
                 ++Counts.Processed;
                 return TItemStep::Again;
             }
-            if (!ReportFile(stored, 0, Op, ppStart)) return TItemStep::Stop;
+            if (!m_events->FileProgress(stored, 0, Op, ppStart)) return TItemStep::Stop;
             const TExtractResult result = Run->Extract(Index);
-            const bool goOn = ReportFile(stored, 100, Op, ppEnd);
+            const bool goOn = m_events->FileProgress(stored, 100, Op, ppEnd);
             ++Counts.Processed;
             return goOn && result != TExtractResult::Cancelled ? TItemStep::Next : TItemStep::Stop;
         } catch (const EDZVException& e) {
-            TDZVAction action = fxaIgnore;
-            DoProcessFileFailure(name, Op, e.NativeError(), e.ErrorCode(), e.PlainMessage(), action);
-            RecordProblem(name, e.NativeError(), e.PlainMessage(), action);
+            const TDZVAction action =
+                m_events->ProcessFileFailure(name, Op, e.NativeError(), e.ErrorCode(), e.PlainMessage());
             if (action == fxaRetry) continue;
             return action == fxaAbort ? TItemStep::Stop : TItemStep::Next;
         }

@@ -55,11 +55,12 @@ struct TRunResult {
     int32_t Done = 0;                    // items it did
     std::vector<TRunProblem> Failures;   // items failed or left out
     std::vector<std::string> Skipped;    // encrypted items skipped at the password question
+    std::vector<std::string> Kept;       // existing files or items kept: nobody could be asked to replace them
     bool Cancelled = false;              // the user cancelled (a change is rolled back)
     bool Aborted = false;                // a failure was answered with Abort (a change is rolled back)
 
     // Every item was done as asked.
-    bool Complete() const { return Failures.empty() && Skipped.empty() && !Cancelled && !Aborted; }
+    bool Complete() const { return Failures.empty() && Skipped.empty() && Kept.empty() && !Cancelled && !Aborted; }
 };
 
 }  // namespace sorvel

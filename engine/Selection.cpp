@@ -38,12 +38,43 @@ std::vector<std::string> WithBackslashes(std::vector<std::string> masks) {
     return masks;
 }
 
-}  // namespace
+// The engine's settings a search step goes by.
+struct TEngineMasks {
+    const std::vector<std::string>& FileMasks;
+    const std::vector<std::string>& ExclusionMasks;
+    bool Recurse;
+};
 
-bool TBaseArchiver::AttributesMatch(uint32_t Attributes, uint32_t SearchAttr) {
-    constexpr uint32_t kRestricted = faHidden | faSysFile | faVolumeID | faDirectory;
-    return (Attributes & kRestricted & ~SearchAttr) == 0;
+// The search step of FindFirst/FindNext: the first item of the directory from Item.Handle.Index on that passes.
+bool SearchStep(const TDZVDirManager* Manager, const TEngineMasks& Masks, TDZVArchiveItem& Item) {
+    if (!Manager) return false;
+    const TDZVDirArray& directory = Manager->Directory();
+    TInternalSearchRec& handle = Item.Handle;
+    // The engine masks accept both separators; the selection rule compares names with backslashes.
+    const std::vector<std::string> fileMasks = WithBackslashes(Masks.FileMasks);
+    const std::vector<std::string> exclusionMasks = WithBackslashes(Masks.ExclusionMasks);
+    TMaskSelection selection;
+    selection.UseEngineMasks = handle.UseEngineMasks;
+    selection.SearchMask = handle.SearchMask;
+    selection.FileMasks = fileMasks;
+    selection.ExclusionMasks = exclusionMasks;
+    // Without Recurse only the items in the mask's own directory are found; the engine's own selection
+    // (engine masks) is never restricted this way.
+    const bool sameDirectoryOnly = !Masks.Recurse && !handle.UseEngineMasks;
+    const std::string maskDirectory = DirectoryPart(handle.SearchMask);
+    for (int32_t i = std::max(handle.Index, 0); i < directory.Count(); ++i) {
+        const TDirItem& item = directory.ItemPtr(i);
+        if (sameDirectoryOnly && DirectoryPart(item.FileName) != maskDirectory) continue;
+        if (!ItemMatchesMasks(item.FileName, selection) || !ItemAttributesMatch(item.ExternalAttributes, handle.SearchAttr))
+            continue;
+        handle.Index = i;
+        FillArchiveItem(item, Item);
+        return true;
+    }
+    return false;
 }
+
+}  // namespace
 
 bool TBaseArchiver::FindFirst(const std::string& FileMask, TDZVArchiveItem& Item, int SearchAttr) {
     TInternalSearchRec& handle = Item.Handle;
@@ -52,42 +83,14 @@ bool TBaseArchiver::FindFirst(const std::string& FileMask, TDZVArchiveItem& Item
     handle.HasWildcards = handle.SearchMask.find_first_of("*?") != std::string::npos;
     handle.SearchAttr = uint16_t(SearchAttr);
     handle.Index = 0;
-    return SearchStep(Item);
+    return SearchStep(m_dirManager.get(), {m_fileMasks, m_exclusionMasks, m_options.Recurse()}, Item);
 }
 
 bool TBaseArchiver::FindNext(TDZVArchiveItem& Item) {
     const int32_t previous = Item.Handle.Index;
     Item.Handle.Index = std::max(previous, -1) + 1;
-    if (SearchStep(Item)) return true;
+    if (SearchStep(m_dirManager.get(), {m_fileMasks, m_exclusionMasks, m_options.Recurse()}, Item)) return true;
     Item.Handle.Index = previous;  // nothing found: the record stays as it was
-    return false;
-}
-
-bool TBaseArchiver::SearchStep(TDZVArchiveItem& Item) {
-    if (!m_dirManager) return false;
-    const TDZVDirArray& directory = std::as_const(*m_dirManager).Directory();
-    TInternalSearchRec& handle = Item.Handle;
-    // The engine masks accept both separators; the selection rule compares names with backslashes.
-    const std::vector<std::string> fileMasks = WithBackslashes(m_fileMasks);
-    const std::vector<std::string> exclusionMasks = WithBackslashes(m_exclusionMasks);
-    TMaskSelection selection;
-    selection.UseEngineMasks = handle.UseEngineMasks;
-    selection.SearchMask = handle.SearchMask;
-    selection.FileMasks = fileMasks;
-    selection.ExclusionMasks = exclusionMasks;
-    // Without Recurse only the items in the mask's own directory are found; the engine's own selection
-    // (engine masks) is never restricted this way.
-    const bool sameDirectoryOnly = !m_options.Recurse() && !handle.UseEngineMasks;
-    const std::string maskDirectory = DirectoryPart(handle.SearchMask);
-    for (int32_t i = std::max(handle.Index, 0); i < directory.Count(); ++i) {
-        const TDirItem& item = directory.ItemPtr(i);
-        if (sameDirectoryOnly && DirectoryPart(item.FileName) != maskDirectory) continue;
-        if (!ItemMatchesMasks(item.FileName, selection) || !AttributesMatch(item.ExternalAttributes, handle.SearchAttr))
-            continue;
-        handle.Index = i;
-        FillArchiveItem(item, Item);
-        return true;
-    }
     return false;
 }
 
@@ -99,7 +102,7 @@ void TBaseArchiver::MarkItemsByMasks() {
     found.Handle.UseEngineMasks = true;
     found.Handle.SearchAttr = m_options.SearchAttr();
     found.Handle.Index = 0;
-    for (bool more = SearchStep(found); more; more = FindNext(found))
+    for (bool more = SearchStep(m_dirManager.get(), {m_fileMasks, m_exclusionMasks, m_options.Recurse()}, found); more; more = FindNext(found))
         directory.ItemPtr(found.Handle.Index).Marked = true;
 }
 

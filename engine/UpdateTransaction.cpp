@@ -2,9 +2,20 @@
 // operations share.
 #include "engine/BaseArchiver.h"
 #include "engine/CommitWriter.h"
+#include "engine/EventDispatch.h"
 #include "format/Errors.h"
 
 namespace sorvel {
+
+namespace {
+
+// The one refusal of every change of an archive read through a read-only kind (another format).
+void RefuseReadOnlyKind(const TBaseArchiver& Engine) {
+    if (const std::string format = Engine.ForeignKind(); !format.empty())
+        throw EDZVException(TNativeError::ForeignReadOnly, Engine.FileName(), {format});
+}
+
+}  // namespace
 
 class TBaseArchiver::TCommitHost final : public ICommitHost {
 public:
@@ -15,18 +26,15 @@ public:
                 E.m_inMemory,    E.m_threads,  E.m_runCounts,   E.m_lastRunCounts};
     }
     bool CommitOverall(double Progress, TDZVProcessOperation Op, TDZVProgressPhase Phase) override {
-        return E.ReportOverall(Progress, Op, Phase);
+        return E.m_events->OverallProgress(Progress, Op, Phase);
     }
     bool CommitFile(const std::string& Name, double Progress, TDZVProcessOperation Op,
                     TDZVProgressPhase Phase) override {
-        return E.ReportFile(Name, Progress, Op, Phase);
+        return E.m_events->FileProgress(Name, Progress, Op, Phase);
     }
     TDZVAction CommitFailure(const std::string& Name, TDZVProcessOperation Op, int NativeError, int ErrorCode,
                              const std::string& Message) override {
-        TDZVAction action = fxaIgnore;
-        E.DoProcessFileFailure(Name, Op, NativeError, ErrorCode, Message, action);
-        E.RecordProblem(Name, NativeError, Message, action);
-        return action;
+        return E.m_events->ProcessFileFailure(Name, Op, NativeError, ErrorCode, Message);
     }
     std::string CommitTempFileName() const override { return E.MakeTempFileName(); }
     TItemDataSettings CommitItemSettings() const override { return E.ItemDataSettings(); }
@@ -60,7 +68,7 @@ void TBaseArchiver::CheckMultiVolumeModification() const {
 void TBaseArchiver::BeginUpdate() {
     if (m_updateCount == 0) {
         if (!m_active) OpenArchive();
-        CheckNotForeign();
+        RefuseReadOnlyKind(*this);
         if ((m_file.OpenMode & 3) == 0) throw EDZVException(TNativeError::ReadOnly, m_file.FileName);
         m_dirManager->TakeSnapshot();
     }
@@ -96,7 +104,7 @@ std::string TBaseArchiver::ArchiveComment() const {
 void TBaseArchiver::SetArchiveComment(const std::string& Value) {
     CheckActive();
     CheckMultiVolumeModification();
-    CheckNotForeign();
+    RefuseReadOnlyKind(*this);
     if (m_updateCount > 0 || m_file.SpanningMode != smNone) {
         m_dirManager->SetArchiveComment(Value);
         return;

@@ -1,19 +1,33 @@
 // The verbs with a request and a result: each puts its request into the engine's settings for its run,
-// records what the run's events and questions say (RecordProblem, RecordSkip, the progress's cancel) and
-// gives the settings back, whatever way the run ends.
+// has the event dispatch record what the run's events and questions say (failures, skips, kept files,
+// the progress's cancel) and gives the settings back, whatever way the run ends.
 #include <optional>
 #include <utility>
 #include <vector>
 
 #include "engine/BaseArchiver.h"
+#include "engine/EventDispatch.h"
 #include "engine/PasswordCheck.h"
 #include "format/Errors.h"
 #include "platform/NullStream.h"
 
 namespace sorvel {
 
+namespace {
+
+// What an inner verb recorded, taken into the RecordRun around it.
+void TakeIn(TRunResult& Outer, const TRunResult& Inner) {
+    Outer.Failures.insert(Outer.Failures.end(), Inner.Failures.begin(), Inner.Failures.end());
+    Outer.Skipped.insert(Outer.Skipped.end(), Inner.Skipped.begin(), Inner.Skipped.end());
+    Outer.Kept.insert(Outer.Kept.end(), Inner.Kept.begin(), Inner.Kept.end());
+    Outer.Cancelled = Outer.Cancelled || Inner.Cancelled;
+    Outer.Aborted = Outer.Aborted || Inner.Aborted;
+}
+
+}  // namespace
+
 // The engine's settings a verb replaces for its run, and the record of the run; an inner verb (started by
-// a handler of an outer run) records into its own.
+// a handler of an outer run) records into its own, and a RecordRun around it takes that in as well.
 class TBaseArchiver::TVerbScope {
 public:
     explicit TVerbScope(TBaseArchiver& Engine)
@@ -22,12 +36,13 @@ public:
           m_fileMasks(Engine.m_fileMasks),
           m_exclusionMasks(Engine.m_exclusionMasks),
           m_extractCorrupted(Engine.m_extractCorruptedFiles),
-          m_outer(Engine.m_runResult) {
+          m_outer(Engine.m_events->RunResult()) {
         m_options.Assign(Engine.m_options);
-        E.m_runResult = &m_result;
+        E.m_events->RunResult() = &m_result;
     }
     ~TVerbScope() {
-        E.m_runResult = m_outer;
+        E.m_events->RunResult() = m_outer;
+        if (m_outer && m_outer == E.m_events->RunCollector()) TakeIn(*m_outer, m_result);
         E.m_baseDir = std::move(m_baseDir);
         E.m_fileMasks = std::move(m_fileMasks);
         E.m_exclusionMasks = std::move(m_exclusionMasks);
@@ -41,7 +56,7 @@ public:
     TRunResult Result() {
         m_result.Total = E.m_lastRunCounts.Total;
         m_result.Done = E.m_lastRunCounts.Processed;
-        return std::move(m_result);
+        return m_result;  // a copy: the record goes on to a RecordRun around the verb when the scope ends
     }
     TRunResult& Record() { return m_result; }
 
@@ -69,15 +84,33 @@ private:
     TRunResult* m_outer;
 };
 
-void TBaseArchiver::RecordProblem(const std::string& Name, int NativeError, const std::string& Message,
-                                  TDZVAction Action) {
-    if (!m_runResult || Action == fxaRetry) return;
-    m_runResult->Failures.push_back({Name, NativeError, Message});
-    if (Action == fxaAbort) m_runResult->Aborted = true;
+void TBaseArchiver::RecordRun(TRunResult& Record, const std::function<void()>& Work) {
+    TRunResult*& slot = m_events->RunResult();
+    TRunResult*& collector = m_events->RunCollector();
+    // Whatever way Work ends, a RecordRun around this one takes in what it recorded.
+    struct TRestore {
+        TRunResult& Record;
+        TRunResult*& Slot;
+        TRunResult*& Collector;
+        TRunResult* OuterSlot;
+        TRunResult* OuterCollector;
+        ~TRestore() {
+            Slot = OuterSlot;
+            Collector = OuterCollector;
+            if (OuterSlot && OuterSlot == OuterCollector) TakeIn(*OuterSlot, Record);
+        }
+    } restore{Record, slot, collector, slot, collector};
+    slot = collector = &Record;
+    Work();
+    Record.Total = m_lastRunCounts.Total;
+    Record.Done = m_lastRunCounts.Processed;
 }
 
-void TBaseArchiver::RecordSkip(const std::string& Name) {
-    if (m_runResult) m_runResult->Skipped.push_back(Name);
+void TBaseArchiver::ReportSourceProblem(const std::string& FileName, const std::string& Message,
+                                       TDZVProcessOperation Op) {
+    const TDZVAction action = m_events->ProcessFileFailure(
+        FileName, Op, int(TNativeError::ItemLeftOut), EDZVException::ErrorCodeFor(int(TNativeError::ItemLeftOut)), Message);
+    if (action == fxaAbort) throw EDZVException(TNativeError::ItemLeftOut, m_file.FileName, {FileName});
 }
 
 TRunResult TBaseArchiver::Extract(const TExtractRequest& Request) {
@@ -141,7 +174,9 @@ void TBaseArchiver::TestFiles(const std::vector<int32_t>& Files, TRunResult& Rec
     counts.Total = int32_t(Files.size());
     for (const int32_t index : Files) {
         const std::string name = items.ItemPtr(index).FileName;
-        if (!ReportOverall(counts.Overall(0), poTest, ppProcess) || !ReportFile(name, 0, poTest, ppStart)) break;
+        if (!m_events->OverallProgress(counts.Overall(0), poTest, ppProcess) ||
+            !m_events->FileProgress(name, 0, poTest, ppStart))
+            break;
         const size_t skipped = record.Skipped.size();
         try {
             TNullStream sink;
@@ -156,7 +191,7 @@ void TBaseArchiver::TestFiles(const std::vector<int32_t>& Files, TRunResult& Rec
             record.Failures.push_back({name, 0, e.what()});
         }
         ++counts.Processed;
-        if (!ReportFile(name, 100, poTest, ppEnd)) break;
+        if (!m_events->FileProgress(name, 100, poTest, ppEnd)) break;
     }
 }
 

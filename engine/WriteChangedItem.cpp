@@ -65,7 +65,7 @@ TCommitOutcome TCommitWriter::WriteChangedItem(int32_t Index) {
     // The item's file may be out with a worker: taken back (and closed there) before it is opened here.
     std::optional<TPreparedItem> prepared;
     if (m_prefetch && !w.Work().SourceStream && !w.IsDirectory())
-        prepared = m_prefetch->Take(w.Work().SourceFileName, kind.AheadCoding(w, m_host.CommitItemSettings()));
+        prepared = m_prefetch->Take(w.Work().SourceFileName, kind, kind.AheadCoding(w, m_host.CommitItemSettings()));
 
     TStream& archive = Archive();
     const int64_t itemStart = archive.Position();
@@ -236,8 +236,8 @@ void TCommitWriter::PrefetchFrom(int32_t Index) {
         if (coding.Mode == 0 && coding.Password.empty()) continue;  // only copied: nothing to gain
         // The size the directory search saw saves a look at the file; the worker checks it again anyway.
         const int64_t size = item.Work().SourceSizeSeen >= 0 ? item.Work().SourceSizeSeen : FileSize(item.Work().SourceFileName);
-        if (size < int64_t(MinPrefetchSize(coding)) || uint64_t(size) > kMaxPrefetchSize) continue;
-        m_prefetch->Submit(item.Work().SourceFileName, item.Work().SourceSeen, uint64_t(size), shareBits, coding);
+        if (size < int64_t(kind.MinAheadSize(coding)) || uint64_t(size) > kMaxPrefetchSize) continue;
+        m_prefetch->Submit(item.Work().SourceFileName, item.Work().SourceSeen, uint64_t(size), shareBits, kind, coding);
     }
     m_prefetchNext = j;
 }

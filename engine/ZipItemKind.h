@@ -27,6 +27,10 @@ public:
     std::vector<uint8_t> PrepareFields(TDirItem& Item, bool HasData, TLocalHeader& Local) const override;
     TEncodedName EncodeName(const TDirItem& Item, TLocalHeader& Local, const TNameSettings& Names) const override;
     TItemCoding AheadCoding(const TDirItem& Item, const TItemDataSettings& Settings) const override;
+    uint32_t MinAheadSize(const TItemCoding& Coding) const override;
+    TItemWriteResult CodeAhead(TStream& Source, TStream& Dest, const TItemCoding& Coding,
+                               const std::function<bool(double, double)>& Progress,
+                               TItemWorkspace& Workspace) const override;
     TItemDataWritten WriteData(IItemTarget& Target, TStream& Source, TStream& Dest, const TDirItem& Item,
                                const TPreparedItem* Prepared) const override;
 };

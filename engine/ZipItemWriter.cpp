@@ -11,7 +11,6 @@
 #include "engine/ItemIO.h"
 #include "engine/ItemPrefetch.h"
 #include "engine/ZipItemKind.h"
-#include "engine/ZipItemWriter.h"
 #include "format/FormatConstants.h"
 #include "format/ItemTimes.h"
 #include "format/LocalHeader.h"
@@ -43,61 +42,6 @@ void AppendField(std::vector<uint8_t>& out, const TExtraField& field) {
 
 bool IsAesItem(const TDirItem& Item) { return Item.Method == kMethodAes; }
 
-}  // namespace
-
-uint16_t TZipItemKind::VersionNeeded(bool Zip64) const { return Zip64 ? kZipItemVersionZip64 : kZipItemVersion; }
-
-std::vector<uint8_t> TZipItemKind::PrepareFields(TDirItem& Item, bool HasData, TLocalHeader& Local) const {
-    const bool aes = HasData && !Item.Work().Password.empty();
-    const uint16_t dataMethod = HasData && Item.ItemCompressionMode > 0 ? kZipMethodDeflated : kZipMethodStored;
-    if (!HasData) Item.ItemCompressionMode = 0;
-    Item.Method = aes ? kMethodAes : dataMethod;
-    Local.Flags = aes ? kFlagEncrypted : 0;
-    if (aes) Local.VersionNeeded = std::max(Local.VersionNeeded, kAesVersionNeeded);
-    Item.VersionNeeded = Local.VersionNeeded;
-    // A Unix host, so that other tools read the POSIX mode (and a link type) from the external attributes.
-    Item.VersionMadeBy = kMadeByUnix;
-    // Items from memory have no mode of their own: they get the usual one of their kind.
-    if (Item.PosixMode() == 0) Item.ExternalAttributes |= (Item.IsDirectory() ? kDefaultDirectoryMode : kDefaultFileMode) << 16;
-
-    Item.ExtraFields.clear();
-    TExtraField time{kExtendedTimeExtraID, 5, std::vector<uint8_t>(5)};
-    time.Data[0] = kTimeHasModification;
-    // The file's own seconds where known; the DOS field keeps its two-second steps and its range.
-    const uint32_t dos = (uint32_t(Item.LastModDate) << 16) | Item.LastModTime;
-    StoreLE32(time.Data.data() + 1, ExtendedTimestampValue(Item.Work().SourceTime.value_or(DosToDateTime(dos))));
-    Item.ExtraFields.push_back(std::move(time));
-    if (aes) {
-        TZipAesField field;
-        field.VendorVersion = kAe2;
-        field.Strength = kAes256;
-        field.Method = dataMethod;
-        std::vector<uint8_t> data = field.Data();
-        Item.ExtraFields.push_back({kAesExtraID, uint16_t(data.size()), std::move(data)});
-    }
-    std::vector<uint8_t> bytes;
-    for (const TExtraField& field : Item.ExtraFields) AppendField(bytes, field);
-    return bytes;
-}
-
-TEncodedName TZipItemKind::EncodeName(const TDirItem& Item, TLocalHeader& Local, const TNameSettings&) const {
-    TEncodedName name = EncodeZipItemName(Item.FileName);
-    if (name.Utf8) Local.Flags |= kFlagUtf8Name;
-    return name;
-}
-
-TItemCoding TZipItemKind::AheadCoding(const TDirItem& Item, const TItemDataSettings&) const {
-    // As WriteData codes it: deflate at the item's mode (0 stores), AES-256 under a password.
-    TItemCoding coding;
-    coding.Zip = true;
-    coding.Algorithm = caZLIB;
-    coding.Mode = Item.ItemCompressionMode;
-    coding.Password = Item.Work().Password;
-    return coding;
-}
-
-namespace {
-
 // A source up to this size is read whole and deflated in one call (the faster coder); a larger one streams.
 constexpr uint64_t kWholeItem = 4u << 20;
 
@@ -117,8 +61,11 @@ bool ReadWhole(TStream& Source, uint64_t Size, std::vector<uint8_t>& Data,
     return true;
 }
 
-}  // namespace
-
+// The coder of a standard ZIP item's data, for WriteData and the commit's workers (CodeAhead): Source from
+// position 0 to its size at Dest's position; level 0 stores, 1..9 deflate at that level; a password encrypts
+// with AES-256. BeforeChunk(done, total) is raised before each 1 MiB read; false cancels. Stream exceptions
+// propagate; a codec failure shows as BytesRead < SourceSize. The CRC is that of the plain bytes,
+// BytesWritten counts salt, verifier and code.
 TItemWriteResult WriteZipItemData(TStream& Source, TStream& Dest, int Level, const std::string& Password,
                                   const std::function<bool(double, double)>& BeforeChunk) {
     TItemWriteResult r;
@@ -198,6 +145,68 @@ TItemWriteResult WriteZipItemData(TStream& Source, TStream& Dest, int Level, con
     }
     r.Crc = ~crc;
     return finish();
+}
+
+}  // namespace
+
+uint16_t TZipItemKind::VersionNeeded(bool Zip64) const { return Zip64 ? kZipItemVersionZip64 : kZipItemVersion; }
+
+std::vector<uint8_t> TZipItemKind::PrepareFields(TDirItem& Item, bool HasData, TLocalHeader& Local) const {
+    const bool aes = HasData && !Item.Work().Password.empty();
+    const uint16_t dataMethod = HasData && Item.ItemCompressionMode > 0 ? kZipMethodDeflated : kZipMethodStored;
+    if (!HasData) Item.ItemCompressionMode = 0;
+    Item.Method = aes ? kMethodAes : dataMethod;
+    Local.Flags = aes ? kFlagEncrypted : 0;
+    if (aes) Local.VersionNeeded = std::max(Local.VersionNeeded, kAesVersionNeeded);
+    Item.VersionNeeded = Local.VersionNeeded;
+    // A Unix host, so that other tools read the POSIX mode (and a link type) from the external attributes.
+    Item.VersionMadeBy = kMadeByUnix;
+    // Items from memory have no mode of their own: they get the usual one of their kind.
+    if (Item.PosixMode() == 0) Item.ExternalAttributes |= (Item.IsDirectory() ? kDefaultDirectoryMode : kDefaultFileMode) << 16;
+
+    Item.ExtraFields.clear();
+    TExtraField time{kExtendedTimeExtraID, 5, std::vector<uint8_t>(5)};
+    time.Data[0] = kTimeHasModification;
+    // The file's own seconds where known; the DOS field keeps its two-second steps and its range.
+    const uint32_t dos = (uint32_t(Item.LastModDate) << 16) | Item.LastModTime;
+    StoreLE32(time.Data.data() + 1, ExtendedTimestampValue(Item.Work().SourceTime.value_or(DosToDateTime(dos))));
+    Item.ExtraFields.push_back(std::move(time));
+    if (aes) {
+        TZipAesField field;
+        field.VendorVersion = kAe2;
+        field.Strength = kAes256;
+        field.Method = dataMethod;
+        std::vector<uint8_t> data = field.Data();
+        Item.ExtraFields.push_back({kAesExtraID, uint16_t(data.size()), std::move(data)});
+    }
+    std::vector<uint8_t> bytes;
+    for (const TExtraField& field : Item.ExtraFields) AppendField(bytes, field);
+    return bytes;
+}
+
+TEncodedName TZipItemKind::EncodeName(const TDirItem& Item, TLocalHeader& Local, const TNameSettings&) const {
+    TEncodedName name = EncodeZipItemName(Item.FileName);
+    if (name.Utf8) Local.Flags |= kFlagUtf8Name;
+    return name;
+}
+
+TItemCoding TZipItemKind::AheadCoding(const TDirItem& Item, const TItemDataSettings&) const {
+    // As WriteData codes it: deflate at the item's mode (0 stores), AES-256 under a password.
+    TItemCoding coding;
+    coding.Algorithm = caZLIB;
+    coding.Mode = Item.ItemCompressionMode;
+    coding.Password = Item.Work().Password;
+    return coding;
+}
+
+uint32_t TZipItemKind::MinAheadSize(const TItemCoding& Coding) const {
+    // An item under a password costs its key derivation whatever its size: every one is worth a worker.
+    return Coding.Password.empty() ? 4096 : 0;
+}
+
+TItemWriteResult TZipItemKind::CodeAhead(TStream& Source, TStream& Dest, const TItemCoding& Coding,
+                                         const std::function<bool(double, double)>& Progress, TItemWorkspace&) const {
+    return WriteZipItemData(Source, Dest, Coding.Mode, Coding.Password, Progress);
 }
 
 TItemDataWritten TZipItemKind::WriteData(IItemTarget& Target, TStream& Source, TStream& Dest, const TDirItem& Item,

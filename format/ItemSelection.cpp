@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "format/WildcardMatch.h"
+#include "platform/FileAttributes.h"
 
 namespace sorvel {
 
@@ -16,6 +17,11 @@ bool AnyMatches(std::string_view name, std::span<const std::string> masks) {
 bool IsSeparator(char c) { return c == '/' || c == '\\'; }
 
 }  // namespace
+
+bool ItemAttributesMatch(uint32_t Attributes, uint32_t SearchAttr) {
+    constexpr uint32_t kRestricted = faHidden | faSysFile | faVolumeID | faDirectory;
+    return (Attributes & kRestricted & ~SearchAttr) == 0;
+}
 
 bool ItemExcluded(std::string_view StoredName, std::span<const std::string> ExclusionMasks) {
     if (ExclusionMasks.empty()) return false;

@@ -1,6 +1,7 @@
 // The item selection rule: whether a stored item name is selected by the engine's FileMasks and
 // ExclusionMasks or by the search mask of FindFirst.
 #pragma once
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
@@ -22,5 +23,8 @@ struct TMaskSelection {
 bool ItemMatchesMasks(std::string_view StoredName, const TMaskSelection& Selection);
 // Whether the name, with backslashes for "/", matches a mask of ExclusionMasks (the rule above).
 bool ItemExcluded(std::string_view StoredName, std::span<const std::string> ExclusionMasks);
+// Whether an item of Attributes passes FindFirst's SearchAttr: hidden, system, volume and directory items
+// only when SearchAttr names their attribute.
+bool ItemAttributesMatch(uint32_t Attributes, uint32_t SearchAttr);
 
 }  // namespace sorvel

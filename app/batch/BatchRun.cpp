@@ -64,7 +64,6 @@ std::string CommonFolder(const std::vector<std::string>& paths) {
 
 TBatchRun::TBatchRun(IBatchWindow& window, IArchiveEngine& engine, const TLocaleFormat& locale)
     : m_window(window), m_engine(engine), m_questions(window, locale) {
-    m_engine.SetExclusionMasks({PasswordCheckEntryName});
     m_engine.OnOverallProgress = [this](double progress, TDZVProcessOperation, TDZVProgressPhase, bool& cancel) {
         ProgressHandler(progress, cancel);
     };
@@ -115,8 +114,7 @@ TBatchExit TBatchRun::Run(const TBatchRequest& request) {
 
 void TBatchRun::Problem(const std::string& line) { m_problems.push_back(line); }
 
-void TBatchRun::TallyProblems(const std::string& headline) {
-    const TJobTally& tally = m_questions.Tally();
+void TBatchRun::TallyProblems(const std::string& headline, const TJobTally& tally) {
     if (tally.Failed.empty() && tally.Notes.empty()) return;
     std::vector<TItemProblem> problems = tally.Failed;
     problems.insert(problems.end(), tally.Notes.begin(), tally.Notes.end());
@@ -133,8 +131,8 @@ void TBatchRun::ProgressHandler(double progress, bool& cancel) {
     if (m_window.CancelRequested()) cancel = true;
 }
 
-bool TBatchRun::RunJob(const std::string& action, const std::string& archiveFile, const std::string& targetDir,
-                       const std::function<void()>& call) {
+TBatchRun::TJobEnd TBatchRun::RunJob(const std::string& action, const std::string& archiveFile,
+                                     const std::string& targetDir, const std::function<TRunResult()>& call) {
     m_action = action;
     m_item.clear();
     m_pacing.Reset();
@@ -142,10 +140,10 @@ bool TBatchRun::RunJob(const std::string& action, const std::string& archiveFile
     m_window.SetProgress(0);
     m_window.SetProgressText(m_action, m_item);
     m_window.ProcessEvents();
-    call();
+    const TRunResult run = call();
     m_window.ProcessEvents();
-    if (m_window.CancelRequested() || m_questions.Stopped()) m_cancelled = true;
-    return !m_cancelled;
+    if (m_window.CancelRequested() || m_questions.Stopped(run)) m_cancelled = true;
+    return {!m_cancelled, m_questions.Tally(run)};
 }
 
 void TBatchRun::Extract(const std::string& archive, const std::string& parentDir) {
@@ -175,18 +173,19 @@ void TBatchRun::Extract(const std::string& archive, const std::string& parentDir
         Problem(name + ": the folder " + target + " cannot be created");
         return;
     }
-    m_engine.SetBaseDir(target);
-    m_engine.SetFileMasks({"*.*"});
-    TDZVOptions& options = m_engine.Options();
-    options.SetRecurse(true);
-    options.SetCreateDirs(true);
+    TExtractRequest request;
+    request.Items.Masks = {"*.*"};
+    request.Items.Exclusions = {PasswordCheckEntryName};
+    request.TargetDir = target;
+    request.Options.SetRecurse(true);
+    request.Options.SetCreateDirs(true);
     // Never a silent replacement: an existing file is the user's question.
-    options.SetOverwriteMode(omPrompt);
-    const bool done = RunJob("Extracting " + name, archive, target, [this] { m_engine.ExtractFiles(); });
+    request.Options.SetOverwriteMode(omPrompt);
+    const TJobEnd end = RunJob("Extracting " + name, archive, target, [&] { return m_engine.Extract(request); });
     // A folder made for nothing (cancelled before the first item) goes again.
     if (made && ListDirectory(target, faSpecialFiles).empty()) RemoveDir(target);
-    const TJobTally& tally = m_questions.Tally();
-    TallyProblems(name + ": " + (done ? ExtractSummary(tally, target) : "cancelled; the files extracted so far stay"));
+    TallyProblems(name + ": " + (end.Done ? ExtractSummary(end.Tally, target) : "cancelled; the files extracted so far stay"),
+                  end.Tally);
 }
 
 void TBatchRun::Compress(const std::vector<std::string>& files) {
@@ -225,30 +224,30 @@ void TBatchRun::Compress(const std::vector<std::string>& files) {
     m_window.ProcessEvents();
     if (data.Zip) m_engine.CreateZipArchive();
     else m_engine.CreateTaggedArchive();
-    m_engine.SetBaseDir(base);
-    m_engine.SetFileMasks(files);  // absolute: each names its own file or folder, stored relative to base
-    TDZVOptions& options = m_engine.Options();
-    options.SetStorePath(spRelativePath);
-    options.SetRecurse(true);
-    options.SetOverwriteMode(omAlways);
-    bool done = false;
+    TAddRequest request;
+    request.Masks = files;  // absolute: each names its own file or folder, stored relative to base
+    request.BaseDir = base;
+    request.Exclusions = {PasswordCheckEntryName};
+    request.Options.SetStorePath(spRelativePath);
+    request.Options.SetRecurse(true);
+    request.Options.SetOverwriteMode(omAlways);
+    TJobEnd end;
     try {
-        done = RunJob("Compressing into " + name, path, base, [this] { m_engine.AddFiles(); });
+        end = RunJob("Compressing into " + name, path, base, [&] { return m_engine.Add(request); });
     } catch (...) {
         m_engine.CloseArchive();
         DeleteFile(path);
         throw;
     }
-    const TJobTally& tally = m_questions.Tally();
-    if (!done || tally.Files == 0) {
+    if (!end.Done || end.Tally.Files == 0) {
         // Half an archive is no archive of these files: none is left behind.
         m_engine.CloseArchive();
         DeleteFile(path);
-        if (!done) TallyProblems(name + ": cancelled, no archive was made");
+        if (!end.Done) TallyProblems(name + ": cancelled, no archive was made", end.Tally);
         else Problem(name + ": nothing could be added, no archive was made");
         return;
     }
-    TallyProblems(name + ": " + AddSummary(tally));
+    TallyProblems(name + ": " + AddSummary(end.Tally), end.Tally);
 }
 
 }  // namespace sorvel

@@ -51,12 +51,16 @@ public:
 private:
     void Extract(const std::string& archive, const std::string& parentDir);
     void Compress(const std::vector<std::string>& files);
-    // Runs one engine call with the progress window's text, progress and Cancel; false when it was
-    // cancelled (by the window or by a question's answer).
-    bool RunJob(const std::string& action, const std::string& archiveFile, const std::string& targetDir,
-                const std::function<void()>& call);
+    // What became of one engine call: whether it ran to its end, and its items.
+    struct TJobEnd {
+        bool Done = false;  // false: cancelled (by the window, by the run or by a question's answer)
+        TJobTally Tally;
+    };
+    // Runs one engine verb with the progress window's text, progress and Cancel.
+    TJobEnd RunJob(const std::string& action, const std::string& archiveFile, const std::string& targetDir,
+                   const std::function<TRunResult()>& call);
     void Problem(const std::string& line);
-    void TallyProblems(const std::string& headline);
+    void TallyProblems(const std::string& headline, const TJobTally& tally);
     void ProgressHandler(double progress, bool& cancel);
 
     IBatchWindow& m_window;

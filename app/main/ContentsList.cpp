@@ -17,7 +17,6 @@ TListRow TFMain::MakeRow(const TArchiveItemInfo& item) {
 void TFMain::RefreshList() {
     m_window.ListBeginReset();
     try {
-        m_engine->Options().SetRecurse(true);  // every item, at every depth; later commands rely on it
         m_rows.Fill();
         m_rows.Sort(m_sort, m_window.TextCollation());
     } catch (...) {
@@ -78,7 +77,7 @@ int TFMain::GetFolderIconIndex() {
 }
 
 void TFMain::HeaderClicked(int column) {
-    if (m_busy) return;
+    if (!Idle()) return;
     m_sort.HeaderClicked(column);
     m_window.ListBeginReorder();
     try {

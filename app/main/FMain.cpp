@@ -3,9 +3,55 @@
 #include "app/main/FMain.h"
 
 #include "app/StatusTexts.h"
+#include "engine/PasswordCheck.h"
 #include "format/Errors.h"
 
 namespace sorvel {
+namespace {
+
+// The items of a job: the list's items where rows were chosen, else those the masks find, never the
+// password check entry. No masks and no rows select nothing (an empty selection would be every item).
+TItemSelection ItemsOf(const TEngineSelection& s) {
+    TItemSelection items;
+    items.Masks = s.Masks;
+    items.Indices = s.Items;
+    if (!items.Indices && items.Masks.empty()) items.Indices.emplace();
+    items.Exclusions = {PasswordCheckEntryName};
+    return items;
+}
+
+// The options of a job: the program's (buffers flushed, names in the OEM code page for other programs'
+// archives, as the engine's defaults have them) with the selection's.
+TDZVOptions OptionsOf(const TEngineSelection& s) {
+    TDZVOptions options;
+    options.SetFlushBuffers(true);
+    options.SetOEMFileNames(true);
+    options.SetRecurse(s.Recurse);
+    options.SetStorePath(s.StorePath);
+    options.SetOverwriteMode(s.OverwriteMode);
+    options.SetCreateDirs(s.CreateDirs);
+    return options;
+}
+
+TExtractRequest ExtractRequest(const TEngineSelection& s) {
+    TExtractRequest request;
+    request.Items = ItemsOf(s);
+    request.TargetDir = s.BaseDir;
+    request.Options = OptionsOf(s);
+    request.ExtractCorrupted = false;  // a damaged item is a failure, never a file that looks whole
+    return request;
+}
+
+TAddRequest AddRequest(const TEngineSelection& s) {
+    TAddRequest request;
+    request.Masks = s.Masks;
+    request.BaseDir = s.BaseDir;
+    request.Exclusions = {PasswordCheckEntryName};
+    request.Options = OptionsOf(s);
+    return request;
+}
+
+}  // namespace
 
 TFMain::TFMain(IWindowLayer& window, std::unique_ptr<IArchiveEngine> engine, TAppEnvironment environment)
     : m_window(window), m_engine(std::move(engine)), m_env(std::move(environment)) {
@@ -24,13 +70,9 @@ TFMain::~TFMain() {
 
 void TFMain::ConfigureEngine() {
     IArchiveEngine& e = *m_engine;
-    e.SetExtractCorruptedFiles(false);
     e.SetCompressionLevel(clFastest);
     e.SetSpanningMode(smNone);
     e.SetSpanningNaming(true, vsAutoDetect);
-    e.Options().SetStorePath(spFullPath);
-    e.Options().SetFlushBuffers(true);
-    e.Options().SetOEMFileNames(true);
     e.SetInMemory(false);
     e.SetCompressionAlgorithm(caZLIB);
     e.SetCryptoAlgorithm(caBlowfish);
@@ -41,16 +83,6 @@ void TFMain::ConfigureEngine() {
     e.OnFileStarted = [this](const std::string& fileName) { FileProgressHandler(fileName); };
     e.StopRequested = [this] { return m_questions.Stopped() || m_window.CancelRequested(); };
     m_questions.Wire(e);
-}
-
-void TFMain::ApplySelection(const TEngineSelection& selection) {
-    IArchiveEngine& e = *m_engine;
-    e.SetBaseDir(selection.BaseDir);
-    e.SetFileMasks(selection.Masks);
-    e.Options().SetRecurse(selection.Recurse);
-    e.Options().SetStorePath(selection.StorePath);
-    e.Options().SetOverwriteMode(selection.OverwriteMode);
-    e.Options().SetCreateDirs(selection.CreateDirs);
 }
 
 void TFMain::ApplyArchiveChoice(const TEngineJob& job) {
@@ -66,6 +98,12 @@ void TFMain::ApplyArchiveChoice(const TEngineJob& job) {
 }
 
 TJobOutcome TFMain::RunEngineJob(const TEngineJob& job) {
+    TRunResult result;
+    return RunEngineJob(job, result);
+}
+
+TJobOutcome TFMain::RunEngineJob(const TEngineJob& job, TRunResult& run) {
+    run = TRunResult{};
     const bool changesItems = job.Call == TEngineCall::Add || job.Call == TEngineCall::Delete;
     if (const std::string refusal = ChangeRefusal(); changesItems && !refusal.empty()) {
         m_window.ShowError("This archive cannot be changed: " + refusal + ".");
@@ -87,7 +125,6 @@ TJobOutcome TFMain::RunEngineJob(const TEngineJob& job) {
     m_pacing.Reset();
     m_window.SetPanelText(TPanel::Status, job.Status);
     m_window.ProcessEvents();
-    ApplySelection(job.Selection);
     if (job.Call == TEngineCall::Create || job.Call == TEngineCall::Open) {
         m_archiveFinding.clear();
         ClearList();  // its rows are items of the archive that the engine now closes
@@ -95,7 +132,6 @@ TJobOutcome TFMain::RunEngineJob(const TEngineJob& job) {
         ApplyArchiveChoice(job);
     }
     m_questions.Begin(m_engine->FileName(), job.Selection.BaseDir, job.Selection.CreateDirs, job.Selection.StripPath);
-    const std::optional<std::vector<int32_t>>& items = job.Selection.Items;
     try {
         switch (job.Call) {
             case TEngineCall::Create:
@@ -104,10 +140,10 @@ TJobOutcome TFMain::RunEngineJob(const TEngineJob& job) {
             case TEngineCall::Open:
                 if (!OpenWithPassword()) return TJobOutcome::Refused;
                 break;
-            case TEngineCall::Add: m_engine->AddFiles(); break;
-            case TEngineCall::Extract: items ? m_engine->ExtractItems(*items) : m_engine->ExtractFiles(); break;
-            case TEngineCall::Delete: items ? m_engine->DeleteItems(*items) : m_engine->DeleteFiles(); break;
-            case TEngineCall::Test: job.Run(); break;
+            case TEngineCall::Add: run = m_engine->Add(AddRequest(job.Selection)); break;
+            case TEngineCall::Extract: run = m_engine->Extract(ExtractRequest(job.Selection)); break;
+            case TEngineCall::Delete: run = m_engine->Delete(TDeleteRequest{ItemsOf(job.Selection)}); break;
+            case TEngineCall::Test: run = m_engine->Test(TTestRequest{}); break;
         }
     } catch (...) {
         m_window.SetPanelText(TPanel::Status, "");
@@ -115,7 +151,7 @@ TJobOutcome TFMain::RunEngineJob(const TEngineJob& job) {
         throw;
     }
     // Opening has no cancel: it reads nothing but the directory and the check entry's header.
-    const bool cancelled = job.Call != TEngineCall::Open && (m_window.CancelRequested() || m_questions.Stopped());
+    const bool cancelled = job.Call != TEngineCall::Open && (m_window.CancelRequested() || m_questions.Stopped(run));
     if (cancelled && job.Call == TEngineCall::Create) {
         DiscardNewArchive();
         m_window.SetPanelText(TPanel::Status, "Cancelled: no archive was created");
@@ -124,19 +160,21 @@ TJobOutcome TFMain::RunEngineJob(const TEngineJob& job) {
     if (job.Call != TEngineCall::Extract && job.Call != TEngineCall::Test) RefreshList();
     if (!cancelled) {
         m_window.SetPanelText(TPanel::Status, "");
-        ReportJob(job, false);
+        ReportJob(job, run, false);
         return TJobOutcome::Done;
     }
     m_window.SetPanelText(TPanel::Status, job.Call == TEngineCall::Extract
                                               ? "Cancelled: the files extracted so far stay"
                                               : "Cancelled: the archive was rolled back");
-    ReportJob(job, true);
+    ReportJob(job, run, true);
     return TJobOutcome::Cancelled;
 }
 
-void TFMain::ReportJob(const TEngineJob& job, bool cancelled) {
+void TFMain::ReportJob(const TEngineJob& job, const TRunResult& run, bool cancelled) {
+    // A test tells its failures in its own report.
+    if (job.Call == TEngineCall::Test) return;
     std::string status;
-    const TJobTally& tally = m_questions.Tally();
+    const TJobTally tally = m_questions.Tally(run);
     if (job.Call == TEngineCall::Extract) status = ExtractSummary(tally, job.Selection.BaseDir);
     if (job.Call == TEngineCall::Add) status = AddSummary(tally);
     if (!cancelled && job.SaysWhatItDid) m_window.SetPanelText(TPanel::Status, status);

@@ -41,8 +41,9 @@ private:
 
 enum class TLanguage { English, German, Neither };
 
-// Every engine option an engine command depends on. Each command fills in all of them, so that nothing
-// is inherited from the command that ran before it.
+// Every engine option an engine command depends on. Each command fills in all of them, and the runner
+// makes the request of the engine's verb from them, so that nothing is inherited from the command that
+// ran before it.
 struct TEngineSelection {
     std::string BaseDir;
     std::vector<std::string> Masks;
@@ -72,7 +73,7 @@ struct TArchiveChoice {
 };
 
 // One engine command as the runner carries it out: busy state, status text, progress with the current
-// file, the engine call, cancellation and errors.
+// file, the engine call, cancellation and errors. A Test tests every item.
 struct TEngineJob {
     std::string Status;  // "Adding..."
     TEngineCall Call = TEngineCall::Add;
@@ -81,8 +82,6 @@ struct TEngineJob {
     // The status tells what the command did when it ends (Extract File(s) and the add commands); what
     // failed is told whatever this says.
     bool SaysWhatItDid = false;
-    // The call of a Test job.
-    std::function<void()> Run;
 };
 
 // Refused: an Open whose password was not given or was wrong (the archive is still open).
@@ -122,11 +121,14 @@ public:
     void FilesDropped(const std::vector<std::string>& paths);
     // The add sequence shared by the three ways of adding.
     void RunAdd(const TEngineSelection& selection);
-    // Runs an engine command: busy state, status with the current file and percentage, the selection
-    // (and for Create and Open the archive choice) applied to the engine, the call, the list refreshed
-    // after a change. Esc or Cancel stops it; the status then says what became of the archive (a
-    // cancelled Create leaves no file). Errors are raised to the caller after the window is back at rest.
+    // Runs an engine command: busy state, status with the current file and percentage, the engine's verb
+    // with the request made from the selection (for Create and Open the archive choice applied to the
+    // engine instead), the list refreshed after a change, and what failed told from the run's result.
+    // Esc or Cancel stops it; the status then says what became of the archive (a cancelled Create leaves
+    // no file). Errors are raised to the caller after the window is back at rest. The second form gives
+    // the run's result (empty for Create and Open).
     TJobOutcome RunEngineJob(const TEngineJob& job);
+    TJobOutcome RunEngineJob(const TEngineJob& job, TRunResult& result);
     // A recent archive of the File menu, by its place in the list.
     void OpenRecentArchive(size_t index);
     // Dragging rows out of the list: the rows are extracted into a fresh private directory and their
@@ -209,6 +211,9 @@ private:
     void DeleteFilesCommand();
     void ExecuteFilesCommand();
     void TestArchiveCommand();
+    // The items a test found failing or skipped at the password question, in the archive's order, each
+    // reason in plain words.
+    std::vector<TItemProblem> TestProblems(const TRunResult& run);
     void OpenWithCommand();
     void PropertiesCommand();
     void EnglishCommand();
@@ -216,7 +221,6 @@ private:
     void ExitCommand();
 
     void ConfigureEngine();
-    void ApplySelection(const TEngineSelection& selection);
     void ArchiveOpened();  // caption, recent list, commands and drops once an archive is shown
     void NewArchiveSequence(const TNewArchiveData& data);
     // Convert...: the open archive, whatever its kind, repacked as a new native archive that is then open.
@@ -261,7 +265,7 @@ private:
     void ProgressHandler(double progress, bool& cancel);
     void FileProgressHandler(const std::string& fileName);
     // The end of a command that ran to its end: the status says what it did, a message lists what failed.
-    void ReportJob(const TEngineJob& job, bool cancelled);
+    void ReportJob(const TEngineJob& job, const TRunResult& run, bool cancelled);
     // The open archive's file count, with a word when its directory had to be recovered.
     std::string FileCountPanelText(long long files, long long folders) const;
     // A failed Open: the archive that was open before is shown again, as if nothing had happened; without

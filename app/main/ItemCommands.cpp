@@ -11,6 +11,7 @@
 #include "platform/Paths.h"
 
 #include <algorithm>
+#include <map>
 #include <optional>
 
 namespace sorvel {
@@ -98,26 +99,43 @@ void TFMain::TestArchiveCommand() {
     TEngineJob job;
     job.Status = "Testing...";
     job.Call = TEngineCall::Test;
-    TTestReport report;
-    // The test runs inside the job, so that it has the busy state, progress, Cancel and the questions.
-    job.Run = [this, &report] {
-        report.Failed = m_engine->TestItems();
-        for (TItemProblem& p : report.Failed) p.Message = ItemFailureReason(m_engine->FileName(), p.NativeError, p.Message);
-    };
-    const TJobOutcome outcome = RunEngineJob(job);
-    report.DirectoryFinding = SentenceText(m_archiveFinding);
-    const size_t files = size_t(std::max(0, m_questions.Tally().Files));
+    // The test runs as a job, so that it has the busy state, progress, Cancel and the questions.
+    TRunResult run;
+    const TJobOutcome outcome = RunEngineJob(job, run);
     if (outcome == TJobOutcome::Cancelled) {
         m_window.SetPanelText(TPanel::Status, "Test cancelled");
         return;
     }
-    report.Summary = TestSummary(files, report.Failed.size());
+    TTestReport report;
+    report.DirectoryFinding = SentenceText(m_archiveFinding);
+    report.Failed = TestProblems(run);
+    report.Summary = TestSummary(size_t(std::max(0, run.Total)), report.Failed.size());
     const bool passed = report.Failed.empty() && m_archiveFinding.empty();
     m_window.SetPanelText(TPanel::Status, passed ? "Test passed: " + report.Summary
                                                  : "Test failed: " + (report.Failed.empty()
                                                                           ? std::string("the archive is damaged or incomplete")
                                                                           : report.Summary));
     m_window.ShowTestResult(report);
+}
+
+std::vector<TItemProblem> TFMain::TestProblems(const TRunResult& run) {
+    const std::string archive = m_engine->FileName();
+    std::vector<TItemProblem> problems;
+    for (const TRunProblem& p : run.Failures)
+        problems.push_back({p.Name, p.NativeError, ItemFailureReason(archive, p.NativeError, p.Message)});
+    for (const std::string& name : run.Skipped) problems.push_back({name, 0, "skipped: no valid password"});
+    if (run.Failures.empty() || run.Skipped.empty()) return problems;
+    // Both kinds: listed in the archive's order, as the test met them.
+    std::map<std::string, int32_t> order;
+    TArchiveItemInfo item;
+    for (int32_t i = 0; m_engine->ItemAt(i, item); ++i) order.emplace(item.StoredPath + item.FileName, i);
+    const auto place = [&order](const TItemProblem& p) {
+        const auto it = order.find(p.Name);
+        return it == order.end() ? -1 : it->second;
+    };
+    std::stable_sort(problems.begin(), problems.end(),
+                     [&place](const TItemProblem& a, const TItemProblem& b) { return place(a) < place(b); });
+    return problems;
 }
 
 std::string TFMain::DragBasePath(const std::vector<int>& rows) const {

@@ -16,7 +16,6 @@ void TFMain::StartUp() {
     m_sort = TSortState{};
     m_iconCache.clear();
     SetArchiveCommands(false);
-    m_engine->SetExclusionMasks({PasswordCheckEntryName});
     m_helpFile = m_env.ProgramDir + "sorvel_en.hlp";
     try {
         ReadSettingsFile();
@@ -114,6 +113,8 @@ void TFMain::AssociateFileType() {
 void TFMain::Shown() {
     if (m_shownOnce) return;
     m_shownOnce = true;
+    const std::optional<TRunningScope> turn = TakeTurn();
+    if (!turn) return;  // a command got there first: the argument is not opened over it
     if (!m_env.Arguments.empty() && FileExists(m_env.Arguments[0])) OpenArchiveFile(m_env.Arguments[0]);
 }
 

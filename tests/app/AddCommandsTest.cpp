@@ -40,7 +40,6 @@ TEST_F(AddCommandsTest, AddFileNoneAndAbsoluteNeverRecurse) {
     EXPECT_EQ(window.Column(colPath), (std::vector<std::string>{"", "/home/u/docs/", "/home/u/"}));
     EXPECT_TRUE(window.Logged("status:Adding..."));
     EXPECT_FALSE(window.Busy);
-    EXPECT_TRUE(engine->Options().Recurse());  // the refresh sets it again
 }
 
 TEST_F(AddCommandsTest, WildcardsSetEveryParameterAsTyped) {

@@ -107,11 +107,12 @@ protected:
         e.SetCompressionAlgorithm(caZLIB);
         e.SetCryptoAlgorithm(caRijndael_256);
         e.CreateTaggedArchive();
-        e.SetBaseDir(src);
-        e.SetFileMasks({"*"});
-        e.Options().SetStorePath(spRelativePath);
-        e.Options().SetRecurse(true);
-        e.AddFiles();
+        TAddRequest add;
+        add.Masks = {"*"};
+        add.BaseDir = src;
+        add.Options.SetStorePath(spRelativePath);
+        add.Options.SetRecurse(true);
+        e.Add(add);
         e.CloseArchive();
         fs::remove_all(src);
         return dir / name;

@@ -18,19 +18,14 @@ namespace fs = std::filesystem;
 
 TEST_F(FMainTest, EngineSettingsAtCreation) {
     Start();
-    EXPECT_FALSE(engine->ExtractCorrupted);
     EXPECT_EQ(engine->CompressionLevel(), clFastest);
     EXPECT_EQ(engine->Spanning, smNone);
     EXPECT_TRUE(engine->AdvancedNaming);
     EXPECT_EQ(engine->VolumeSize, vsAutoDetect);
-    EXPECT_EQ(engine->Options().StorePath(), spFullPath);
-    EXPECT_TRUE(engine->Options().FlushBuffers());
-    EXPECT_TRUE(engine->Options().OEMFileNames());
     EXPECT_FALSE(engine->InMemory);
     EXPECT_EQ(engine->CompressionAlgorithm(), caZLIB);
     EXPECT_EQ(engine->CryptoAlgorithm(), caBlowfish);
     EXPECT_TRUE(engine->OnOverallProgress);
-    EXPECT_EQ(engine->ExclusionMasks, std::vector<std::string>{PasswordCheckEntryName});
     ExpectArchiveOpen(false);
     EXPECT_EQ(main->HelpFile(), env.ProgramDir + "sorvel_en.hlp");
 }
@@ -191,7 +186,7 @@ TEST_F(FMainTest, CancelledNewArchiveDialogChangesNothing) {
 }
 
 // New Archive and Open Archive run through the one engine runner (busy cursor with its Cancel button, the
-// status text) and set every engine option they depend on, whatever the command before them left.
+// status text) and set every engine setting they depend on, whatever the command before them left.
 TEST_F(FMainTest, NewAndOpenRunThroughTheRunnerWithTheirOwnOptions) {
     Start();
     const std::string existing = NewArchive("existing.kvx", "pw", "PPM", "Square");
@@ -203,11 +198,6 @@ TEST_F(FMainTest, NewAndOpenRunThroughTheRunnerWithTheirOwnOptions) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         // What an earlier command may have left in the engine.
-        engine->SetBaseDir("/elsewhere");
-        engine->SetFileMasks({"*.old"});
-        engine->Options().SetRecurse(false);
-        engine->Options().SetOverwriteMode(omNever);
-        engine->Options().SetCreateDirs(false);
         engine->SetPassword("stale");
         std::vector<std::string> seen;  // busy state and status whenever the window's events run
         window.DuringEvents = [&] {
@@ -226,11 +216,6 @@ TEST_F(FMainTest, NewAndOpenRunThroughTheRunnerWithTheirOwnOptions) {
         EXPECT_EQ(seen.front(), std::string("busy:") + (c.Open ? "Opening..." : "Creating..."));
         EXPECT_FALSE(window.Busy);
         EXPECT_EQ(window.Panels[TPanel::Status], "");
-        EXPECT_EQ(engine->BaseDir, "");
-        EXPECT_TRUE(engine->FileMasks.empty());
-        EXPECT_TRUE(engine->Options().Recurse());
-        EXPECT_EQ(engine->Options().OverwriteMode(), omAlways);
-        EXPECT_TRUE(engine->Options().CreateDirs());
         EXPECT_EQ(engine->Password(), c.Open ? "pw" : "new");
         ExpectArchiveOpen(true);
         main->Run(actCloseArchive);
@@ -271,7 +256,6 @@ TEST_F(FMainTest, OpenWithTheRightPasswordTakesTheTagsAlgorithms) {
     EXPECT_EQ(engine->CompressionAlgorithm(), caPPM);
     EXPECT_EQ(engine->CryptoAlgorithm(), caSquare);
     EXPECT_EQ(engine->CompressionLevel(), clMax);  // the level stays the one last set
-    EXPECT_TRUE(engine->Options().Recurse());
     EXPECT_EQ(window.Column(colName), std::vector<std::string>{"b.txt"});
     EXPECT_EQ(window.Panels[TPanel::FileCount], "1 file in archive");
     EXPECT_TRUE(window.Logged("status:Opening..."));

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/ArchiveEngine.h"
@@ -32,15 +33,19 @@ public:
 
     std::vector<std::string> Calls;
     int FailOpenWith = 0;  // native error raised by the next OpenArchive, 0 for none
+    // What the last verb's request said (Options() too).
     std::vector<std::string> ExclusionMasks;
     std::vector<std::string> FileMasks;
     std::string BaseDir;
-    bool ExtractCorrupted = true, InMemory = true, AdvancedNaming = false;
+    bool ExtractCorrupted = true;
+    bool InMemory = true, AdvancedNaming = false;
     TDZVSpanningMode Spanning = smSplitting;
     TDZVVolumeSize VolumeSize = vs700MB;
     std::shared_ptr<IDZVPrompt> PromptSet;
-    std::string Finding;                  // DirectoryFinding of every open archive
-    std::vector<TItemProblem> TestProblems;  // what TestItems finds
+    std::string Finding;  // DirectoryFinding of every open archive
+    // What the next verb reports besides its counts (failures, skipped items, cancelled, aborted); it is
+    // used up by that verb. A test counts the selected files as its Total.
+    TRunResult Outcome;
 
     std::string FileName() const override { return m_fileName; }
     void SetFileName(const std::string& n) override { m_fileName = n; }
@@ -52,11 +57,7 @@ public:
     void SetCompressionLevel(TDZVCompressionLevel l) override { m_level = l; }
     TDZVCryptoAlgorithm CryptoAlgorithm() const override { return m_crypto; }
     void SetCryptoAlgorithm(TDZVCryptoAlgorithm a) override { m_crypto = a; }
-    TDZVOptions& Options() override { return m_options; }
-    void SetExclusionMasks(const std::vector<std::string>& m) override { ExclusionMasks = m; }
-    void SetFileMasks(const std::vector<std::string>& m) override { FileMasks = m; }
-    void SetBaseDir(const std::string& d) override { BaseDir = d; }
-    void SetExtractCorruptedFiles(bool v) override { ExtractCorrupted = v; }
+    TDZVOptions& Options() { return m_options; }
     void SetInMemory(bool v) override { InMemory = v; }
     void SetSpanningMode(TDZVSpanningMode m) override { Spanning = m; }
     void SetSpanningNaming(bool advanced, TDZVVolumeSize size) override {
@@ -65,8 +66,8 @@ public:
     }
     void SetPrompt(std::shared_ptr<IDZVPrompt> p) override { PromptSet = std::move(p); }
     bool Active() const override { return m_active; }
-    std::string ArchiveComment() const override { return m_active ? m_disk[m_fileName].Comment : std::string(); }
-    void SetArchiveComment(const std::string& c) override {
+    std::string ArchiveComment() const { return m_active ? m_disk[m_fileName].Comment : std::string(); }
+    void SetArchiveComment(const std::string& c) {
         RequireOpen();
         m_disk[m_fileName].Comment = c;
     }
@@ -91,7 +92,7 @@ public:
         if (m_active) Calls.push_back("CloseArchive");
         m_active = false;
     }
-    void AddFromString(const std::string& name, const std::string& text) override {
+    void AddFromString(const std::string& name, const std::string& text) {
         RequireOpen();
         Calls.push_back("AddFromString(" + name + ")");
         TFakeItem item;
@@ -108,17 +109,7 @@ public:
         }
         if (cancel) m_disk[m_fileName].Items.pop_back();
     }
-    bool FindFirst(const std::string& mask, TArchiveItemInfo& item, int attr) override {
-        RequireOpen();
-        Calls.push_back("FindFirst(" + mask + "," + std::to_string(attr) + ")");
-        m_index = 0;
-        return Step(item);
-    }
-    bool FindNext(TArchiveItemInfo& item) override {
-        ++m_index;
-        return Step(item);
-    }
-    bool CheckItemPassword(const std::string& name, const std::string& password) override {
+    bool CheckItemPassword(const std::string& name, const std::string& password) {
         RequireOpen();
         for (const auto& it : m_disk[m_fileName].Items)
             if (it.Info.FileName == name && it.Info.StoredPath.empty()) return it.Password == password;
@@ -171,12 +162,13 @@ public:
         return facts;
     }
 
-    // Records the settings the operation runs with; deleting removes every item a mask names exactly
-    // ("*.*": all) except those the exclusion masks name.
+    // The verbs record their request in the engine's old terms: a selection by masks as ...Files(...), one
+    // by the list's items as ...Items(indices ...).
     // Adding enters each mask that names no directory as one item (its name part at the top with
     // spNoPath, the whole mask otherwise), unless the exclusion masks name it.
-    void AddFiles() override {
+    TRunResult Add(const TAddRequest& request) override {
         RequireOpen();
+        Take(request.Masks, request.Exclusions, request.BaseDir, request.Options);
         Calls.push_back("AddFiles(" + Settings() + " store=" + std::to_string(int(m_options.StorePath())) + ")");
         for (const auto& m : FileMasks) {
             TFakeItem item;
@@ -189,48 +181,51 @@ public:
             item.Password = m_password;
             m_disk[m_fileName].Items.push_back(item);
         }
+        return TakeOutcome();
     }
     std::string DirectoryFinding() override { return m_active ? Finding : std::string(); }
-    std::vector<TItemProblem> TestItems() override {
+    // Records the selection; the selected files (every one without masks or indices, never the check
+    // entry) are the test's Total.
+    TRunResult Test(const TTestRequest& request) override {
         RequireOpen();
-        Calls.push_back("TestItems");
-        return TestProblems;
+        Calls.push_back("Test");
+        const std::vector<bool> chosen = Chosen(request.Items);
+        int32_t files = 0;
+        const auto& items = m_disk[m_fileName].Items;
+        for (size_t i = 0; i < items.size(); ++i)
+            if (chosen[i] && !IsPasswordCheckEntry(items[i].Info.StoredPath, items[i].Info.FileName)) ++files;
+        TRunResult result = TakeOutcome();
+        result.Total = files;
+        result.Done = files;
+        return result;
     }
-    void ExtractFiles() override {
+    TRunResult Extract(const TExtractRequest& request) override {
         RequireOpen();
-        Calls.push_back("ExtractFiles(" + Settings() + ")");
+        Take(request.Items.Masks, request.Items.Exclusions, request.TargetDir, request.Options);
+        ExtractCorrupted = request.ExtractCorrupted;
+        if (request.Items.Indices)
+            Calls.push_back("ExtractItems(" + Indices(*request.Items.Indices) + " " + Settings() + ")");
+        else
+            Calls.push_back("ExtractFiles(" + Settings() + ")");
+        return TakeOutcome();
     }
-    void DeleteFiles() override {
+    // Deleting removes the chosen items that the exclusion masks do not name: those of the indices, or
+    // every item a mask names exactly ("*.*": all).
+    TRunResult Delete(const TDeleteRequest& request) override {
         RequireOpen();
-        Calls.push_back("DeleteFiles(" + Settings() + ")");
+        ExclusionMasks = request.Items.Exclusions;
+        FileMasks = request.Items.Masks;
+        if (request.Items.Indices)
+            Calls.push_back("DeleteItems(" + Indices(*request.Items.Indices) + ")");
+        else
+            Calls.push_back("DeleteFiles(" + Settings() + ")");
         auto& items = m_disk[m_fileName].Items;
-        std::erase_if(items, [&](const TFakeItem& it) {
-            const std::string full = it.Info.StoredPath + it.Info.FileName;
-            for (const auto& x : ExclusionMasks)
-                if (x == full) return false;
-            for (const auto& m : FileMasks)
-                if (m == "*.*" || m == full) return true;
-            return false;
-        });
-    }
-    // Records the indices and the settings; deleting removes the items of the indices that the exclusion
-    // masks do not name.
-    void ExtractItems(const std::vector<int32_t>& indices) override {
-        RequireOpen();
-        Calls.push_back("ExtractItems(" + Indices(indices) + " " + Settings() + ")");
-    }
-    void DeleteItems(const std::vector<int32_t>& indices) override {
-        RequireOpen();
-        Calls.push_back("DeleteItems(" + Indices(indices) + ")");
-        auto& items = m_disk[m_fileName].Items;
+        const std::vector<bool> chosen = Chosen(request.Items);
         std::vector<TFakeItem> kept;
-        for (size_t i = 0; i < items.size(); ++i) {
-            const bool chosen = std::find(indices.begin(), indices.end(), int32_t(i)) != indices.end();
-            bool excluded = false;
-            for (const auto& x : ExclusionMasks) excluded = excluded || x == items[i].Info.StoredPath + items[i].Info.FileName;
-            if (!chosen || excluded) kept.push_back(items[i]);
-        }
+        for (size_t i = 0; i < items.size(); ++i)
+            if (!chosen[i]) kept.push_back(items[i]);
         items = kept;
+        return TakeOutcome();
     }
     int32_t ItemCount() override { return m_active ? int32_t(m_disk[m_fileName].Items.size()) : 0; }
     bool ItemAt(int32_t index, TArchiveItemInfo& item) override {
@@ -257,6 +252,32 @@ public:
     }
 
 private:
+    void Take(const std::vector<std::string>& masks, const std::vector<std::string>& exclusions,
+              const std::string& base, const TDZVOptions& options) {
+        FileMasks = masks;
+        ExclusionMasks = exclusions;
+        BaseDir = base;
+        m_options = options;
+    }
+    TRunResult TakeOutcome() { return std::exchange(Outcome, TRunResult{}); }
+    // The items a selection chooses: those of the indices, else those a mask names exactly ("*.*": all),
+    // else (neither given) all; never one the exclusion masks name.
+    std::vector<bool> Chosen(const TItemSelection& selection) {
+        const auto& items = m_disk[m_fileName].Items;
+        std::vector<bool> chosen(items.size(), false);
+        for (size_t i = 0; i < items.size(); ++i) {
+            const std::string full = items[i].Info.StoredPath + items[i].Info.FileName;
+            if (selection.Indices)
+                chosen[i] = std::find(selection.Indices->begin(), selection.Indices->end(), int32_t(i)) !=
+                            selection.Indices->end();
+            else if (selection.Masks.empty())
+                chosen[i] = true;
+            for (const auto& m : selection.Masks)
+                chosen[i] = chosen[i] || (!selection.Indices && (m == "*.*" || m == full));
+            for (const auto& x : selection.Exclusions) chosen[i] = chosen[i] && x != full;
+        }
+        return chosen;
+    }
     const TFakeItem* CheckEntry() {
         RequireOpen();
         for (const auto& it : m_disk[m_fileName].Items)
@@ -266,12 +287,6 @@ private:
     void RequireOpen() const {
         if (!m_active) throw EDZVException(13, m_fileName);
     }
-    bool Step(TArchiveItemInfo& item) {
-        const auto& items = m_disk[m_fileName].Items;
-        if (m_index >= items.size()) return false;
-        item = items[m_index].Info;
-        return true;
-    }
 
     TFakeDisk& m_disk;
     std::string m_fileName, m_password;
@@ -280,7 +295,6 @@ private:
     TDZVCryptoAlgorithm m_crypto = caRijndael_128;
     TDZVOptions m_options;
     bool m_active = false;
-    size_t m_index = 0;
 };
 
 }  // namespace sorvel::test

@@ -6,6 +6,7 @@
 
 #include "FMainFixture.h"
 #include "app/ArchiveTag.h"
+#include "format/Errors.h"
 #include "platform/Paths.h"
 
 namespace sorvel {
@@ -51,6 +52,10 @@ TEST_F(ItemCommandsTest, ExtractAllFilesSetsTheEngineAndKeepsTheCheckEntryExclud
     EXPECT_EQ(LastCall(), "ExtractFiles(masks=*.* base=" + dir.Path() + " overwrite=" +
                               std::to_string(int(omIfOlder)) + " dirs=0 recurse=1)");
     EXPECT_EQ(engine->ExclusionMasks, std::vector<std::string>{PasswordCheckEntryName});
+    // The program's own settings go with every request: a damaged item is never written as a whole file.
+    EXPECT_FALSE(engine->ExtractCorrupted);
+    EXPECT_TRUE(engine->Options().FlushBuffers());
+    EXPECT_TRUE(engine->Options().OEMFileNames());
     EXPECT_TRUE(window.Logged("status:Extracting..."));
     EXPECT_FALSE(window.Busy);
     EXPECT_EQ(window.Panels[TPanel::Status], "0 files extracted to " + dir.Path());  // the stand-in extracts nothing
@@ -99,15 +104,12 @@ TEST_F(ItemCommandsTest, EachCommandSetsItsOwnEngineOptions) {
     window.ExtractAnswers.push_back([&](TExtractData& d) {
         d.ExtractTo = dir.Path();
         d.OverwriteModeIndex = 1;
+        d.UseFolderNames = false;
         return true;
     });
     main->Run(actExtractFiles);
-    window.DeleteAnswers.push_back([](TDeleteData& d) {
-        d.Files = {TFilesChoice::Masks, "nothing"};
-        return true;
-    });
-    main->Run(actDeleteFiles);
-    EXPECT_EQ(engine->Options().OverwriteMode(), omAlways);
+    main->Run(actExtractHere);
+    EXPECT_EQ(engine->Options().OverwriteMode(), omPrompt);
     EXPECT_TRUE(engine->Options().CreateDirs());
 }
 
@@ -157,6 +159,53 @@ TEST_F(ItemCommandsTest, DeleteSelectedRowRefreshesTheList) {
     EXPECT_EQ(LastCall(), "DeleteItems(2)");
     ASSERT_EQ(window.Rows.size(), 1u);
     EXPECT_EQ(window.Rows[0].Cells[colName], "a.txt");
+}
+
+// What failed is what the run's result says: a test lists its failures and the items skipped at the
+// password question in the archive's order, with their reasons in plain words.
+TEST_F(ItemCommandsTest, TestListsWhatTheRunFoundInArchiveOrder) {
+    OpenWithItems();
+    const std::string archive = engine->FileName();
+    engine->Outcome.Failures = {{"b.txt", int(TNativeError::BadData), archive + ": data of b.txt is damaged - Native error: 00012"}};
+    engine->Outcome.Skipped = {"docs/a.txt"};
+    main->Run(actTestArchive);
+    EXPECT_EQ(LastCall(), "Test");
+    ASSERT_EQ(window.TestReports.size(), 1u);
+    const TTestReport& report = window.TestReports[0];
+    EXPECT_EQ(report.Summary, "2 of 2 files failed the test.");
+    ASSERT_EQ(report.Failed.size(), 2u);
+    EXPECT_EQ(report.Failed[0].Name, "docs/a.txt");
+    EXPECT_EQ(report.Failed[0].Message, "skipped: no valid password");
+    EXPECT_EQ(report.Failed[1].Name, "b.txt");
+    EXPECT_EQ(report.Failed[1].Message, "data of b.txt is damaged");
+    EXPECT_EQ(window.Panels[TPanel::Status], "Test failed: 2 of 2 files failed the test.");
+    for (const std::string& line : window.Log) EXPECT_NE(line.rfind("warning:", 0), 0u) << line;  // the report tells it
+
+    main->Run(actTestArchive);
+    EXPECT_EQ(window.TestReports.back().Summary, "All 2 files are intact.");
+    EXPECT_EQ(window.Panels[TPanel::Status], "Test passed: All 2 files are intact.");
+}
+
+// An extraction's failures and the items left out for a reason of their own come from the run's result;
+// a run the engine says was aborted ends as cancelled.
+TEST_F(ItemCommandsTest, AnExtractionTellsTheFailuresOfItsRun) {
+    OpenWithItems();
+    const auto extract = [&] {
+        window.ExtractAnswers.push_back([&](TExtractData& d) {
+            d.ExtractTo = dir.Path();
+            return true;
+        });
+        main->Run(actExtractFiles);
+    };
+    engine->Outcome.Failures = {{"b.txt", int(TNativeError::BadData), "damaged"},
+                                {"docs/a.txt", int(TNativeError::ItemLeftOut), "left out"}};
+    extract();
+    EXPECT_TRUE(window.Logged("warning:0 of 0 files extracted to " + dir.Path() +
+                              "; 1 failed.\n\nb.txt: damaged\ndocs/a.txt: left out"));
+
+    engine->Outcome.Aborted = true;
+    extract();
+    EXPECT_EQ(window.Panels[TPanel::Status], "Cancelled: the files extracted so far stay");
 }
 
 TEST_F(ItemCommandsTest, ExecuteExtractsIntoAFreshPrivateFolderWithItsPathAndOpensIt) {

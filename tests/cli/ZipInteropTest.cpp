@@ -61,7 +61,7 @@ TEST_F(ZipInteropTest, WithoutTheRightPasswordItemsAreSkipped) {
         if (line.find("items not extracted") != std::string::npos) continue;  // the summary
         if (line.find("items were left out, refused or changed") != std::string::npos) continue;  // the count
         EXPECT_TRUE(line.find("no valid password") != std::string::npos ||
-                    line.find("Invalid size or check sum") != std::string::npos)
+                    line.find("size or check sum do not match") != std::string::npos)
             << line;
         ++refused;
     }

@@ -5,6 +5,7 @@
 #include <locale>
 
 #include "engine/EngineFixture.h"
+#include "engine/EventDispatch.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
 #include "platform/TempFiles.h"
@@ -160,13 +161,6 @@ namespace {
 // Opens the engine's internal surface to the tests.
 class TProbeEngine : public TDidoZovuvora {
 public:
-    using TBaseArchiver::DoConfirmOverwrite;
-    using TBaseArchiver::DoConfirmProcessFile;
-    using TBaseArchiver::DoFileProgress;
-    using TBaseArchiver::DoOverallProgress;
-    using TBaseArchiver::DoPassword;
-    using TBaseArchiver::DoProcessFileFailure;
-    using TBaseArchiver::DoStoreFile;
     using TBaseArchiver::MakeTempFileName;
 };
 }  // namespace
@@ -187,67 +181,77 @@ TEST(EngineProperties, MakeTempFileNameCreatesAnEmptyDzFileInTempDir) {
     DeleteFile(c);
 }
 
-TEST(EngineProperties, DispatchersWithoutHandlersGiveTheHarmlessAnswer) {
-    TProbeEngine e;
-    bool cancel = true;
-    e.DoOverallProgress(50, poAdd, ppProcess, cancel);
-    EXPECT_FALSE(cancel);
+TEST(EngineProperties, EventsWithoutHandlersGiveTheHarmlessAnswer) {
+    TDidoZovuvora e;
+    TEventDispatch events(e);  // the default observer, and no prompt
+    EXPECT_TRUE(events.OverallProgress(50, poAdd, ppProcess));
     std::string dest = "d.txt";
-    bool confirm = true;
-    e.DoConfirmOverwrite("s.txt", dest, confirm);
-    EXPECT_FALSE(confirm);
-    confirm = false;
-    e.DoConfirmProcessFile("f", poDelete, confirm);
-    EXPECT_TRUE(confirm);
+    EXPECT_FALSE(events.ConfirmOverwrite("s.txt", dest));
+    EXPECT_TRUE(events.ConfirmProcessFile("f", poDelete));
     std::string password;
-    bool skip = false;
-    e.DoPassword("f", password, skip);
-    EXPECT_TRUE(skip);
-    TDZVAction action = fxaRetry;
-    e.DoProcessFileFailure("f", poAdd, 19, 9, "m", action);
-    EXPECT_EQ(action, fxaAbort);
+    EXPECT_FALSE(events.Password("f", password));
+    EXPECT_EQ(events.ProcessFileFailure("f", poAdd, 19, 9, "m"), fxaAbort);
     // An item left out for a reason of its own (an unreadable file, say) is not worth stopping for.
-    action = fxaRetry;
-    e.DoProcessFileFailure("f", poAdd, 33, 12, "m", action);
-    EXPECT_EQ(action, fxaIgnore);
+    EXPECT_EQ(events.ProcessFileFailure("f", poAdd, 33, 12, "m"), fxaIgnore);
     std::string name = "a/b.txt";
     uint32_t attr = 0x20;
     std::string comment;
-    e.DoStoreFile(name, attr, comment);
+    events.StoreFile(name, attr, comment);
     EXPECT_EQ(name, "a/b.txt");
 }
 
-TEST(EngineProperties, DispatchersCallTheHandlers) {
-    TProbeEngine e;
+TEST(EngineProperties, EventsGoToTheHandlersFirstThenToTheObserver) {
+    struct TObserver : IArchiveObserver {
+        int Asked = 0;
+        bool OverallProgress(TBaseArchiver&, double, TDZVProcessOperation, TDZVProgressPhase) override {
+            ++Asked;
+            return false;
+        }
+        TDZVAction ProcessFileFailure(TBaseArchiver&, const std::string&, TDZVProcessOperation, int, int,
+                                      const std::string&) override {
+            ++Asked;
+            return fxaIgnore;
+        }
+        void StoreFile(TBaseArchiver&, std::string& n, uint32_t&, std::string&) override { n = "seen\\" + n; }
+    };
+    TDidoZovuvora e;
+    TEventDispatch events(e);
+    auto observer = std::make_shared<TObserver>();
+    events.SetObserver(observer);
+    EXPECT_FALSE(events.OverallProgress(50, poAdd, ppProcess));
+    EXPECT_EQ(events.ProcessFileFailure("f", poAdd, 19, 9, "m"), fxaIgnore);
+    std::string name = "b.txt";
+    uint32_t attr = 0x20;
+    std::string comment;
+    events.StoreFile(name, attr, comment);
+    EXPECT_EQ(name, "seen/b.txt");
+    EXPECT_EQ(observer->Asked, 2);
+
     e.OnOverallProgress = [](TBaseArchiver&, double p, TDZVProcessOperation op, TDZVProgressPhase ph, bool& c) {
         c = p == 100 && op == poExtract && ph == ppEnd;
     };
-    bool cancel = false;
-    e.DoOverallProgress(100, poExtract, ppEnd, cancel);
-    EXPECT_TRUE(cancel);
+    EXPECT_FALSE(events.OverallProgress(100, poExtract, ppEnd));
+    EXPECT_TRUE(events.OverallProgress(50, poExtract, ppProcess));
     std::string seen;
     e.OnFileProgress = [&](TBaseArchiver&, const std::string& n, double, TDZVProcessOperation, TDZVProgressPhase,
                            bool&) { seen = n; };
-    e.DoFileProgress("dir/file.txt", 0, poAdd, ppStart, cancel);
+    EXPECT_TRUE(events.FileProgress("dir/file.txt", 0, poAdd, ppStart));
     EXPECT_EQ(seen, std::string("dir") + PathDelim + "file.txt");
     e.OnProcessFileFailure = [](TBaseArchiver&, const std::string&, TDZVProcessOperation, int native, int code,
                                 const std::string&, TDZVAction& a) {
         EXPECT_EQ(a, fxaIgnore);  // preset before the handler
         a = native == 33 && code == 12 ? fxaRetry : fxaAbort;
     };
-    TDZVAction action = fxaAbort;
-    e.DoProcessFileFailure("f", poAdd, 33, 12, "m", action);
-    EXPECT_EQ(action, fxaRetry);
-    e.OnStoreFile = [](TBaseArchiver&, std::string& n, uint32_t& attr, std::string& c) {
+    EXPECT_EQ(events.ProcessFileFailure("f", poAdd, 33, 12, "m"), fxaRetry);
+    e.OnStoreFile = [](TBaseArchiver&, std::string& n, uint32_t& a, std::string& c) {
         n = "renamed\\x.txt";
-        attr = 0x21;
+        a = 0x21;
         c = "note";
     };
-    std::string name = "a/b.txt";
-    uint32_t attr = 0x20;
-    std::string comment;
-    e.DoStoreFile(name, attr, comment);
+    name = "a/b.txt";
+    events.StoreFile(name, attr, comment);
     EXPECT_EQ(name, "renamed/x.txt");
     EXPECT_EQ(attr, 0x21u);
     EXPECT_EQ(comment, "note");
+    EXPECT_EQ(observer->Asked, 2);  // every event had its handler
 }

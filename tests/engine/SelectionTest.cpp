@@ -2,6 +2,7 @@
 
 #include "engine/EngineFixture.h"
 #include "engine/WorkingDirectoryFixture.h"
+#include "format/ItemSelection.h"
 
 using namespace sorvel;
 using namespace sorvel::test;
@@ -92,8 +93,8 @@ TEST(Selection, AttributeSetsSkipDirectoriesHiddenAndSystemItems) {
     EXPECT_EQ(Found(s.engine, "*", 63 & ~0x02), (List{"plain", "ro", "system", "dir", "posix"}));
     EXPECT_EQ(Found(s.engine, "*", 0), (List{"plain", "ro", "posix"}));
 
-    EXPECT_TRUE(TTestEngine::AttributesMatch(0x21, 0));
-    EXPECT_FALSE(TTestEngine::AttributesMatch(0x08, 0x37));
+    EXPECT_TRUE(ItemAttributesMatch(0x21, 0));
+    EXPECT_FALSE(ItemAttributesMatch(0x08, 0x37));
 }
 
 TEST(Selection, MarkItemsByMasksUsesEngineMasksWithoutTheDirectoryRule) {

@@ -110,3 +110,66 @@ TEST_F(VerbsTest, DeleteAndAddReportWhatTheyDid) {
     EXPECT_EQ(engine.DirManager()->Directory().Count(), 4);
     EXPECT_FALSE(result.Complete());
 }
+
+TEST_F(VerbsTest, AnObserverAnswersForTheRunAndFilesKeptUnaskedAreNamed) {
+    const std::string target = dir / "out";
+    ForceDirectories(target);
+    for (const char* name : {"a.txt", "b.txt", "c.txt"}) dir.Write(std::string("out/") + name, "old");
+    TExtractRequest request;
+    request.TargetDir = target;
+    request.Options.SetOverwriteMode(omPrompt);
+
+    // Nobody to ask: every existing file is kept, and the result says which.
+    TRunResult result = engine.Extract(request);
+    EXPECT_EQ(result.Kept, (std::vector<std::string>{"a.txt", "b.txt", "c.txt"}));
+    EXPECT_FALSE(result.Complete());
+    EXPECT_EQ(ReadAll(target + "/b.txt"), "old");
+
+    // Yes to All at the first question holds for the rest of that run only.
+    struct TObserver : IArchiveObserver {
+        int Asked = 0;
+        TOverwriteReply ConfirmOverwrite(TBaseArchiver&, const std::string&, std::string&) override {
+            ++Asked;
+            return TOverwriteReply::YesToAll;
+        }
+    };
+    auto observer = std::make_shared<TObserver>();
+    engine.SetObserver(observer);
+    result = engine.Extract(request);
+    EXPECT_TRUE(result.Complete());
+    EXPECT_EQ(observer->Asked, 1);
+    EXPECT_EQ(ReadAll(target + "/c.txt"), "data of c.txt");
+    dir.Write("out/a.txt", "old");
+    result = engine.Extract(request);
+    EXPECT_EQ(observer->Asked, 2);
+
+    // An assigned event field answers before the observer.
+    dir.Write("out/a.txt", "old");
+    engine.OnConfirmOverwrite = [](TBaseArchiver&, const std::string&, std::string&, bool& confirm) { confirm = false; };
+    result = engine.Extract(request);
+    EXPECT_EQ(observer->Asked, 2);
+    EXPECT_TRUE(result.Kept.empty());
+    EXPECT_EQ(ReadAll(target + "/a.txt"), "old");
+    ExpectSettingsKept();
+}
+
+TEST_F(VerbsTest, ARecordedRunTakesInItsVerbsAndTheCommit) {
+    ForceDirectories(dir / "src");
+    dir.Write("src/new.txt", "new");
+    ASSERT_EQ(::mkfifo((dir / "src/pipe").c_str(), 0600), 0);
+    TAddRequest add;
+    add.BaseDir = dir / "src";
+    add.Masks = {"pipe", "new.txt"};
+    TRunResult inner;
+    TRunResult outer;
+    engine.RecordRun(outer, [&] {
+        engine.BeginUpdate();
+        inner = engine.Add(add);
+        engine.EndUpdate();
+    });
+    ASSERT_EQ(inner.Failures.size(), 1u);
+    ASSERT_EQ(outer.Failures.size(), 1u);
+    EXPECT_EQ(outer.Failures[0].Name, dir / "src/pipe");
+    EXPECT_EQ(outer.Done, 1);  // the commit wrote the new item
+    EXPECT_EQ(engine.DirManager()->Directory().Count(), 4);
+}

@@ -21,7 +21,6 @@ namespace sorvel::test {
 // An engine subclass that lets the tests run the internal operations.
 class TTestEngine : public TReadingEngine {
 public:
-    using TBaseArchiver::AttributesMatch;
     using TBaseArchiver::MarkItemsByMasks;
     using TBaseArchiver::ProcessItems;
     using TBaseArchiver::ProcessedCount;

@@ -101,10 +101,11 @@ TEST_F(BatchWindowTest, CancelInTheProgressWindowStopsTheRun) {
         e.SetFileName(dir / "a.kvx");
         e.SetPassword("");
         e.CreateTaggedArchive();
-        e.SetBaseDir(dir / "src");
-        e.SetFileMasks({"*"});
-        e.Options().SetStorePath(spRelativePath);
-        e.AddFiles();
+        TAddRequest add;
+        add.Masks = {"*"};
+        add.BaseDir = dir / "src";
+        add.Options.SetStorePath(spRelativePath);
+        e.Add(add);
         e.CloseArchive();
     }
     ClickCancelWhenShown();
