@@ -111,8 +111,7 @@ void TExtractionRun::StartPrefetch(TStream& Archive) {
     // The next items are decoded on the workers while the current file is written (one archive file only:
     // reading ahead must never ask for a volume). A run started by an event handler of another run leaves
     // that run's workers alone.
-    if (m_settings.Threads <= 1 || !m_settings.SingleFile || !m_settings.DataAtLocalHeaders || m_reader.Prefetch())
-        return;
+    if (m_settings.Threads <= 1 || !m_settings.SingleFile || m_reader.Prefetch()) return;
     try {
         m_prefetch = std::make_unique<TExtractPrefetch>(m_settings.Threads);
         // A single archive file open as such: the workers read the items themselves.

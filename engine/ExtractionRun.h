@@ -33,9 +33,6 @@ struct TExtractionSettings {
     std::string TargetDir;     // absolute, with its trailing separator
     unsigned Threads = 1;      // resolved: 1 decodes every item in its turn
     bool SingleFile = true;    // the archive is one file (reading ahead never asks for a volume)
-    // The items' data lie in the archive at their local headers: not so for an archive of another kind, whose
-    // entries its own reader decodes (and which no worker may read as ZIP data).
-    bool DataAtLocalHeaders = true;
 };
 
 class TExtractionRun {

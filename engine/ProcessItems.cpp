@@ -75,7 +75,6 @@ void TBaseArchiver::ProcessItems(TDZVProcessOperation Op) {
         settings.TargetDir = IncludeTrailingPathDelimiter(AbsoluteDirectory(m_baseDir));
         settings.Threads = ResolveThreads(m_threads);
         settings.SingleFile = m_file.SpanningMode == smNone;
-        settings.DataAtLocalHeaders = !m_foreign;
         run.emplace(host, settings, *m_itemReader, *ArchiveStream(), counts);
     }
 
