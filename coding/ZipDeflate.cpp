@@ -1,8 +1,11 @@
-// Method 8 written: raw deflate (no zlib header) at a level, through zlib.
+// Method 8 written: raw deflate (no zlib header) at a level, through zlib as a stream, or through libdeflate
+// for data held whole (about twice as fast at the same level, and no larger).
+#include <libdeflate.h>
 #include <zlib.h>
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "coding/ZipMethods.h"
 
@@ -43,6 +46,17 @@ private:
 };
 
 }  // namespace
+
+bool ZipDeflateWhole(int Level, const uint8_t* Data, size_t Size, std::vector<uint8_t>& Out) {
+    const std::unique_ptr<libdeflate_compressor, decltype(&libdeflate_free_compressor)> compressor(
+        libdeflate_alloc_compressor(Level), &libdeflate_free_compressor);
+    if (!compressor) return false;
+    Out.resize(libdeflate_deflate_compress_bound(compressor.get(), Size));
+    const size_t produced = libdeflate_deflate_compress(compressor.get(), Data, Size, Out.data(), Out.size());
+    if (produced == 0) return false;  // within the bound this does not happen
+    Out.resize(produced);
+    return true;
+}
 
 std::unique_ptr<TZipEncoder> MakeZipDeflater(int Level) {
     auto deflater = std::make_unique<TZipDeflater>(Level);

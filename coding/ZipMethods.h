@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "coding/ZipMethodCodes.h"
 
@@ -22,6 +23,11 @@ public:
     // input that expands a thousandfold never sits in memory as a whole). False for damaged data or when
     // Emit refuses; input after the end of the compressed stream is ignored.
     virtual bool Decode(const uint8_t* Data, size_t Size, const TZipEmit& Emit) = 0;
+    // The same for the whole of an item's stored data in one call (no Decode before or after it): a decoder
+    // may then take a faster way.
+    virtual bool DecodeWhole(const uint8_t* Data, size_t Size, const TZipEmit& Emit) {
+        return Decode(Data, Size, Emit);
+    }
 };
 
 class TZipEncoder {
@@ -34,6 +40,9 @@ public:
 
 // Method 8 at Level (1..9), raw deflate through zlib (ZipDeflate.cpp); nullptr when it cannot be set up.
 std::unique_ptr<TZipEncoder> MakeZipDeflater(int Level);
+// Method 8 at Level (1..9) for Size bytes held whole, into Out (resized to the stream). False when the coder
+// cannot be set up; throws std::bad_alloc when memory runs out.
+bool ZipDeflateWhole(int Level, const uint8_t* Data, size_t Size, std::vector<uint8_t>& Out);
 
 // The decoder of Method, nullptr when this program does not read it. PlainSize, the size the directory
 // announces, bounds what a decoder sets aside (an LZMA dictionary larger than the data is never needed).

@@ -224,9 +224,13 @@ void TExtractPrefetch::Decode(unsigned worker, TJob& job) {
             return false;
         };
         std::string password = job.Password;
-        item.Result = ReadNativeItemData(read, job.StoredSize, job.PlainSize, password, out, events, 1,
-                                         &m_workspaces[worker]);
-        job.Ok = !stopped && !asked;
+        bool decoded = true;
+        if (job.Decode)
+            decoded = job.Decode(read, job.StoredSize, job.PlainSize, password, out, events, item.Result);
+        else
+            item.Result = ReadNativeItemData(read, job.StoredSize, job.PlainSize, password, out, events, 1,
+                                             &m_workspaces[worker]);
+        job.Ok = decoded && !stopped && !asked;
         if (item.InFile && job.Ok && !item.FileFailed) {
             StampFile(item.File->Handle(), job.File->Stamp, job.File->Mode);
             item.Stamped = job.File->Stamp;
@@ -253,7 +257,8 @@ bool TExtractPrefetch::IsQueued(uint64_t key) const {
 }
 
 TExtractPrefetch::TJob* TExtractPrefetch::NewJob(uint64_t key, size_t storedSize, uint64_t plainSize,
-                                                 const std::string& password, const std::optional<TFileAhead>& file) {
+                                                 const std::string& password, const std::optional<TFileAhead>& file,
+                                                 const TAheadDecode& decode) {
     const uint64_t bytes = storedSize + plainSize;
     if (!HasRoom(bytes) || IsQueued(key)) return nullptr;
     const size_t slot = m_free.back();
@@ -267,6 +272,7 @@ TExtractPrefetch::TJob* TExtractPrefetch::NewJob(uint64_t key, size_t storedSize
     job.PlainSize = plainSize;
     job.Bytes = bytes;
     job.Password = password;
+    job.Decode = decode;
     job.Dropped = false;
     m_queuedBytes += bytes;
     m_queued.push_back(slot);
@@ -274,8 +280,9 @@ TExtractPrefetch::TJob* TExtractPrefetch::NewJob(uint64_t key, size_t storedSize
 }
 
 void TExtractPrefetch::Submit(uint64_t key, const uint8_t* stored, size_t storedSize, uint64_t plainSize,
-                              const std::string& password, const std::optional<TFileAhead>& file) {
-    TJob* job = NewJob(key, storedSize, plainSize, password, file);
+                              const std::string& password, const std::optional<TFileAhead>& file,
+                              const TAheadDecode& decode) {
+    TJob* job = NewJob(key, storedSize, plainSize, password, file, decode);
     if (!job) return;
     job->ReadItself = false;
     job->Stored.assign(stored, stored + storedSize);
@@ -283,9 +290,10 @@ void TExtractPrefetch::Submit(uint64_t key, const uint8_t* stored, size_t stored
 }
 
 void TExtractPrefetch::SubmitAt(uint64_t key, uint64_t headerOffset, size_t storedSize, uint64_t plainSize,
-                                const std::string& password, const std::optional<TFileAhead>& file) {
+                                const std::string& password, const std::optional<TFileAhead>& file,
+                                const TAheadDecode& decode) {
     if (!m_archive) return;
-    TJob* job = NewJob(key, storedSize, plainSize, password, file);
+    TJob* job = NewJob(key, storedSize, plainSize, password, file, decode);
     if (!job) return;
     job->ReadItself = true;
     job->HeaderOffset = headerOffset;

@@ -99,12 +99,15 @@ public:
     // Queues the decoding of the storedSize bytes at stored (an item's data as stored in the archive; copied)
     // to plainSize bytes, with password when the item is encrypted. key tells the item (its local header's
     // offset). file: the worker also writes the plain bytes to a file without a name (see WritesFiles).
+    // decode: the kind's own decoding (TItemKind::AheadDecode), native blocks when empty.
     void Submit(uint64_t key, const uint8_t* stored, size_t storedSize, uint64_t plainSize,
-                const std::string& password, const std::optional<TFileAhead>& file = std::nullopt);
+                const std::string& password, const std::optional<TFileAhead>& file = std::nullopt,
+                const TAheadDecode& decode = {});
     // The same for an item the worker reads itself from the archive (ReadArchive): its local header at
     // headerOffset, then its storedSize bytes of data.
     void SubmitAt(uint64_t key, uint64_t headerOffset, size_t storedSize, uint64_t plainSize,
-                  const std::string& password, const std::optional<TFileAhead>& file = std::nullopt);
+                  const std::string& password, const std::optional<TFileAhead>& file = std::nullopt,
+                  const TAheadDecode& decode = {});
     // The workers read the items from archive themselves (positioned reads through a descriptor of their own).
     void ReadArchive(const THandleStream& archive) { m_archive = archive.DuplicateReader(); }
     bool ReadsArchive() const { return m_archive != nullptr; }
@@ -145,6 +148,7 @@ private:
         uint64_t HeaderOffset = 0;
         std::string Password;
         std::optional<TFileAhead> File;
+        TAheadDecode Decode;  // empty: native blocks
         std::atomic<bool> Dropped{false};
         bool Ok = false;
         TDecodedItem Out;
@@ -152,7 +156,7 @@ private:
     // A free slot made ready for key and queued (the last of m_queued), or nullptr when there is no room or key
     // is queued already; the caller fills in where the stored bytes come from and hands the slot to the workers.
     TJob* NewJob(uint64_t key, size_t storedSize, uint64_t plainSize, const std::string& password,
-                 const std::optional<TFileAhead>& file);
+                 const std::optional<TFileAhead>& file, const TAheadDecode& decode);
     void Decode(unsigned worker, TJob& job);
     bool OpenFile(TJob& job);
     void CloseFile(TDecodedItem& item);

@@ -461,15 +461,15 @@ void TExtractionRun::PrefetchFrom(int32_t From) {
         const TDirItem& item = items.ItemPtr(j);
         if (!item.Marked || item.IsDirectory()) continue;
         const TItemKind& kind = m_reader.KindOf(item);
-        if (!kind.DecodesAhead(item)) {
+        const uint64_t stored = item.CompressedSize64(), plain = item.UncompressedSize64();
+        if (!kind.DecodesAhead(item) || stored <= kItemDataHeaderSize ||
+            stored + plain > TExtractPrefetch::kLargestItem) {
             // Of the other items only the keys of those that have them made ahead are: they are what costs.
             uint8_t strength = 0;
             if (!kind.DerivesKeyAhead(item, strength)) continue;
             if (password.empty() || !PrefetchKeys(item, strength, password)) break;
             continue;
         }
-        const uint64_t stored = item.CompressedSize64(), plain = item.UncompressedSize64();
-        if (stored <= kItemDataHeaderSize || stored + plain > TExtractPrefetch::kLargestItem) continue;
         // Without a password an encrypted item asks for one in its turn; the search waits for that turn, as the
         // answer most often opens the items after it too.
         if (item.IsEncrypted() && password.empty()) break;
@@ -486,7 +486,7 @@ void TExtractionRun::PrefetchFrom(int32_t From) {
         if (prefetch.ReadsArchive()) {
             // The worker reads the item itself.
             prefetch.SubmitAt(item.LocalHeaderOffset64(), item.LocalHeaderOffset64(), size_t(stored), plain,
-                              itemPassword, file);
+                              itemPassword, file, kind.AheadDecode(item));
             continue;
         }
         const uint8_t* bytes = nullptr;
@@ -502,7 +502,8 @@ void TExtractionRun::PrefetchFrom(int32_t From) {
             continue;  // read in its turn, where the failure is reported
         }
         if (!bytes) continue;
-        prefetch.Submit(item.LocalHeaderOffset64(), bytes, size_t(stored), plain, itemPassword, file);
+        prefetch.Submit(item.LocalHeaderOffset64(), bytes, size_t(stored), plain, itemPassword, file,
+                        kind.AheadDecode(item));
     }
     prefetch.NextIndex = j;
 }

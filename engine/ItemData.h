@@ -98,6 +98,13 @@ struct TItemReadResult {
     bool Cancelled = false;
 };
 
+// A kind's own decoding of an item's storedSize bytes (read through read) on an extraction worker
+// (TExtractPrefetch), for kinds whose data are not native blocks. False leaves the item to its turn, where
+// whatever is amiss (a wrong password, damage) is dealt with as ever; true gives the result to replay.
+using TAheadDecode = std::function<bool(const TStoredReader& read, uint64_t storedSize, uint64_t plainSize,
+                                        const std::string& password, TStream& output, const TItemDataEvents& events,
+                                        TItemReadResult& result)>;
+
 // Reads native item data through read, writes the plain bytes to output. compressedSize and plainSize are the
 // directory's values (64-bit); password may be replaced through events.AskPassword. The header and every
 // frame are checked against the directory's sizes before anything is allocated from them.

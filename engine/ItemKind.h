@@ -136,6 +136,8 @@ public:
     virtual bool WaitsForPassword() const = 0;
     // True where the extraction run's workers may decode Item ahead (TExtractPrefetch).
     virtual bool DecodesAhead(const TDirItem& Item) const = 0;
+    // How the workers decode Item when it is decoded ahead: empty for native blocks.
+    virtual TAheadDecode AheadDecode(const TDirItem&) const { return {}; }
     // True for an item not decoded ahead whose key the extraction run's workers may derive ahead
     // (TZipKeysAhead: WinZip AES items); Strength receives its key strength (1..3).
     virtual bool DerivesKeyAhead(const TDirItem& Item, uint8_t& Strength) const = 0;

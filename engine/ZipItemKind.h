@@ -15,7 +15,8 @@ public:
     bool HasCrc(const TDirItem& Item) const override;
     bool PasswordOpens(IItemSource& Source, const TDirItem& Item, const std::string& Password) const override;
     bool WaitsForPassword() const override { return true; }
-    bool DecodesAhead(const TDirItem&) const override { return false; }
+    bool DecodesAhead(const TDirItem& Item) const override;  // stored or deflated, in the clear or under AES
+    TAheadDecode AheadDecode(const TDirItem& Item) const override;
     bool DerivesKeyAhead(const TDirItem& Item, uint8_t& Strength) const override;  // WinZip AES items
     TItemAlgorithms Algorithms(const TDirItem& Item, const std::string& ArchiveCipher) const override;
 

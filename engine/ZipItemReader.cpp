@@ -12,6 +12,7 @@
 #include "coding/ZipAes.h"
 #include "coding/ZipCrypt.h"
 #include "coding/ZipMethods.h"
+#include "engine/ExtractPrefetch.h"
 #include "engine/ItemIO.h"
 #include "engine/ItemSizes.h"
 #include "engine/ZipItemKind.h"
@@ -53,7 +54,82 @@ bool DataMethod(const TDirItem& item, uint16_t& method) {
     return true;
 }
 
+// What an extraction worker needs to know of an item to decode it ahead.
+struct TAheadFacts {
+    uint16_t Method = 0;  // of the data
+    bool Aes = false;
+    TZipAesField Field;
+};
+
+// The item's whole stored data at once, read ahead (TExtractPrefetch): what ReadData does in the item's turn,
+// with the same progress calls, for items that open with the password and are whole; anything else is left
+// to the item's turn, which deals with it as ever.
+bool DecodeAhead(const TAheadFacts& facts, const TStoredReader& read, uint64_t storedSize, uint64_t plainSize,
+                 const std::string& password, TStream& output, const TItemDataEvents& events,
+                 TItemReadResult& result) {
+    const size_t saltSize = facts.Field.SaltSize();
+    const uint64_t overhead = facts.Aes ? saltSize + kZipAesVerifierSize + kZipAesCodeSize : 0;
+    if (storedSize < overhead) return false;
+    std::vector<uint8_t> stored(static_cast<size_t>(storedSize));
+    if (!read(stored.data(), stored.size())) return false;
+    const uint64_t toRead = storedSize - overhead;
+    uint8_t* data = stored.data() + (facts.Aes ? saltSize + kZipAesVerifierSize : 0);
+    if (facts.Aes) {
+        for (uint64_t done = 0; done < toRead; done += kChunk)
+            if (!events.BeforeBlock(0, double(storedSize))) return false;
+        TZipAes cipher;
+        uint8_t verifier[kZipAesVerifierSize], computed[kZipAesCodeSize];
+        cipher.Init(password, facts.Field.Strength, stored.data(), verifier);
+        if (std::memcmp(verifier, stored.data() + saltSize, kZipAesVerifierSize) != 0) return false;
+        cipher.Authenticate(data, size_t(toRead));
+        cipher.Code(computed);
+        if (std::memcmp(computed, data + toRead, kZipAesCodeSize) != 0) return false;
+        cipher.DecryptChecked(data, size_t(toRead));
+    }
+    for (uint64_t done = 0; done < toRead; done += kChunk)
+        if (!events.BeforeBlock(double(done), double(storedSize))) return false;
+    std::unique_ptr<TZipDecoder> decoder;
+    try {
+        decoder = MakeZipDecoder(facts.Method, plainSize);
+    } catch (...) {
+        return false;
+    }
+    if (!decoder) return false;
+    uint32_t crc = 0xFFFFFFFFu;
+    uint64_t written = 0;
+    const TZipEmit emit = [&](const uint8_t* bytes, size_t n) {
+        if (!WithinDeclaredSize(plainSize, written, n)) return false;
+        UpdateCRC32(bytes, int64_t(n), crc);
+        if (output.Write(bytes, n) != n) return false;
+        written += n;
+        return true;
+    };
+    if (!decoder->DecodeWhole(data, size_t(toRead), emit)) return false;
+    result.Ok = true;
+    result.BytesWritten = written;
+    result.Crc = ~crc;
+    return true;
+}
+
 }  // namespace
+
+bool TZipItemKind::DecodesAhead(const TDirItem& Item) const {
+    uint16_t method = 0;
+    if (!DataMethod(Item, method) || Item.IsEncrypted() != (Item.Method == kMethodAes)) return false;
+    return method == kZipMethodStored || method == kZipMethodDeflated;
+}
+
+TAheadDecode TZipItemKind::AheadDecode(const TDirItem& Item) const {
+    TAheadFacts facts;
+    facts.Aes = Item.Method == kMethodAes;
+    if (!DecodesAhead(Item) || (facts.Aes && !AesFieldOf(Item, facts.Field)) || !DataMethod(Item, facts.Method))
+        return [](const TStoredReader&, uint64_t, uint64_t, const std::string&, TStream&, const TItemDataEvents&,
+                  TItemReadResult&) { return false; };
+    return [facts](const TStoredReader& read, uint64_t storedSize, uint64_t plainSize, const std::string& password,
+                   TStream& output, const TItemDataEvents& events, TItemReadResult& result) {
+        return DecodeAhead(facts, read, storedSize, plainSize, password, output, events, result);
+    };
+}
 
 bool TZipItemKind::DerivesKeyAhead(const TDirItem& Item, uint8_t& Strength) const {
     TZipAesField field;
@@ -110,6 +186,23 @@ bool TZipItemKind::PasswordOpens(IItemSource& Source, const TDirItem& Item, cons
 TExtractResult TZipItemKind::ReadData(IItemSource& Source, TDirItem& Item, TStream& Output, std::string& Password,
                                       TItemDataRead& Read) const {
     constexpr TExtractResult kDamaged = TExtractResult::Damaged;
+    // An item decoded ahead needs nothing more of the archive; bytes in a file written ahead serve only as that
+    // file, taken over as the output.
+    if (TExtractPrefetch* prefetch = Source.Prefetch()) {
+        const TDecodedItem* decoded = prefetch->Take(Item.LocalHeaderOffset64(), Item.CompressedSize64(),
+                                                     Item.UncompressedSize64(),
+                                                     Item.IsEncrypted() ? Password : std::string());
+        if (decoded && (!decoded->InFile || decoded->FileIsOutput)) {
+            TItemDataEvents events;
+            events.BeforeBlock = [&](double done, double total) { return Source.Progress(done, total); };
+            const TItemReadResult r = WriteDecodedItem(*decoded, Output, events);
+            if (r.Cancelled) return TExtractResult::Cancelled;
+            if (!r.Ok) return kDamaged;
+            Read.BytesWritten = r.BytesWritten;
+            Read.Crc = r.Crc;
+            return TExtractResult::Done;
+        }
+    }
     Source.PositionAtData(Item);
     CheckReadable(Item, Source.Settings().ArchiveName);
     const bool encrypted = Item.IsEncrypted();
@@ -212,7 +305,9 @@ TExtractResult TZipItemKind::ReadData(IItemSource& Source, TDirItem& Item, TStre
             ZipCryptDecode(input.data(), int64_t(n), keys);
         consumed += n;
         try {
-            if (!decoder->Decode(input.data(), n, emit)) return kDamaged;
+            const bool whole = n == toRead;  // the item's data in one piece
+            if (!(whole ? decoder->DecodeWhole(input.data(), n, emit) : decoder->Decode(input.data(), n, emit)))
+                return kDamaged;
         } catch (const std::bad_alloc&) {
             return kDamaged;
         }

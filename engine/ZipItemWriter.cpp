@@ -42,6 +42,25 @@ void AppendField(std::vector<uint8_t>& out, const TExtraField& field) {
 
 bool IsAesItem(const TDirItem& Item) { return Item.Method == kMethodAes; }
 
+// A source up to this size is read whole and deflated in one call (the faster coder); a larger one streams.
+constexpr uint64_t kWholeItem = 4u << 20;
+
+// Reads the whole source in chunks, raising BeforeChunk before each; false when cancelled. A source that
+// shrank leaves data shorter than its size.
+bool ReadWhole(TStream& Source, uint64_t Size, std::vector<uint8_t>& Data,
+               const std::function<bool(double, double)>& BeforeChunk) {
+    Data.resize(size_t(Size));
+    size_t done = 0;
+    while (done < Data.size()) {
+        if (!BeforeChunk(double(done), double(Size))) return false;
+        const size_t got = Source.Read(Data.data() + done, std::min(kChunk, Data.size() - done));
+        if (got == 0) break;
+        done += got;
+    }
+    Data.resize(done);
+    return true;
+}
+
 // The coder of a standard ZIP item's data, for WriteData and the commit's workers (CodeAhead): Source from
 // position 0 to its size at Dest's position; level 0 stores, 1..9 deflate at that level; a password encrypts
 // with AES-256. BeforeChunk(done, total) is raised before each 1 MiB read; false cancels. Stream exceptions
@@ -61,24 +80,49 @@ TItemWriteResult WriteZipItemData(TStream& Source, TStream& Dest, int Level, con
         Dest.WriteBuffer(head, sizeof head);
         r.BytesWritten += sizeof head;
     }
-    std::vector<uint8_t> scratch;
-    auto out = [&](const uint8_t* data, size_t n) {
-        if (aes) {
-            scratch.assign(data, data + n);
-            aes->Encrypt(scratch.data(), n);
-            data = scratch.data();
-        }
+    // Data handed to out may be changed in place (encrypted).
+    auto out = [&](uint8_t* data, size_t n) {
+        if (aes) aes->Encrypt(data, n);
         Dest.WriteBuffer(data, n);
         r.BytesWritten += n;
         return true;
     };
+    const auto finish = [&] {
+        if (aes) {
+            uint8_t code[kZipAesCodeSize];
+            aes->Code(code);
+            Dest.WriteBuffer(code, sizeof code);
+            r.BytesWritten += sizeof code;
+        }
+        return r;
+    };
+    const int level = std::clamp(Level, 1, 9);
+    uint32_t crc = 0xFFFFFFFFu;
+    if (Level > 0 && r.SourceSize <= kWholeItem) {
+        std::vector<uint8_t> input, deflated;
+        if (!ReadWhole(Source, r.SourceSize, input, BeforeChunk)) {
+            r.Cancelled = true;
+            return r;
+        }
+        if (!ZipDeflateWhole(level, input.data(), input.size(), deflated)) return r;
+        UpdateCRC32(input.data(), int64_t(input.size()), crc);
+        r.BytesRead = input.size();
+        out(deflated.data(), deflated.size());
+        r.Crc = ~crc;
+        return finish();
+    }
+
+    std::vector<uint8_t> scratch;
+    const TZipEmit emit = [&](const uint8_t* data, size_t n) {
+        scratch.assign(data, data + n);  // the coder's own buffer stays as it is
+        return out(scratch.data(), n);
+    };
     std::unique_ptr<TZipEncoder> deflater;
     if (Level > 0) {
-        deflater = MakeZipDeflater(std::clamp(Level, 1, 9));
+        deflater = MakeZipDeflater(level);
         if (!deflater) return r;
     }
     std::vector<uint8_t> input(size_t(std::min<uint64_t>(kChunk, std::max<uint64_t>(r.SourceSize, 1))));
-    uint32_t crc = 0xFFFFFFFFu;
     while (r.BytesRead < r.SourceSize) {
         if (!BeforeChunk(double(r.BytesRead), double(r.SourceSize))) {
             r.Cancelled = true;
@@ -90,23 +134,17 @@ TItemWriteResult WriteZipItemData(TStream& Source, TStream& Dest, int Level, con
         UpdateCRC32(input.data(), int64_t(got), crc);
         r.BytesRead += got;
         if (deflater) {
-            if (!deflater->Encode(input.data(), got, false, out)) return r;
+            if (!deflater->Encode(input.data(), got, false, emit)) return r;
         } else {
             out(input.data(), got);
         }
     }
-    if (deflater && !deflater->Encode(nullptr, 0, true, out)) {
+    if (deflater && !deflater->Encode(nullptr, 0, true, emit)) {
         r.BytesRead = 0;
         return r;
     }
-    if (aes) {
-        uint8_t code[kZipAesCodeSize];
-        aes->Code(code);
-        Dest.WriteBuffer(code, sizeof code);
-        r.BytesWritten += sizeof code;
-    }
     r.Crc = ~crc;
-    return r;
+    return finish();
 }
 
 }  // namespace

@@ -47,6 +47,7 @@ mutations=(
   "journal-any-owner|journal\.Owner != 0\) return|journal.Owner != 0 && false) return|sorvel_test_engine"
   "zip-aes-opens-without-verifier|return std::memcmp\(verifier, salt \+ saltSize, kZipAesVerifierSize\) == 0;|return true;|sorvel_test_cli"
   "zip-aes-reads-without-verifier|if \(std::memcmp\(verifier, stored \+ saltSize, kZipAesVerifierSize\) == 0\) break;|break;|sorvel_test_cli"
+  "zip-aes-ahead-without-code|if \(std::memcmp\(computed, data \+ toRead, kZipAesCodeSize\) != 0\) return false;|;|sorvel_test_cli"
   "link-chain-lexical|if \(!settled .. names\.empty\(\)\) return false;|if (names.empty()) return false;|sorvel_test_platform"
   "protected-end-mark-dropped|aad\[0\] = b\.Final \? 1 : 0;|aad[0] = 0;|sorvel_test_coding"
   "overwrite-kept-unnamed|if \(m_runResult\) m_runResult->Kept\.push_back\(SourceFileName\);|;|sorvel_test_engine sorvel_test_cli"

@@ -62,6 +62,8 @@ TEST_F(SplitZipTest, OurSetPassesTheOtherTools) {
     // unzip reads no split sets: zip -s 0 joins one first, and that must pass unzip -t. (zip's joiner
     // mishandles an entry spread over more than two volumes, in its own sets as well: here none is.)
     if (fs::exists(kZip) && fs::exists(kUnzip)) {
+        // 100,000 bytes that do not compress make it two volumes, over which no entry can spread further.
+        WriteFile(Path("src/some-noise.bin"), RandomBytes(100000, 5));
         ASSERT_EQ(Cli({"create", "two.zip", "--split", "128k", "-C", "src", "-x", "noise.bin", "*"}).Code, 0);
         ASSERT_TRUE(fs::exists(Path("two.z01")));
         const TCliResult joined = Shell(std::string(kZip) + " -q -s 0 two.zip --out joined.zip", Dir());

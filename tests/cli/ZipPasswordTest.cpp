@@ -117,5 +117,25 @@ TEST_F(ZipPasswordTest, ItemsUnderAnotherPasswordSayPassword) {
     EXPECT_EQ(ReadFile(Path("out/a.txt")), ReadFile(Path("src/a.txt")));
 }
 
+// A changed byte of an AES item's data fails that item alone, whether the workers decode it ahead or it is
+// decoded in its turn: no file of it is made, and every other file comes back whole.
+TEST_F(ZipPasswordTest, AChangedByteFailsItsAesItemAloneWithAndWithoutWorkers) {
+    std::string bytes = ReadFile(Path("enc.zip"));
+    const std::string name = "docs/sub/d.bin";
+    const size_t at = bytes.find(name);  // its local header: the data follow the fields, salt and verifier
+    ASSERT_NE(at, std::string::npos);
+    bytes[at + name.size() + 200] ^= 0x20;
+    WriteFile(Path("enc.zip"), bytes);
+    for (const std::string threads : {"1", "2"}) {
+        SCOPED_TRACE(threads);
+        const TCliResult r = Cli({"extract", "enc.zip", "-p", "right", "-t", threads, "-o", "out" + threads});
+        EXPECT_EQ(r.Code, 1) << Explain(r);
+        EXPECT_NE(r.Err.find("d.bin"), std::string::npos) << r.Err;
+        EXPECT_FALSE(fs::exists(Path("out" + threads + "/docs/sub/d.bin")));
+        for (const std::string file : {"a.txt", "b.log", "docs/c.txt"})
+            EXPECT_EQ(ReadFile(Path("out" + threads + "/" + file)), ReadFile(Path("src/" + file))) << file;
+    }
+}
+
 }  // namespace
 }  // namespace sorvel::clitest
