@@ -51,7 +51,7 @@ mutations=(
   "link-chain-lexical|if \(!settled .. names\.empty\(\)\) return false;|if (names.empty()) return false;|sorvel_test_platform"
   "protected-end-mark-dropped|aad\[0\] = b\.Final \? 1 : 0;|aad[0] = 0;|sorvel_test_coding"
   "overwrite-kept-unnamed|if \(m_runResult\) m_runResult->Kept\.push_back\(SourceFileName\);|;|sorvel_test_engine sorvel_test_cli"
-  "protected-directory-code-unchecked|if \(!SameCode\(DirectoryCode\(m_directory, m_archiveComment, Record, \*Keys\), Record\.DirectoryMac\)\)|if (false)|sorvel_test_cli"
+  "protected-directory-code-unchecked|if \(!SameCode\(DirectoryCode\(m_directory, m_archiveComment, Record, \*Keys\), Record\.DirectoryMac\)\)|if (false && !SameCode(DirectoryCode(m_directory, m_archiveComment, Record, *Keys), Record.DirectoryMac))|sorvel_test_cli"
 )
 source_dirs=(platform coding format engine app cli)
 
